@@ -1,0 +1,12 @@
+# Signal-processing code is plain C++ without JUCE, one static library per subsystem.
+# No fused multiply-add unless a kernel asks for it: results must not depend on the compiler's contraction.
+function(melvora_add_dsp_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -ffp-contract=off -Wall -Wextra -Wpedantic)
+endfunction()
+
+# A translation unit that holds the kernels of one instruction set, compiled with that set's flags.
+function(melvora_set_isa_flags flags)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${flags}")
+endfunction()

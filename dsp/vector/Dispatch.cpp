@@ -1,0 +1,102 @@
+#include "dsp/vector/Dispatch.h"
+
+#include "dsp/vector/CpuFeatures.h"
+#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/VectorTable.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+// Constant-initialised, so the table is usable before any static initialiser has run.
+std::atomic<const tvrfVectorTable*> publishedTable{&tvrfPortableVectorTable};
+std::atomic<int> publishedLevel{-1};
+std::atomic<bool> filled{false};
+
+constexpr std::uint32_t bit(int n)
+{
+    return 1u << n;
+}
+
+bool avxUsable(std::uint64_t mask, const CpuRegisters& leaf1)
+{
+    const bool maskSaysAvx = (mask & (cpuFeature::avx | cpuFeature::osAvx)) != 0;
+    const bool avxAndOsxsave = (leaf1.ecx & bit(28)) && (leaf1.ecx & bit(27));
+    if (! maskSaysAvx || ! avxAndOsxsave)
+        return false;
+    const std::uint64_t xcr0 = cpuReadXcr0();
+    return (xcr0 & 0x6) == 0x6; // the OS saves both the SSE and the AVX state
+}
+} // namespace
+
+int tvrfChooseLevel(int cap)
+{
+    const int effectiveCap = cap < 0 ? cpuLevelAvx : cap;
+    if (! cpuHasCpuid())
+        return cpuLevelPortable;
+
+    CpuRegisters leaf1;
+    cpuidQuery(leaf1, 1, 0);
+    std::uint64_t mask = 0;
+    if (getCpuFeatureMask(&mask, nullptr) != 0)
+        mask = 0;
+
+    if (avxUsable(mask, leaf1) && effectiveCap >= cpuLevelAvx)
+        return cpuLevelAvx;
+    if ((leaf1.ecx & bit(20)) && effectiveCap >= cpuLevelSse42)
+        return cpuLevelSse42;
+    if ((leaf1.ecx & bit(0)) && effectiveCap >= cpuLevelSse3)
+        return cpuLevelSse3;
+    if ((leaf1.edx & bit(26)) && effectiveCap >= cpuLevelSse2)
+        return cpuLevelSse2;
+    return cpuLevelPortable;
+}
+
+const tvrfVectorTable* tvrfLevelTable(int level) noexcept
+{
+    // The processor-specific kernels are not part of this build yet: only the portable level has a table.
+    return level == cpuLevelPortable ? &tvrfPortableVectorTable : nullptr;
+}
+
+void tvrfInitDispatch(int cap)
+{
+    static std::mutex dispatchMutex; // constructors on several host threads may dispatch at once
+    const std::lock_guard lock(dispatchMutex);
+
+    int level = tvrfChooseLevel(cap);
+    const tvrfVectorTable* table = tvrfLevelTable(level);
+    if (table == nullptr)
+    {
+        level = cpuLevelPortable;
+        table = &tvrfPortableVectorTable;
+    }
+
+    if (filled.load() && publishedLevel.load() == level)
+        return;
+
+    publishedTable.store(table, std::memory_order_release);
+    publishedLevel.store(level);
+    filled.store(true);
+}
+
+int tvrfDispatchLevel() noexcept
+{
+    return publishedLevel.load();
+}
+
+bool tvrfDispatchFilled() noexcept
+{
+    return filled.load();
+}
+
+const tvrfVectorTable& tvrfTable() noexcept
+{
+    return *publishedTable.load(std::memory_order_acquire);
+}
+
+namespace
+{
+// The level is chosen when the module loads, before any signal-processing object exists.
+[[maybe_unused]] const bool dispatchedAtLoad = (tvrfInitDispatch(-1), true);
+} // namespace

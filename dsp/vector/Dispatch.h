@@ -1,0 +1,28 @@
+#pragma once
+
+// Choice of the processor level and publication of the vector table for it.
+
+enum CpuLevel : int
+{
+    cpuLevelPortable = 0,
+    cpuLevelSse2 = 3,
+    cpuLevelSse3 = 4,
+    cpuLevelSse42 = 5,
+    cpuLevelAvx = 6,
+};
+
+// Chooses the processor level, at most cap (negative: no cap), and publishes the table of that
+// level. Every caller in the system passes -1. Republishes only when the level changes, and
+// swaps the whole table at once, so other threads never see a mixed table.
+void tvrfInitDispatch(int cap);
+
+// The best level that the processor (as the current identification presents it) offers, at most cap.
+int tvrfChooseLevel(int cap);
+
+// The level whose implementations the published table holds: -1 before the first dispatch.
+int tvrfDispatchLevel() noexcept;
+bool tvrfDispatchFilled() noexcept;
+
+// The table of a level, or null when this build has no kernels of that level (the portable
+// table then serves it).
+const struct tvrfVectorTable* tvrfLevelTable(int level) noexcept;
