@@ -1,1 +1,304 @@
-// placeholder until written
+#include "dsp/vector/ComplexKernelsSse3.h"
+
+#include "dsp/vector/Status.h"
+
+#include <pmmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Compiled with -msse3. Everything but the two exported entries has internal linkage, and no
+// standard-library template or inline function is used here, so the linker can never pick a copy
+// of this file's code for a caller built for another instruction set.
+namespace
+{
+constexpr std::uint32_t signBit = 0x80000000u;
+constexpr std::uint32_t exponentMask = 0x7F800000u;
+constexpr std::uint32_t quarterPiBits = 0x3F490FDBu;
+constexpr std::uint32_t halfPiBits = 0x3FC90FDBu;
+constexpr std::uint32_t threeQuarterPiBits = 0x4016CBE4u;
+constexpr std::uint32_t piBits = 0x40490FDBu;
+constexpr std::uint32_t smallestNormalBits = 0x00800000u;
+constexpr std::uint32_t largestFloatBits = 0x7F7FFFFFu;
+// Reciprocal estimates of numbers from about 2^125 on are flushed to zero: divide exactly there.
+constexpr std::uint32_t exactDivisionFromBits = 0x7B4097CEu; // 1e36
+
+constexpr unsigned mxcsrInvalid = 0x0001;
+constexpr unsigned mxcsrUnderflow = 0x0010;
+
+__m128 constant(std::uint32_t bits)
+{
+    return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(bits)));
+}
+
+float floatFromBits(std::uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+std::uint32_t bitsOf(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+__m128 select(__m128 mask, __m128 ifSet, __m128 ifClear)
+{
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+}
+
+// ---- magnitude ----
+
+// sqrt(s) = s / sqrt(s) = s * r after one Newton step on the estimate r of 1 / sqrt(s). s * r is
+// formed first so that no intermediate falls below the normal range for s near the smallest normal.
+__m128 newtonMagnitude(__m128 s)
+{
+    const __m128 r = _mm_rsqrt_ps(s);
+    const __m128 sr = _mm_mul_ps(s, r);
+    return _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(-0.5f), sr), _mm_sub_ps(_mm_mul_ps(r, sr), _mm_set1_ps(3.0f)));
+}
+
+float magnitudeOfOne(float re, float im)
+{
+    const float s = re * re + im * im;
+    // All four lanes hold s, so the unused ones raise no flag of their own.
+    const __m128 sv = _mm_set1_ps(s);
+    return _mm_cvtss_f32(s >= floatFromBits(smallestNormalBits) ? newtonMagnitude(sv) : _mm_sqrt_ps(sv));
+}
+
+// Eight values from 16 floats; the estimate is used only when it holds for all eight sums.
+void magnitudeOfEight(const float* src, __m128& low, __m128& high)
+{
+    const __m128 v0 = _mm_loadu_ps(src);
+    const __m128 v1 = _mm_loadu_ps(src + 4);
+    const __m128 v2 = _mm_loadu_ps(src + 8);
+    const __m128 v3 = _mm_loadu_ps(src + 12);
+    const __m128 s0 = _mm_hadd_ps(_mm_mul_ps(v0, v0), _mm_mul_ps(v1, v1));
+    const __m128 s1 = _mm_hadd_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(v3, v3));
+    const __m128 smallestNormal = constant(smallestNormalBits);
+    const int normal = _mm_movemask_ps(_mm_cmpgt_ps(s0, smallestNormal)) & _mm_movemask_ps(_mm_cmpgt_ps(s1, smallestNormal));
+    if (normal == 0xF)
+    {
+        low = newtonMagnitude(s0);
+        high = newtonMagnitude(s1);
+    }
+    else
+    {
+        low = _mm_sqrt_ps(s0);
+        high = _mm_sqrt_ps(s1);
+    }
+}
+
+// In place is safe: every group loads its 16 source floats before it stores its 8 results, and
+// result k lies at or below source float 2k.
+void magnitudeKernel_SSE3(const float* src, float* dst, std::size_t count)
+{
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(dst) % 16;
+    std::size_t peel = (16 - misalignment) % 16 / 4;
+    if (peel > count)
+        peel = count;
+    std::size_t k = 0;
+    for (; k < peel; ++k)
+        dst[k] = magnitudeOfOne(src[2 * k], src[2 * k + 1]);
+
+    __m128 low, high;
+    for (; k + 8 <= count; k += 8)
+    {
+        magnitudeOfEight(src + 2 * k, low, high);
+        _mm_store_ps(dst + k, low);
+        _mm_store_ps(dst + k + 4, high);
+    }
+
+    const std::size_t rest = count - k;
+    if (rest == 0)
+        return;
+    // (1, 1) pads the last group: its sum 2 never pulls the group onto the exact path.
+    float padded[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::memcpy(padded, src + 2 * k, 2 * rest * sizeof(float));
+    magnitudeOfEight(padded, low, high);
+    float results[8];
+    _mm_storeu_ps(results, low);
+    _mm_storeu_ps(results + 4, high);
+    std::memcpy(dst + k, results, rest * sizeof(float));
+}
+
+// ---- phase ----
+
+// The estimate of 1 / v after one Newton step: about 22 bits for v from 2^-126 to 2^125.
+__m128 refinedReciprocal(__m128 v)
+{
+    const __m128 r = _mm_rcp_ps(v);
+    return _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(v, r)));
+}
+
+// atan(u) for u in [0, 1] as a rational function P(u) / Q(u).
+__m128 arctangentOfUnitRange(__m128 u)
+{
+    const __m128 s = _mm_mul_ps(u, u);
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 p = _mm_add_ps(_mm_mul_ps(constant(0x3C0C443Bu), s), constant(0x3E8F9E4Bu));
+    p = _mm_add_ps(_mm_mul_ps(p, s), constant(0x3F8F63D4u));
+    p = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(p, s), one), u);
+    __m128 q = _mm_add_ps(_mm_mul_ps(constant(0x3D48C6ABu), s), constant(0x3F10A5DFu));
+    q = _mm_add_ps(_mm_mul_ps(q, s), constant(0x3FBA0E7Du));
+    q = _mm_add_ps(_mm_mul_ps(q, s), one);
+    return _mm_mul_ps(p, refinedReciprocal(q));
+}
+
+float withSignOf(std::uint32_t magnitudeBits, float y)
+{
+    return floatFromBits(magnitudeBits | (bitsOf(y) & signBit));
+}
+
+float clearedSign(float f)
+{
+    return floatFromBits(bitsOf(f) & ~signBit);
+}
+
+// Lanes where the arithmetic cannot give the angle: a zero real part, or an infinite or NaN component.
+float fixedUpPhase(float x, float y)
+{
+    const std::uint32_t ax = bitsOf(x) & ~signBit;
+    const std::uint32_t ay = bitsOf(y) & ~signBit;
+    const bool xNan = ax > exponentMask;
+    const bool yNan = ay > exponentMask;
+    const bool xInfinite = ax == exponentMask;
+    const bool yInfinite = ay == exponentMask;
+
+    if (ax == 0)
+    {
+        if (ay == 0)
+            return 0.0f;
+        return yNan ? clearedSign(y) : withSignOf(halfPiBits, y);
+    }
+    if (xNan)
+        return clearedSign(x);
+    if (xInfinite && ! yNan)
+    {
+        const bool negativeX = (bitsOf(x) & signBit) != 0;
+        if (yInfinite)
+            return withSignOf(negativeX ? threeQuarterPiBits : quarterPiBits, y);
+        return negativeX ? withSignOf(piBits, y) : 0.0f;
+    }
+    if (yNan)
+        return clearedSign(y);
+    return withSignOf(halfPiBits, y); // finite x, infinite y
+}
+
+// Four angles from four (x, y) pairs; returns the mask of the lanes that need fixedUpPhase.
+int phaseOfFour(__m128 x, __m128 y, __m128& theta)
+{
+    const __m128 sign = constant(signBit);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 infinity = constant(exponentMask);
+    __m128 ax = _mm_andnot_ps(sign, x);
+    const __m128 ay = _mm_andnot_ps(sign, y);
+    const __m128 signOfY = _mm_and_ps(sign, y);
+    const __m128 negativeX = _mm_cmplt_ps(x, _mm_setzero_ps());
+
+    const __m128 zeroX = _mm_cmpeq_ps(ax, _mm_setzero_ps());
+    ax = select(zeroX, one, ax);
+    __m128 marked = _mm_or_ps(zeroX, _mm_cmpnlt_ps(ay, infinity)); // not below infinity: infinite or NaN
+
+    // Not-less-than also catches a NaN ax. Subnormal ax take the exact quotient too: their estimates
+    // are infinite, which would turn the lane into NaN.
+    const __m128 largeX = _mm_cmpnlt_ps(ax, constant(exactDivisionFromBits));
+    const __m128 subnormalX = _mm_cmplt_ps(ax, constant(smallestNormalBits));
+    __m128 t;
+    if (_mm_movemask_ps(_mm_or_ps(largeX, subnormalX)) != 0)
+    {
+        marked = _mm_or_ps(marked, _mm_cmpnlt_ps(ax, infinity));
+        t = _mm_div_ps(ay, ax);
+    }
+    else
+    {
+        t = _mm_mul_ps(ay, refinedReciprocal(ax));
+    }
+    // A quotient beyond the float range would make the reciprocal below infinity times zero (NaN);
+    // the largest float gives the limit pi/2. A NaN t (marked lanes only) becomes finite here too.
+    t = _mm_min_ps(t, constant(largestFloatBits));
+
+    const __m128 aboveOne = _mm_cmpgt_ps(t, one);
+    __m128 u = t;
+    if (_mm_movemask_ps(aboveOne) != 0)
+        u = select(aboveOne, refinedReciprocal(t), t);
+
+    __m128 angle = arctangentOfUnitRange(u);
+    angle = select(aboveOne, _mm_sub_ps(constant(halfPiBits), angle), angle);
+    angle = select(negativeX, _mm_sub_ps(constant(piBits), angle), angle);
+    theta = _mm_or_ps(angle, signOfY);
+    return _mm_movemask_ps(marked);
+}
+
+// Angles of four values at src into dst; the fix-up reads the pairs kept in registers, so dst may equal src.
+void phaseOfGroup(const float* src, float* dst)
+{
+    const __m128 v0 = _mm_loadu_ps(src);
+    const __m128 v1 = _mm_loadu_ps(src + 4);
+    const __m128 x = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 y = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
+    __m128 theta;
+    const int marked = phaseOfFour(x, y, theta);
+    if (marked == 0)
+    {
+        _mm_storeu_ps(dst, theta);
+        return;
+    }
+    float xs[4], ys[4], angles[4];
+    _mm_storeu_ps(xs, x);
+    _mm_storeu_ps(ys, y);
+    _mm_storeu_ps(angles, theta);
+    for (int lane = 0; lane < 4; ++lane)
+        if ((marked & (1 << lane)) != 0)
+            angles[lane] = fixedUpPhase(xs[lane], ys[lane]);
+    std::memcpy(dst, angles, sizeof angles);
+}
+
+void phaseKernel_SSE3(const float* src, float* dst, std::size_t count)
+{
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+        phaseOfGroup(src + 2 * k, dst + k);
+
+    const std::size_t rest = count - k;
+    if (rest != 0)
+    {
+        // (1, 1) pads the last group: it takes the estimate path and is never marked.
+        float padded[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+        std::memcpy(padded, src + 2 * k, 2 * rest * sizeof(float));
+        float angles[4];
+        phaseOfGroup(padded, angles);
+        std::memcpy(dst + k, angles, rest * sizeof(float));
+    }
+
+    // NaN comparisons and infinity times zero in marked lanes raise these flags for results that
+    // the fix-up replaces; the callers' own flags of these kinds go with them.
+    const unsigned csr = _mm_getcsr();
+    if ((csr & (mxcsrInvalid | mxcsrUnderflow)) != 0)
+        _mm_setcsr(csr & 0xFFEEu);
+}
+} // namespace
+
+int vecMagnitude_SSE3(const float* src, float* dst, int count)
+{
+    if (src == nullptr || dst == nullptr)
+        return primStatus::nullPointer;
+    if (count < 1)
+        return primStatus::badSize;
+    magnitudeKernel_SSE3(src, dst, static_cast<std::size_t>(count));
+    return primStatus::ok;
+}
+
+int vecPhase_SSE3(const float* src, float* dst, int count)
+{
+    if (src == nullptr || dst == nullptr)
+        return primStatus::nullPointer;
+    if (count < 1)
+        return primStatus::badSize;
+    phaseKernel_SSE3(src, dst, static_cast<std::size_t>(count));
+    return primStatus::ok;
+}

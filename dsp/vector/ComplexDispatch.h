@@ -1,0 +1,32 @@
+#pragma once
+
+// The four complex operations of the engine's complex vectors. Each jumps through a fixed table of
+// six entries selected by complexDispatchIndex, which stays 0, so every processor runs the same
+// kernels: exact element-wise add and subtract, and the SSE3 magnitude and phase kernels
+// (ComplexKernelsSse3.h, about 22 bits).
+//
+// Any thread, on distinct arrays; nothing allocates; no state. Complex arrays are interleaved
+// (re, im) float pairs and count is a number of complex values; n is a number of floats.
+// Statuses: 0 success, primStatus::nullPointer (-8), primStatus::badSize (-6); nothing is written on
+// an error. In place: dst may equal a or b (add, subtract) or src (magnitude, phase); no other overlap.
+
+extern int complexDispatchIndex; // never written
+
+// dst = a + b over 2 * count floats.
+int dispatchComplexAdd(const float* a, const float* b, float* dst, int count);
+// dst = b - a over 2 * count floats: the second operand minus the first.
+int dispatchComplexSub(const float* a, const float* b, float* dst, int count);
+// dst[k] = |src[k]|, count floats.
+int dispatchComplexMagnitude(const float* src, float* dst, int count);
+// dst[k] = arg src[k] in [-pi, pi], count floats; clears MXCSR's invalid and underflow flags.
+int dispatchComplexPhase(const float* src, float* dst, int count);
+
+// The add and subtract entries check the count first: below 1, or too large for 2 * count floats
+// to be an int, gives badSize whatever the pointers.
+int complexAddEntry(const float* a, const float* b, float* dst, int count);
+int complexSubEntry(const float* a, const float* b, float* dst, int count);
+
+// dst[i] = a[i] + b[i] and dst[i] = b[i] - a[i], exact in single precision, over n floats. Null
+// pointers are checked before n. Sources need no alignment; dst gains speed from 16-byte alignment.
+int vecAddInto(const float* a, const float* b, float* dst, int n);
+int vecSubInto(const float* a, const float* b, float* dst, int n);
