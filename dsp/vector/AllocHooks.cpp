@@ -7,9 +7,12 @@ namespace
 {
 void* runtimeAlignedAlloc(int size, int alignment)
 {
-    // Sign-widened, so a negative size becomes an impossible request rather than a small one.
-    const auto bytes = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(size));
-    auto align = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(alignment));
+    // Refused here rather than left to posix_memalign, whose answer to a huge request or an
+    // alignment that is not a power of two may be an abort (as under the sanitizers).
+    if (size < 0 || alignment <= 0 || (alignment & (alignment - 1)) != 0)
+        return nullptr;
+    const auto bytes = static_cast<std::size_t>(size);
+    auto align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*))
         align = sizeof(void*); // posix_memalign's minimum
     void* block = nullptr;
