@@ -1,1 +1,174 @@
-// placeholder until written
+// Fft/Forward/<N> and Fft/Inverse/<N>: the portable FFT class against FFTW's single-precision real
+// transforms (planned with FFTW_MEASURE), both timed in the same run over the same inputs.
+// Counter vsFftw = our time per transform / FFTW's.
+
+#include "dsp/vector/FftGen.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+// Eight inputs in turn, 8 x 128 KiB at the largest size, so that neither side times one
+// cache-warm buffer only.
+constexpr int inputCount = 8;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// Random frames and both libraries' spectra of them, in FFTW's aligned memory (required by
+// FFTW's new-array execute functions).
+struct Inputs
+{
+    explicit Inputs(int nIn) : n(nIn)
+    {
+        for (int i = 0; i < inputCount; ++i)
+        {
+            frames.push_back(fftwf_alloc_real(n));
+            packed.push_back(fftwf_alloc_real(n));
+            complexSpectra.push_back(fftwf_alloc_complex(n / 2 + 1));
+        }
+    }
+
+    ~Inputs()
+    {
+        for (int i = 0; i < inputCount; ++i)
+        {
+            fftwf_free(frames[i]);
+            fftwf_free(packed[i]);
+            fftwf_free(complexSpectra[i]);
+        }
+    }
+
+    Inputs(const Inputs&) = delete;
+    Inputs& operator=(const Inputs&) = delete;
+
+    // After planning: FFTW_MEASURE overwrites the arrays it plans with.
+    void fill(CtvrfFFT_If& fft, fftwf_plan forwardPlan)
+    {
+        std::mt19937 generator(static_cast<unsigned>(n));
+        std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+        for (int i = 0; i < inputCount; ++i)
+        {
+            for (int j = 0; j < n; ++j)
+                frames[i][j] = uniform(generator);
+            fft.forward(packed[i], frames[i]);
+            fftwf_execute_dft_r2c(forwardPlan, frames[i], complexSpectra[i]);
+        }
+    }
+
+    int n;
+    std::vector<float*> frames;
+    std::vector<float*> packed;
+    std::vector<fftwf_complex*> complexSpectra;
+};
+
+struct Fixture
+{
+    explicit Fixture(int nIn) : n(nIn), inputs(nIn)
+    {
+        CtvrfFFTGen::create(fft, n, 1, 0); // rectangular: the transform alone, as FFTW computes it
+        timeOut = fftwf_alloc_real(n);
+        spectrumOut = fftwf_alloc_complex(n / 2 + 1);
+        forwardPlan = fftwf_plan_dft_r2c_1d(n, inputs.frames[0], spectrumOut, FFTW_MEASURE);
+        // Our inverse leaves its input alone; FFTW's complex-to-real does so only when asked.
+        inversePlan = fftwf_plan_dft_c2r_1d(n, inputs.complexSpectra[0], timeOut, FFTW_MEASURE | FFTW_PRESERVE_INPUT);
+        inputs.fill(*fft, forwardPlan);
+        ourOut.resize(static_cast<std::size_t>(n));
+    }
+
+    ~Fixture()
+    {
+        fftwf_destroy_plan(forwardPlan);
+        fftwf_destroy_plan(inversePlan);
+        fftwf_free(timeOut);
+        fftwf_free(spectrumOut);
+        CtvrfFFTGen::destroy(fft);
+    }
+
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
+    int n;
+    Inputs inputs;
+    CtvrfFFT_If* fft = nullptr;
+    std::vector<float> ourOut;
+    float* timeOut = nullptr;
+    fftwf_complex* spectrumOut = nullptr;
+    fftwf_plan forwardPlan = nullptr;
+    fftwf_plan inversePlan = nullptr;
+};
+
+template <class Ours, class Fftw>
+void compare(benchmark::State& state, Ours&& ours, Fftw&& fftw)
+{
+    int turn = 0;
+    const auto ourStart = Clock::now();
+    for (auto _ : state)
+    {
+        ours(turn);
+        turn = (turn + 1) % inputCount;
+    }
+    const double ourSeconds = secondsBetween(ourStart, Clock::now());
+
+    const auto iterations = state.iterations();
+    const auto fftwStart = Clock::now();
+    for (benchmark::IterationCount i = 0; i < iterations; ++i)
+    {
+        fftw(turn);
+        turn = (turn + 1) % inputCount;
+    }
+    const double fftwSeconds = secondsBetween(fftwStart, Clock::now());
+    state.counters["vsFftw"] = ourSeconds / fftwSeconds;
+}
+
+void forward(benchmark::State& state)
+{
+    Fixture f(static_cast<int>(state.range(0)));
+    compare(
+        state,
+        [&](int turn) {
+            f.fft->forward(f.ourOut.data(), f.inputs.frames[turn]);
+            benchmark::DoNotOptimize(f.ourOut.data());
+            benchmark::ClobberMemory();
+        },
+        [&](int turn) {
+            fftwf_execute_dft_r2c(f.forwardPlan, f.inputs.frames[turn], f.spectrumOut);
+            benchmark::DoNotOptimize(f.spectrumOut);
+            benchmark::ClobberMemory();
+        });
+}
+
+void inverse(benchmark::State& state)
+{
+    Fixture f(static_cast<int>(state.range(0)));
+    compare(
+        state,
+        [&](int turn) {
+            f.fft->inverse(f.ourOut.data(), f.inputs.packed[turn]);
+            benchmark::DoNotOptimize(f.ourOut.data());
+            benchmark::ClobberMemory();
+        },
+        [&](int turn) {
+            fftwf_execute_dft_c2r(f.inversePlan, f.inputs.complexSpectra[turn], f.timeOut);
+            benchmark::DoNotOptimize(f.timeOut);
+            benchmark::ClobberMemory();
+        });
+}
+
+// The sizes that the engine and the key detector use.
+const bool registered = [] {
+    benchmark::RegisterBenchmark("Fft/Forward", forward)->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Fft/Inverse", inverse)->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+} // namespace

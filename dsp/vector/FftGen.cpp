@@ -1,4 +1,109 @@
-// TEMPORARY placeholder so the library links until the FFT helper replaces it.
 #include "dsp/vector/FftGen.h"
-int CtvrfFFTGen::create(CtvrfFFT_If*& out, int, int, int) { out = nullptr; return 5000003; }
-int CtvrfFFTGen::destroy(CtvrfFFT_If*&) { return 5000003; }
+
+#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/PortableRealFft.h"
+#include "dsp/vector/PowerOfTwo.h"
+#include "dsp/vector/Status.h"
+#include "dsp/vector/VectorTable.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// The largest size whose byte counts (5 n + 4 for the trigonometric table) fit in an int.
+constexpr int maxFftSize = 1 << 28;
+constexpr int lastWindowType = 7;
+
+bool validArguments(int frameSize, int padFactor, int windowType)
+{
+    return padFactor >= 1 && frameSize >= 1 && frameSize % 4 == 0
+        && nextPowerOfTwo(padFactor) == padFactor && nextPowerOfTwo(frameSize) == frameSize
+        && frameSize <= maxFftSize / padFactor && windowType >= 0 && windowType <= lastWindowType;
+}
+} // namespace
+
+CtvrfFFTGen::CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexcept
+    : CtvrfFFT_If(frameSizeIn, padFactor), windowType(windowTypeIn)
+{
+}
+
+int CtvrfFFTGen::create(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType)
+{
+    out = nullptr;
+    if (!validArguments(frameSize, padFactor, windowType))
+        return tvrfStatus::invalidArgument;
+    CtvrfFFT_If* fft = nullptr;
+    try
+    {
+        fft = new CtvrfFFTGen(frameSize, padFactor, windowType);
+        fft->init();
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete fft;
+        throw std::bad_alloc();
+    }
+    out = fft;
+    return tvrfStatus::ok;
+}
+
+int CtvrfFFTGen::destroy(CtvrfFFT_If*& fft)
+{
+    if (dynamic_cast<CtvrfFFTGen*>(fft) == nullptr)
+        return tvrfStatus::invalidArgument;
+    delete fft;
+    fft = nullptr;
+    return tvrfStatus::ok;
+}
+
+void CtvrfFFTGen::init()
+{
+    window = tvrfTable().allocFloats(frameSize);
+    const auto offsets = static_cast<int>(std::sqrt(0.5f * static_cast<float>(fftSize)));
+    bitReversalWork = static_cast<int*>(tvrfAlloc(4 * offsets + 8, 8));
+    bitReversalWork[0] = 0; // the first transform builds the tables
+    trigTable = static_cast<float*>(tvrfAlloc(4 * (5 * fftSize / 4) + 4, 8));
+    workBuffer = static_cast<float*>(tvrfAlloc(4 * fftSize, 8));
+    createWindow(windowType);
+}
+
+int CtvrfFFTGen::createSpec()
+{
+    return 0;
+}
+
+void CtvrfFFTGen::freeSpec()
+{
+}
+
+void CtvrfFFTGen::forward(float* dst, const float* src)
+{
+    const tvrfVectorTable& table = tvrfTable();
+    if (dst != src)
+        std::memmove(dst, src, sizeof(float) * static_cast<std::size_t>(frameSize));
+    table.zero(dst + frameSize, fftSize - frameSize);
+    if (windowType != 0)
+        table.mul(dst, window, frameSize);
+    portableRealFft(fftSize, 1, dst, bitReversalWork, trigTable);
+}
+
+void CtvrfFFTGen::inverse(float* dst, const float* src)
+{
+    std::memcpy(workBuffer, src, sizeof(float) * static_cast<std::size_t>(fftSize));
+    portableRealFft(fftSize, -1, workBuffer, bitReversalWork, trigTable);
+    std::memcpy(dst, workBuffer, sizeof(float) * static_cast<std::size_t>(frameSize));
+    tvrfTable().mulConst(dst, 2.0f, frameSize); // the portable inverse gives fftSize/2 times the signal
+}
+
+CtvrfFFTGen::~CtvrfFFTGen()
+{
+    const tvrfVectorTable& table = tvrfTable();
+    table.freeFloats(&window);
+    table.freeFloats(&workBuffer);
+    if (bitReversalWork != nullptr)
+        tvrfFree(bitReversalWork);
+    if (trigTable != nullptr)
+        tvrfFree(trigTable);
+}

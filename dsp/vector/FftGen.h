@@ -8,8 +8,8 @@ class CtvrfFFTGen final : public CtvrfFFT_If
 {
 public:
     // Sets out on success (0). 5000003 and out null, nothing allocated, unless padFactor >= 1,
-    // frameSize >= 1, frameSize a multiple of 4, and both powers of two. Throws std::bad_alloc
-    // after releasing what was built.
+    // frameSize >= 1, frameSize a multiple of 4, both powers of two, frameSize * padFactor at most
+    // 2^28 and windowType 0 .. 7. Throws std::bad_alloc after releasing what was built.
     static int create(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType);
     // 5000003 for null or an object of another class; else deletes it, sets fft to null, 0.
     static int destroy(CtvrfFFT_If*& fft);

@@ -1,0 +1,96 @@
+#pragma once
+
+// Double-precision reference for the real FFT tests: the DFT with the negative exponent, random
+// inputs and the packed-spectrum accessor.
+
+#include <cfloat>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace referenceDft
+{
+// A float FFT rounds about once per butterfly level, log2 N levels, with twiddles that are one
+// float rounding off each: every bin stays within FLT_EPSILON per level of the input's L2 norm
+// (the largest seen over many random inputs and all sizes is 0.45 of this bound).
+inline double tolerance(int n)
+{
+    return FLT_EPSILON * std::log2(n);
+}
+
+inline std::vector<float> noise(int n, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> x(n);
+    for (float& v : x)
+        v = uniform(generator);
+    return x;
+}
+
+inline double norm(const std::vector<float>& x)
+{
+    double s = 0;
+    for (float v : x)
+        s += double(v) * v;
+    return std::sqrt(s);
+}
+
+// X_k = sum_j x_j e^(-2 pi i jk/N), every angle reduced to an exact table index. O(N) per bin.
+class Dft
+{
+public:
+    explicit Dft(const std::vector<float>& xIn) : x(xIn), n(static_cast<int>(x.size())), cosine(n), sine(n)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            cosine[j] = std::cos(2 * std::numbers::pi * j / n);
+            sine[j] = std::sin(2 * std::numbers::pi * j / n);
+        }
+    }
+
+    std::complex<double> bin(int k) const
+    {
+        double re = 0;
+        double im = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto index = static_cast<int>((static_cast<long long>(j) * k) % n);
+            re += x[j] * cosine[index];
+            im -= x[j] * sine[index];
+        }
+        return {re, im};
+    }
+
+private:
+    std::vector<float> x;
+    int n;
+    std::vector<double> cosine, sine;
+};
+
+// Bin k of a packed spectrum of n floats: [0] DC, [1] Nyquist, then (Re, Im) pairs.
+inline std::complex<double> packedBin(const float* a, int n, int k)
+{
+    if (k == 0)
+        return a[0];
+    if (k == n / 2)
+        return a[1];
+    return {a[2 * k], a[2 * k + 1]};
+}
+
+// Every bin up to 4096 points; above, a spread of about 400 bins (an odd stride, so that every
+// residue of the bit-reversed passes is hit) plus the bins that the real split treats apart.
+inline std::vector<int> binsToCheck(int n)
+{
+    std::vector<int> bins;
+    const int half = n / 2;
+    const int stride = n <= 4096 ? 1 : (half / 400) | 1;
+    for (int k = 0; k <= half; k += stride)
+        bins.push_back(k);
+    for (int k : {1, n / 4 - 1, n / 4, n / 4 + 1, half - 1, half})
+        bins.push_back(k);
+    return bins;
+}
+} // namespace referenceDft
