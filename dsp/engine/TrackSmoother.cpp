@@ -1,0 +1,152 @@
+#include "dsp/engine/TrackSmoother.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Time constant factor: after smoothingMs the smoother has covered 1 - e^-2.2, about 89 %.
+constexpr float timeConstantScale = -2.2f;
+
+bool isMatchedIn(const Track& t, int slot)
+{
+    return t.slotState[slot] == trackSlotMatched || t.slotState[slot] == trackSlotContinued;
+}
+} // namespace
+
+bool TrackSmoother::init(int peakCapacity, int trackCapacity, int ringSize)
+{
+    if (peakCapacity < 0 || trackCapacity < 0 || ringSize < 1)
+        return false;
+    harmonicOwner.allocate(peakCapacity);
+    medianScratch.allocate(ringSize);
+    selected.allocate(trackCapacity);
+    return true;
+}
+
+void TrackSmoother::smoothAndApply(const AnalysisRing& ring, PartialTracker& tracker,
+                                   std::span<const PitchRegion> regions, const SmoothingSettings& settings) noexcept
+{
+    if (ring.empty())
+        return;
+    const int slots = ring.size();
+    const int lookAhead = std::clamp(settings.lookAheadFrames, 0, slots - 1);
+    const int qi = ring.wrap(ring.newestIndex() - lookAhead);
+    AnalysisFrame* q = ring.at(qi);
+    if (q == nullptr)
+        return;
+
+    int count = 0;
+    for (int i = 0; i < tracker.inUseCount() && count < selected.getSize(); ++i)
+    {
+        const Track& t = tracker.trackAt(i);
+        if (t.slotState.getSize() == slots && isMatchedIn(t, qi))
+            selected[count++] = i;
+    }
+    int* const order = selected.getData();
+    std::sort(order, order + count, [&tracker, qi](int a, int b) {
+        return tracker.trackAt(a).trackFrequency[qi] < tracker.trackAt(b).trackFrequency[qi];
+    });
+
+    float keep = 0.0f; // h: the share of the previous ratio kept per frame
+    if (settings.smoothingMs > 0.0f && settings.sampleRate > 0.0f)
+        keep = std::exp(static_cast<float>(settings.hopSize) * timeConstantScale / settings.sampleRate /
+                        (settings.smoothingMs / 1000.0f));
+    for (int k = 0; k < count; ++k)
+        smooth(tracker.trackAt(order[k]), qi, lookAhead, keep, ring, regions, settings.pitchCorrect);
+
+    harmonicOwner.fill(-1);
+    const int peakCount = std::min(static_cast<int>(q->peaks.size()), harmonicOwner.getSize());
+    // Unshifted tracks first, so that a shifting track's ratio lands on its own peaks last.
+    for (const bool unity : {true, false})
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const Track& t = tracker.trackAt(order[k]);
+            const int p = t.peakIndex[qi];
+            const float x = t.smoothedRatio[qi];
+            if (p >= 0 && p < peakCount && (x == 1.0f) == unity)
+                applyHarmonics(*q, peakCount, x, p, settings);
+        }
+    }
+}
+
+void TrackSmoother::smooth(Track& t, int qi, int lookAhead, float keep, const AnalysisRing& ring,
+                           std::span<const PitchRegion> regions, float pitchCorrect) noexcept
+{
+    const int a = t.age;
+    const int slots = ring.size();
+    int end = lookAhead;
+    if (t.endAge != -1)
+        end = std::min(lookAhead, t.endAge + lookAhead - a - 1); // the last slot before it ended
+    int first = std::max(lookAhead - a, -lookAhead); // not before its first frame
+    if (std::abs(first - lookAhead) >= slots)
+        first = lookAhead - slots + 1;
+
+    int n = 0;
+    for (int k = first; k <= end && n < medianScratch.getSize(); ++k)
+    {
+        const float v = t.trackFrequency[ring.wrap(qi + k)];
+        if (v != 0.0f)
+            medianScratch[n++] = v;
+    }
+
+    float target = 1.0f;
+    if (n > 0)
+    {
+        float* const values = medianScratch.getData();
+        std::sort(values, values + n);
+        const float median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) * 0.5f;
+        // The median picks the region; the pull uses the frame's own frequency.
+        for (const PitchRegion& region : regions)
+        {
+            if (region.low > median)
+                break;
+            if (median < region.high)
+            {
+                const float enabled = region.enabled ? 1.0f : 0.0f;
+                target = region.ratio * ((region.centre / t.trackFrequency[qi] - 1.0f) * pitchCorrect * enabled + 1.0f);
+                break;
+            }
+        }
+    }
+
+    const float previous = t.smoothedRatio[ring.wrap(qi - 1)];
+    if (previous != 0.0f)
+        t.smoothedRatio[qi] = (1.0f - (1.0f - keep)) * previous + (1.0f - keep) * target;
+    else
+        t.smoothedRatio[qi] = target;
+}
+
+void TrackSmoother::applyHarmonics(AnalysisFrame& q, int peakCount, float x, int s,
+                                   const SmoothingSettings& settings) noexcept
+{
+    SpectralPeak* const peaks = q.peaks.data();
+    peaks[s].ratio = x;
+    const float fundamental = peaks[s].frequency;
+    const float below = std::exp2(-settings.harmonicToleranceCents / 1200.0f);
+    const float above = std::exp2(settings.harmonicToleranceCents / 1200.0f);
+    int i = s;
+    for (int j = 2; j <= settings.harmonics; ++j)
+    {
+        const float b = static_cast<float>(j) * fundamental;
+        if (b > settings.harmonicLimitHz)
+            continue;
+        const float lower = below * b;
+        const float upper = above * b;
+        while (i < peakCount && lower > peaks[i].frequency)
+            ++i;
+        // i never moves back: a peak claimed for harmonic j is not revisited for a higher j.
+        while (i < peakCount && peaks[i].frequency < upper)
+        {
+            if (harmonicOwner[i] == -1 || harmonicOwner[i] >= j)
+            {
+                harmonicOwner[i] = j;
+                peaks[i].ratio = x;
+            }
+            ++i;
+        }
+        if (i >= peakCount)
+            break;
+    }
+}

@@ -1,0 +1,114 @@
+#include "dsp/engine/TransientDetector.h"
+
+#include <algorithm>
+#include <cassert>
+
+bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int windowLengthIn)
+{
+    if (binsIn < 1 || peakCapacityIn < 1 || ringSizeIn < 1 || windowLengthIn < 2)
+        return false;
+    // Classifies nothing if an allocation below throws.
+    bins = peakCapacity = ringSize = zeroCount = filterLength = half = 0;
+    voteWindow.allocate(windowLengthIn);
+    flags.allocate(peakCapacityIn);
+    lastChange.allocate(binsIn);
+    bins = binsIn;
+    peakCapacity = peakCapacityIn;
+    ringSize = ringSizeIn;
+    zeroCount = windowLengthIn;
+    filterLength = windowLengthIn;
+    half = static_cast<int>(static_cast<float>(filterLength) * 0.5f);
+    return true;
+}
+
+void TransientDetector::setTransientWindow(int n) noexcept
+{
+    zeroCount = std::clamp(n, 0, filterLength);
+}
+
+void TransientDetector::push(bool flag) noexcept
+{
+    bool* w = voteWindow.getData();
+    std::copy(w + 1, w + filterLength, w);
+    w[filterLength - 1] = flag;
+}
+
+void TransientDetector::vote(int peakCount) noexcept
+{
+    std::fill_n(voteWindow.getData(), zeroCount, false);
+    int s = 0;
+    for (int i = 0; i < half; ++i)
+    {
+        s += flags[i] ? 1 : 0;
+        push(flags[i]);
+    }
+    // The flag read lies at or after the one written, so every vote sees unfiltered flags.
+    int j = 0;
+    for (; j < peakCount - half; ++j)
+    {
+        const bool c = flags[half - 1 + j];
+        const int n = s + (c ? 1 : 0);
+        push(c);
+        flags[j] = n >= half;
+        s = n - (voteWindow[0] ? 1 : 0);
+    }
+    for (; j < peakCount; ++j)
+        flags[j] = false;
+}
+
+void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& previous,
+                                 const Vector<float>& reassigned) noexcept
+{
+    const int peakCount = std::min(static_cast<int>(frame.peaks.size()), peakCapacity);
+    const Vector<float>& m = frame.magnitude;
+    for (int i = 0; i < peakCount; ++i)
+    {
+        const SpectralPeak& peak = frame.peaks[static_cast<std::size_t>(i)];
+        assert(peak.start >= 0 && peak.end < bins && reassigned.getSize() >= bins);
+        float t = 0.0f;
+        float e = 0.0f;
+        for (int b = peak.start; b <= peak.end; ++b)
+        {
+            t += reassigned[b];
+            e += m[b] * m[b];
+        }
+        flags[i] = e != 0.0f && -t / e < threshold;
+    }
+    if (peakCount >= half)
+        vote(peakCount);
+
+    for (int i = 0; i < peakCount; ++i)
+    {
+        SpectralPeak& peak = frame.peaks[static_cast<std::size_t>(i)];
+        const int s = previous.binStates[peak.bin];
+        int state = s;
+        if ((s == 0 || s == peakStateSteady) && flags[i])
+        {
+            state = peakStateAttack;
+        }
+        else if (s == peakStateAttack && !flags[i])
+        {
+            state = peakStateRelease;
+        }
+        else if (s == peakStateRelease)
+        {
+            int d = frame.index - lastChange[peak.bin];
+            if (d < 0)
+                d += ringSize;
+            if (d > holdFrames)
+                state = peakStateSteady;
+        }
+        peak.state = state;
+        if (state != s)
+        {
+            peak.stateChanged = true;
+            for (int b = peak.start; b <= peak.end; ++b)
+                lastChange[b] = frame.index;
+        }
+        if (s >= 0 && s <= peakStateRelease)
+        {
+            for (int b = peak.start; b <= peak.end; ++b)
+                frame.binStates[b] = state;
+        }
+    }
+}

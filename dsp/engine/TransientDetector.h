@@ -1,0 +1,61 @@
+#pragma once
+
+// TransientDetector: the attack and release states of a frame's peak regions.
+//
+// A peak is flagged when the energy of its region sits late in the frame: with T the sum of the
+// time-reassignment values (TimeReassignment) and E the sum of squared magnitudes over the
+// region, -T/E < threshold (threshold in [-1, 0]; E = 0 never flags). With at least `half` =
+// windowLength / 2 peaks the flags, in frequency order, go to a majority vote: the vote window of
+// windowLength entries takes the first `half` flags, then one flag per output from flag half - 1 on
+// (so that flag enters twice), and output j is set when at least `half` entries are set; the last
+// `half` peaks end unflagged. Before each vote the first zeroCount entries of the window are
+// cleared (all of them unless setTransientWindow asks for fewer); the count starts from the new
+// flags. Each region then steps its state machine, carried from frame to frame through the bin
+// states at its peak bin:
+//     steady (or 0) --flagged--> attack --not flagged--> release
+//     release --more than holdFrames frames since the region's last change--> steady.
+// The analysis-ring index of each change is kept per bin, so the hold counts ring slots modulo
+// the ring size.
+//
+// Allocation: init allocates (std::bad_alloc); the setters and classify allocate nothing and never
+// throw. Thread: one at a time. The per-bin change history persists until the next init.
+
+#include "dsp/engine/AnalysisFrame.h"
+#include "dsp/engine/Vector.h"
+
+class TransientDetector
+{
+public:
+    // Sizes the detector for frames of `bins` bins and up to peakCapacity peaks in a ring of
+    // ringSize frames, with a vote window of windowLength flags. False, with nothing changed,
+    // unless bins, peakCapacity and ringSize are at least 1 and windowLength at least 2.
+    bool init(int bins, int peakCapacity, int ringSize, int windowLength);
+
+    void setThreshold(float t) noexcept { threshold = t; }
+    void setHoldFrames(int frames) noexcept { holdFrames = frames; }
+    // How many vote-window entries are cleared before each vote pass; at most the window length
+    // (more would write past it), at least 0.
+    void setTransientWindow(int n) noexcept;
+
+    // Classifies frame's peaks (sorted by frequency, regions from the peak picker) against the
+    // previous frame's bin states; reassigned holds the frame's time-reassignment values. Sets
+    // each peak's state and stateChanged and the frame's bin states. At most peakCapacity peaks
+    // are read; the frame's bins must match init.
+    void classify(AnalysisFrame& frame, const AnalysisFrame& previous, const Vector<float>& reassigned) noexcept;
+
+private:
+    void vote(int peakCount) noexcept;
+    void push(bool flag) noexcept;
+
+    int bins = 0;
+    int peakCapacity = 0;
+    int ringSize = 0;
+    int zeroCount = 0;
+    float threshold = 0.0f;
+    int holdFrames = 0;
+    int filterLength = 0;
+    Vector<bool> voteWindow; // filterLength flags, oldest first
+    int half = 0; // filterLength / 2: votes needed, and the shortest list that is filtered
+    Vector<bool> flags; // per peak
+    Vector<int> lastChange; // per bin: ring index of the frame of its last state change
+};

@@ -1,0 +1,497 @@
+#include "dsp/engine/FundamentalDetector.h"
+
+#include "tests/dsp/engine/TestSignals.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr float sampleRate = 44100.0f;
+constexpr int fftSize = 4096;
+constexpr int peakCapacity = fftSize / 4;
+constexpr float searchTop = 1000.0f;
+
+// A salience is a float sum of a few dozen products below 10: a handful of roundings of 2^-23.
+constexpr float salienceTolerance = 1e-5f;
+// A salience near 1 built from two terms: two roundings of 1.
+constexpr float nearOneTolerance = 4 * FLT_EPSILON;
+
+struct HandPeak
+{
+    float hz;
+    float magnitude;
+};
+
+// Sum of 1/(2h - 1) for h = 1 .. count: what a candidate removes when it wins over count
+// full-magnitude harmonics.
+double weightSum(int count)
+{
+    double s = 0.0;
+    for (int h = 1; h <= count; ++h)
+        s += 1.0 / (2 * h - 1);
+    return s;
+}
+
+class FundamentalDetectorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(frame.init(fftSize, peakCapacity, 1));
+        ASSERT_TRUE(detector.init(sampleRate, peakCapacity, searchTop));
+        out.allocate(detector.candidateCapacity());
+    }
+
+    // Peak j gets bin j + 1, whose magnitude is the peak's: the detector reads the bin, not the record.
+    void setPeaks(const std::vector<HandPeak>& list)
+    {
+        frame.peaks.clear();
+        frame.magnitude.fill(0.0f);
+        for (const HandPeak& p : list)
+        {
+            SpectralPeak peak;
+            peak.bin = peak.start = peak.end = static_cast<int>(frame.peaks.size()) + 1;
+            peak.frequency = p.hz;
+            frame.magnitude[peak.bin] = p.magnitude;
+            frame.peaks.push_back(peak);
+        }
+    }
+
+    // noise: the standard deviation of a white noise floor added to the partials.
+    void setSignal(const std::vector<testSignals::Partial>& partials, double noise = 0.0)
+    {
+        std::vector<float> x = testSignals::sumOfSines(fftSize, sampleRate, partials);
+        if (noise > 0.0)
+            testSignals::addWhiteNoise(x, noise, 2106u);
+        spectrum.analyse(x, frame);
+        testSignals::localMaximumPeaks(frame, fftSize, sampleRate);
+    }
+
+    std::vector<int> detect()
+    {
+        int count = -1;
+        detector.detect(frame, out, count);
+        EXPECT_GE(count, 0);
+        EXPECT_LE(count, out.getSize());
+        std::vector<int> found(out.getData(), out.getData() + std::max(count, 0));
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end()) &&
+                    std::adjacent_find(found.begin(), found.end()) == found.end());
+        return found;
+    }
+
+    int peakAt(float hz) const
+    {
+        for (int j = 0; j < static_cast<int>(frame.peaks.size()); ++j)
+            if (frame.peaks[j].frequency == hz)
+                return j;
+        ADD_FAILURE() << "no peak at " << hz;
+        return -1;
+    }
+
+    // The peak whose bin is nearest hz.
+    int peakNear(double hz) const
+    {
+        int best = -1;
+        for (int j = 0; j < static_cast<int>(frame.peaks.size()); ++j)
+            if (best < 0 || std::abs(frame.peaks[j].frequency - hz) < std::abs(frame.peaks[best].frequency - hz))
+                best = j;
+        return best;
+    }
+
+    int strongest(const std::vector<int>& found) const
+    {
+        return *std::max_element(found.begin(), found.end(), [&](int a, int b) {
+            return detector.salienceOf(a) < detector.salienceOf(b);
+        });
+    }
+
+    static bool contains(const std::vector<int>& found, int peak)
+    {
+        return std::find(found.begin(), found.end(), peak) != found.end();
+    }
+
+    AnalysisFrame frame;
+    FundamentalDetector detector;
+    Vector<int> out;
+    testSignals::HannSpectrum spectrum{fftSize};
+};
+
+TEST(FundamentalDetector, CandidateCapacityFollowsThePeakCapacityAndTheTop)
+{
+    FundamentalDetector detector;
+    ASSERT_TRUE(detector.init(44100.0f, 1024, 1000.0f));
+    EXPECT_EQ(detector.candidateCapacity(), 46);
+}
+
+TEST(FundamentalDetector, InitRejectsImpossibleSizesAndAnUninitialisedDetectorFindsNothing)
+{
+    AnalysisFrame frame;
+    ASSERT_TRUE(frame.init(fftSize, peakCapacity, 1));
+    SpectralPeak peak;
+    peak.bin = 10;
+    peak.frequency = 200.0f;
+    frame.magnitude[10] = 1.0f;
+    frame.peaks.push_back(peak);
+    Vector<int> out;
+    out.allocate(8);
+
+    FundamentalDetector detector;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float rate;
+        int peaks;
+        float top;
+    };
+    for (const Case& c : {Case{0.0f, 1024, 1000.0f}, Case{-44100.0f, 1024, 1000.0f}, Case{nan, 1024, 1000.0f},
+                          Case{inf, 1024, 1000.0f}, Case{44100.0f, 0, 1000.0f}, Case{44100.0f, 1024, nan},
+                          Case{44100.0f, 1024, inf}})
+        EXPECT_FALSE(detector.init(c.rate, c.peaks, c.top)) << c.rate << ", " << c.peaks << ", " << c.top;
+
+    int count = -1;
+    detector.detect(frame, out, count);
+    EXPECT_EQ(count, 0);
+
+    // A top at or below 20 Hz still leaves room for the one candidate that is always examined.
+    ASSERT_TRUE(detector.init(44100.0f, 1024, 20.0f));
+    EXPECT_EQ(detector.candidateCapacity(), 1);
+    detector.detect(frame, out, count);
+    EXPECT_EQ(count, 1);
+}
+
+// A peak is harmonic h of a 100 Hz candidate when the one whole number within +-29 cents of its
+// ratio is h. Seen through the candidate's salience: with the 100 Hz peak at 1 and the other at 0.01,
+// the candidate wins once, taking 1 + 0.01 / (2h - 1), and the 1 % stop rule ends the search.
+struct HarmonicCase
+{
+    float hz;
+    int harmonic; // 0: none
+};
+
+class HarmonicNumber : public FundamentalDetectorTest, public ::testing::WithParamInterface<HarmonicCase>
+{
+};
+
+TEST_P(HarmonicNumber, OfAPeakAgainstA100HzCandidate)
+{
+    constexpr float quiet = 0.01f;
+    setPeaks({{100.0f, 1.0f}, {GetParam().hz, quiet}});
+    const std::vector<int> found = detect();
+    ASSERT_EQ(found, std::vector<int>{0});
+    const int h = GetParam().harmonic;
+    const double expected = 1.0 + (h == 0 ? 0.0 : quiet / (2.0 * h - 1.0));
+    EXPECT_NEAR(detector.salienceOf(0), expected, nearOneTolerance);
+}
+
+float twoHundredPlusCents(double cents)
+{
+    return static_cast<float>(200.0 * std::pow(2.0, cents / 1200.0));
+}
+
+// Exactly 29 cents above 200 Hz in the sieve's own float arithmetic: the ratio to 100 Hz * 2^(29/1200)
+// is exactly 2, and the tolerance is inclusive.
+float twoHundredPlus29Cents()
+{
+    return 2.0f * (100.0f * static_cast<float>(std::pow(2.0, 29.0 / 1200.0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(FundamentalDetector, HarmonicNumber,
+                         ::testing::Values(HarmonicCase{101.0f, 1}, HarmonicCase{200.0f, 2},
+                                           HarmonicCase{twoHundredPlus29Cents(), 2},
+                                           HarmonicCase{twoHundredPlusCents(28.5), 2},
+                                           HarmonicCase{twoHundredPlusCents(-28.5), 2},
+                                           HarmonicCase{twoHundredPlusCents(29.5), 0},
+                                           HarmonicCase{twoHundredPlusCents(-29.5), 0}, HarmonicCase{301.0f, 3},
+                                           HarmonicCase{305.0f, 3}, HarmonicCase{306.0f, 0},
+                                           HarmonicCase{3900.0f, 39}, HarmonicCase{3950.0f, 0},
+                                           HarmonicCase{4000.0f, 40}, HarmonicCase{4100.0f, 0}));
+
+// Hand-made spectra whose saliences follow from the weights alone.
+struct SpectrumCase
+{
+    const char* name;
+    std::vector<HandPeak> peaks;
+    std::vector<HandPeak> saliences; // expected salience of the peak at each frequency
+    float strongestHz;
+};
+
+class HandMadeSpectrum : public FundamentalDetectorTest, public ::testing::WithParamInterface<SpectrumCase>
+{
+};
+
+TEST_P(HandMadeSpectrum, GivesTheSaliencesTheWeightsImply)
+{
+    setPeaks(GetParam().peaks);
+    const std::vector<int> found = detect();
+    ASSERT_FALSE(found.empty());
+    for (const HandPeak& s : GetParam().saliences)
+    {
+        const int j = peakAt(s.hz);
+        EXPECT_TRUE(contains(found, j)) << s.hz;
+        EXPECT_NEAR(detector.salienceOf(j), s.magnitude, salienceTolerance) << s.hz;
+    }
+    EXPECT_EQ(strongest(found), peakAt(GetParam().strongestHz));
+}
+
+std::vector<HandPeak> equalHarmonics(float f0, int first, int last)
+{
+    std::vector<HandPeak> peaks;
+    for (int h = first; h <= last; ++h)
+        peaks.push_back({f0 * static_cast<float>(h), 1.0f});
+    return peaks;
+}
+
+// 100 .. 1000 Hz: the 100 Hz peak wins first and takes sum 1/(2h - 1) over its ten harmonics,
+// leaving 1 - 1/(2h - 1) of partial h. The 200 Hz peak wins next with what is left of its own
+// peak (2/3) and of its harmonics 400 .. 1000 Hz (partials 4, 6, 8, 10 of 100 Hz); neither
+// wins again.
+float twoHundredAfterTheFundamental()
+{
+    double s = 0.0;
+    for (int g = 1; g <= 5; ++g)
+        s += (1.0 - 1.0 / (2 * (2 * g) - 1)) / (2 * g - 1);
+    return static_cast<float>(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FundamentalDetector, HandMadeSpectrum,
+    ::testing::Values(
+        SpectrumCase{"SingleSinusoid", {{200.0f, 0.7f}}, {{200.0f, 0.7f}}, 200.0f},
+        // The octave keeps 2/3 after the fundamental's win and takes exactly that next.
+        SpectrumCase{"FundamentalAndOctave",
+                     {{100.0f, 1.0f}, {200.0f, 1.0f}},
+                     {{100.0f, 4.0f / 3.0f}, {200.0f, 2.0f / 3.0f}},
+                     100.0f},
+        SpectrumCase{"HarmonicTone100To1000",
+                     equalHarmonics(100.0f, 1, 10),
+                     {{100.0f, static_cast<float>(weightSum(10))}, {200.0f, twoHundredAfterTheFundamental()}},
+                     100.0f},
+        // Missing fundamental: only present peaks are candidates. 200 Hz collects 200, 400, 600,
+        // 800, 1000 Hz as its harmonics 1 .. 5 (300 Hz is 1.5 times it: none) and is strongest.
+        SpectrumCase{"MissingFundamental",
+                     equalHarmonics(100.0f, 2, 10),
+                     {{200.0f, static_cast<float>(weightSum(5))}},
+                     200.0f}),
+    [](const ::testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
+
+// Which peaks are candidates at all: from the first at or above 20 Hz to the last at or below the
+// top, that first one even when it lies above the top; nothing when it lies above 10 kHz.
+struct RangeCase
+{
+    const char* name;
+    std::vector<float> hz;
+    float top;
+    std::vector<int> expected;
+};
+
+class CandidateRange : public FundamentalDetectorTest, public ::testing::WithParamInterface<RangeCase>
+{
+};
+
+TEST_P(CandidateRange, SpansTheFirstPeakFrom20HzToTheTop)
+{
+    std::vector<HandPeak> peaks;
+    for (float hz : GetParam().hz)
+        peaks.push_back({hz, 1.0f});
+    setPeaks(peaks);
+    detector.setF0Top(GetParam().top);
+    EXPECT_EQ(detect(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FundamentalDetector, CandidateRange,
+    ::testing::Values(RangeCase{"NoPeaks", {}, 1000.0f, {}},
+                      RangeCase{"AllBelow20Hz", {5.0f, 10.0f, 19.99f}, 1000.0f, {}},
+                      RangeCase{"TwentyHzIsIn", {19.99f, 20.0f}, 1000.0f, {1}},
+                      RangeCase{"OnlyAbove1000Hz", {1500.0f, 3000.0f, 4500.0f}, 1000.0f, {0}},
+                      RangeCase{"OnlyAbove1000HzAfterALowOne", {10.0f, 1500.0f, 3000.0f}, 1000.0f, {1}},
+                      RangeCase{"FirstAbove10kHz", {10.0f, 12000.0f}, 1000.0f, {}},
+                      // 130, 1000 and 1100 Hz are no harmonics of each other: each wins on its own.
+                      RangeCase{"TopIsInclusive", {130.0f, 1000.0f, 1100.0f}, 1000.0f, {0, 1}},
+                      RangeCase{"RaisedTop", {130.0f, 1000.0f, 1100.0f}, 1100.0f, {0, 1, 2}}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// 200, 201 and 202 Hz lie within 29 cents of each other, so 200 Hz (magnitude 0) and 201 Hz both
+// score 201 + 202 Hz. The first strictly greater score wins: 200 Hz takes both peaks and 201 Hz,
+// left with nothing, never wins and is not reported.
+TEST_F(FundamentalDetectorTest, OfEqualScoresTheLowerCandidateWins)
+{
+    setPeaks({{200.0f, 0.0f}, {201.0f, 1.0f}, {202.0f, 1.0f}});
+    EXPECT_EQ(detect(), std::vector<int>{0});
+    EXPECT_FLOAT_EQ(detector.salienceOf(0), 2.0f);
+}
+
+// With a top of 200 Hz only the 100 Hz peak is a candidate; each win takes a 1/5 of what is left
+// of its third harmonic at 300 Hz. Start total 2, so the search stops once that residual is at most
+// 0.02: 0.8^17 = 0.0225 still runs an iteration, 0.8^18 = 0.018 ends it.
+TEST_F(FundamentalDetectorTest, StopsWhenTheResidualFallsTo1PercentOfTheStart)
+{
+    setPeaks({{100.0f, 1.0f}, {300.0f, 1.0f}});
+    detector.setF0Top(200.0f);
+    ASSERT_EQ(detect(), std::vector<int>{0});
+    EXPECT_NEAR(detector.salienceOf(0), 1.0 + (1.0 - std::pow(0.8, 18)), salienceTolerance);
+
+    // A residual below 1 % of the start total is never searched; one above it is.
+    setPeaks({{100.0f, 1.0f}, {250.0f, 0.005f}});
+    detector.setF0Top(1000.0f);
+    EXPECT_EQ(detect(), std::vector<int>{0});
+    setPeaks({{100.0f, 1.0f}, {250.0f, 0.02f}});
+    EXPECT_EQ(detect(), (std::vector<int>{0, 1}));
+    EXPECT_FLOAT_EQ(detector.salienceOf(1), 0.02f);
+}
+
+// Harmonic 40 keeps 78/79 of its residual per win, far above 1 %: only the 30-iteration limit ends it.
+TEST_F(FundamentalDetectorTest, StopsAfterThirtyIterations)
+{
+    setPeaks({{100.0f, 1.0f}, {4000.0f, 1.0f}});
+    ASSERT_EQ(detect(), std::vector<int>{0});
+    EXPECT_NEAR(detector.salienceOf(0), 1.0 + (1.0 - std::pow(78.0 / 79.0, 30)), salienceTolerance);
+}
+
+// Real audio: Hann-windowed FFT of N = 4096 at 44100 Hz, every local maximum a peak. Partials sit on
+// bins so that bin-centre frequencies are exact. A noise floor 54 dB below a partial of amplitude 0.5
+// adds a score of weak peaks below 1000 Hz, which are candidates too.
+constexpr double binWidth = sampleRate / fftSize; // 10.77 Hz
+constexpr double noiseFloor = 1e-3;
+
+TEST_F(FundamentalDetectorTest, ASinusoidsPeakIsTheStrongestCandidate)
+{
+    for (double hz : {200.0, 40 * binWidth, 987.0})
+    {
+        setSignal({{hz, 0.5}}, noiseFloor);
+        const std::vector<int> found = detect();
+        ASSERT_FALSE(found.empty()) << hz;
+        const int peak = peakNear(hz);
+        EXPECT_EQ(strongest(found), peak) << hz;
+        EXPECT_LE(std::abs(frame.peaks[peak].frequency - hz), binWidth / 2) << hz;
+        EXPECT_GE(detector.salienceOf(peak), frame.magnitude[frame.peaks[peak].bin]) << hz;
+    }
+}
+
+struct ToneCase
+{
+    const char* name;
+    int f0Bin;
+    std::vector<double> amplitudes; // of harmonics 1, 2, ...
+    double noise;
+};
+
+class HarmonicTone : public FundamentalDetectorTest, public ::testing::WithParamInterface<ToneCase>
+{
+};
+
+TEST_P(HarmonicTone, FundamentalOutweighsItsOctaveAndFifth)
+{
+    const double f0 = GetParam().f0Bin * binWidth;
+    const std::vector<double>& a = GetParam().amplitudes;
+    setSignal(testSignals::harmonics(f0, 1, static_cast<int>(a.size()), [&](int h) { return a[h - 1]; }),
+              GetParam().noise);
+    const std::vector<int> found = detect();
+    const int fundamental = peakNear(f0);
+    ASSERT_EQ(frame.peaks[fundamental].bin, GetParam().f0Bin);
+    ASSERT_TRUE(contains(found, fundamental));
+    EXPECT_EQ(strongest(found), fundamental);
+    for (int h : {2, 3})
+    {
+        const int partial = peakNear(h * f0);
+        ASSERT_EQ(frame.peaks[partial].bin, h * GetParam().f0Bin);
+        EXPECT_GT(detector.salienceOf(fundamental), detector.salienceOf(partial)) << "harmonic " << h;
+    }
+}
+
+const std::vector<double> voice{1.0, 0.5, 0.33, 0.25, 0.2, 0.17, 0.14, 0.125, 0.11, 0.1};
+const std::vector<double> louderOctave{0.8, 1.0, 0.7, 0.5, 0.3, 0.2, 0.1};
+
+INSTANTIATE_TEST_SUITE_P(FundamentalDetector, HarmonicTone,
+                         ::testing::Values(ToneCase{"Voice215Hz", 20, voice, 0.0},
+                                           ToneCase{"Voice215HzOverNoise", 20, voice, noiseFloor},
+                                           ToneCase{"Bright108Hz", 10, std::vector<double>(20, 0.3), 0.0},
+                                           ToneCase{"LouderOctave323Hz", 30, louderOctave, 0.0},
+                                           ToneCase{"LouderOctave323HzOverNoise", 30, louderOctave, noiseFloor}),
+                         [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+
+// Partials 2 .. 10 of 215 Hz with no energy at 215 Hz. Without noise there is no peak below 430 Hz,
+// so no candidate either; over a noise floor a weak peak at 215 Hz can be a candidate and collect the
+// partials as its harmonics, but the lowest present partial (430 Hz), which also gathers its own
+// harmonics, stays the strongest.
+TEST_F(FundamentalDetectorTest, MissingFundamentalMakesTheLowestPartialStrongest)
+{
+    const double f0 = 20 * binWidth;
+    for (double noise : {0.0, noiseFloor})
+    {
+        setSignal(testSignals::harmonics(f0, 2, 10, [](int h) { return 1.0 / h; }), noise);
+        const std::vector<int> found = detect();
+        ASSERT_FALSE(found.empty()) << noise;
+        const int lowest = peakNear(2 * f0);
+        ASSERT_EQ(frame.peaks[lowest].bin, 40) << noise;
+        EXPECT_EQ(strongest(found), lowest) << noise;
+        if (noise == 0.0)
+        {
+            EXPECT_EQ(found.front(), lowest);
+        }
+    }
+}
+
+// More peaks between 20 Hz and the top than the candidate tables hold: only the lowest
+// candidateCapacity are examined, so the loud 325 Hz peak beyond them is never a candidate.
+TEST_F(FundamentalDetectorTest, DenseSpectrumExaminesOnlyTheLowestCandidates)
+{
+    const int capacity = detector.candidateCapacity();
+    for (int peaks : {peakCapacity, peakCapacity + 500})
+    {
+        std::vector<HandPeak> list;
+        for (int j = 0; j < peaks; ++j)
+            list.push_back({25.0f + 5.0f * static_cast<float>(j), j == 60 ? 100.0f : 1.0f});
+        frame.init(fftSize, peaks, 1); // room for the extra peaks' bins
+        setPeaks(list);
+        const std::vector<int> found = detect();
+        ASSERT_FALSE(found.empty()) << peaks;
+        EXPECT_LT(found.back(), capacity) << peaks;
+        EXPECT_FALSE(contains(found, 60)) << peaks;
+    }
+
+    // An output shorter than the tables bounds the candidates in the same way.
+    Vector<int> shortOut;
+    shortOut.allocate(5);
+    int count = -1;
+    detector.detect(frame, shortOut, count);
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, 5);
+    for (int i = 0; i < count; ++i)
+        EXPECT_LT(shortOut[i], 5);
+}
+
+// A peak whose bin lies outside the frame's spectrum contributes no magnitude instead of a read
+// past it.
+TEST_F(FundamentalDetectorTest, APeakBinOutsideTheSpectrumCountsAsSilent)
+{
+    setPeaks({{100.0f, 1.0f}, {200.0f, 1.0f}});
+    frame.peaks[1].bin = fftSize; // beyond bin N/2
+    EXPECT_EQ(detect(), std::vector<int>{0});
+    EXPECT_FLOAT_EQ(detector.salienceOf(0), 1.0f);
+}
+
+TEST_F(FundamentalDetectorTest, DetectAllocatesNothing)
+{
+    setSignal(testSignals::harmonics(20 * binWidth, 1, 10, [](int h) { return 1.0 / h; }));
+    int count = -1;
+    int allocations = -1;
+    {
+        ScopedAllocationCount counter;
+        detector.detect(frame, out, count);
+        detector.setF0Top(500.0f);
+        detector.detect(frame, out, count);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(count, 0);
+}
+} // namespace
