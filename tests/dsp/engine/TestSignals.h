@@ -9,6 +9,7 @@
 #include "dsp/vector/VectorTable.h"
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -144,5 +145,46 @@ inline double zeroCrossingFrequency(const float* x, int n, double sampleRate)
         }
     }
     return crossings < 2 ? 0.0 : (crossings - 1) * sampleRate / (last - first);
+}
+
+// Frequency of the strongest spectral line between loHz and hiHz of x[0 .. n): a Hann-windowed DFT
+// in double precision evaluated on the bins of an n-point transform, refined by a parabola through
+// the log magnitudes of the top bin and its neighbours. For one clean line over n samples the bias
+// stays below 0.02 bin. Independent of the engine's FFT and analysis.
+inline double peakFrequency(const float* x, int n, double sampleRate, double loHz, double hiHz)
+{
+    std::vector<double> windowed(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        windowed[static_cast<std::size_t>(i)] = (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n)) * x[i];
+    auto logMagnitude = [&](int k) {
+        // e^(-2 pi i k j / n) by repeated rotation: drift over 10^5 steps stays near 1e-11.
+        const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * k / n);
+        std::complex<double> rotor = 1.0;
+        std::complex<double> sum = 0.0;
+        for (const double v : windowed)
+        {
+            sum += v * rotor;
+            rotor *= step;
+        }
+        return std::log(std::abs(sum) + 1e-300);
+    };
+    const int first = static_cast<int>(std::ceil(loHz * n / sampleRate));
+    const int last = static_cast<int>(std::floor(hiHz * n / sampleRate));
+    int best = first;
+    double bestValue = -1e300;
+    for (int k = first; k <= last; ++k)
+    {
+        const double v = logMagnitude(k);
+        if (v > bestValue)
+        {
+            bestValue = v;
+            best = k;
+        }
+    }
+    const double below = logMagnitude(best - 1);
+    const double above = logMagnitude(best + 1);
+    const double curvature = below - 2.0 * bestValue + above;
+    const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
+    return (best + offset) * sampleRate / n;
 }
 } // namespace testSignals

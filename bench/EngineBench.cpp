@@ -1,0 +1,104 @@
+// Engine/<Mono|Stereo>/<rate>: the pitch-correction engine on 60 s of a sung-like harmonic tone
+// (a slow melody with vibrato, 12 partials), in blocks of 1024 as the plug-in feeds it, with
+// PitchCorrect 1 and a shift on some notes so that every region is moved.
+// Counter xRealTime = seconds of audio processed per second of wall time.
+
+#include "dsp/engine/MelvoraIf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double audioSeconds = 60.0;
+constexpr int blockSize = 1024;
+constexpr int partials = 12;
+
+// f0 moves over a fourth around 196 Hz every 20 s with a 5.5 Hz, 30-cent vibrato; the phase is
+// accumulated in double so that the tone stays clean over the whole minute.
+std::vector<float> voice(int n, double rate, double baseHz, double gain)
+{
+    std::vector<float> x(static_cast<std::size_t>(n));
+    double phase = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / rate;
+        const double semitones = 2.5 * std::sin(2.0 * std::numbers::pi * 0.05 * t)
+                                 + 0.3 * std::sin(2.0 * std::numbers::pi * 5.5 * t);
+        const double f0 = baseHz * std::exp2(semitones / 12.0);
+        phase += 2.0 * std::numbers::pi * f0 / rate;
+        double s = 0.0;
+        for (int h = 1; h <= partials; ++h)
+            s += std::sin(h * phase) / h;
+        x[static_cast<std::size_t>(i)] = static_cast<float>(gain * s);
+    }
+    return x;
+}
+
+void engine(benchmark::State& state, int channels, float rate)
+{
+    const int n = static_cast<int>(audioSeconds * rate) / blockSize * blockSize;
+    std::vector<std::vector<float>> in{voice(n, rate, 196.0, 0.25)};
+    if (channels == 2)
+    {
+        // The right channel adds a second voice a fifth up, so that the side carries signal.
+        std::vector<float> right = voice(n, rate, 293.66, 0.15);
+        for (std::size_t i = 0; i < right.size(); ++i)
+            right[i] += 0.6f * in[0][i];
+        in.push_back(std::move(right));
+    }
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(channels), std::vector<float>(blockSize));
+
+    MelvoraIf* e = nullptr;
+    if (MelvoraIf::CreateInstance(e, blockSize, rate, channels) != melvoraStatus::ok)
+    {
+        state.SkipWithError("no engine");
+        return;
+    }
+    e->setPitchCorrect(1.0f);
+    for (const int note : {1, 4, 8})
+        e->setNoteShift(note, 1.0f);
+
+    const float* inPointers[2] = {};
+    float* outPointers[2] = {};
+    for (int c = 0; c < channels; ++c)
+        outPointers[c] = out[c].data();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        e->reset();
+        for (int position = 0; position < n; position += blockSize)
+        {
+            for (int c = 0; c < channels; ++c)
+                inPointers[c] = in[c].data() + position;
+            e->process(inPointers, blockSize, outPointers);
+            benchmark::DoNotOptimize(outPointers[0][0]);
+        }
+        benchmark::ClobberMemory();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["xRealTime"] = static_cast<double>(state.iterations()) * n / rate / seconds;
+    MelvoraIf::DestroyInstance(e);
+}
+
+const bool registered = [] {
+    for (const float rate : {44100.0f, 48000.0f})
+    {
+        for (const int channels : {1, 2})
+        {
+            const std::string name = std::string("Engine/") + (channels == 1 ? "Mono/" : "Stereo/")
+                                     + std::to_string(static_cast<int>(rate));
+            benchmark::RegisterBenchmark(name.c_str(), engine, channels, rate)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    return true;
+}();
+} // namespace
