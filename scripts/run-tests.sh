@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test; then builds the binding stress test alone with ThreadSanitizer and runs it.
+# and runs every test; then builds the stress tests alone with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +15,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
 # ThreadSanitizer cannot share a build with AddressSanitizer: a second build directory, with only
-# the stress test's target (host, audio and message threads on one binding and one host parameter).
+# the stress tests' targets (host, audio and message threads on one binding and one host parameter;
+# the audio and message threads exchanging the pitch-class map). They link the plug-in's shared
+# code, so this build compiles it, JUCE modules included, once more; nothing else is built.
 tsan_build=build/tsan
+tsan_tests=(framework/binding/melvora-tests-framework-binding-stress plugin/processor/melvora-tests-plugin-processor-stress)
 cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=thread -DMELVORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tsan_build" --target melvora-tests-framework-binding-stress --parallel "$(nproc)"
-TSAN_OPTIONS=halt_on_error=1 "$tsan_build/tests/framework/binding/melvora-tests-framework-binding-stress"
+cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]##*/}"
+for test in "${tsan_tests[@]}"; do
+  TSAN_OPTIONS=halt_on_error=1 "$tsan_build/tests/$test"
+done

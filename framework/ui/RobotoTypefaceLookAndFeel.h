@@ -1,0 +1,35 @@
+#pragma once
+
+// JUCE's V4 look-and-feel with the embedded Roboto family as its typography: fonts named "Roboto" or
+// the default sans-serif name get the Roboto face of their style (Thin, Light, Medium, Bold, anything
+// else Regular); every other font is left to JUCE. Nothing else differs from LookAndFeel_V4.
+//
+// Sharing: one instance per process, held through juce::SharedResourcePointer (created by the first
+// holder, deleted with the last) and installed as JUCE's default look-and-feel by the processor.
+// Threads: constructed and destroyed wherever plug-in instances are; used for drawing on the message
+// thread only. Construction copies the five embedded faces (about 1.5 MB) into FreeType faces.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tavrin
+{
+
+class RobotoTypefaceLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    RobotoTypefaceLookAndFeel();
+    ~RobotoTypefaceLookAndFeel() override;
+
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+
+private:
+    juce::Typeface::Ptr thinTypeface;
+    juce::Typeface::Ptr lightTypeface;
+    juce::Typeface::Ptr regularTypeface;
+    juce::Typeface::Ptr mediumTypeface;
+    juce::Typeface::Ptr boldTypeface;
+
+    JUCE_DECLARE_NON_COPYABLE(RobotoTypefaceLookAndFeel)
+};
+
+} // namespace tavrin

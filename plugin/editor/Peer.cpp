@@ -1,0 +1,6 @@
+#include "plugin/editor/Peer.h"
+
+Peer::Peer()
+{
+    setSize(defaultWidth, defaultHeight);
+}

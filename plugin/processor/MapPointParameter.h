@@ -1,0 +1,56 @@
+#pragma once
+
+// The host parameter "MapPoint<i>" that holds the target of pitch class i of the map (both counted
+// in semitones above the input root) so that a host can automate the map. Normalised value of a
+// target t: t / 11; target of a normalised value v: 11·v rounded to the nearest integer, halves
+// away from zero. A value outside 0..1 gives a target outside 0..11, which the processor ignores
+// when it builds a block's map; a NaN or infinite value is ignored here.
+//
+// Under the AAX wrapper (given at construction) the first ten calls of setValue, from the host or
+// from the processor, are dropped.
+//
+// Threads: setValue, getValue and getTarget run on any thread (host threads, the audio thread, the
+// message thread) without a lock: the target and the ignore counter are atomics.
+// setTargetWithGesture notifies the host on the calling thread.
+
+#include "plugin/processor/MappingManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace tavrin::melvora
+{
+
+class MapPointParameter final : public juce::AudioProcessorParameter
+{
+public:
+    // pitchClass is 0..11; the initial target is the manager's current target of that class.
+    MapPointParameter(const MappingManager& mappingManager, int pitchClass,
+                      juce::AudioProcessor::WrapperType wrapperType);
+
+    float getValue() const override;
+    void setValue(float newValue) override;
+    float getDefaultValue() const override; // the identity map
+    juce::String getName(int maximumStringLength) const override;
+    juce::String getLabel() const override { return {}; }
+    juce::String getText(float normalisedValue, int maximumStringLength) const override;
+    float getValueForText(const juce::String& text) const override;
+
+    int getTarget() const noexcept { return target.load(); }
+
+    // When t (0..11) differs from the target: a change gesture around setValue and the host
+    // notification. Nothing otherwise.
+    void setTargetWithGesture(int t);
+
+private:
+    const int index;
+    std::atomic<int> target;
+    std::atomic<int> ignoreCount;
+
+    static_assert(std::atomic<int>::is_always_lock_free, "host, audio and message threads meet here without locks");
+
+    JUCE_DECLARE_NON_COPYABLE(MapPointParameter)
+};
+
+} // namespace tavrin::melvora

@@ -1,0 +1,561 @@
+#include "plugin/processor/MelvoraPlugin.h"
+
+#include "framework/binding/AudioParameterFloatProvider.h"
+#include "framework/binding/GenericProvider.h"
+#include "framework/binding/NormalisableRangeConverter.h"
+#include "plugin/editor/MelvoraPluginEditor.h"
+#include "plugin/processor/EnginePitchShifts.h"
+#include "plugin/processor/MappingChangeHandling.h"
+#include "plugin/processor/MappingFromScales.h"
+#include "plugin/processor/OutputScaleRoot.h"
+#include "plugin/processor/ParameterIds.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace
+{
+using tavrin::AudioParameterFloat;
+using tavrin::DataBinding::AudioParameterFloatProvider;
+using tavrin::DataBinding::Binding;
+using tavrin::DataBinding::GenericProvider;
+using tavrin::DataBinding::ValueChangedEvent;
+using Source = tavrin::DataBinding::ValueChangeSourceType;
+namespace ParameterIds = tavrin::melvora::ParameterIds;
+
+constexpr int pitchClasses = 12;
+constexpr int inputFifoCapacity = 16384;
+constexpr int outputFifoCapacity = 16384 + MelvoraPlugin::chunkSize; // its first chunk is silence
+// A host block goes through the buffers in slices of at most this many samples: with the chunk in
+// progress (under 1024 samples) a slice always fits both buffers, whatever the host block size.
+constexpr int sliceSize = 8192;
+// Dry delay lines hold the engine latency plus room for the chunk written before it is read.
+constexpr int dryDelayHeadroom = 4096;
+
+// The engine factory takes a float: a rate no float can hold is handed on as 0, which it refuses.
+float engineRateOf(double sampleRate) noexcept
+{
+    return std::isfinite(sampleRate) && std::abs(sampleRate) <= static_cast<double>(FLT_MAX)
+               ? static_cast<float>(sampleRate)
+               : 0.0f;
+}
+} // namespace
+
+MelvoraPlugin::MelvoraPlugin() : MelvoraPlugin(tavrin::DataBinding::ScopedOwnerConstruction{})
+{
+}
+
+MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&)
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Main", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Main", juce::AudioChannelSet::stereo(), true))
+{
+    juce::LookAndFeel::setDefaultLookAndFeel(&sharedLookAndFeel.get());
+
+    // The settings file is set up here once it exists.
+
+    hostRanges.set(ParameterIds::sensitivity, {0.0f, 100.0f});
+    hostRanges.set(ParameterIds::transients, {0.0f, 150.0f});
+    hostRanges.set(ParameterIds::smoothing, {0.0f, 300.0f});
+    hostRanges.set(ParameterIds::pitchCorrect, {0.0f, 100.0f});
+    hostRanges.set(ParameterIds::dryWet, {0.0f, 100.0f});
+    hostRanges.set(ParameterIds::rootPitch, {0.0f, 11.0f});
+    hostRanges.set(ParameterIds::transpose, {-24.0f, 24.0f});
+
+    engineRanges.set(ParameterIds::sensitivity, {0.0f, 0.5f});
+    engineRanges.set(ParameterIds::transients, {0.0f, 1.5f});
+    engineRanges.set(ParameterIds::smoothing, {0.0f, 300.0f});
+    engineRanges.set(ParameterIds::rootPitch, {0.0f, 11.0f});
+    engineRanges.set(ParameterIds::transpose, {-24.0f, 24.0f});
+
+    addHostParameter(ParameterIds::sensitivity, "%", stateModel.sensitivity);
+    addHostParameter(ParameterIds::transients, "%", stateModel.transients);
+    addHostParameter(ParameterIds::smoothing, "ms", stateModel.smoothing);
+    addHostParameter(ParameterIds::pitchCorrect, "%", stateModel.pitchCorrect);
+    addHostParameter(ParameterIds::dryWet, "%", stateModel.dryWet);
+    addRootPitchParameter("", stateModel.inputScaleRoot);
+    addHostParameter(ParameterIds::transpose, "st", stateModel.transpose);
+
+    stateModel.transpose.addProvider(
+        new GenericProvider<float>("MelvoraPlugin::transposeChanged", this, &MelvoraPlugin::transposeChanged), true);
+    stateModel.inputScaleRoot.addProvider(
+        new GenericProvider<int>("MelvoraPlugin::inputScaleRootChanged", this, &MelvoraPlugin::inputScaleRootChanged),
+        true);
+    stateModel.inputScale.addProvider(new GenericProvider<int>("MelvoraPlugin::inputOrOutputScaleChanged", this,
+                                                               &MelvoraPlugin::inputOrOutputScaleChanged),
+                                      true);
+    stateModel.outputScale.addProvider(new GenericProvider<int>("MelvoraPlugin::inputOrOutputScaleChanged", this,
+                                                                &MelvoraPlugin::inputOrOutputScaleChanged),
+                                       true);
+
+    tavrin::melvora::updateMappingFromScales(mappingManager, scaleList, stateModel);
+
+    for (int i = 0; i < pitchClasses; ++i)
+    {
+        auto* parameter = new tavrin::melvora::MapPointParameter(mappingManager, i, wrapperType);
+        addParameter(parameter);
+        mapPointParameters.add(parameter);
+        lastMapPointTargets[static_cast<size_t>(i)] = parameter->getTarget();
+    }
+
+    // Key learning registers on KeyDetectionState here.
+
+    parameterEngineBindings.add(findParameter(ParameterIds::sensitivity), &MelvoraIf::setSensitivity,
+                                new tavrin::NormalisableRangeConverter<float>(engineRanges[ParameterIds::sensitivity]));
+    parameterEngineBindings.add(findParameter(ParameterIds::transients), &MelvoraIf::setTransients,
+                                new tavrin::NormalisableRangeConverter<float>(engineRanges[ParameterIds::transients]));
+    parameterEngineBindings.add(findParameter(ParameterIds::smoothing), &MelvoraIf::setSmoothing,
+                                new tavrin::NormalisableRangeConverter<float>(engineRanges[ParameterIds::smoothing]));
+    parameterEngineBindings.add(findParameter(ParameterIds::pitchCorrect), &MelvoraIf::setPitchCorrect,
+                                new tavrin::NullValueConverter<float>());
+
+    mappingManager.addListener(this);
+
+    stateModel.midiInputIsActive.setValue(true, Source::Internal);
+    stateModel.setMapPointParametersOnMidiInput.setValue(true, Source::Internal);
+}
+
+MelvoraPlugin::~MelvoraPlugin()
+{
+    mappingManager.removeListener(this);
+
+    // Hosts release before they destroy; one that does not still leaves nothing behind.
+    releaseResources();
+}
+
+void MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String& unit, Binding<float>& binding)
+{
+    auto* parameter = createHostParameter(id, unit, binding.getDefaultValue());
+    binding.addProvider(
+        new AudioParameterFloatProvider<float>(*parameter, new tavrin::StaticCastConverter<float, float>()), false);
+    parameter->notifyListenersAsync();
+
+    if (wrapperType == wrapperType_AAX)
+        parameter->ignoreNextValueChanges();
+}
+
+void MelvoraPlugin::addRootPitchParameter(const juce::String& unit, Binding<int>& binding)
+{
+    auto* parameter =
+        createHostParameter(ParameterIds::rootPitch, unit, static_cast<float>(binding.getDefaultValue()));
+    binding.addProvider(new AudioParameterFloatProvider<int>(*parameter, new tavrin::StaticCastConverter<float, int>()),
+                        false);
+    parameter->notifyListenersAsync();
+
+    if (wrapperType == wrapperType_AAX)
+        parameter->ignoreNextValueChanges();
+}
+
+AudioParameterFloat* MelvoraPlugin::createHostParameter(const juce::String& id, const juce::String& unit,
+                                                        float defaultPlain)
+{
+    auto* parameter =
+        new AudioParameterFloat(id, defaultPlain, unit, new tavrin::NormalisableRangeConverter<float>(hostRanges[id]));
+    addParameter(parameter);
+    return parameter;
+}
+
+void MelvoraPlugin::transposeChanged(const ValueChangedEvent<float>&)
+{
+    tavrin::melvora::updateOutputScaleRoot(stateModel);
+}
+
+void MelvoraPlugin::inputScaleRootChanged(const ValueChangedEvent<int>&)
+{
+    tavrin::melvora::updateOutputScaleRoot(stateModel);
+}
+
+void MelvoraPlugin::inputOrOutputScaleChanged(const ValueChangedEvent<int>& event)
+{
+    // Only the user's own choice of a scale derives the map; the processor's own settings of the
+    // scales (which follow the map) must not.
+    if (event.sourceType == Source::Component)
+        tavrin::melvora::updateMappingFromScales(mappingManager, scaleList, stateModel);
+}
+
+void MelvoraPlugin::mappingChanged(const Mapping& old, const Mapping& now, bool fromAudioThread)
+{
+    tavrin::melvora::followMappingChange(old, now, fromAudioThread, mapPointParameters, scaleList, stateModel);
+}
+
+AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
+{
+    for (auto* parameter : getParameters())
+        if (auto* hostParameter = dynamic_cast<AudioParameterFloat*>(parameter))
+            if (hostParameter->getName(INT_MAX) == id)
+                return hostParameter;
+
+    return nullptr;
+}
+
+float MelvoraPlugin::getEngineParameterValue(const juce::String& id) const
+{
+    const auto* parameter = findParameter(id);
+
+    if (parameter == nullptr)
+        return 0.0f;
+
+    const auto normalised = parameter->getValue();
+    return engineRanges.contains(id) ? engineRanges[id].convertFrom0to1(normalised) : normalised;
+}
+
+std::array<float, 12> MelvoraPlugin::getChromaDisplay() const
+{
+    const juce::ScopedLock lock(displayLock);
+    return chromaDisplay;
+}
+
+void MelvoraPlugin::setChromaDisplay(const float* twelve) noexcept
+{
+    const juce::ScopedLock lock(displayLock);
+    std::copy_n(twelve, pitchClasses, chromaDisplay.begin());
+}
+
+//==============================================================================
+void MelvoraPlugin::prepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    const juce::ScopedLock lock(processorLock);
+    const auto channels = getTotalNumInputChannels();
+
+    if (prepared.load() && sampleRate == preparedSampleRate && maximumBlockSize == preparedBlockSize &&
+        channels == preparedChannels)
+        return;
+
+    releaseLocked();
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
+    preparedChannels = channels;
+
+    // Mono or stereo, the same on both sides (isBusesLayoutSupported); anything else stays silent.
+    if (channels < 1 || channels > 2 || getTotalNumOutputChannels() != channels)
+        return;
+
+    const auto status = MelvoraIf::CreateInstance(engine, maximumBlockSize, engineRateOf(sampleRate), channels);
+    sampleRateUnsupported = status == melvoraStatus::rejected;
+    stateModel.sampleRateWarningState.setValueAsync(sampleRateUnsupported, Source::Internal);
+
+    // Refused, or out of memory: no engine, so the processor stays unprepared and silent.
+    if (status != melvoraStatus::ok || engine == nullptr)
+    {
+        releaseLocked();
+        return;
+    }
+
+    try
+    {
+        inputFifo.init(channels, inputFifoCapacity, 0, true);
+        outputFifo.init(channels, outputFifoCapacity, chunkSize, true);
+        inputWork.setSize(channels, chunkSize, false, true, true);
+        outputWork.setSize(channels, chunkSize, false, true, true);
+        unusedOutput.setSize(1, sliceSize, false, true, true);
+
+        const auto latency = engine->getLatency();
+
+        if (getLatencySamples() != latency + chunkSize)
+            setLatencySamples(latency + chunkSize);
+
+        // The key-detection runner is prepared here once it exists.
+
+        dryDelayLines.ensureStorageAllocated(channels);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            CRingBuffer* ring = nullptr;
+            CRingBuffer::create(ring, latency + dryDelayHeadroom);
+            ring->writePos = latency; // zeros ahead of the first input: a delay of exactly `latency`
+            dryDelayLines.add(ring);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        releaseLocked();
+        return;
+    }
+
+    tavrin::melvora::pushParametersToEngine(parameterEngineBindings, engine, false);
+    prepared.store(true);
+}
+
+void MelvoraPlugin::releaseResources()
+{
+    const juce::ScopedLock lock(processorLock);
+    releaseLocked();
+}
+
+void MelvoraPlugin::releaseLocked() noexcept
+{
+    prepared.store(false);
+
+    if (engine != nullptr)
+        MelvoraIf::DestroyInstance(engine);
+
+    inputFifo.release();
+    outputFifo.release();
+
+    for (auto* ring : dryDelayLines)
+        ring->destroy(CRingBuffer::destroyRecord);
+
+    dryDelayLines.clear();
+}
+
+//==============================================================================
+void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (!prepared.load())
+    {
+        buffer.clear();
+        return;
+    }
+
+    if (engineResetPending)
+    {
+        engine->reset();
+        engineResetPending = false;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto silent =
+        buffer.getNumChannels() == 0 || numSamples < 1 || buffer.getMagnitude(0, numSamples) < silenceLevel;
+
+    tavrin::melvora::pushParametersToEngine(parameterEngineBindings, engine, true);
+
+    const auto blockStart = mappingManager.getMapping();
+    auto blockMap = readBlockMap(blockStart);
+
+    // Notes held on the MIDI input retarget blockMap here.
+    // Key detection listens to the block here, unless it is silent.
+
+    tavrin::melvora::updateEnginePitchShifts(engine, blockMap, getEngineParameterValue(ParameterIds::rootPitch),
+                                             getEngineParameterValue(ParameterIds::transpose), stateModel);
+
+    reblock(buffer, [this, silent] { processChunk(silent); });
+
+    // Stored only while the map is still the one the block started from: an edit made on the message
+    // thread during the block wins, and the next block starts from it.
+    if (blockMap != blockStart)
+        mappingManager.storeIfUnchanged(blockStart, blockMap);
+}
+
+void MelvoraPlugin::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (!prepared.load())
+    {
+        buffer.clear();
+        return;
+    }
+
+    // The engine has not heard what passes now: the next processed block starts it afresh.
+    engineResetPending = true;
+    reblock(buffer, [this] { bypassChunk(); });
+}
+
+MelvoraPlugin::Mapping MelvoraPlugin::readBlockMap(const Mapping& current) noexcept
+{
+    auto blockMap = current;
+
+    for (int i = 0; i < mapPointParameters.size(); ++i)
+    {
+        const auto target = mapPointParameters.getUnchecked(i)->getTarget();
+        auto& lastTarget = lastMapPointTargets[static_cast<size_t>(i)];
+
+        // setTarget ignores a target outside 0..11, so the stored one stays in force.
+        if (target != lastTarget)
+        {
+            lastTarget = target;
+            blockMap.setTarget(i, target);
+        }
+    }
+
+    return blockMap;
+}
+
+template <typename Chunk>
+void MelvoraPlugin::reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels < 1 || numSamples < 1)
+        return;
+
+    for (int c = preparedChannels; c < numChannels; ++c)
+        buffer.clear(c, 0, numSamples);
+
+    // A mono buffer feeds its one channel to both sides of a stereo preparation and takes back the first.
+    const auto second = std::min(1, numChannels - 1);
+
+    for (int start = 0; start < numSamples; start += sliceSize)
+    {
+        const auto n = std::min(sliceSize, numSamples - start);
+        const float* input[2] = {buffer.getReadPointer(0, start), buffer.getReadPointer(second, start)};
+
+        inputFifo.setInput(input, n);
+
+        while (inputFifo.read(inputWork.getArrayOfWritePointers(), chunkSize))
+            chunk();
+
+        inputFifo.commit();
+
+        float* output[2] = {buffer.getWritePointer(0, start),
+                            second == 1 ? buffer.getWritePointer(1, start) : unusedOutput.getWritePointer(0)};
+
+        if (!outputFifo.read(output, n))
+            for (int c = 0; c < std::min(numChannels, preparedChannels); ++c)
+                buffer.clear(c, start, n);
+    }
+}
+
+void MelvoraPlugin::processChunk(bool silent) noexcept
+{
+    for (int c = 0; c < preparedChannels; ++c)
+        dryDelayLines.getUnchecked(c)->write(inputWork.getReadPointer(c), chunkSize);
+
+    // process writes a whole chunk also while its pipeline fills (zeros then), and its latency counts
+    // those samples: the whole chunk goes on, so that the wet and the dry signal stay aligned.
+    float* wet[2] = {outputWork.getWritePointer(0), outputWork.getWritePointer(preparedChannels - 1)};
+    engine->setBlockSize(chunkSize);
+    engine->process(inputWork.getArrayOfReadPointers(), chunkSize, wet);
+
+    // Both ends exact (1 the corrected signal, 0 the dry one); the middle lifted, 1.25 at 0.5.
+    const auto u = getEngineParameterValue(ParameterIds::dryWet);
+    const auto gain = u - u * u + 1.0f;
+
+    for (int c = 0; c < preparedChannels; ++c)
+    {
+        // The chunk's input has gone into the delay line and the engine: its buffer takes the dry signal.
+        auto* dry = inputWork.getWritePointer(c);
+        auto* ring = dryDelayLines.getUnchecked(c);
+        ring->peek(dry, chunkSize);
+        ring->advance(chunkSize);
+
+        auto* mixed = wet[c];
+
+        for (int k = 0; k < chunkSize; ++k)
+            mixed[k] = (mixed[k] * u + dry[k] * (1.0f - u)) * gain;
+    }
+
+    std::array<float, pitchClasses> display{};
+
+    if (!silent)
+        engine->getPitchClassDisplay(display.data());
+
+    setChromaDisplay(display.data());
+
+    outputFifo.setInput(outputWork.getArrayOfReadPointers(), chunkSize);
+    outputFifo.commit();
+}
+
+void MelvoraPlugin::bypassChunk() noexcept
+{
+    for (int c = 0; c < preparedChannels; ++c)
+    {
+        auto* ring = dryDelayLines.getUnchecked(c);
+        ring->write(inputWork.getReadPointer(c), chunkSize);
+        ring->peek(outputWork.getWritePointer(c), chunkSize);
+        ring->advance(chunkSize);
+    }
+
+    const std::array<float, pitchClasses> silence{};
+    setChromaDisplay(silence.data());
+
+    outputFifo.setInput(outputWork.getArrayOfReadPointers(), chunkSize);
+    outputFifo.commit();
+}
+
+//==============================================================================
+const juce::String MelvoraPlugin::getName() const
+{
+    return "Melvora";
+}
+
+double MelvoraPlugin::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool MelvoraPlugin::acceptsMidi() const
+{
+    return true;
+}
+
+bool MelvoraPlugin::producesMidi() const
+{
+    return true;
+}
+
+juce::AudioProcessorEditor* MelvoraPlugin::createEditor()
+{
+    return new MelvoraPluginEditor(*this);
+}
+
+bool MelvoraPlugin::hasEditor() const
+{
+    return true;
+}
+
+int MelvoraPlugin::getNumPrograms()
+{
+    return 1;
+}
+
+int MelvoraPlugin::getCurrentProgram()
+{
+    return 0;
+}
+
+void MelvoraPlugin::setCurrentProgram(int)
+{
+}
+
+const juce::String MelvoraPlugin::getProgramName(int)
+{
+    return {};
+}
+
+void MelvoraPlugin::changeProgramName(int, const juce::String&)
+{
+}
+
+void MelvoraPlugin::getStateInformation(juce::MemoryBlock&)
+{
+    // The state document is written here once it exists; until then the host keeps nothing.
+}
+
+void MelvoraPlugin::setStateInformation(const void*, int)
+{
+}
+
+bool MelvoraPlugin::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return input == layouts.getMainOutputChannelSet() &&
+           (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+}
+
+const juce::String MelvoraPlugin::getInputChannelName(int channelIndex) const
+{
+    return juce::String(channelIndex + 1);
+}
+
+const juce::String MelvoraPlugin::getOutputChannelName(int channelIndex) const
+{
+    return juce::String(channelIndex + 1);
+}
+
+bool MelvoraPlugin::isInputChannelStereoPair(int) const
+{
+    return true;
+}
+
+bool MelvoraPlugin::isOutputChannelStereoPair(int) const
+{
+    return true;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MelvoraPlugin();
+}

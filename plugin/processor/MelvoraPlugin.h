@@ -1,0 +1,150 @@
+#pragma once
+
+// The effect as the host drives it. The processor owns the state model, the scale list, the
+// pitch-class map with its mapping manager, the seven host parameters and the twelve map-point
+// parameters, and, while prepared, the engine with its first-in first-out buffers and dry delay
+// lines. It cuts the host's audio into chunks of 1024 samples for the engine, mixes the result with
+// the input delayed by the engine latency, and reports the engine latency plus 1024 samples.
+//
+// Threads: construct and destroy on the message thread or on a host thread that the message thread
+// does not wait for. prepareToPlay and releaseResources hold the processor lock; processBlock and
+// processBlockBypassed take no lock, read `prepared` first and rely on the host not to run a block
+// while it prepares or releases. After prepareToPlay a steady block (no value changes) allocates
+// nothing; it posts a message only when the map or a shared value changes. Every posted message
+// refers to its target weakly, so none runs on a destroyed processor.
+// Host values: any sample rate (an unsupported one leaves the processor silent and raises
+// SampleRateWarningState), any block size (processed in slices), and buffers of any channel count
+// (a mono buffer on a stereo preparation uses its one channel; channels beyond the prepared ones are
+// cleared, none at all passes nothing through).
+
+#include "dsp/engine/CBuffSrc.h"
+#include "dsp/engine/CRingBuffer.h"
+#include "dsp/engine/MelvoraIf.h"
+#include "framework/binding/AudioParameterFloat.h"
+#include "framework/binding/ScopedOwnerConstruction.h"
+#include "framework/ui/RobotoTypefaceLookAndFeel.h"
+#include "plugin/processor/MapPointParameter.h"
+#include "plugin/processor/MappingManager.h"
+#include "plugin/processor/ParameterEngineBindings.h"
+#include "plugin/processor/ScaleList.h"
+#include "plugin/processor/StateModel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class MelvoraPlugin final : public juce::AudioProcessor, public tavrin::melvora::MappingManager::Listener
+{
+public:
+    using Mapping = tavrin::melvora::MappingManager::Mapping;
+
+    static constexpr int chunkSize = 1024; // what the engine is handed, whatever the host block size
+    static constexpr float silenceLevel = 3.16e-5f; // -90 dBFS: below it a block counts as silent
+
+    MelvoraPlugin();
+    ~MelvoraPlugin() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    const juce::String getInputChannelName(int channelIndex) const override;
+    const juce::String getOutputChannelName(int channelIndex) const override;
+    bool isInputChannelStereoPair(int index) const override;
+    bool isOutputChannelStereoPair(int index) const override;
+
+    void mappingChanged(const Mapping& old, const Mapping& now, bool fromAudioThread) override;
+
+    // The first of the seven host parameters named id; null for any other id.
+    tavrin::AudioParameterFloat* findParameter(const juce::String& id) const;
+
+    // The parameter's value in the range the engine or the processor consumes it in; the normalised
+    // value for an id without such a range (DryWet: 0..1), 0 for an unknown id. Any thread.
+    float getEngineParameterValue(const juce::String& id) const;
+
+    tavrin::melvora::StateModel& getStateModel() noexcept { return stateModel; }
+    const tavrin::melvora::ScaleList& getScaleList() const noexcept { return scaleList; }
+    tavrin::melvora::MappingManager& getMappingManager() noexcept { return mappingManager; }
+
+    // The twelve pitch-class intensities (0 = C) of the newest chunk, zeros while the input is silent.
+    std::array<float, 12> getChromaDisplay() const;
+
+private:
+    using RangeTable = juce::HashMap<juce::String, juce::NormalisableRange<float>>;
+
+    // Holds a construction scope while the processor is built, so that the model's bindings take the
+    // values the constructor sets without waiting for the message thread (a host may build the
+    // processor on a thread the message thread waits for).
+    explicit MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction& constructionScope);
+
+    void addHostParameter(const juce::String& id, const juce::String& unit,
+                          tavrin::DataBinding::Binding<float>& binding);
+    void addRootPitchParameter(const juce::String& unit, tavrin::DataBinding::Binding<int>& binding);
+    tavrin::AudioParameterFloat* createHostParameter(const juce::String& id, const juce::String& unit,
+                                                     float defaultPlain);
+
+    void transposeChanged(const tavrin::DataBinding::ValueChangedEvent<float>& event);
+    void inputScaleRootChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
+    void inputOrOutputScaleChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
+
+    void releaseLocked() noexcept;
+    Mapping readBlockMap(const Mapping& current) noexcept;
+    void processChunk(bool silent) noexcept;
+    void bypassChunk() noexcept;
+    void setChromaDisplay(const float* twelve) noexcept;
+
+    // Runs chunk (processChunk or bypassChunk) over the block's audio in slices that the
+    // first-in first-out buffers can hold, then fills the block from the output buffer.
+    template <typename Chunk>
+    void reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noexcept;
+
+    RangeTable hostRanges;
+    RangeTable engineRanges;
+    tavrin::melvora::StateModel stateModel;
+    // The settings file (appProperties) comes with the state document.
+    juce::CriticalSection processorLock;
+    std::atomic<bool> prepared{false};
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+    MelvoraIf* engine = nullptr;
+    tavrin::melvora::ParameterEngineBindings parameterEngineBindings;
+    tavrin::melvora::ScaleList scaleList;
+    tavrin::melvora::MappingManager mappingManager;
+    bool sampleRateUnsupported = false;
+    // The key-detection runner joins here.
+    juce::Array<CRingBuffer*> dryDelayLines; // owned, one per channel
+    CBuffSrc inputFifo;
+    CBuffSrc outputFifo;
+    juce::AudioBuffer<float> inputWork;
+    juce::AudioBuffer<float> outputWork;
+    juce::AudioBuffer<float> unusedOutput; // where a channel the host buffer lacks is read to
+    juce::CriticalSection displayLock;
+    std::array<float, 12> chromaDisplay{};
+    juce::Array<tavrin::melvora::MapPointParameter*> mapPointParameters; // owned by the base
+    // The map-point targets the last block saw: a block takes a target only when the host moved it,
+    // so a block that runs while the message thread edits the map cannot undo the edit.
+    std::array<int, 12> lastMapPointTargets{};
+    bool engineResetPending = false;
+    // The MIDI input mapper joins here.
+    juce::SharedResourcePointer<tavrin::RobotoTypefaceLookAndFeel> sharedLookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MelvoraPlugin)
+};

@@ -1,0 +1,326 @@
+#include "plugin/processor/StateDocument.h"
+
+#include "plugin/processor/ParameterIds.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace tavrin::melvora
+{
+
+namespace
+{
+constexpr int pitchClasses = 12;
+const char* const rootTag = "melvoraPlugin";
+const char* const valueAttribute = "currentValue";
+const char* const midiInputTag = "MidiInput";
+const char* const savedMapTag = "MappingBeforeMidiInput";
+const char* const savedOutputScaleTag = "OutputScaleIndexBeforeMidiInput";
+
+// The editor offers these; a document can hold nothing else.
+constexpr int noMicrotuningPreset = -1;
+constexpr int viewCount = 4;
+constexpr int minQuantizationRange = 1;
+constexpr int maxQuantizationRange = 6;
+constexpr float microtuningLimit = 50.0f; // cents either way
+
+// Bounds the parser's recursion, one stack level (some 400 bytes) per nested element. The document
+// opens 65 (the header and 64 elements); the bound leaves room for later versions and keeps the
+// deepest recursion near 100 kB, within any thread's stack.
+constexpr int maxElementOpenings = 256;
+
+std::optional<int> parseInt(const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    int value = 0;
+    const auto [end, error] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), value);
+
+    if (error != std::errc() || end != utf8.data() + utf8.size())
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<float> parseFloat(const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), value);
+
+    if (error != std::errc() || end != utf8.data() + utf8.size())
+        return std::nullopt;
+
+    // Finite as a double may still overflow the float the binding holds.
+    const auto narrowed = static_cast<float>(value);
+
+    if (!std::isfinite(value) || !std::isfinite(narrowed))
+        return std::nullopt;
+
+    return narrowed;
+}
+
+// Names match exactly, as XML has them (the framework's own lookup ignores case).
+const juce::XmlElement* childNamed(const juce::XmlElement& parent, const juce::String& name)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName() == name)
+            return child;
+
+    return nullptr;
+}
+
+std::optional<juce::String> findValueText(const juce::XmlElement& parent, const juce::String& name)
+{
+    const auto* element = childNamed(parent, name);
+
+    if (element == nullptr || !element->hasAttribute(valueAttribute))
+        return std::nullopt;
+
+    return element->getStringAttribute(valueAttribute);
+}
+
+std::optional<int> readInt(const juce::XmlElement& parent, const juce::String& name, int min, int max)
+{
+    const auto text = findValueText(parent, name);
+
+    if (!text)
+        return std::nullopt;
+
+    const auto value = parseInt(*text);
+
+    if (!value || *value < min || *value > max)
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<bool> readBool(const juce::XmlElement& parent, const juce::String& name)
+{
+    if (const auto value = readInt(parent, name, 0, 1))
+        return *value == 1;
+
+    return std::nullopt;
+}
+
+std::optional<float> readFloat(const juce::XmlElement& parent, const juce::String& name, float min, float max)
+{
+    const auto text = findValueText(parent, name);
+
+    if (!text)
+        return std::nullopt;
+
+    const auto value = parseFloat(*text);
+
+    if (!value || *value < min || *value > max)
+        return std::nullopt;
+
+    return value;
+}
+
+template <typename T>
+void restoreBinding(DataBinding::Binding<T>& binding, const std::optional<T>& value)
+{
+    if (value)
+        binding.setValue(*value, DataBinding::ValueChangeSourceType::Internal);
+}
+
+void restoreHostFloat(const juce::XmlElement& document, const juce::String& id, DataBinding::Binding<float>& binding,
+                      const StateTargets& targets)
+{
+    const auto range = targets.hostRange(id);
+    restoreBinding(binding, readFloat(document, id, range.start, range.end));
+}
+
+bool contains(const char* text, const char* end, std::string_view pattern)
+{
+    return std::search(text, end, pattern.begin(), pattern.end()) != end;
+}
+
+// Refuses the few texts that the framework's parser cannot take safely; the rest is its job. Each
+// refused form is one this effect never writes.
+bool isSafeToParse(const void* data, int sizeInBytes)
+{
+    // The wrapper: a four-byte tag, the text length, the text and a terminating zero.
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return false;
+
+    // A block cut short is refused whole, even where the text that is left would parse.
+    const auto declared = juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+
+    if (static_cast<juce::int64>(declared) > static_cast<juce::int64>(sizeInBytes - headerSize))
+        return false;
+
+    const auto* text = static_cast<const char*>(data) + headerSize;
+    const auto* end = text + declared;
+
+    // The parser steps over a character by what its first byte announces, and a hexadecimal
+    // character reference cut short makes it step over the end: either can carry it past the end of
+    // the text. A document type declaration makes it expand entities recursively, without bound.
+    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(declared)) || contains(text, end, "&#x")
+        || contains(text, end, "&#X") || contains(text, end, "<!DOCTYPE"))
+        return false;
+
+    // The parser descends one stack level per nested element, and every element opens with a '<'
+    // that no '/' follows.
+    int openings = 0;
+
+    for (const auto* c = text; c + 1 < end; ++c)
+        if (*c == '<' && c[1] != '/' && ++openings > maxElementOpenings)
+            return false;
+
+    return true;
+}
+
+void restoreOnMessageThread(const juce::XmlElement& document, StateTargets& targets)
+{
+    auto& model = targets.model;
+
+    restoreHostFloat(document, ParameterIds::sensitivity, model.sensitivity, targets);
+    restoreHostFloat(document, ParameterIds::transients, model.transients, targets);
+    restoreHostFloat(document, ParameterIds::smoothing, model.smoothing, targets);
+    restoreHostFloat(document, ParameterIds::pitchCorrect, model.pitchCorrect, targets);
+    restoreHostFloat(document, ParameterIds::dryWet, model.dryWet, targets);
+
+    const auto rootRange = targets.hostRange(ParameterIds::rootPitch);
+    restoreBinding(model.inputScaleRoot, readInt(document, ParameterIds::rootPitch, static_cast<int>(rootRange.start),
+                                                 static_cast<int>(rootRange.end)));
+
+    restoreHostFloat(document, ParameterIds::transpose, model.transpose, targets);
+
+    restoreBinding(model.microtuningPreset, readInt(document, model.microtuningPreset.getName(), noMicrotuningPreset,
+                                                    std::numeric_limits<int>::max()));
+    restoreBinding(model.selectedView, readInt(document, model.selectedView.getName(), 0, viewCount - 1));
+    restoreBinding(model.midiQuantizationRange, readInt(document, model.midiQuantizationRange.getName(),
+                                                        minQuantizationRange, maxQuantizationRange));
+    restoreBinding(model.midiInputIsActive, readBool(document, model.midiInputIsActive.getName()));
+    restoreBinding(model.setMapPointParametersOnMidiInput,
+                   readBool(document, model.setMapPointParametersOnMidiInput.getName()));
+
+    auto map = targets.mappingManager.getMapping();
+
+    for (int i = 0; i < pitchClasses; ++i)
+    {
+        const juce::String number(i);
+
+        if (const auto target = readInt(document, "MapPoint" + number, 0, pitchClasses - 1))
+            map.setTarget(i, *target);
+
+        if (const auto active = readBool(document, "MapPointActivation" + number))
+            map.setActive(i, *active);
+
+        if (auto* microtuning = model.getMicrotuning(i))
+            restoreBinding(*microtuning,
+                           readFloat(document, "Microtuning" + number, -microtuningLimit, microtuningLimit));
+    }
+
+    targets.mappingManager.setMapping(map);
+
+    if (const auto* midiInput = childNamed(document, midiInputTag))
+    {
+        if (const auto* savedMap = childNamed(*midiInput, savedMapTag))
+            for (int i = 0; i < pitchClasses; ++i)
+                if (const auto target = readInt(*savedMap, "MapPoint" + juce::String(i), 0, pitchClasses - 1))
+                    targets.mapper.restoreSavedTarget(i, *target);
+
+        // −1: the map matched no scale when MIDI mapping began.
+        if (const auto scale = readInt(*midiInput, savedOutputScaleTag, -1, targets.scales.size() - 1))
+            targets.mapper.restoreSavedOutputScale(*scale);
+    }
+}
+} // namespace
+
+template <typename T>
+void writeStateElement(juce::XmlElement& parent, const juce::String& name, T value)
+{
+    auto* element = parent.createNewChildElement(name);
+
+    if constexpr (std::is_same_v<T, float>)
+        element->setAttribute(valueAttribute, static_cast<double>(value));
+    else
+        element->setAttribute(valueAttribute, static_cast<int>(value));
+}
+
+template void writeStateElement<int>(juce::XmlElement&, const juce::String&, int);
+template void writeStateElement<bool>(juce::XmlElement&, const juce::String&, bool);
+template void writeStateElement<float>(juce::XmlElement&, const juce::String&, float);
+
+std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const MappingManager::Mapping& map,
+                                                      const MidiInputMapper& mapper)
+{
+    auto document = std::make_unique<juce::XmlElement>(rootTag);
+    document->setAttribute("version", "1.3.0+2007167");
+
+    writeStateElement(*document, ParameterIds::sensitivity, model.sensitivity.getValue());
+    writeStateElement(*document, ParameterIds::transients, model.transients.getValue());
+    writeStateElement(*document, ParameterIds::smoothing, model.smoothing.getValue());
+    writeStateElement(*document, ParameterIds::pitchCorrect, model.pitchCorrect.getValue());
+    writeStateElement(*document, ParameterIds::dryWet, model.dryWet.getValue());
+    writeStateElement(*document, ParameterIds::rootPitch, model.inputScaleRoot.getValue());
+    writeStateElement(*document, ParameterIds::transpose, model.transpose.getValue());
+    writeStateElement(*document, model.microtuningPreset.getName(), model.microtuningPreset.getValue());
+    writeStateElement(*document, model.selectedView.getName(), model.selectedView.getValue());
+    writeStateElement(*document, model.midiQuantizationRange.getName(), model.midiQuantizationRange.getValue());
+    writeStateElement(*document, model.midiInputIsActive.getName(), model.midiInputIsActive.getValue());
+    writeStateElement(*document, model.setMapPointParametersOnMidiInput.getName(),
+                      model.setMapPointParametersOnMidiInput.getValue());
+
+    for (int i = 0; i < pitchClasses; ++i)
+    {
+        const juce::String number(i);
+        writeStateElement(*document, "MapPoint" + number, map.getTarget(i));
+        writeStateElement(*document, "MapPointActivation" + number, map.isActive(i));
+
+        writeStateElement(*document, "Microtuning" + number, model.getMicrotuning(i)->getValue());
+    }
+
+    mapper.writeState(*document->createNewChildElement(midiInputTag));
+    return document;
+}
+
+std::unique_ptr<juce::XmlElement> parseStateDocument(const void* data, int sizeInBytes)
+{
+    if (!isSafeToParse(data, sizeInBytes))
+        return nullptr;
+
+    auto document = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+
+    if (document == nullptr || document->getTagName() != rootTag)
+        return nullptr;
+
+    return document;
+}
+
+void restoreStateDocument(const juce::XmlElement& document, StateTargets& targets)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        restoreOnMessageThread(document, targets);
+        return;
+    }
+
+    struct Call
+    {
+        const juce::XmlElement& document;
+        StateTargets& targets;
+    } call{document, targets};
+
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* context) -> void*
+        {
+            auto& c = *static_cast<Call*>(context);
+            restoreOnMessageThread(c.document, c.targets);
+            return nullptr;
+        },
+        &call);
+}
+
+} // namespace tavrin::melvora

@@ -1,0 +1,55 @@
+#pragma once
+
+// The effect's state as the host keeps it in its project: an XML document "melvoraPlugin" of every
+// saved binding, the pitch-class map and the MIDI input mapper's saved map, in the framework's binary
+// wrapper (AudioProcessor::copyXmlToBinary).
+//
+// Writing reads each binding once (lock-free) and the map as one copy; any thread.
+// Reading takes only this effect's document (the binary wrapper around a "melvoraPlugin" element)
+// and refuses anything else whole: random bytes, an empty or truncated block, another effect's
+// document. Restoring takes each known element's value when it parses exactly (an int in decimal, a
+// bool as "0" or "1", a finite float) and lies in its range, and keeps the current value for
+// anything missing or refused; unknown elements are ignored, so a newer version's document restores
+// what this version knows. Restoring runs on the message thread; a caller on another thread waits
+// for it there, so it must not hold anything the message thread needs.
+
+#include "plugin/processor/MappingManager.h"
+#include "plugin/processor/MidiInputMapper.h"
+#include "plugin/processor/ScaleList.h"
+#include "plugin/processor/StateModel.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+namespace tavrin::melvora
+{
+
+// Appends <name currentValue="..."/> with the value's text: an int in decimal, a bool as "0" or "1",
+// a float widened to double as juce::XmlElement writes a double ("50.0" for 50).
+template <typename T>
+void writeStateElement(juce::XmlElement& parent, const juce::String& name, T value);
+
+std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const MappingManager::Mapping& map,
+                                                      const MidiInputMapper& mapper);
+
+// The document inside a host's block; null unless the block is this effect's document.
+std::unique_ptr<juce::XmlElement> parseStateDocument(const void* data, int sizeInBytes);
+
+// What a document is restored into.
+struct StateTargets
+{
+    StateModel& model;
+    MappingManager& mappingManager;
+    MidiInputMapper& mapper;
+    const ScaleList& scales;
+    // The host range of a host parameter's identifier: a restored value must lie in it.
+    std::function<juce::NormalisableRange<float>(const juce::String& parameterId)> hostRange;
+};
+
+// Bindings change with program-code source, so their providers tell the host parameters and the
+// host; the map changes through the mapping manager, so its listeners hear of it.
+void restoreStateDocument(const juce::XmlElement& document, StateTargets& targets);
+
+} // namespace tavrin::melvora

@@ -1,0 +1,58 @@
+#include "plugin/processor/StateModel.h"
+
+#include "framework/binding/MinMaxValidation.h"
+
+#include <string>
+
+namespace tavrin::melvora
+{
+
+namespace
+{
+constexpr int pitchClasses = 12;
+
+// MinMaxValidation modes: 1 clamps to the bound crossed, 2 continues at the opposite bound.
+constexpr int clampMode = 1;
+constexpr int wrapMode = 2;
+} // namespace
+
+StateModel::StateModel()
+{
+    sensitivity.setDefaultValue(50.0f);
+    transients.setDefaultValue(100.0f);
+    smoothing.setDefaultValue(46.0f);
+    pitchCorrect.setDefaultValue(0.0f);
+    dryWet.setDefaultValue(100.0f);
+    transpose.setDefaultValue(0.0f);
+    inputScaleRoot.setDefaultValue(0);
+    inputScale.setDefaultValue(0);
+    outputScaleRoot.setValue(0, DataBinding::ValueChangeSourceType::Internal);
+    outputScale.setDefaultValue(0);
+
+    {
+        const juce::ScopedLock scopedLock(microtuningLock);
+
+        for (int i = 0; i < pitchClasses; ++i)
+            microtunings.add(new DataBinding::Binding<float>("Microtuning" + std::to_string(i)))->setDefaultValue(0.0f);
+    }
+
+    // No preset is selected until the editor's microtuning panel selects one.
+    microtuningPreset.setDefaultValue(-1);
+    keyDetectionState.setDefaultValue(0);
+    keyDetectionResultRoot.setDefaultValue(0);
+    keyDetectionResultScale.setDefaultValue(0);
+    midiQuantizationRange.setDefaultValue(6);
+    sampleRateWarningState.setDefaultValue(false);
+    selectedView.setDefaultValue(2);
+
+    transpose.setValidation(new MinMaxValidation<float>(-24.0f, 24.0f, clampMode));
+    inputScaleRoot.setValidation(new MinMaxValidation<int>(0, 11, wrapMode));
+}
+
+DataBinding::Binding<float>* StateModel::getMicrotuning(int pitchClass) const
+{
+    const juce::ScopedLock scopedLock(microtuningLock);
+    return juce::isPositiveAndBelow(pitchClass, microtunings.size()) ? microtunings.getUnchecked(pitchClass) : nullptr;
+}
+
+} // namespace tavrin::melvora

@@ -1,0 +1,114 @@
+#include "tests/hosting/HostedMelvora.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace melvora::test
+{
+namespace
+{
+class HostMessageThread : public testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { initialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+[[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment(new HostMessageThread);
+} // namespace
+
+juce::File melvoraBundle()
+{
+    return juce::File(MELVORA_VST3_BUNDLE);
+}
+
+const juce::PluginDescription& melvoraDescription()
+{
+    static const juce::PluginDescription description = [] {
+        juce::String error;
+        const auto found = host::describeVst3(melvoraBundle(), error);
+        if (! found)
+            ADD_FAILURE() << error;
+        return found.value_or(juce::PluginDescription{});
+    }();
+    return description;
+}
+
+void HostedMelvora::SetUp()
+{
+    juce::String error;
+    plugin = host::createVst3Instance(melvoraDescription(), 44100.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+}
+
+void HostedMelvora::TearDown()
+{
+    if (plugin != nullptr)
+        plugin->releaseResources();
+    plugin.reset();
+}
+
+void HostedMelvora::prepareWithLatency(double sampleRate, int blockSize)
+{
+    ASSERT_TRUE(host::prepareAndWaitForLatency(*plugin, sampleRate, blockSize, latencyReportTimeoutMs))
+        << "no latency report at " << sampleRate << " Hz";
+}
+
+void HostedMelvora::setParameter(const juce::String& name, float normalisedValue)
+{
+    auto* parameter = host::findParameter(*plugin, name);
+    ASSERT_NE(parameter, nullptr) << name;
+    parameter->setValueNotifyingHost(normalisedValue);
+}
+
+juce::AudioBuffer<float> HostedMelvora::process(const juce::AudioBuffer<float>& input, int blockSize)
+{
+    const int channels = input.getNumChannels();
+    juce::AudioBuffer<float> output(channels, input.getNumSamples());
+    juce::AudioBuffer<float> block(channels, blockSize);
+    juce::MidiBuffer midi;
+    for (int position = 0; position < input.getNumSamples(); position += blockSize)
+    {
+        const int n = std::min(blockSize, input.getNumSamples() - position);
+        block.setSize(channels, n, false, false, true);
+        for (int c = 0; c < channels; ++c)
+            block.copyFrom(c, 0, input, c, position, n);
+        midi.clear();
+        plugin->processBlock(block, midi);
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom(c, position, block, c, 0, n);
+    }
+    return output;
+}
+
+juce::AudioBuffer<float> stereoTestSignal(double sampleRate, double seconds)
+{
+    // Notes of half a second, C major, different on each side; 8 partials falling as 1/k.
+    constexpr double notes[2][6] = {{261.63, 329.63, 392.00, 349.23, 293.66, 440.00},
+                                    {196.00, 246.94, 220.00, 174.61, 164.81, 261.63}};
+    const int length = static_cast<int>(seconds * sampleRate);
+    juce::AudioBuffer<float> signal(2, length);
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 0.003f);
+    for (int c = 0; c < 2; ++c)
+    {
+        double phase = 0.0;
+        for (int n = 0; n < length; ++n)
+        {
+            const double t = n / sampleRate;
+            const int note = static_cast<int>(t / 0.5) % 6;
+            phase += 2.0 * std::numbers::pi * notes[c][note] / sampleRate;
+            double s = 0.0;
+            for (int k = 1; k <= 8; ++k)
+                s += std::sin(k * phase) / k;
+            signal.setSample(c, n, static_cast<float>(0.15 * s) + noise(random));
+        }
+    }
+    return signal;
+}
+} // namespace melvora::test

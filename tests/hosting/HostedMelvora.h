@@ -1,0 +1,44 @@
+#pragma once
+
+// A fixture that hosts the built Melvora.vst3 through JUCE's VST3 hosting, as a host does: the test
+// body runs on the host's message thread (one for the whole test binary, so that the module stays
+// loaded), each test gets a fresh instance, and audio goes through processBlock in host blocks.
+
+#include "tools/host/HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace melvora::test
+{
+// Generous for a sanitized build on a loaded machine; only a failing test waits this long.
+inline constexpr int latencyReportTimeoutMs = 10000;
+
+class HostedMelvora : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // prepareToPlay with `blockSize`, waiting for the latency report that a supported rate brings.
+    void prepareWithLatency(double sampleRate, int blockSize);
+
+    // Sets a parameter found by name to a normalised value, as a host's automation does.
+    void setParameter(const juce::String& name, float normalisedValue);
+
+    // `input` through processBlock in blocks of `blockSize`, uncompensated: output sample n answers
+    // input sample n - latency. The input's channel count is the buffer's.
+    juce::AudioBuffer<float> process(const juce::AudioBuffer<float>& input, int blockSize);
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+// The description the module declares, read once.
+const juce::PluginDescription& melvoraDescription();
+juce::File melvoraBundle();
+
+// Two different voice-like melodies (left and right) with a little noise: a signal that the engine
+// tracks and whose every sample differs from its neighbours, so a misalignment cannot hide.
+juce::AudioBuffer<float> stereoTestSignal(double sampleRate, double seconds);
+} // namespace melvora::test

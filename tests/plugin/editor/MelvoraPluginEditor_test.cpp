@@ -1,0 +1,57 @@
+#include "plugin/editor/MelvoraPluginEditor.h"
+
+#include "plugin/processor/MelvoraPlugin.h"
+#include "tests/framework/binding/MessageThreadFixture.h"
+
+#include <memory>
+
+namespace
+{
+using MelvoraPluginEditorTest = tavrin::test::MessageThreadFixture;
+
+TEST_F(MelvoraPluginEditorTest, HoldsOnePeerCoveringItAndFollowsItsSize)
+{
+    MelvoraPlugin processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    ASSERT_NE(dynamic_cast<MelvoraPluginEditor*>(editor.get()), nullptr);
+
+    // JUCE adds its own splash screen to every editor; of ours there is the Peer alone.
+    Peer* peer = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* candidate = dynamic_cast<Peer*>(child))
+        {
+            EXPECT_EQ(peer, nullptr) << "a second Peer";
+            peer = candidate;
+        }
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(peer->isVisible());
+
+    // The default view (2) opens at 474 x 453.
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 474, 453));
+    EXPECT_EQ(peer->getBounds(), editor->getLocalBounds());
+
+    peer->setSize(393, 127);
+    EXPECT_EQ(editor->getWidth(), 393);
+    EXPECT_EQ(editor->getHeight(), 127);
+
+    editor->setSize(600, 500);
+    EXPECT_EQ(peer->getBounds(), juce::Rectangle<int>(0, 0, 600, 500));
+}
+
+TEST_F(MelvoraPluginEditorTest, PaintsItsBackgroundBlack)
+{
+    MelvoraPlugin processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        editor->paintEntireComponent(g, false);
+    }
+
+    for (const auto& point : {juce::Point<int>(0, 0), juce::Point<int>(237, 226), juce::Point<int>(473, 452)})
+        EXPECT_EQ(image.getPixelAt(point.x, point.y).getARGB(), 0xff000000u) << point.toString();
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "plugin/processor/SettingsFile.h"
+
+#include "tests/plugin/processor/TemporarySettingsHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tavrin::melvora::makeSettingsFileOptions;
+using tavrin::test::TemporarySettingsHome;
+
+TEST(SettingsFileOptions, CurrentAndOlderOptionsDifferOnlyInTheirFolder)
+{
+    const TemporarySettingsHome settingsHome;
+
+    for (const bool current : {true, false})
+    {
+        SCOPED_TRACE(current ? "current" : "older");
+        const auto options = makeSettingsFileOptions(current);
+
+        EXPECT_EQ(options.applicationName, "Melvora");
+        EXPECT_EQ(options.filenameSuffix, "settings");
+        EXPECT_EQ(options.osxLibrarySubFolder, "Application Support");
+        EXPECT_FALSE(options.commonToAllUsers);
+        EXPECT_TRUE(options.ignoreCaseOfKeyNames);
+        EXPECT_FALSE(options.doNotSave);
+        EXPECT_EQ(options.millisecondsBeforeSaving, 0);
+        EXPECT_EQ(options.storageFormat, juce::PropertiesFile::storeAsCompressedBinary);
+        EXPECT_EQ(options.processLock, nullptr);
+    }
+
+    EXPECT_EQ(makeSettingsFileOptions(true).getDefaultFile(), settingsHome.currentSettingsFile());
+    EXPECT_EQ(makeSettingsFileOptions(false).getDefaultFile(), settingsHome.olderSettingsFile());
+}
+
+TEST(SettingsFileOptions, WithoutAnAbsoluteConfigurationFolderTheFileLivesUnderHomeDotConfig)
+{
+    const TemporarySettingsHome settingsHome;
+    const auto expected = settingsHome.home().getChildFile(".config/Tavrin/Melvora/Melvora.settings");
+
+    for (const char* configured : {static_cast<const char*>(nullptr), "", "relative/folder", "~/config"})
+    {
+        SCOPED_TRACE(configured == nullptr ? "unset" : configured);
+
+        if (configured == nullptr)
+            TemporarySettingsHome::unsetVariable("XDG_CONFIG_HOME");
+        else
+            TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configured);
+
+        EXPECT_EQ(makeSettingsFileOptions(true).getDefaultFile(), expected);
+    }
+}
+
+TEST(SettingsFileMigration, MovesOnlyWhenTheOlderFileExistsAndTheCurrentOneDoesNot)
+{
+    const struct
+    {
+        const char* name;
+        bool olderPresent;
+        bool currentPresent;
+        const char* expectedCurrent; // content afterwards, null when absent
+        bool olderRemains;
+    } cases[] = {
+        {"older only", true, false, "older", false},
+        {"both", true, true, "current", true},
+        {"current only", false, true, "current", false},
+        {"neither", false, false, nullptr, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TemporarySettingsHome settingsHome;
+        const auto older = settingsHome.olderSettingsFile();
+        const auto current = settingsHome.currentSettingsFile();
+
+        if (c.olderPresent)
+        {
+            ASSERT_TRUE(older.getParentDirectory().createDirectory() && older.replaceWithText("older"));
+        }
+
+        if (c.currentPresent)
+        {
+            ASSERT_TRUE(current.getParentDirectory().createDirectory() && current.replaceWithText("current"));
+        }
+
+        tavrin::melvora::migrateSettingsFile();
+
+        EXPECT_EQ(current.existsAsFile(), c.expectedCurrent != nullptr);
+
+        if (c.expectedCurrent != nullptr)
+        {
+            EXPECT_EQ(current.loadFileAsString(), c.expectedCurrent);
+        }
+
+        EXPECT_EQ(older.existsAsFile(), c.olderRemains);
+
+        if (c.olderRemains)
+        {
+            EXPECT_EQ(older.loadFileAsString(), "older");
+        }
+    }
+}
+
+TEST(SettingsFileMigration, AFailedMoveLeavesTheOlderFileInPlace)
+{
+    const TemporarySettingsHome settingsHome;
+    const auto older = settingsHome.olderSettingsFile();
+    ASSERT_TRUE(older.getParentDirectory().createDirectory() && older.replaceWithText("older"));
+
+    // A plain file where the current folder belongs: the folder cannot be made.
+    ASSERT_TRUE(settingsHome.currentSettingsFile().getParentDirectory().replaceWithText("in the way"));
+
+    tavrin::melvora::migrateSettingsFile();
+
+    EXPECT_EQ(older.loadFileAsString(), "older");
+}
+
+TEST(SettingsFile, MicrotuningPresetsElementIsNewAndEmpty)
+{
+    const auto first = tavrin::melvora::createMicrotuningPresetsElement();
+    const auto second = tavrin::melvora::createMicrotuningPresetsElement();
+
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->getTagName(), "MicrotuningPresets");
+    EXPECT_EQ(first->getNumChildElements(), 0);
+    EXPECT_EQ(first->getNumAttributes(), 0);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// A second process for the settings-file tests: opens the per-user settings file (the folder comes
+// from the environment, as in the plug-in), waits until the start file exists, so that every writer
+// saves at the same time, then appends presets and fails when one of them is refused.
+// Usage: melvora-test-settings-writer <name prefix> <count> <start file>
+
+#include "plugin/processor/UserSettings.h"
+
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    if (argc != 4)
+        return 2;
+
+    const juce::String prefix(argv[1]);
+    const auto count = std::atoi(argv[2]);
+    const juce::File start(juce::String::fromUTF8(argv[3]));
+
+    const juce::SharedResourcePointer<tavrin::melvora::UserSettings> settings;
+    settings->getPropertiesFile();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (!start.exists())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return 3;
+
+        juce::Thread::sleep(1);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        juce::XmlElement preset("Preset");
+        preset.setAttribute("Name", prefix + juce::String(i));
+
+        if (!settings->appendMicrotuningPreset(preset))
+            return 1;
+    }
+
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "plugin/processor/UserSettings.h"
+
+#include "plugin/processor/SettingsFile.h"
+#include "tests/plugin/processor/TemporarySettingsHome.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using tavrin::melvora::UserSettings;
+using tavrin::test::TemporarySettingsHome;
+using SharedSettings = juce::SharedResourcePointer<UserSettings>;
+
+juce::XmlElement makePreset(const juce::String& name)
+{
+    juce::XmlElement preset("Preset");
+    preset.setAttribute("Name", name);
+    return preset;
+}
+
+std::vector<juce::String> namesIn(const juce::XmlElement* presets)
+{
+    std::vector<juce::String> names;
+
+    if (presets != nullptr)
+        for (const auto* preset : presets->getChildIterator())
+            names.push_back(preset->getStringAttribute("Name"));
+
+    return names;
+}
+
+// What the file on disk holds, read by a settings object of its own.
+std::vector<juce::String> presetNamesOnDisk(const juce::File& file)
+{
+    const juce::PropertiesFile properties(file, tavrin::melvora::makeSettingsFileOptions(true));
+    return namesIn(properties.getXmlValue("MicrotuningPresets").get());
+}
+
+// Writes entries into the file as another program (the other plug-in module) would.
+void writeAsAnotherProgram(const juce::File& file, const juce::StringPairArray& entries)
+{
+    file.deleteFile();
+    juce::PropertiesFile properties(file, tavrin::melvora::makeSettingsFileOptions(true));
+
+    for (const auto& key : entries.getAllKeys())
+        properties.setValue(key, entries[key]);
+
+    ASSERT_TRUE(properties.saveIfNeeded());
+}
+
+std::set<juce::String> expectedNames(std::initializer_list<const char*> prefixes, int countEach)
+{
+    std::set<juce::String> names;
+
+    for (const auto* prefix : prefixes)
+        for (int i = 0; i < countEach; ++i)
+            names.insert(prefix + juce::String(i));
+
+    return names;
+}
+
+class UserSettingsTest : public ::testing::Test
+{
+protected:
+    TemporarySettingsHome settingsHome;
+    const juce::File settingsFile = settingsHome.currentSettingsFile();
+};
+
+TEST_F(UserSettingsTest, EveryHolderInAProcessSharesOneSettingsFile)
+{
+    const SharedSettings first;
+    const SharedSettings second;
+
+    EXPECT_EQ(&first.get(), &second.get());
+    EXPECT_EQ(first->getPropertiesFile(), second->getPropertiesFile());
+    EXPECT_EQ(first->getPropertiesFile()->getFile(), settingsFile);
+    EXPECT_FALSE(settingsFile.exists()) << "opening alone writes nothing";
+}
+
+TEST_F(UserSettingsTest, TheFirstHolderMovesAnOlderReleasesFile)
+{
+    const auto older = settingsHome.olderSettingsFile();
+    ASSERT_TRUE(older.getParentDirectory().createDirectory());
+    writeAsAnotherProgram(older, [] {
+        juce::StringPairArray entries;
+        entries.set("MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>");
+        return entries;
+    }());
+
+    const SharedSettings settings;
+
+    EXPECT_FALSE(older.exists());
+    EXPECT_EQ(namesIn(settings->readMicrotuningPresets().get()), std::vector<juce::String>{"kept"});
+}
+
+TEST_F(UserSettingsTest, InstancesSavingAtTheSameTimeKeepEveryPreset)
+{
+    constexpr int presetsEach = 20;
+    std::vector<std::thread> instances;
+
+    for (const auto* prefix : {"first", "second"})
+        instances.emplace_back(
+            [prefix]
+            {
+                const SharedSettings settings;
+
+                for (int i = 0; i < presetsEach; ++i)
+                    EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset(prefix + juce::String(i))));
+            });
+
+    for (auto& instance : instances)
+        instance.join();
+
+    const auto names = presetNamesOnDisk(settingsFile);
+    EXPECT_EQ(names.size(), 2u * presetsEach);
+    EXPECT_EQ(std::set<juce::String>(names.begin(), names.end()), expectedNames({"first", "second"}, presetsEach));
+}
+
+TEST_F(UserSettingsTest, ProcessesSavingAtTheSameTimeKeepEveryPreset)
+{
+    constexpr int presetsEach = 60;
+    const auto start = settingsHome.home().getChildFile("start");
+    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+
+    for (const auto* prefix : {"processA", "processB"})
+    {
+        processes.push_back(std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE(processes.back()->start(
+            juce::StringArray{MELVORA_SETTINGS_WRITER, prefix, juce::String(presetsEach), start.getFullPathName()}, 0));
+    }
+
+    {
+        // Every writer, this process's included, has read the file before anyone writes.
+        const SharedSettings settings;
+        settings->getPropertiesFile();
+        juce::Thread::sleep(500); // the other processes start and open the file meanwhile
+        ASSERT_TRUE(start.create());
+
+        for (int i = 0; i < presetsEach; ++i)
+            EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("this" + juce::String(i))));
+    }
+
+    for (auto& process : processes)
+    {
+        ASSERT_TRUE(process->waitForProcessToFinish(60000));
+        EXPECT_EQ(process->getExitCode(), 0u);
+    }
+
+    const auto names = presetNamesOnDisk(settingsFile);
+    EXPECT_EQ(names.size(), 3u * presetsEach);
+    EXPECT_EQ(std::set<juce::String>(names.begin(), names.end()),
+              expectedNames({"processA", "processB", "this"}, presetsEach));
+}
+
+TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
+{
+    // A genuine compressed settings file with many entries, to cut short.
+    const auto scratch = settingsHome.config().getChildFile("scratch.settings");
+    juce::StringPairArray manyEntries;
+
+    for (int i = 0; i < 200; ++i)
+        manyEntries.set("key" + juce::String(i), juce::String::repeatedString("value", i));
+
+    writeAsAnotherProgram(scratch, manyEntries);
+    juce::MemoryBlock complete;
+    ASSERT_TRUE(scratch.loadFileAsData(complete));
+
+    juce::MemoryBlock randomBytes(300);
+    juce::Random(17).fillBitsRandomly(randomBytes.getData(), randomBytes.getSize());
+
+    // An uncompressed file announcing three entries and holding one.
+    juce::MemoryOutputStream announcingMore;
+    announcingMore.write("PROP", 4);
+    announcingMore.writeInt(3);
+    announcingMore.writeString("MicrotuningPresets");
+    announcingMore.writeString("<MicrotuningPresets/>");
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock content;
+    } cases[] = {
+        {"random bytes", randomBytes},
+        {"compressed, cut short", juce::MemoryBlock(complete.getData(), complete.getSize() / 2)},
+        {"compressed, only its tag", juce::MemoryBlock(complete.getData(), 4)},
+        {"fewer entries than announced", announcingMore.getMemoryBlock()},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE(settingsFile.replaceWithData(c.content.getData(), c.content.getSize()));
+        const auto copy = settingsFile.getSiblingFile("Melvora.settings.unreadable");
+
+        {
+            const SharedSettings settings;
+            EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("new")));
+        }
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE(copy.loadFileAsData(kept));
+        EXPECT_EQ(kept, c.content);
+        EXPECT_EQ(presetNamesOnDisk(settingsFile), std::vector<juce::String>{"new"});
+
+        copy.deleteFile();
+        settingsFile.deleteFile();
+    }
+}
+
+TEST_F(UserSettingsTest, ASecondUnreadableFileDoesNotReplaceTheFirstCopy)
+{
+    const auto firstCopy = settingsFile.getSiblingFile("Melvora.settings.unreadable");
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+
+    for (const auto* garbage : {"first garbage", "second garbage"})
+    {
+        ASSERT_TRUE(settingsFile.replaceWithText(garbage));
+        const SharedSettings settings;
+        EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset(garbage)));
+    }
+
+    EXPECT_EQ(firstCopy.loadFileAsString(), "first garbage");
+
+    juce::StringArray texts;
+
+    for (const auto& file : settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.unreadable"))
+        texts.add(file.loadFileAsString());
+
+    texts.sort(false);
+    EXPECT_EQ(texts, juce::StringArray({"first garbage", "second garbage"}));
+}
+
+TEST_F(UserSettingsTest, AReadableFileKeepsItsOtherEntriesAndIsNotCopied)
+{
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    juce::StringPairArray entries;
+    entries.set("KeyMapping", "<KEYMAPPINGS/>");
+    entries.set("MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>");
+    writeAsAnotherProgram(settingsFile, entries);
+
+    const SharedSettings settings;
+    EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("new")));
+
+    EXPECT_FALSE(settingsFile.getSiblingFile("Melvora.settings.unreadable").exists());
+    EXPECT_EQ(presetNamesOnDisk(settingsFile), (std::vector<juce::String>{"old", "new"}));
+    const juce::PropertiesFile onDisk(settingsFile, tavrin::melvora::makeSettingsFileOptions(true));
+    EXPECT_EQ(onDisk.getValue("KeyMapping"), "<KEYMAPPINGS/>");
+}
+
+TEST_F(UserSettingsTest, EveryReadAndUpdateStartsFromTheFileAsItIsNow)
+{
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    juce::StringPairArray before;
+    before.set("Removed", "by another program");
+    before.set("MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>");
+    writeAsAnotherProgram(settingsFile, before);
+
+    const SharedSettings settings;
+    ASSERT_EQ(settings->getPropertiesFile()->getValue("Removed"), "by another program");
+
+    juce::StringPairArray after;
+    after.set("MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"other\"/></MicrotuningPresets>");
+    writeAsAnotherProgram(settingsFile, after);
+
+    EXPECT_EQ(namesIn(settings->readMicrotuningPresets().get()), std::vector<juce::String>{"other"});
+
+    ASSERT_TRUE(settings->updateMicrotuningPresets(
+        [](juce::XmlElement& presets)
+        {
+            presets.deleteAllChildElements();
+            presets.addChildElement(new juce::XmlElement(makePreset("replaced")));
+            return true;
+        }));
+
+    EXPECT_EQ(presetNamesOnDisk(settingsFile), std::vector<juce::String>{"replaced"});
+    const juce::PropertiesFile onDisk(settingsFile, tavrin::melvora::makeSettingsFileOptions(true));
+    EXPECT_FALSE(onDisk.containsKey("Removed"));
+}
+
+TEST_F(UserSettingsTest, MissingOrBrokenPresetsStartFromAnEmptyElement)
+{
+    for (const auto* stored : {static_cast<const char*>(nullptr), "not xml <"})
+    {
+        SCOPED_TRACE(stored == nullptr ? "missing" : stored);
+        juce::StringPairArray entries;
+
+        if (stored != nullptr)
+            entries.set("MicrotuningPresets", stored);
+
+        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+        writeAsAnotherProgram(settingsFile, entries);
+
+        const SharedSettings settings;
+        EXPECT_EQ(settings->readMicrotuningPresets(), nullptr);
+
+        juce::String tag;
+        int children = -1;
+        EXPECT_TRUE(settings->updateMicrotuningPresets(
+            [&](juce::XmlElement& presets)
+            {
+                tag = presets.getTagName();
+                children = presets.getNumChildElements();
+                return true;
+            }));
+
+        EXPECT_EQ(tag, "MicrotuningPresets");
+        EXPECT_EQ(children, 0);
+    }
+}
+
+TEST_F(UserSettingsTest, ARefusedChangeWritesNothing)
+{
+    const SharedSettings settings;
+
+    EXPECT_FALSE(settings->updateMicrotuningPresets(
+        [](juce::XmlElement& presets)
+        {
+            presets.addChildElement(new juce::XmlElement(makePreset("dropped")));
+            return false;
+        }));
+
+    EXPECT_FALSE(settingsFile.exists());
+    EXPECT_EQ(settings->readMicrotuningPresets(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "tools/render/OfflineRender.h"
+
+#include "tools/host/HostedPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace melvora::render
+{
+namespace
+{
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.toRawUTF8(), &end);
+    if (*end != '\0' || ! std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+juce::String knownNames(juce::AudioPluginInstance& plugin)
+{
+    // Automatable parameters only: the VST3 wrapper adds hundreds of hidden MIDI controller ones.
+    juce::StringArray names;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->isAutomatable())
+            names.add(parameter->getName(1024));
+    return names.joinIntoString(", ");
+}
+} // namespace
+
+bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
+                          juce::String& error)
+{
+    auto* parameter = host::findParameter(plugin, name);
+    if (parameter == nullptr)
+    {
+        error = "unknown parameter '" + name + "'; the plug-in has: " + knownNames(plugin);
+        return false;
+    }
+    const auto value = parseNumber(valueText);
+    const auto lowEnd = parseNumber(parameter->getText(0.0f, 1024));
+    const auto highEnd = parseNumber(parameter->getText(1.0f, 1024));
+    if (! value)
+    {
+        error = "parameter " + name + ": '" + valueText + "' is not a number";
+        return false;
+    }
+    if (! lowEnd || ! highEnd)
+    {
+        error = "parameter " + name + " does not take numbers";
+        return false;
+    }
+    const double low = std::min(*lowEnd, *highEnd);
+    const double high = std::max(*lowEnd, *highEnd);
+    // The ends come back through the plug-in's text, which may round them a little.
+    const double slack = 1e-6 * (high - low);
+    if (*value < low - slack || *value > high + slack)
+    {
+        const auto unit = parameter->getLabel();
+        error = "parameter " + name + " takes " + juce::String(low) + " to " + juce::String(high)
+                + (unit.isEmpty() ? "" : " " + unit) + ", not " + valueText;
+        return false;
+    }
+    parameter->setValueNotifyingHost(parameter->getValueForText(valueText.trim()));
+    return true;
+}
+
+juce::AudioBuffer<float> renderCompensated(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                           int blockSize)
+{
+    const int channels = input.getNumChannels();
+    const int length = input.getNumSamples();
+    const int latency = plugin.getLatencySamples();
+    const int bufferChannels = std::max({channels, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()});
+
+    juce::AudioBuffer<float> output(channels, length);
+    output.clear();
+    juce::AudioBuffer<float> block(bufferChannels, blockSize);
+    juce::MidiBuffer midi;
+    const juce::int64 total = static_cast<juce::int64>(length) + latency;
+    for (juce::int64 position = 0; position < total; position += blockSize)
+    {
+        block.clear();
+        const int fromInput = static_cast<int>(std::clamp<juce::int64>(length - position, 0, blockSize));
+        for (int c = 0; c < channels && fromInput > 0; ++c)
+            block.copyFrom(c, 0, input, c, static_cast<int>(position), fromInput);
+
+        midi.clear();
+        plugin.processBlock(block, midi);
+
+        // Output sample position + k belongs to input sample position + k - latency.
+        const juce::int64 first = std::max<juce::int64>(position, latency);
+        const juce::int64 last = std::min<juce::int64>(position + blockSize, total);
+        for (juce::int64 n = first; n < last; ++n)
+            for (int c = 0; c < channels; ++c)
+                output.setSample(c, static_cast<int>(n - latency), block.getSample(c, static_cast<int>(n - position)));
+    }
+    return output;
+}
+} // namespace melvora::render
