@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tavrin::test
 {
@@ -17,8 +19,7 @@ class TemporarySettingsHome final
 {
 public:
     TemporarySettingsHome()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("melvora-settings-test", "", false))
+        : root(makeUniqueFolder())
     {
         root.getChildFile("home").createDirectory();
         root.getChildFile("config").createDirectory();
@@ -44,6 +45,23 @@ public:
     static void unsetVariable(const char* name) { ::unsetenv(name); }
 
 private:
+    // Made atomically: test processes run in parallel, and a name that is merely unused when
+    // looked at can be taken by another process before it is created.
+    static juce::File makeUniqueFolder()
+    {
+        const auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                 .getChildFile("melvora-settings-test-XXXXXX")
+                                 .getFullPathName()
+                                 .toStdString();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+
+        if (::mkdtemp(name.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary settings folder");
+
+        return juce::File(juce::String(name.data()));
+    }
+
     static std::optional<std::string> read(const char* name)
     {
         if (const char* value = std::getenv(name))
