@@ -9,6 +9,7 @@
 #include "plugin/processor/MappingFromScales.h"
 #include "plugin/processor/OutputScaleRoot.h"
 #include "plugin/processor/ParameterIds.h"
+#include "plugin/processor/StateDocument.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -54,8 +55,6 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
                                .withOutput("Main", juce::AudioChannelSet::stereo(), true))
 {
     juce::LookAndFeel::setDefaultLookAndFeel(&sharedLookAndFeel.get());
-
-    // The settings file is set up here once it exists.
 
     hostRanges.set(ParameterIds::sensitivity, {0.0f, 100.0f});
     hostRanges.set(ParameterIds::transients, {0.0f, 150.0f});
@@ -302,7 +301,7 @@ void MelvoraPlugin::releaseLocked() noexcept
 }
 
 //==============================================================================
-void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (!prepared.load())
     {
@@ -320,12 +319,18 @@ void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const auto silent =
         buffer.getNumChannels() == 0 || numSamples < 1 || buffer.getMagnitude(0, numSamples) < silenceLevel;
 
+    // Handed back when the block ends, after the map: Transpose first, InputScale last.
+    tavrin::melvora::BlockValues values(stateModel.inputScale, stateModel.inputScaleRoot, stateModel.outputScale,
+                                        stateModel.transpose);
+
     tavrin::melvora::pushParametersToEngine(parameterEngineBindings, engine, true);
 
     const auto blockStart = mappingManager.getMapping();
     auto blockMap = readBlockMap(blockStart);
 
-    // Notes held on the MIDI input retarget blockMap here.
+    if (stateModel.midiInputIsActive.getValue())
+        mapMidiInput(midi, values, blockMap);
+
     // Key detection listens to the block here, unless it is silent.
 
     tavrin::melvora::updateEnginePitchShifts(engine, blockMap, getEngineParameterValue(ParameterIds::rootPitch),
@@ -350,6 +355,25 @@ void MelvoraPlugin::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce:
     // The engine has not heard what passes now: the next processed block starts it afresh.
     engineResetPending = true;
     reblock(buffer, [this] { bypassChunk(); });
+}
+
+// Notes held on the MIDI input retarget the block's map; with SetMapPointParametersOnMidiInput the
+// host hears of every map point that moved, inside a gesture, from this (the audio) thread.
+void MelvoraPlugin::mapMidiInput(const juce::MidiBuffer& midi, tavrin::melvora::BlockValues& values,
+                                 Mapping& blockMap) noexcept
+{
+    midiInputMapper.setQuantizationRange(stateModel.midiQuantizationRange.getValue());
+
+    if (!midiInputMapper.process(midi, values, blockMap) || !stateModel.setMapPointParametersOnMidiInput.getValue())
+        return;
+
+    for (int i = 0; i < mapPointParameters.size(); ++i)
+    {
+        auto* parameter = mapPointParameters.getUnchecked(i);
+        parameter->setTargetWithGesture(blockMap.getTarget(i));
+        // Our own move, not the host's: the next block must not read it back over a newer edit.
+        lastMapPointTargets[static_cast<size_t>(i)] = parameter->getTarget();
+    }
 }
 
 MelvoraPlugin::Mapping MelvoraPlugin::readBlockMap(const Mapping& current) noexcept
@@ -519,13 +543,28 @@ void MelvoraPlugin::changeProgramName(int, const juce::String&)
 {
 }
 
-void MelvoraPlugin::getStateInformation(juce::MemoryBlock&)
+juce::PropertiesFile* MelvoraPlugin::getUserSettings()
 {
-    // The state document is written here once it exists; until then the host keeps nothing.
+    return userSettings->getPropertiesFile();
 }
 
-void MelvoraPlugin::setStateInformation(const void*, int)
+void MelvoraPlugin::getStateInformation(juce::MemoryBlock& destData)
 {
+    const auto document =
+        tavrin::melvora::createStateDocument(stateModel, mappingManager.getMapping(), midiInputMapper);
+    copyXmlToBinary(*document, destData);
+}
+
+void MelvoraPlugin::setStateInformation(const void* data, int sizeInBytes)
+{
+    const auto document = tavrin::melvora::parseStateDocument(data, sizeInBytes);
+
+    if (document == nullptr)
+        return;
+
+    tavrin::melvora::StateTargets targets{stateModel, mappingManager, midiInputMapper, scaleList,
+                                          [this](const juce::String& id) { return hostRanges[id]; }};
+    tavrin::melvora::restoreStateDocument(*document, targets);
 }
 
 bool MelvoraPlugin::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -11,7 +11,9 @@
 // processBlockBypassed take no lock, read `prepared` first and rely on the host not to run a block
 // while it prepares or releases. After prepareToPlay a steady block (no value changes) allocates
 // nothing; it posts a message only when the map or a shared value changes. Every posted message
-// refers to its target weakly, so none runs on a destroyed processor.
+// refers to its target weakly, so none runs on a destroyed processor. getStateInformation runs on
+// any thread; setStateInformation restores on the message thread, and a caller on another thread
+// waits for it there.
 // Host values: any sample rate (an unsupported one leaves the processor silent and raises
 // SampleRateWarningState), any block size (processed in slices), and buffers of any channel count
 // (a mono buffer on a stereo preparation uses its one channel; channels beyond the prepared ones are
@@ -23,11 +25,14 @@
 #include "framework/binding/AudioParameterFloat.h"
 #include "framework/binding/ScopedOwnerConstruction.h"
 #include "framework/ui/RobotoTypefaceLookAndFeel.h"
+#include "plugin/processor/BlockValues.h"
 #include "plugin/processor/MapPointParameter.h"
 #include "plugin/processor/MappingManager.h"
+#include "plugin/processor/MidiInputMapper.h"
 #include "plugin/processor/ParameterEngineBindings.h"
 #include "plugin/processor/ScaleList.h"
 #include "plugin/processor/StateModel.h"
+#include "plugin/processor/UserSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,6 +87,10 @@ public:
     tavrin::melvora::StateModel& getStateModel() noexcept { return stateModel; }
     const tavrin::melvora::ScaleList& getScaleList() const noexcept { return scaleList; }
     tavrin::melvora::MappingManager& getMappingManager() noexcept { return mappingManager; }
+    const tavrin::melvora::MidiInputMapper& getMidiInputMapper() const noexcept { return midiInputMapper; }
+
+    // The per-user settings file, shared by every instance in the process; opened on first use.
+    juce::PropertiesFile* getUserSettings();
 
     // The twelve pitch-class intensities (0 = C) of the newest chunk, zeros while the input is silent.
     std::array<float, 12> getChromaDisplay() const;
@@ -106,6 +115,7 @@ private:
 
     void releaseLocked() noexcept;
     Mapping readBlockMap(const Mapping& current) noexcept;
+    void mapMidiInput(const juce::MidiBuffer& midi, tavrin::melvora::BlockValues& values, Mapping& blockMap) noexcept;
     void processChunk(bool silent) noexcept;
     void bypassChunk() noexcept;
     void setChromaDisplay(const float* twelve) noexcept;
@@ -118,7 +128,7 @@ private:
     RangeTable hostRanges;
     RangeTable engineRanges;
     tavrin::melvora::StateModel stateModel;
-    // The settings file (appProperties) comes with the state document.
+    juce::SharedResourcePointer<tavrin::melvora::UserSettings> userSettings;
     juce::CriticalSection processorLock;
     std::atomic<bool> prepared{false};
     double preparedSampleRate = 0.0;
@@ -143,7 +153,7 @@ private:
     // so a block that runs while the message thread edits the map cannot undo the edit.
     std::array<int, 12> lastMapPointTargets{};
     bool engineResetPending = false;
-    // The MIDI input mapper joins here.
+    tavrin::melvora::MidiInputMapper midiInputMapper;
     juce::SharedResourcePointer<tavrin::RobotoTypefaceLookAndFeel> sharedLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MelvoraPlugin)

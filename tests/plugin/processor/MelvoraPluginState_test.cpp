@@ -1,6 +1,7 @@
 #include "plugin/processor/MelvoraPlugin.h"
 
 #include "plugin/processor/ParameterIds.h"
+#include "plugin/processor/SettingsFile.h"
 #include "plugin/processor/StateDocument.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/StateDocumentFuzzer.h"
@@ -144,7 +145,9 @@ TEST_F(MelvoraPluginStateTest, ARestoredProcessorWritesTheSameBytesAndTellsTheHo
         EXPECT_EQ(copy->getValue(), original->getValue());
 
         if (copy->getValue() != copy->getDefaultValue())
+        {
             EXPECT_EQ(host.indices.count(i), 1u);
+        }
     }
 }
 
