@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -35,6 +36,17 @@ inline PitchRegion region(double centre, float ratio, bool enabled = true)
 {
     return {static_cast<float>(centre), static_cast<float>(cents(centre, -50.0)),
             static_cast<float>(cents(centre, 50.0)), ratio, enabled};
+}
+
+// A dense frame: count peaks between 20 and 1200 Hz of random magnitude, every third a candidate.
+inline std::vector<Peak> randomPeaks(std::mt19937& random, int count)
+{
+    std::uniform_real_distribution<float> hz(20.0f, 1200.0f);
+    std::uniform_real_distribution<float> magnitude(0.0f, 1.0f);
+    std::vector<Peak> peaks;
+    for (int p = 0; p < count; ++p)
+        peaks.push_back({hz(random), magnitude(random), p % 3 == 0});
+    return peaks;
 }
 
 class FrameFeed

@@ -395,16 +395,11 @@ TEST(PartialTrackerAllocation, UpdateAllocatesNothingAfterInit)
     tracker.setToleranceCents(80.0f);
 
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> hz(20.0f, 1200.0f);
-    std::uniform_real_distribution<float> magnitude(0.0f, 1.0f);
     int allocations = 0;
     int most = 0;
     for (int k = 0; k < 400; ++k)
     {
-        std::vector<Peak> list;
-        for (int p = 0; p < peaks; ++p)
-            list.push_back({hz(random), magnitude(random), p % 3 == 0});
-        AnalysisFrame& frame = feed.push(list);
+        AnalysisFrame& frame = feed.push(handFrames::randomPeaks(random, peaks));
         ScopedAllocationCount counter;
         tracker.update(frame, feed.candidates, feed.count);
         allocations += counter.count();

@@ -361,16 +361,11 @@ TEST(TrackSmootherAllocation, UpdateAndSmoothAllocateNothingAfterInit)
         regions.push_back(region(32.703 * std::exp2(n / 12.0), n % 2 == 0 ? 1.0f : 1.05f));
 
     std::mt19937 random(11);
-    std::uniform_real_distribution<float> hz(20.0f, 1200.0f);
-    std::uniform_real_distribution<float> magnitude(0.0f, 1.0f);
     int allocations = 0;
     int shifted = 0;
     for (int k = 0; k < 400; ++k)
     {
-        std::vector<Peak> list;
-        for (int p = 0; p < peaks; ++p)
-            list.push_back({hz(random), magnitude(random), p % 3 == 0});
-        AnalysisFrame& frame = feed.push(list);
+        AnalysisFrame& frame = feed.push(handFrames::randomPeaks(random, peaks));
         {
             ScopedAllocationCount counter;
             tracker.update(frame, feed.candidates, feed.count);
