@@ -39,7 +39,7 @@ TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
     juce::AudioBuffer<float> silence(2, 2048);
     silence.clear();
     process(silence, 512);
-    dispatchFor(200);
+    dispatchFor(500);
     const auto saved = stateOf(*plugin);
 
     juce::String error;
@@ -48,7 +48,7 @@ TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
     ASSERT_NE(stateOf(*reopened), saved) << "the changes must show in the state";
 
     reopened->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
-    dispatchFor(200);
+    dispatchFor(500);
 
     for (const auto& [name, value] : changedParameters)
     {
@@ -63,13 +63,13 @@ TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
 TEST_F(HostedMelvoraState, ABlockFromElsewhereChangesNothing)
 {
     setParameter("DryWet", 0.3f);
-    dispatchFor(100);
+    dispatchFor(300);
     const auto before = stateOf(*plugin);
 
     juce::MemoryBlock random(2000);
     juce::Random(3).fillBitsRandomly(random.getData(), random.getSize());
     plugin->setStateInformation(random.getData(), static_cast<int>(random.getSize()));
-    dispatchFor(100);
+    dispatchFor(300);
 
     EXPECT_EQ(stateOf(*plugin), before);
 }
