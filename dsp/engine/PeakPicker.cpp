@@ -1,5 +1,8 @@
 #include "dsp/engine/PeakPicker.h"
 
+#include "dsp/engine/FloatOrder.h"
+
+#include <algorithm>
 #include <cassert>
 
 bool PeakPicker::init(int halfWidthIn, int fftSize)
@@ -68,4 +71,21 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
         startBins[j + 1] = split + 1;
     }
     return count;
+}
+
+void PeakPicker::fillPeaks(AnalysisFrame& frame) const
+{
+    frame.peaks.clear();
+    for (int i = 0; i < count; ++i)
+    {
+        SpectralPeak peak;
+        peak.start = startBins[i];
+        peak.bin = peakBinList[i];
+        peak.end = endBins[i];
+        peak.frequency = frame.frequency[peak.bin];
+        peak.magnitude = frame.magnitude[peak.bin];
+        frame.peaks.push_back(peak);
+    }
+    std::sort(frame.peaks.begin(), frame.peaks.end(),
+              [](const SpectralPeak& a, const SpectralPeak& b) { return isBelow(a.frequency, b.frequency); });
 }

@@ -14,6 +14,7 @@
 // A view holds the peaks found before it was taken and stays readable until the next init.
 // Thread: one at a time.
 
+#include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/Vector.h"
 
 class PeakPicker
@@ -33,6 +34,11 @@ public:
     Vector<int>::Section starts() noexcept { return startBins.section(0, count); }
     Vector<int>::Section peakBins() noexcept { return peakBinList.section(0, count); }
     Vector<int>::Section ends() noexcept { return endBins.section(0, count); }
+
+    // Replaces frame.peaks with the peaks of the last pick on frame.magnitude: each with its region
+    // and its bin's frequency and magnitude, ascending in frequency (NaN last). Allocates nothing
+    // when frame.peaks has room for getCount() peaks.
+    void fillPeaks(AnalysisFrame& frame) const;
 
 private:
     int halfWidth = 1;

@@ -1,5 +1,6 @@
 #include "dsp/engine/SpectralAnalyser.h"
 
+#include "dsp/engine/FloatOrder.h"
 #include "dsp/vector/FftInterface.h"
 #include "dsp/vector/VectorTable.h"
 
@@ -19,13 +20,6 @@ constexpr int peakHalfWidth = 1;
 constexpr int regionCapacity = 128;
 // No hop count the analyser sizes anything by may exceed this (over an hour at any rate).
 constexpr int maxHops = 1 << 20;
-
-// Ascending, with NaN after everything else, so that the order is strict and weak even when the
-// audio turns values into NaN.
-bool isBelow(float a, float b) noexcept
-{
-    return a < b || (!std::isnan(a) && std::isnan(b));
-}
 
 bool isPowerOfTwo(int n) noexcept
 {
@@ -181,7 +175,6 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
         return nullptr;
 
     frame.index = ring.push(frame);
-    frame.peaks.clear();
 
     for (int c = 0; c < channels; ++c)
     {
@@ -194,22 +187,8 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
     frequencyEstimator.estimate(phase, frame.frequency);
 
     // fits() made sure the frame has room for every peak the picker can find.
-    const int found = peakPicker.pick(frame.magnitude);
-    const Vector<int>::Section starts = peakPicker.starts();
-    const Vector<int>::Section peakBins = peakPicker.peakBins();
-    const Vector<int>::Section ends = peakPicker.ends();
-    for (int i = 0; i < found; ++i)
-    {
-        SpectralPeak peak;
-        peak.start = starts[i];
-        peak.bin = peakBins[i];
-        peak.end = ends[i];
-        peak.frequency = frame.frequency[peak.bin];
-        peak.magnitude = frame.magnitude[peak.bin];
-        frame.peaks.push_back(peak);
-    }
-    std::sort(frame.peaks.begin(), frame.peaks.end(),
-              [](const SpectralPeak& a, const SpectralPeak& b) { return isBelow(a.frequency, b.frequency); });
+    peakPicker.pick(frame.magnitude);
+    peakPicker.fillPeaks(frame);
 
     if (const AnalysisFrame* previous = ring.at(frame.index - 1))
         transientDetector.classify(frame, *previous, reassigned);

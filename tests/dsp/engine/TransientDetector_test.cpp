@@ -392,23 +392,8 @@ public:
         frame.spectra[0].phase(phase);
         estimator.estimate(phase, frame.frequency);
 
-        frame.peaks.clear();
-        const int peaks = picker.pick(frame.magnitude);
-        auto starts = picker.starts();
-        auto peakBins = picker.peakBins();
-        auto ends = picker.ends();
-        for (int i = 0; i < peaks; ++i)
-        {
-            SpectralPeak p;
-            p.start = starts[i];
-            p.bin = peakBins[i];
-            p.end = ends[i];
-            p.frequency = frame.frequency[p.bin];
-            p.magnitude = frame.magnitude[p.bin];
-            frame.peaks.push_back(p);
-        }
-        std::sort(frame.peaks.begin(), frame.peaks.end(),
-                  [](const SpectralPeak& a, const SpectralPeak& b) { return a.frequency < b.frequency; });
+        picker.pick(frame.magnitude);
+        picker.fillPeaks(frame);
         if (count == 0)
             frame.binStates.fill(peakStateRelease);
         else
