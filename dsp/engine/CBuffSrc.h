@@ -1,12 +1,12 @@
 #pragma once
 
-// A multichannel first-in first-out audio source that re-blocks audio without copying what it
-// does not have to.
+// Re-blocks audio of several channels in arrival order, copying only samples that must outlive the
+// caller's block.
 //
 // The caller hands a block by pointer (setInput: nothing is copied). Reads are served first from
 // the per-channel rings (older samples), then straight out of that block; commit copies only the
-// unread rest of the block into the rings. The block must stay valid and unchanged from setInput
-// until the next setInput, commit, reset or release of the same CBuffSrc.
+// unread rest of the block into the rings. So the caller keeps the block alive and untouched until
+// it calls setInput again, commit, reset or release on this object.
 //
 // Sizes: n is samples per channel; every table of channel pointers holds getChannels() entries.
 // The rings are capacity rounded up to a power of two; together they hold at most

@@ -1,9 +1,10 @@
 #pragma once
 
 // FundamentalDetector: finds the peaks of one analysis frame that are most likely fundamentals of
-// harmonic sounds, with a harmonic sieve and iterative explaining-away.
+// harmonic sounds: a harmonic sieve whose winners, one per round, take their partials out of the
+// residual before the next round scores the candidates again.
 //
-// Every peak between 20 Hz and the search top is a candidate; a candidate collects the peaks up to
+// Candidates are the peaks from 20 Hz up to the search top; a candidate collects the peaks up to
 // 10 kHz within +-29 cents of one of its first 40 harmonics, harmonic h weighted 1/(2h - 1). Each
 // iteration the candidate with the largest weighted sum of residual magnitudes wins, and the
 // weighted share of its harmonics' residuals moves into its salience. Candidates with any salience

@@ -1,6 +1,6 @@
 #pragma once
 
-// Turns one frame of N input samples per hop into an AnalysisFrame (spectra, channel-0 magnitude
+// Each hop, analyses the newest N input samples into an AnalysisFrame (spectra, channel-0 magnitude
 // and instantaneous frequency, peaks with regions, transient states, gains and shift ratios), keeps
 // a ring of the last A frames, and hands back the frame that is L hops old, whose ratios were
 // decided with L frames of look-ahead. With two channels it receives mid (0) and side (1); every

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdint>
 
-// Largest first, so the first row that matches is the largest cache.
+// Ordered by size, biggest row on top: the lookup stops at its first match.
 const CacheDescriptor cacheDescriptorTable[] = {
     {0xEC, 25165824},
     {0xEB, 18874368},

@@ -95,5 +95,6 @@ std::uint32_t x87ReadAndClearStatusFlags(); // returns the flags before clearing
 int fpIsNan(double value);
 int fpIsFinite(double value); // neither infinite nor NaN
 
-// 1 when the saved floating-point state reports a non-zero SIMD control mask with bit 6 set.
+// 1 when the processor can switch denormals-are-zero on: bit 6 of the MXCSR mask that FXSAVE
+// stores (processors older than that field store 0 there, and have no such mode).
 int cpuHasDenormalsAreZero();

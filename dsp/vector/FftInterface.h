@@ -1,8 +1,8 @@
 #pragma once
 
-// The one real-input FFT of the signal-processing subsystems.
+// The real-input FFT that every signal-processing subsystem shares.
 //
-// An object transforms a frame of frameSize samples, windowed and zero-padded to
+// Each object takes frames of frameSize samples, windowed and zero-padded to
 // fftSize = frameSize * padFactor points, into a packed spectrum of fftSize floats
 // ([0] DC, [1] Nyquist, then Re/Im of bins 1 .. fftSize/2-1, X_k = sum x_j e^(-2 pi i jk/N)),
 // and a packed spectrum back. Neither direction scales: inverse(forward(x)) = fftSize * x

@@ -10,8 +10,8 @@ inline constexpr int invalidArgument = 5000003;
 inline constexpr int sampleRateTooLow = 5000004;
 } // namespace tvrfStatus
 
-// Status codes of the primitive kernels: negative is an error with nothing written,
-// positive a warning with the result written.
+// Status codes of the primitive kernels. Below zero: the call failed and wrote nothing. Above
+// zero: the result is written, with a warning attached.
 namespace primStatus
 {
 inline constexpr int ok = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The table of vector operations on single-precision arrays through which the engine, the key
-// detector and the processor compute. tvrfInitDispatch publishes one immutable table per processor
+// Single-precision array operations, gathered in one table of function pointers; the engine, the key
+// detector and the processor call them only through it. tvrfInitDispatch publishes one immutable table per processor
 // level; tvrfTable() returns the published one and is valid from static initialisation on.
 //
 // n is a float count, count a count of complex elements of a packed spectrum, N an FFT size.

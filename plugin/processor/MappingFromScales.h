@@ -1,7 +1,7 @@
 #pragma once
 
-// The pitch-class map derived from an input and an output scale: the k-th degree of the input
-// scale goes to the k-th degree of the output scale when both have as many degrees; otherwise
+// The pitch-class map made from an input and an output scale. With equal degree counts, degree k
+// of the input scale is sent to degree k of the output scale; otherwise
 // (first that applies) an empty output scale keeps the input degrees' targets, an empty input scale
 // or a chromatic one corrects towards the output degrees (a chromatic input sends every other class
 // to the nearest output degree at or below it), and any other pair keeps the input degrees where

@@ -102,6 +102,10 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
 
     // Key learning registers on KeyDetectionState here.
 
+    rootPitchValue = resolveBlockParameter(ParameterIds::rootPitch);
+    transposeValue = resolveBlockParameter(ParameterIds::transpose);
+    dryWetValue = resolveBlockParameter(ParameterIds::dryWet);
+
     parameterEngineBindings.add(findParameter(ParameterIds::sensitivity), &MelvoraIf::setSensitivity,
                                 new tavrin::NormalisableRangeConverter<float>(engineRanges[ParameterIds::sensitivity]));
     parameterEngineBindings.add(findParameter(ParameterIds::transients), &MelvoraIf::setTransients,
@@ -190,15 +194,20 @@ AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
     return nullptr;
 }
 
+MelvoraPlugin::BlockParameter MelvoraPlugin::resolveBlockParameter(const juce::String& id) const
+{
+    BlockParameter resolved{findParameter(id), {}};
+    jassert(resolved.parameter != nullptr);
+
+    if (engineRanges.contains(id))
+        resolved.range = engineRanges[id];
+
+    return resolved;
+}
+
 float MelvoraPlugin::getEngineParameterValue(const juce::String& id) const
 {
-    const auto* parameter = findParameter(id);
-
-    if (parameter == nullptr)
-        return 0.0f;
-
-    const auto normalised = parameter->getValue();
-    return engineRanges.contains(id) ? engineRanges[id].convertFrom0to1(normalised) : normalised;
+    return findParameter(id) != nullptr ? resolveBlockParameter(id).read() : 0.0f;
 }
 
 std::array<float, 12> MelvoraPlugin::getChromaDisplay() const
@@ -333,8 +342,8 @@ void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     // Key detection listens to the block here, unless it is silent.
 
-    tavrin::melvora::updateEnginePitchShifts(engine, blockMap, getEngineParameterValue(ParameterIds::rootPitch),
-                                             getEngineParameterValue(ParameterIds::transpose), stateModel);
+    tavrin::melvora::updateEnginePitchShifts(engine, blockMap, rootPitchValue.read(), transposeValue.read(),
+                                             stateModel);
 
     reblock(buffer, [this, silent] { processChunk(silent); });
 
@@ -444,7 +453,7 @@ void MelvoraPlugin::processChunk(bool silent) noexcept
     engine->process(inputWork.getArrayOfReadPointers(), chunkSize, wet);
 
     // Both ends exact (1 the corrected signal, 0 the dry one); the middle lifted, 1.25 at 0.5.
-    const auto u = getEngineParameterValue(ParameterIds::dryWet);
+    const auto u = dryWetValue.read();
     const auto gain = u - u * u + 1.0f;
 
     for (int c = 0; c < preparedChannels; ++c)
@@ -536,7 +545,8 @@ void MelvoraPlugin::setCurrentProgram(int)
 
 const juce::String MelvoraPlugin::getProgramName(int)
 {
-    return {};
+    // Hosts list the single program in their program menus: an empty name shows as a blank entry.
+    return "Default";
 }
 
 void MelvoraPlugin::changeProgramName(int, const juce::String&)

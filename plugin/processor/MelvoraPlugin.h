@@ -98,6 +98,18 @@ public:
 private:
     using RangeTable = juce::HashMap<juce::String, juce::NormalisableRange<float>>;
 
+    // A host parameter that the audio thread reads each block, resolved once while the processor is
+    // built so that no block looks a parameter up by name.
+    struct BlockParameter
+    {
+        const tavrin::AudioParameterFloat* parameter = nullptr;
+        juce::NormalisableRange<float> range; // 0..1 where the value is used normalised
+
+        float read() const noexcept { return range.convertFrom0to1(parameter->getValue()); }
+    };
+
+    BlockParameter resolveBlockParameter(const juce::String& id) const;
+
     // Holds a construction scope while the processor is built, so that the model's bindings take the
     // values the constructor sets without waiting for the message thread (a host may build the
     // processor on a thread the message thread waits for).
@@ -154,6 +166,9 @@ private:
     std::array<int, 12> lastMapPointTargets{};
     bool engineResetPending = false;
     tavrin::melvora::MidiInputMapper midiInputMapper;
+    BlockParameter rootPitchValue;
+    BlockParameter transposeValue;
+    BlockParameter dryWetValue;
     juce::SharedResourcePointer<tavrin::RobotoTypefaceLookAndFeel> sharedLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MelvoraPlugin)

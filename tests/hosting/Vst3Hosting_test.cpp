@@ -2,6 +2,9 @@
 
 #include "tests/hosting/HostedMelvora.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -96,6 +99,47 @@ TEST_F(HostedMelvoraParameters, EveryFurtherParameterIsTheWrappersOwnBypassOrAHi
         EXPECT_TRUE(parameters[i] == plugin->getBypassParameter() || ! parameters[i]->isAutomatable())
             << i << ": " << parameters[i]->getName(100);
     }
+}
+
+// The program names a VST3 host shows in its program menus, read from the module's unit information
+// as hosts and validators do (JUCE's host lists programs only when there are two or more).
+juce::StringArray vst3ProgramNames(juce::AudioPluginInstance& instance)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void* component = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+
+    auto* component = static_cast<Steinberg::Vst::IComponent*>(visitor.component);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (component == nullptr ||
+        component->queryInterface(Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**>(&units)) !=
+            Steinberg::kResultOk)
+        return {};
+
+    juce::StringArray names;
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info{};
+        if (units->getProgramListInfo(list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            using Utf16 = juce::CharPointer_UTF16;
+            Steinberg::Vst::String128 name{};
+            if (units->getProgramName(info.id, program, name) == Steinberg::kResultOk)
+                names.add(juce::String(Utf16(reinterpret_cast<const Utf16::CharType*>(name))));
+        }
+    }
+    units->release();
+    return names;
+}
+
+TEST_F(HostedMelvoraParameters, TheSingleProgramHasANameForTheHostsProgramMenu)
+{
+    EXPECT_EQ(vst3ProgramNames(*plugin), juce::StringArray("Default"));
 }
 
 using HostedMelvoraLatency = HostedMelvora;

@@ -483,8 +483,8 @@ TEST(SpectralAnalyserLookAhead, SmoothingFollowsAPitchCorrectChange)
     EXPECT_EQ(steps, 5);
 }
 
-// Right after init there is no previous frame: the first frame's peaks stay steady but all its bins
-// are marked release, so a steady tone's region is in release (with the release gain) for the
+// After init no earlier frame exists to compare with: the first frame keeps its peaks steady while
+// every bin of it counts as release, so a steady tone's region is in release (with the release gain) for the
 // transient hold, ceil(ms / 1000 * 44100 / 512) frames, and steady again one frame later.
 TEST(SpectralAnalyserTransients, FirstFrameReleaseLastsTheHoldInWholeFrames)
 {

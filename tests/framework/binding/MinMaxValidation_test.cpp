@@ -22,7 +22,7 @@ struct Case
 TEST(MinMaxValidation, IntegerBoundsInEveryMode)
 {
     const Case<int> cases[] = {
-        // The input root: 0 to 11, stepping past one end continues at the other.
+        // The input root wraps: one step below 0 lands on 11, one above 11 on 0.
         {0, 11, 2, 12, false, true, 0},
         {0, 11, 2, -1, false, true, 11},
         {0, 11, 2, 0, true, false, 0},

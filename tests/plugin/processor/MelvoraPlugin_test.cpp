@@ -681,7 +681,7 @@ TEST_F(MelvoraPluginTest, SmallOverridesDescribeTheEffect)
     EXPECT_TRUE(plugin.hasEditor());
     EXPECT_EQ(plugin.getNumPrograms(), 1);
     EXPECT_EQ(plugin.getCurrentProgram(), 0);
-    EXPECT_EQ(plugin.getProgramName(0), "");
+    EXPECT_EQ(plugin.getProgramName(0), "Default");
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
     EXPECT_EQ(plugin.getInputChannelName(0), "1");
     EXPECT_EQ(plugin.getOutputChannelName(1), "2");
