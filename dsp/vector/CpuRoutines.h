@@ -47,6 +47,9 @@ inline constexpr std::uint32_t simdRoundUp = 0x4000;
 inline constexpr std::uint32_t simdRoundTowardZero = 0x6000;
 inline constexpr std::uint32_t simdDenormalsAreZero = 0x0040;
 
+// The bits a load keeps: the processor's saved mask (cpuSimdControlMask), or 0xFFBF where it
+// reports none.
+std::uint32_t simdImplementedControlBits();
 std::uint32_t simdResetControl(); // loads simdDefaultControl, returns the old value
 std::uint32_t simdReadControl();
 void simdLoadControl(std::uint32_t value);
