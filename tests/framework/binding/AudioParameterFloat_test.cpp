@@ -92,7 +92,7 @@ TEST_F(AudioParameterFloatTest, SetValueClampsIgnoresNonFiniteValuesAndSkipsRepe
 
         auto taken = -1.0f;
         EXPECT_EQ(parameter->getNormalisedValueIfChanged(taken), c.changes);
-        runFor(std::chrono::milliseconds(5));
+        ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(listener.calls.size(), c.changes ? 1u : 0u);
     }
 }
@@ -112,7 +112,7 @@ TEST_F(AudioParameterFloatTest, IgnoringDropsTheNextNineValuesAndAppliesTheTenth
         auto taken = -1.0f;
         EXPECT_EQ(parameter->getValue(), before);
         EXPECT_FALSE(parameter->getNormalisedValueIfChanged(taken));
-        runFor(std::chrono::milliseconds(5));
+        ASSERT_TRUE(runUntilIdle());
         EXPECT_TRUE(listener.calls.empty());
 
         parameter->setValue(round == 0 ? 0.95f : 0.05f);
@@ -142,7 +142,7 @@ TEST_F(AudioParameterFloatTest, BurstOfChangesReachesTheListenersOnceWithTheLate
     host.join();
     EXPECT_TRUE(listener.calls.empty()); // not before the message thread runs
 
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(listener.calls.size(), 1u);
     EXPECT_EQ(listener.calls[0].normalised, 0.75f);
     EXPECT_NEAR(listener.calls[0].plain, 12.0f, plainTolerance);

@@ -224,7 +224,7 @@ TEST_F(MappingManagerTest, AnEditDuringTheBlockIsNeverOverwritten)
 
     // The next block starts from the edit and may store again.
     EXPECT_TRUE(manager.storeIfUnchanged(edit, withTarget(6, 5)));
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].old, edit);
 }
@@ -244,7 +244,7 @@ TEST_F(MappingManagerTest, UnchangedBlockStoresAndPostsNothingAndAllocatesNothin
 
     EXPECT_FALSE(stored);
     EXPECT_EQ(allocations, 0);
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(log.empty());
 }
 
