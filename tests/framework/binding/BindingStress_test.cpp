@@ -28,8 +28,8 @@ using namespace std::chrono_literals;
 
 // Rounds of the host, audio and restoring threads. Each keeps going until every thread has done its
 // rounds and seen the others' changes, so that all of them run together to the end.
-constexpr int rounds = 2000;
-constexpr int restores = 500; // each waits for the message thread
+constexpr int rounds = 5000;
+constexpr int restores = 1000; // each waits for the message thread
 constexpr int drags = 50;
 // The host and audio threads stay within this many rounds of the message thread's passes, so that
 // their rounds interleave with its dispatching and the audio thread's hand-backs stay few.

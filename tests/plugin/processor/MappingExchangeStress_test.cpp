@@ -19,7 +19,7 @@ using tavrin::melvora::MappingManager;
 using Mapping = MappingManager::Mapping;
 
 // Edits by the message thread; the audio thread runs at least as many blocks.
-constexpr int rounds = 5000;
+constexpr int rounds = 20000;
 // Neither thread gets more rounds ahead of the other than this, so that their rounds interleave
 // however the two are scheduled, and the posted listener calls stay few.
 constexpr long maxLead = 8;
