@@ -241,10 +241,11 @@ TEST_F(AudioParameterFloatTest, EachChangeReachesTheAudioThreadExactlyOnce)
             }
         });
 
+    const auto deadline = std::chrono::steady_clock::now() + tavrin::test::messageTimeout;
     for (int i = 1; i <= changes; ++i)
     {
         parameter->setValue(static_cast<float>(i) / changes);
-        while (taken.load() < i)
+        while (taken.load() < i && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
     done = true;

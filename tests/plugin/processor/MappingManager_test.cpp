@@ -197,7 +197,7 @@ TEST_F(MappingManagerTest, BlockMapIsStoredAndAnnouncedLaterOnTheMessageThread)
 
     bool stored = false;
     auto audio = startWorker([&] { stored = manager.storeIfUnchanged(atBlockStart, blockMap); });
-    audio.wait();
+    ASSERT_EQ(audio.wait_for(tavrin::test::messageTimeout), std::future_status::ready);
 
     EXPECT_TRUE(stored);
     EXPECT_EQ(manager.getMapping(), blockMap);
