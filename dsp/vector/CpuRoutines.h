@@ -5,7 +5,8 @@
 // Processor routines beside the probes that nothing in the system calls: single feature bits,
 // topology, the processor record, the time-stamp counter, the floating-point control and status
 // words, double classification and denormals-are-zero support. Identification goes through
-// cpuidQuery, so a presented processor answers. Nothing allocates; any thread may call them.
+// cpuidQuery and the SIMD control mask through cpuSimdControlMask, so a presented processor
+// answers. Nothing allocates; any thread may call them.
 // The control-word routines change the calling thread's floating-point mode: every setter has a
 // reader (and the masked setters return the old value) so that a caller can put the mode back.
 
