@@ -25,7 +25,19 @@ std::uint64_t nativeReadXcr0()
     return (static_cast<std::uint64_t>(hi) << 32) | lo;
 }
 
-constexpr CpuIdentification native{nativeHasCpuid, nativeQuery, nativeReadXcr0};
+std::uint32_t nativeReadSimdControlMask()
+{
+    struct alignas(16) FxsaveArea
+    {
+        unsigned char bytes[512];
+    } area{};
+    __asm__ volatile("fxsave %0" : "=m"(area));
+    std::uint32_t mask = 0;
+    std::memcpy(&mask, area.bytes + 28, sizeof mask);
+    return mask;
+}
+
+constexpr CpuIdentification native{nativeHasCpuid, nativeQuery, nativeReadXcr0, nativeReadSimdControlMask};
 
 std::atomic<const CpuIdentification*> current{&native};
 CpuIdentification presented{};
@@ -69,6 +81,11 @@ std::uint32_t cpuMaxBasicLeaf()
 std::uint64_t cpuReadXcr0()
 {
     return current.load()->readXcr0();
+}
+
+std::uint32_t cpuSimdControlMask()
+{
+    return current.load()->readSimdControlMask();
 }
 
 int cpuHasOsAvx()

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// The processor's identification instruction (cpuid) and extended control register 0 (xgetbv),
-// behind a replaceable record so that tests can present any processor. Every probe, the feature
-// mask, the cache size and the level choice read the processor only through it.
+// The processor's identification instruction (cpuid), extended control register 0 (xgetbv) and the
+// SIMD control mask of its floating-point save area (fxsave), behind a replaceable record so that
+// tests can present any processor. Every probe, the feature mask, the cache size, the level choice
+// and the SIMD control routines read the processor only through it.
 
 struct CpuRegisters
 {
@@ -16,6 +17,7 @@ struct CpuIdentification
     bool (*hasCpuid)();
     void (*query)(CpuRegisters& out, int leaf, int subleaf);
     std::uint64_t (*readXcr0)(); // called only when the processor reports OS-saved extended state
+    std::uint32_t (*readSimdControlMask)(); // the SIMD control bits implemented; 0 on processors before the field
 };
 
 // The real processor.
@@ -36,6 +38,9 @@ int cpuHasCpuid();
 std::uint32_t cpuMaxBasicLeaf();
 int cpuHasOsAvx(); // leaf 1 ECX bits 27 and 28, and XCR0 bits 1 and 2
 int cpuIsGenuineIntel();
+
+// The MXCSR_MASK field (byte 28) of the floating-point save area.
+std::uint32_t cpuSimdControlMask();
 
 // Extended control register 0; only meaningful when leaf 1 ECX bit 27 (OS-saved state) is set.
 std::uint64_t cpuReadXcr0();

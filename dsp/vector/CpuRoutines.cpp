@@ -3,7 +3,6 @@
 #include "dsp/vector/CpuIdentification.h"
 
 #include <bit>
-#include <cstring>
 #include <x86intrin.h>
 
 namespace
@@ -13,26 +12,6 @@ int leaf1Bit(std::uint32_t CpuRegisters::*reg, int bit)
     CpuRegisters r;
     cpuidQuery(r, 1, 0);
     return static_cast<int>((r.*reg >> bit) & 1u);
-}
-
-// The MXCSR_MASK field (byte 28) of the floating-point save area: the SIMD control bits this
-// processor implements, or 0 on processors that predate the field.
-std::uint32_t savedSimdControlMask()
-{
-    struct alignas(16) FxsaveArea
-    {
-        unsigned char bytes[512];
-    } area{};
-    __asm__ volatile("fxsave %0" : "=m"(area));
-    std::uint32_t mask = 0;
-    std::memcpy(&mask, area.bytes + 28, sizeof mask);
-    return mask;
-}
-
-std::uint32_t simdWritableBits()
-{
-    const std::uint32_t mask = savedSimdControlMask();
-    return mask != 0 ? mask : 0xFFBF; // the documented default: everything but DAZ
 }
 
 // x87 exception bits 0 .. 5 (invalid, denormal, zero divide, overflow, underflow, precision) are
@@ -178,9 +157,15 @@ std::uint32_t simdReadControl()
     return _mm_getcsr();
 }
 
+std::uint32_t simdImplementedControlBits()
+{
+    const std::uint32_t mask = cpuSimdControlMask();
+    return mask != 0 ? mask : 0xFFBF; // the documented default: everything but DAZ
+}
+
 void simdLoadControl(std::uint32_t value)
 {
-    _mm_setcsr(value & simdWritableBits());
+    _mm_setcsr(value & simdImplementedControlBits());
 }
 
 std::uint32_t simdResetControl()
@@ -283,5 +268,5 @@ int fpIsFinite(double value)
 
 int cpuHasDenormalsAreZero()
 {
-    return (savedSimdControlMask() & simdDenormalsAreZero) != 0 ? 1 : 0;
+    return (cpuSimdControlMask() & simdDenormalsAreZero) != 0 ? 1 : 0;
 }

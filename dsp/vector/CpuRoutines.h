@@ -5,7 +5,8 @@
 // Processor routines beside the probes that nothing in the system calls: single feature bits,
 // topology, the processor record, the time-stamp counter, the floating-point control and status
 // words, double classification and denormals-are-zero support. Identification goes through
-// cpuidQuery, so a presented processor answers. Nothing allocates; any thread may call them.
+// cpuidQuery and the SIMD control mask through cpuSimdControlMask, so a presented processor
+// answers. Nothing allocates; any thread may call them.
 // The control-word routines change the calling thread's floating-point mode: every setter has a
 // reader (and the masked setters return the old value) so that a caller can put the mode back.
 
@@ -47,6 +48,9 @@ inline constexpr std::uint32_t simdRoundUp = 0x4000;
 inline constexpr std::uint32_t simdRoundTowardZero = 0x6000;
 inline constexpr std::uint32_t simdDenormalsAreZero = 0x0040;
 
+// The bits a load keeps: the processor's saved mask (cpuSimdControlMask), or 0xFFBF where it
+// reports none.
+std::uint32_t simdImplementedControlBits();
 std::uint32_t simdResetControl(); // loads simdDefaultControl, returns the old value
 std::uint32_t simdReadControl();
 void simdLoadControl(std::uint32_t value);

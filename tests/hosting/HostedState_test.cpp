@@ -3,6 +3,9 @@
 
 #include "tests/hosting/HostedMelvora.h"
 
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace melvora::test
@@ -22,16 +25,70 @@ juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
     return block;
 }
 
-// Values reach the wrapper's parameters through the message thread: give it time to deliver them.
-void dispatchFor(int milliseconds)
+// The effect's own document inside a host's state block: the VST3 host keeps the component's state
+// in base64 under "IComponent". Null when the block holds no such document.
+std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    const auto block = stateOf(instance);
+    const auto hostState = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    const auto* component = hostState != nullptr ? hostState->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || !componentState.fromBase64Encoding(component->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary(componentState.getData(), static_cast<int>(componentState.getSize()));
+}
+
+juce::String savedValue(const juce::XmlElement& document, const juce::String& name)
+{
+    const auto* element = document.getChildByName(name);
+    return element != nullptr ? element->getStringAttribute("currentValue") : juce::String();
+}
+
+// Whether the plug-in's document holds a value other than `earlier`'s for every name.
+bool changedFrom(juce::AudioPluginInstance& instance, const juce::XmlElement& earlier,
+                 const std::vector<juce::String>& names)
+{
+    const auto now = documentOf(instance);
+    if (now == nullptr)
+        return false;
+    for (const auto& name : names)
+        if (savedValue(*now, name) == savedValue(earlier, name))
+            return false;
+    return true;
+}
+
+std::vector<juce::String> changedNames()
+{
+    std::vector<juce::String> names;
+    for (const auto& change : changedParameters)
+        names.push_back(change.first);
+    return names;
+}
+
+// Generous for a sanitized build on a loaded machine; only a failing test waits this long.
+constexpr juce::uint32 deliveryTimeoutMs = 20000;
+
+// Values reach the plug-in's state through its own message thread, and its reports reach the
+// wrapper's parameters through the host's: runs the host's loop, in short slices, until `done`
+// holds. False after the time-out.
+bool dispatchUntil(const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + deliveryTimeoutMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
 }
 
 using HostedMelvoraState = HostedMelvora;
 
 TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
 {
+    const auto defaults = documentOf(*plugin);
+    ASSERT_NE(defaults, nullptr);
     for (const auto& [name, value] : changedParameters)
         setParameter(name, value);
     // The map takes automated map points when a block runs.
@@ -39,7 +96,8 @@ TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
     juce::AudioBuffer<float> silence(2, 2048);
     silence.clear();
     process(silence, 512);
-    dispatchFor(500);
+    ASSERT_TRUE(dispatchUntil([&] { return changedFrom(*plugin, *defaults, changedNames()); }))
+        << "not every change reached the state";
     const auto saved = stateOf(*plugin);
 
     juce::String error;
@@ -48,7 +106,18 @@ TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
     ASSERT_NE(stateOf(*reopened), saved) << "the changes must show in the state";
 
     reopened->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
-    dispatchFor(500);
+    const auto sameParameters = [&]
+    {
+        for (const auto& [name, value] : changedParameters)
+        {
+            auto* parameter = host::findParameter(*reopened, name);
+            if (parameter == nullptr ||
+                std::abs(parameter->getValue() - host::findParameter(*plugin, name)->getValue()) > 1e-6f)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(dispatchUntil([&] { return sameParameters() && stateOf(*reopened) == saved; }));
 
     for (const auto& [name, value] : changedParameters)
     {
@@ -62,16 +131,29 @@ TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
 
 TEST_F(HostedMelvoraState, ABlockFromElsewhereChangesNothing)
 {
+    const auto defaults = documentOf(*plugin);
+    ASSERT_NE(defaults, nullptr);
     setParameter("DryWet", 0.3f);
-    dispatchFor(300);
-    const auto before = stateOf(*plugin);
+    ASSERT_TRUE(dispatchUntil([&] { return changedFrom(*plugin, *defaults, {"DryWet"}); }));
+    const auto before = documentOf(*plugin);
+    ASSERT_NE(before, nullptr);
 
     juce::MemoryBlock random(2000);
     juce::Random(3).fillBitsRandomly(random.getData(), random.getSize());
     plugin->setStateInformation(random.getData(), static_cast<int>(random.getSize()));
-    dispatchFor(300);
 
-    EXPECT_EQ(stateOf(*plugin), before);
+    // A later change travels behind anything the block could have set going on the plug-in's
+    // message thread: once it shows, that has shown too.
+    setParameter("Transients", 0.7f);
+    ASSERT_TRUE(dispatchUntil([&] { return changedFrom(*plugin, *before, {"Transients"}); }));
+    const auto after = documentOf(*plugin);
+    ASSERT_NE(after, nullptr);
+    auto* const transients = after->getChildByName("Transients");
+    ASSERT_NE(transients, nullptr);
+    transients->setAttribute("currentValue", savedValue(*before, "Transients"));
+
+    EXPECT_TRUE(after->isEquivalentTo(before.get(), false))
+        << before->toString().toStdString() << "\nbecame\n" << after->toString().toStdString();
 }
 } // namespace
 } // namespace melvora::test

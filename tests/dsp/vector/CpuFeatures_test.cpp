@@ -337,11 +337,17 @@ TEST_F(CpuRoutines, ProcessorRecordDecodesTheSignature)
     EXPECT_EQ(r.leaf2Edx, 0x007A7000u);
 }
 
-TEST(TimeStampCounter, AdvancesWithTime)
+// Relies on the time-stamp counter (leaf 1 EDX 4), which every x86-64 processor has.
+TEST(TimeStampCounter, Advances)
 {
+    if (cpuHasTsc() == 0)
+        GTEST_SKIP() << "the processor has no time-stamp counter";
     const std::uint64_t before = cpuReadTimeStampCounter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GT(cpuReadTimeStampCounter(), before);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (cpuReadTimeStampCounter() == before && std::chrono::steady_clock::now() < deadline)
+    {
+    }
+    EXPECT_GT(cpuReadTimeStampCounter(), before) << "the counter stood still for 10 s";
 }
 
 TEST(DoubleClassification, AgreesWithTheStandardLibrary)
@@ -427,16 +433,95 @@ TEST_F(FpMode, SimdSettersReturnTheOldValue)
     EXPECT_EQ(afterSet & ~simdStickyFlags, 0x7F80u);
 }
 
-// Loading a bit the processor does not implement would fault.
-TEST_F(FpMode, SimdLoadLeavesUnimplementedBitsAlone)
+// What a processor implements comes from its saved mask (AMD processors implement bit 17, for
+// instance); a processor that predates the mask implements everything but denormals-are-zero.
+std::uint32_t implementedBitsOfMask(std::uint32_t mask)
 {
-    simdLoadControl(0xFFFF0000u | 0x3F80);
-    const std::uint32_t control = simdReadControl();
-    simdSetControl(0xFFFFFFFFu, 0xFFFF0000u);
-    const std::uint32_t afterSet = simdReadControl();
-    EXPECT_EQ(control & ~simdStickyFlags, 0x3F80u);
-    EXPECT_EQ(afterSet & ~simdStickyFlags, 0x3F80u);
+    return mask != 0 ? mask : 0xFFFFu & ~simdDenormalsAreZero;
 }
+
+// Every high bit and denormals-are-zero on top of the masks and rounding down.
+constexpr std::uint32_t everyBitAndRoundDown = 0xFFFF0000u | 0x3F80u | simdDenormalsAreZero;
+
+// Loads what only the implemented bits allow, through both the plain and the masked load; a bit the
+// processor does not implement would fault.
+void expectLoadsKeepOnly(std::uint32_t implemented)
+{
+    simdLoadControl(everyBitAndRoundDown);
+    const std::uint32_t loaded = simdReadControl();
+    simdLoadControl(simdDefaultControl);
+    simdSetControl(0xFFFFFFFFu, 0xFFFF0000u | simdDenormalsAreZero | 0x2000u);
+    const std::uint32_t set = simdReadControl();
+    simdLoadControl(simdDefaultControl);
+
+    const std::uint32_t expected = everyBitAndRoundDown & implemented & ~simdStickyFlags;
+    EXPECT_EQ(loaded & ~simdStickyFlags, expected) << std::hex << "implemented " << implemented;
+    EXPECT_EQ(set & ~simdStickyFlags, expected) << std::hex << "implemented " << implemented;
+}
+
+// Relies on SSE, which every x86-64 processor has.
+TEST_F(FpMode, NativeLoadsKeepTheBitsOfTheProcessorsOwnMask)
+{
+    const std::uint32_t mask = cpuSimdControlMask();
+    if (mask != 0)
+    {
+        EXPECT_EQ((mask | simdDenormalsAreZero) & 0xFFFFu, 0xFFFFu)
+            << std::hex << mask << ": every SSE processor implements the 16 low bits but perhaps DAZ";
+    }
+    EXPECT_EQ(simdImplementedControlBits(), implementedBitsOfMask(mask));
+    EXPECT_EQ(cpuHasDenormalsAreZero(), (mask & simdDenormalsAreZero) != 0 ? 1 : 0);
+    expectLoadsKeepOnly(implementedBitsOfMask(mask));
+}
+
+struct SimdMaskCase
+{
+    const char* name;
+    std::uint32_t mask; // as the save area reports it
+};
+void PrintTo(const SimdMaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SimdMaskCase simdMaskCases[] = {
+    {"SixteenBits", 0x0000FFFF},
+    {"Bit17", 0x0002FFFF},
+    {"NoDenormalsAreZero", 0x0000FFBF},
+    {"BeforeTheMaskField", 0},
+};
+
+class PresentedSimdMask : public FakeProcessorTest, public ::testing::WithParamInterface<SimdMaskCase>
+{
+protected:
+    void TearDown() override
+    {
+        _mm_setcsr(savedSimd);
+        FakeProcessorTest::TearDown();
+    }
+
+private:
+    std::uint32_t savedSimd = _mm_getcsr();
+};
+
+TEST_P(PresentedSimdMask, LoadsFollowThePresentedMask)
+{
+    const SimdMaskCase& c = GetParam();
+    const std::uint32_t nativeImplemented = simdImplementedControlBits();
+    cpu.simdControlMask = c.mask;
+    present();
+
+    const std::uint32_t implemented = implementedBitsOfMask(c.mask);
+    EXPECT_EQ(simdImplementedControlBits(), implemented);
+    EXPECT_EQ(cpuHasDenormalsAreZero(), (c.mask & simdDenormalsAreZero) != 0 ? 1 : 0);
+
+    if ((implemented & ~nativeImplemented) != 0)
+        GTEST_SKIP() << std::hex << "the load itself: this processor does not implement bits "
+                     << (implemented & ~nativeImplemented) << " and would fault";
+    expectLoadsKeepOnly(implemented);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, PresentedSimdMask, ::testing::ValuesIn(simdMaskCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(FpMode, DenormalsAreZeroWhereSupported)
 {

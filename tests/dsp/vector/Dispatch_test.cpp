@@ -163,9 +163,12 @@ bool isALevelTable(const tvrfVectorTable* table)
 }
 
 // Host threads construct signal-processing objects (each dispatching again) while audio threads
-// call through the table: a caller must only ever see one whole table.
+// call through the table: a caller must only ever see one whole table. The calls run on this
+// processor whatever table a presented AVX processor publishes, so they rely on AVX here.
 TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
 {
+    if (tvrfChooseLevel(-1) < cpuLevelAvx)
+        GTEST_SKIP() << "the processor (or its operating system) lacks AVX, whose kernels this test may call";
     presentAvxProcessor();
     constexpr int dispatchesPerThread = 2000;
     constexpr int dispatchingThreads = 3;

@@ -35,6 +35,9 @@ struct FakeProcessor
     std::uint64_t xcr0 = 0;
     std::map<std::pair<std::uint32_t, std::uint32_t>, CpuRegisters> leaves;
     std::atomic<int> xcr0Reads{0}; // xgetbv faults on a processor without OS-saved state
+    // The real processor's by default: the SIMD control routines load what this mask allows, and a
+    // bit that the real processor does not implement would fault.
+    std::uint32_t simdControlMask = nativeCpuIdentification().readSimdControlMask();
 
     void set(std::uint32_t leaf, std::uint32_t subleaf, CpuRegisters registers)
     {
@@ -82,6 +85,11 @@ inline std::uint64_t readXcr0()
     ++presented->xcr0Reads;
     return presented->xcr0;
 }
+
+inline std::uint32_t readSimdControlMask()
+{
+    return presented->simdControlMask;
+}
 } // namespace fakeProcessorDetail
 
 // Fill cpu, then present() it: the probes read it live, but the cached feature mask and cache
@@ -94,7 +102,8 @@ protected:
     void present()
     {
         fakeProcessorDetail::presented = &cpu;
-        setCpuIdentification({fakeProcessorDetail::hasCpuid, fakeProcessorDetail::query, fakeProcessorDetail::readXcr0});
+        setCpuIdentification({fakeProcessorDetail::hasCpuid, fakeProcessorDetail::query, fakeProcessorDetail::readXcr0,
+                              fakeProcessorDetail::readSimdControlMask});
     }
 
     void TearDown() override

@@ -96,7 +96,7 @@ TEST_F(AudioParameterFloatProviderTest, HostChangeReachesTheBindingOnTheMessageT
     EXPECT_EQ(binding.getValue(), 0.0f);
 
     ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
-    runFor(std::chrono::milliseconds(10));
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(watcher->calls.size(), 1u); // one update for the burst, with the latest value
     EXPECT_NEAR(watcher->calls[0].newValue, 12.0f, plainTolerance);
     EXPECT_EQ(watcher->calls[0].sourceType, Source::HostParameter);
@@ -111,7 +111,7 @@ TEST_F(AudioParameterFloatProviderTest, SamePlainValueReportedTwiceSetsTheBindin
     ASSERT_TRUE(runUntil([&] { return watcher->calls.size() == 1; }));
 
     parameter.notifyListenersAsync();
-    runFor(std::chrono::milliseconds(10));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(watcher->calls.size(), 1u);
 }
 
@@ -127,7 +127,7 @@ TEST_F(AudioParameterFloatProviderTest, BindingChangeIsWrittenToTheParameterAndA
     EXPECT_NEAR(host.announced[0], 0.625f, plainTolerance);
 
     // The parameter's update comes back to the provider, which finds the binding already there.
-    runFor(std::chrono::milliseconds(10));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(binding.getValue(), 6.0f);
     EXPECT_EQ(watcher->calls.size(), 1u);
     EXPECT_EQ(host.announced.size(), 1u);
@@ -160,7 +160,7 @@ TEST_F(AudioParameterFloatProviderTest, RejectedHostValueTakesTheCorrectionOrNot
 
     binding.setValidation(new MinMaxValidation<float>(-24.0f, 24.0f, 0));
     std::thread([&] { wide.setValue(0.0f); }).join();
-    runFor(std::chrono::milliseconds(10));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(binding.getValue(), 24.0f);
 }
 
@@ -171,7 +171,7 @@ TEST_F(AudioParameterFloatProviderTest, HostChangeRightAfterAUserEditIsNotLost)
     binding.setValue(3.0f, Source::Component);
     hostSets({0.5f}); // plain 0, where both were before the edit
 
-    runFor(std::chrono::milliseconds(10));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(binding.getValue(), 0.0f);
     EXPECT_NEAR(parameter.getPlainValue(), 0.0f, plainTolerance);
 }
@@ -189,7 +189,7 @@ TEST_F(AudioParameterFloatProviderTest, FirstReportReachesTheBindingEvenWhenItIs
     ASSERT_TRUE(runUntil([&] { return steps.getValue() == 0; }));
 
     std::thread([&] { gain.setValue(0.9f); }).join();
-    runFor(std::chrono::milliseconds(10));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(steps.getValue(), 0); // 0.9 truncates to 0
 }
 
@@ -199,7 +199,7 @@ TEST_F(AudioParameterFloatProviderTest, DeletedProviderNoLongerListens)
     hostSets({0.9f});
 
     // Under AddressSanitizer a listener left registered would be caught here.
-    runFor(std::chrono::milliseconds(10));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(binding.getValue(), 0.0f);
 }
 } // namespace

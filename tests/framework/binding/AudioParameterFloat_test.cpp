@@ -92,7 +92,7 @@ TEST_F(AudioParameterFloatTest, SetValueClampsIgnoresNonFiniteValuesAndSkipsRepe
 
         auto taken = -1.0f;
         EXPECT_EQ(parameter->getNormalisedValueIfChanged(taken), c.changes);
-        runFor(std::chrono::milliseconds(5));
+        ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(listener.calls.size(), c.changes ? 1u : 0u);
     }
 }
@@ -112,7 +112,7 @@ TEST_F(AudioParameterFloatTest, IgnoringDropsTheNextNineValuesAndAppliesTheTenth
         auto taken = -1.0f;
         EXPECT_EQ(parameter->getValue(), before);
         EXPECT_FALSE(parameter->getNormalisedValueIfChanged(taken));
-        runFor(std::chrono::milliseconds(5));
+        ASSERT_TRUE(runUntilIdle());
         EXPECT_TRUE(listener.calls.empty());
 
         parameter->setValue(round == 0 ? 0.95f : 0.05f);
@@ -142,7 +142,7 @@ TEST_F(AudioParameterFloatTest, BurstOfChangesReachesTheListenersOnceWithTheLate
     host.join();
     EXPECT_TRUE(listener.calls.empty()); // not before the message thread runs
 
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(listener.calls.size(), 1u);
     EXPECT_EQ(listener.calls[0].normalised, 0.75f);
     EXPECT_NEAR(listener.calls[0].plain, 12.0f, plainTolerance);
@@ -241,10 +241,11 @@ TEST_F(AudioParameterFloatTest, EachChangeReachesTheAudioThreadExactlyOnce)
             }
         });
 
+    const auto deadline = std::chrono::steady_clock::now() + tavrin::test::messageTimeout;
     for (int i = 1; i <= changes; ++i)
     {
         parameter->setValue(static_cast<float>(i) / changes);
-        while (taken.load() < i)
+        while (taken.load() < i && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
     done = true;

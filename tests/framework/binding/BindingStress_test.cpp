@@ -1,5 +1,6 @@
 // Host, audio and message threads against one binding and one host parameter, as in a running
-// plug-in, for a few seconds. Built and run under ThreadSanitizer by scripts/run-tests.sh.
+// plug-in, each for a fixed number of rounds. Built and run under ThreadSanitizer by
+// scripts/run-tests.sh.
 
 #include "framework/binding/AudioParameterFloatProvider.h"
 #include "framework/binding/GenericProvider.h"
@@ -25,10 +26,18 @@ using tavrin::DataBinding::ValueChangedEvent;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 using namespace std::chrono_literals;
 
-// Long enough for many thousands of interleavings, short enough for every CI run.
-constexpr auto stressDuration = 3s;
+// Rounds of the host, audio and restoring threads. Each keeps going until every thread has done its
+// rounds and seen the others' changes, so that all of them run together to the end.
+constexpr int rounds = 5000;
+constexpr int restores = 1000; // each waits for the message thread
+constexpr int drags = 50;
+// The host and audio threads stay within this many rounds of the message thread's passes, so that
+// their rounds interleave with its dispatching and the audio thread's hand-backs stay few.
+constexpr int maxLead = 16;
+// Generous for ThreadSanitizer on a loaded machine; only a failing run waits this long.
+constexpr auto stressTimeout = 120s;
 
-// Every thread keeps going until told, then reports how often it got through its loop.
+// Every thread reports how often it got through its loop.
 using Progress = std::future<int>;
 
 bool inRange(float plain)
@@ -49,13 +58,13 @@ struct MessageThreadCheck
 {
     std::thread::id messageThread = std::this_thread::get_id();
     std::atomic<int> offThreadCalls{0};
-    int calls = 0;
+    int calls[3] = {}; // by source type: program code (restores, hand-backs), the slider, the host
 
     void changed(const ValueChangedEvent<float>& event)
     {
         if (std::this_thread::get_id() != messageThread || !inRange(*event.newValue))
             ++offThreadCalls;
-        ++calls;
+        ++calls[event.sourceType];
     }
 };
 
@@ -81,7 +90,20 @@ TEST_F(BindingStress, HostAudioAndMessageThreadsShareOneBindingAndOneParameter)
     parameter.notifyListenersAsync();
 
     std::atomic<bool> stop{false};
-    std::atomic<int> badReads{0};
+    std::atomic<int> badReads{0}, hostRounds{0}, audioBlocks{0}, restorerSets{0}, passes{0};
+    std::atomic<int> audioSawChanges{0};
+
+    // Waits while `round` is too far ahead of the message thread; false once the run is over.
+    const auto keepPace = [&](int round)
+    {
+        while (round > passes.load() + maxLead)
+        {
+            if (stop.load())
+                return false;
+            std::this_thread::yield();
+        }
+        return !stop.load();
+    };
 
     // The host automates the parameter, now and then with values no host should send.
     Progress host = startWorker(
@@ -89,16 +111,15 @@ TEST_F(BindingStress, HostAudioAndMessageThreadsShareOneBindingAndOneParameter)
         {
             std::minstd_rand random(1);
             std::uniform_real_distribution<float> normalised(-0.25f, 1.25f);
-            int rounds = 0;
-            for (; !stop; ++rounds)
+            int round = 0;
+            for (; keepPace(round); hostRounds.store(++round))
             {
-                const auto v = rounds % 97 == 0 ? std::numeric_limits<float>::quiet_NaN() : normalised(random);
+                const auto v = round % 97 == 0 ? std::numeric_limits<float>::quiet_NaN() : normalised(random);
                 parameter.setValue(v);
                 if (!(parameter.getValue() >= 0.0f && parameter.getValue() <= 1.0f))
                     ++badReads;
-                std::this_thread::sleep_for(50us);
             }
-            return rounds;
+            return round;
         });
 
     // The audio thread polls the parameter and works on a scoped copy of the binding each block.
@@ -107,22 +128,24 @@ TEST_F(BindingStress, HostAudioAndMessageThreadsShareOneBindingAndOneParameter)
         {
             std::minstd_rand random(2);
             std::uniform_real_distribution<float> plain(-30.0f, 30.0f);
-            int blocks = 0;
-            for (; !stop; ++blocks)
+            int block = 0;
+            for (; keepPace(block); audioBlocks.store(++block))
             {
                 auto polled = 0.0f;
-                if (parameter.getPlainValueIfChanged(polled) && !inRange(polled))
-                    ++badReads;
+                if (parameter.getPlainValueIfChanged(polled))
+                {
+                    ++audioSawChanges;
+                    if (!inRange(polled))
+                        ++badReads;
+                }
 
                 ScopedAudioThreadValue<float> copy(binding);
                 if (!inRange(copy.get()))
                     ++badReads;
-                if (blocks % 4 == 0)
+                if (block % 4 == 0)
                     copy.set(plain(random));
-
-                std::this_thread::sleep_for(1ms);
             }
-            return blocks;
+            return block;
         });
 
     // Another host thread restores state: a blocking set that waits for the message thread.
@@ -132,7 +155,7 @@ TEST_F(BindingStress, HostAudioAndMessageThreadsShareOneBindingAndOneParameter)
             std::minstd_rand random(3);
             std::uniform_real_distribution<float> plain(-30.0f, 30.0f);
             int sets = 0;
-            for (; !stop; ++sets)
+            for (; !stop.load(); restorerSets.store(++sets))
             {
                 const auto wanted = plain(random);
                 const auto result = binding.setValue(wanted, Source::Internal);
@@ -142,25 +165,39 @@ TEST_F(BindingStress, HostAudioAndMessageThreadsShareOneBindingAndOneParameter)
             return sets;
         });
 
-    // The message thread dispatches and lets the user drag the slider now and then.
+    // The message thread dispatches and lets the user drag the slider every tenth pass, until every
+    // thread has done its rounds and each kind of change has reached the binding.
     std::minstd_rand random(4);
     std::uniform_real_distribution<float> plain(-24.0f, 24.0f);
-    const auto end = std::chrono::steady_clock::now() + stressDuration;
-    int passes = 0;
-    runUntil(
-        [&]
+    int dragsDone = 0;
+    const auto done = [&]
+    {
+        return hostRounds.load() >= rounds && audioBlocks.load() >= rounds && restorerSets.load() >= restores &&
+               dragsDone >= drags && audioSawChanges.load() > 0 && check.calls[Source::Internal] > 0 &&
+               check.calls[Source::Component] > 0 && check.calls[Source::HostParameter] > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + stressTimeout;
+    bool finished = false;
+    while (!(finished = done()) && std::chrono::steady_clock::now() < deadline)
+    {
+        dispatchPending();
+        if (passes.load() % 10 == 0)
         {
-            if (++passes % 10 == 0)
-            {
-                slider->startValueChangeSeries();
-                slider->setValue(plain(random), Source::Component);
-                slider->endValueChangeSeries();
-            }
-            return std::chrono::steady_clock::now() >= end;
-        },
-        stressDuration + 1s);
+            slider->startValueChangeSeries();
+            slider->setValue(plain(random), Source::Component);
+            slider->endValueChangeSeries();
+            ++dragsDone;
+        }
+        ++passes;
+        std::this_thread::yield();
+    }
 
     stop = true;
+    EXPECT_TRUE(finished) << "after " << stressTimeout.count() << " s: host " << hostRounds.load() << ", audio "
+                          << audioBlocks.load() << ", restorer " << restorerSets.load() << ", drags " << dragsDone
+                          << ", audio saw " << audioSawChanges.load() << " changes, binding calls "
+                          << check.calls[Source::Internal] << "/" << check.calls[Source::Component] << "/"
+                          << check.calls[Source::HostParameter];
     ASSERT_TRUE(runUntil(
         [&]
         {
@@ -169,10 +206,9 @@ TEST_F(BindingStress, HostAudioAndMessageThreadsShareOneBindingAndOneParameter)
         }));
     dispatchPending();
 
-    EXPECT_GT(host.get(), 100);
-    EXPECT_GT(audio.get(), 100);
-    EXPECT_GT(restorer.get(), 100);
-    EXPECT_GT(check.calls, 100);
+    EXPECT_GE(host.get(), rounds);
+    EXPECT_GE(audio.get(), rounds);
+    EXPECT_GE(restorer.get(), restores);
     EXPECT_EQ(check.offThreadCalls.load(), 0);
     EXPECT_EQ(badReads.load(), 0);
     EXPECT_TRUE(inRange(binding.getValue()));

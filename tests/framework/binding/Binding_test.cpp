@@ -279,19 +279,19 @@ TEST_F(BindingTest, WorkerWaitEndsWithARejectionOnceTheMessageLoopHasStopped)
 TEST_F(BindingTest, WorkerWaitEndsWithARejectionWhenItsQueuedMessageIsDropped)
 {
     Binding<int> binding("RootPitch");
-    std::atomic<bool> started{false};
-    auto result = startWorker(
-        [&]
-        {
-            started = true;
-            return binding.setValue(3, Source::Internal);
-        });
+    dispatchPending();
+    ASSERT_FALSE(aMessageIsQueued());
+    auto result = startWorker([&] { return binding.setValue(3, Source::Internal); });
 
-    // Nothing is dispatched: the message stays queued until the message manager goes. The pause
-    // lets the worker post before the manager is deleted.
-    while (!started)
+    // Nothing is dispatched: the message stays queued until the message manager goes, which must
+    // happen only once the worker has posted it.
+    const auto deadline = std::chrono::steady_clock::now() + tavrin::test::messageTimeout;
+    while (!aMessageIsQueued())
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker never posted its change";
         std::this_thread::yield();
-    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    }
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     shutDownMessageManager();
 
     ASSERT_EQ(result.wait_for(tavrin::test::messageTimeout), std::future_status::ready);
@@ -313,7 +313,7 @@ TEST_F(BindingTest, QueuedChangeForADestroyedBindingReachesNothing)
     ASSERT_EQ(&*slot, firstAddress);
     auto* provider = makeRecorder("successor");
     slot->addProvider(provider, &owned, false);
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
 
     EXPECT_EQ(slot->getValue(), 0);
     EXPECT_TRUE(provider->calls.empty());

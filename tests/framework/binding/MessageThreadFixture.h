@@ -7,6 +7,7 @@
 // still queued and so releases a worker that waits for a posted change.
 
 #include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <future>
+#include <poll.h>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -110,10 +112,30 @@ protected:
                         timeout);
     }
 
-    // Runs the message loop for a while (to show that something does not happen).
-    static void runFor(std::chrono::milliseconds duration)
+    // Runs the message loop until every message posted so far has been handled, and whatever those
+    // posted in turn (to show that nothing follows from them); false after the time-out.
+    static bool runUntilIdle(std::chrono::milliseconds timeout = messageTimeout)
     {
-        runUntil([] { return false; }, duration);
+        const auto handled = std::make_shared<std::atomic<bool>>(false);
+
+        if (!juce::MessageManager::callAsync([handled] { handled->store(true); }))
+            return false;
+
+        return runUntil([&handled] { return handled->load(); }, timeout);
+    }
+
+    // Whether a message waits in the queue, without dispatching it.
+    static bool aMessageIsQueued()
+    {
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        {
+            pollfd queue{fd, POLLIN, 0};
+
+            if (::poll(&queue, 1, 0) > 0 && (queue.revents & POLLIN) != 0)
+                return true;
+        }
+
+        return false;
     }
 
     // Deletes the message manager before the fixture ends (for tests of a stopped message loop).

@@ -54,7 +54,7 @@ TEST_F(ScopedAudioThreadValueTest, UnchangedOrRestoredCopiesHandNothingBack)
             restored.set(1.5f);
         });
 
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(order.empty());
 }
 
@@ -93,7 +93,7 @@ TEST_F(ScopedAudioThreadValueTest, ValuesTheBindingRefusesAreDropped)
             transposeCopy.set(std::numeric_limits<float>::quiet_NaN()); // a change, but never stored
         });
 
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(scale.getValue(), 3);
     EXPECT_EQ(transpose.getValue(), 1.5f);
     EXPECT_TRUE(order.empty());
@@ -116,7 +116,7 @@ TEST_F(ScopedAudioThreadValueTest, HandBackForADestroyedBindingReachesNothing)
 
     slot.emplace("OutputScale");
     ASSERT_EQ(&*slot, firstAddress);
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(slot->getValue(), 0);
 }
 } // namespace

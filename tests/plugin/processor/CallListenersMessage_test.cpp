@@ -58,7 +58,7 @@ TEST_F(CallListenersMessageTest, ListenersRemovedBeforeTheMessageRunsAreNotCalle
     manager.removeListener(&second);
 
     ASSERT_TRUE(runUntil([&] { return !log.empty(); }));
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].listener, "first");
 }
@@ -78,7 +78,7 @@ TEST_F(CallListenersMessageTest, AChangeReplacedBeforeItsMessageRunsIsNotAnnounc
     edit.setTarget(5, 4);
     manager.setMapping(edit);
 
-    runFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].old, changed());
     EXPECT_EQ(log[0].now, edit);
@@ -100,7 +100,7 @@ TEST_F(CallListenersMessageTest, DoesNothingOnceItsManagerIsGone)
     auto successor = std::make_unique<MappingManager>();
     successor->addListener(&first);
 
-    runFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(log.empty());
 }
 

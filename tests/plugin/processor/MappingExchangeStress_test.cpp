@@ -10,26 +10,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace
 {
 using tavrin::melvora::MappingManager;
 using Mapping = MappingManager::Mapping;
 
-constexpr auto runTime = std::chrono::seconds(2);
-// A block holds its copy this long before it stores (the window in which an edit can arrive), then
-// the audio thread rests, so that the posted listener calls stay few enough to dispatch.
-constexpr auto blockWork = std::chrono::microseconds(5);
-constexpr auto betweenBlocks = std::chrono::microseconds(20);
-constexpr auto betweenEdits = std::chrono::microseconds(10);
-
-void spinFor(std::chrono::microseconds duration)
-{
-    const auto until = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < until)
-    {
-    }
-}
+// Edits by the message thread; the audio thread runs at least as many blocks.
+constexpr int rounds = 20000;
+// Neither thread gets more rounds ahead of the other than this, so that their rounds interleave
+// however the two are scheduled, and the posted listener calls stay few.
+constexpr long maxLead = 8;
+// Generous for ThreadSanitizer on a loaded machine; only a failing run waits this long.
+constexpr auto runTimeout = std::chrono::seconds(120);
 
 Mapping messageThreadMap(int k)
 {
@@ -78,59 +73,89 @@ TEST_F(MappingExchangeStress, NoTornMapsAndNoLostEdits)
     manager.addListener(&checker);
     manager.setMapping(messageThreadMap(0));
 
-    std::atomic<bool> running{true};
-    std::atomic<long> blocks{0}, stored{0}, tornReads{0};
+    std::atomic<long> edits{0}, blocks{0}, stored{0}, tornReads{0}, editsSeenByAudio{0};
+    std::atomic<bool> abandoned{false};
 
+    // Blocks until it has run `rounds` of them and one that started after the last edit, whose store
+    // nothing can overtake.
     auto audio = startWorker(
         [&]
         {
-            while (running.load())
+            int previousTarget = 0;
+            for (long block = 0;; ++block)
             {
+                while (block > edits.load() + maxLead)
+                {
+                    if (abandoned.load())
+                        return;
+                    std::this_thread::yield();
+                }
+                const bool afterLastEdit = edits.load() == rounds;
+
                 const auto atBlockStart = manager.getMapping();
                 if (!hasEqualTargets(atBlockStart, atBlockStart.getTarget(0)))
                     ++tornReads;
+                if (atBlockStart.getTarget(0) != previousTarget)
+                    ++editsSeenByAudio;
+                previousTarget = atBlockStart.getTarget(0);
 
                 auto blockMap = atBlockStart;
                 blockMap.setActive(11, !blockMap.isActive(11));
-                spinFor(blockWork);
+                std::this_thread::yield(); // the block's work: an edit may arrive meanwhile
 
                 if (manager.storeIfUnchanged(atBlockStart, blockMap))
                     ++stored;
-                ++blocks;
-                std::this_thread::sleep_for(betweenBlocks);
+                blocks.store(block + 1);
+
+                if (block + 1 >= rounds && afterLastEdit)
+                    return;
             }
         });
 
-    long edits = 0, lostEdits = 0;
-    const auto end = std::chrono::steady_clock::now() + runTime;
+    const auto deadline = std::chrono::steady_clock::now() + runTimeout;
+    const auto onTime = [&] { return std::chrono::steady_clock::now() < deadline; };
+    long lostEdits = 0;
 
-    for (int k = 1; std::chrono::steady_clock::now() < end; ++k)
+    for (int k = 1; k <= rounds && onTime(); ++k)
     {
-        manager.setMapping(messageThreadMap(k));
-        ++edits;
-        dispatchPending();
+        // Every 16th edit waits until the audio thread has run as far ahead as it may, so that
+        // blocks without an edit in their way store too.
+        const long blocksBefore = k % 16 == 0 ? k - 1 + maxLead : k - maxLead;
+        while (blocks.load() < blocksBefore && onTime())
+        {
+            dispatchPending(); // the listener calls of the blocks stored meanwhile
+            std::this_thread::yield();
+        }
 
-        // The audio thread has had the time of a dispatch to overwrite the edit.
-        if (!hasEqualTargets(manager.getMapping(), k % 12))
+        // The audio thread has had all the blocks since the last edit to overwrite it.
+        if (!hasEqualTargets(manager.getMapping(), (k - 1) % 12))
             ++lostEdits;
 
-        std::this_thread::sleep_for(betweenEdits);
-        dispatchPending(); // the blocks stored meanwhile, before the next edit replaces them
+        manager.setMapping(messageThreadMap(k));
+        dispatchPending();
+        if (!hasEqualTargets(manager.getMapping(), k % 12))
+            ++lostEdits;
+        edits.store(k);
     }
 
-    running.store(false);
-    audio.wait();
+    const bool finished = edits.load() == rounds && runUntilReady(audio, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                             deadline - std::chrono::steady_clock::now()));
+    abandoned.store(true);
+    ASSERT_TRUE(finished) << "after " << runTimeout.count() << " s: " << edits.load() << " edits and " << blocks.load()
+                          << " blocks of " << rounds;
     dispatchPending();
 
     EXPECT_EQ(tornReads.load(), 0);
     EXPECT_EQ(lostEdits, 0);
+    EXPECT_TRUE(hasEqualTargets(manager.getMapping(), rounds % 12)) << "the last edit was overwritten";
     EXPECT_EQ(checker.faults, 0);
     EXPECT_EQ(checker.lastSeen, manager.getMapping()); // the listeners end on the current map
-    EXPECT_GT(edits, 1000);
-    EXPECT_GT(stored.load(), 1000);
-    EXPECT_GT(checker.audioCalls, 0);
-    std::printf("%ld edits, %ld blocks, %ld stored, %d audio-thread listener calls\n", edits, blocks.load(),
-                stored.load(), checker.audioCalls);
+    EXPECT_GE(blocks.load(), rounds);
+    EXPECT_GT(editsSeenByAudio.load(), 0) << "the audio thread never read an edit";
+    EXPECT_GT(stored.load(), 0);
+    EXPECT_GT(checker.audioCalls, 0) << "the message thread never heard of a stored block";
+    std::printf("%ld edits, %ld blocks, %ld stored, %ld edits seen by the audio thread, %d audio-thread listener calls\n",
+                edits.load(), blocks.load(), stored.load(), editsSeenByAudio.load(), checker.audioCalls);
 }
 
 } // namespace

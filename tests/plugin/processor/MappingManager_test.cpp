@@ -197,7 +197,7 @@ TEST_F(MappingManagerTest, BlockMapIsStoredAndAnnouncedLaterOnTheMessageThread)
 
     bool stored = false;
     auto audio = startWorker([&] { stored = manager.storeIfUnchanged(atBlockStart, blockMap); });
-    audio.wait();
+    ASSERT_EQ(audio.wait_for(tavrin::test::messageTimeout), std::future_status::ready);
 
     EXPECT_TRUE(stored);
     EXPECT_EQ(manager.getMapping(), blockMap);
@@ -224,7 +224,7 @@ TEST_F(MappingManagerTest, AnEditDuringTheBlockIsNeverOverwritten)
 
     // The next block starts from the edit and may store again.
     EXPECT_TRUE(manager.storeIfUnchanged(edit, withTarget(6, 5)));
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].old, edit);
 }
@@ -244,7 +244,7 @@ TEST_F(MappingManagerTest, UnchangedBlockStoresAndPostsNothingAndAllocatesNothin
 
     EXPECT_FALSE(stored);
     EXPECT_EQ(allocations, 0);
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(log.empty());
 }
 

@@ -1,7 +1,8 @@
 // A second process for the settings-file tests: opens the per-user settings file (the folder comes
-// from the environment, as in the plug-in), waits until the start file exists, so that every writer
-// saves at the same time, then appends presets and fails when one of them is refused.
-// Usage: melvora-test-settings-writer <name prefix> <count> <start file>
+// from the environment, as in the plug-in), creates its ready file, waits until the start file
+// exists, so that every writer saves at the same time, then appends presets and fails when one of
+// them is refused.
+// Usage: melvora-test-settings-writer <name prefix> <count> <ready file> <start file>
 
 #include "plugin/processor/UserSettings.h"
 
@@ -9,15 +10,19 @@
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4)
+    if (argc != 5)
         return 2;
 
     const juce::String prefix(argv[1]);
     const auto count = std::atoi(argv[2]);
-    const juce::File start(juce::String::fromUTF8(argv[3]));
+    const juce::File ready(juce::String::fromUTF8(argv[3]));
+    const juce::File start(juce::String::fromUTF8(argv[4]));
 
     const juce::SharedResourcePointer<tavrin::melvora::UserSettings> settings;
     settings->getPropertiesFile();
+
+    if (!ready.create())
+        return 4;
 
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -125,19 +126,32 @@ TEST_F(UserSettingsTest, ProcessesSavingAtTheSameTimeKeepEveryPreset)
     constexpr int presetsEach = 60;
     const auto start = settingsHome.home().getChildFile("start");
     std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+    std::vector<juce::File> readyFiles;
 
     for (const auto* prefix : {"processA", "processB"})
     {
+        readyFiles.push_back(settingsHome.home().getChildFile(juce::String("ready-") + prefix));
         processes.push_back(std::make_unique<juce::ChildProcess>());
-        ASSERT_TRUE(processes.back()->start(
-            juce::StringArray{MELVORA_SETTINGS_WRITER, prefix, juce::String(presetsEach), start.getFullPathName()}, 0));
+        ASSERT_TRUE(processes.back()->start(juce::StringArray{MELVORA_SETTINGS_WRITER, prefix, juce::String(presetsEach),
+                                                              readyFiles.back().getFullPathName(),
+                                                              start.getFullPathName()},
+                                            0));
     }
 
     {
         // Every writer, this process's included, has read the file before anyone writes.
         const SharedSettings settings;
         settings->getPropertiesFile();
-        juce::Thread::sleep(500); // the other processes start and open the file meanwhile
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (std::size_t i = 0; i < processes.size(); ++i)
+            while (!readyFiles[i].exists())
+            {
+                ASSERT_TRUE(processes[i]->isRunning()) << "writer " << i << " ended before it was ready, exit code "
+                                                       << processes[i]->getExitCode();
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "writer " << i << " never became ready";
+                std::this_thread::yield();
+            }
         ASSERT_TRUE(start.create());
 
         for (int i = 0; i < presetsEach; ++i)
