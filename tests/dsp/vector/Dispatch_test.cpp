@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -166,6 +167,9 @@ bool isALevelTable(const tvrfVectorTable* table)
 // call through the table: a caller must only ever see one whole table.
 TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
 {
+    // The caller runs whatever table is published: cap the levels at what this processor can run.
+    const int native = tvrfChooseLevel(-1);
+    const int caps[] = {native, 0, std::min(3, native), std::min(4, native), std::min(5, native)};
     presentAvxProcessor();
     constexpr int dispatchesPerThread = 2000;
     constexpr int dispatchingThreads = 3;
@@ -194,7 +198,6 @@ TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
     std::vector<std::thread> dispatchers;
     for (int t = 0; t < dispatchingThreads; ++t)
         dispatchers.emplace_back([&, t] {
-            constexpr int caps[] = {-1, 0, 3, 4, 5};
             for (int i = 0; i < dispatchesPerThread; ++i)
                 tvrfInitDispatch(caps[(i + t) % 5]);
             --running;
@@ -205,7 +208,7 @@ TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
 
     EXPECT_EQ(bad.load(), 0);
     EXPECT_GT(calls.load(), 0);
-    tvrfInitDispatch(-1);
-    EXPECT_EQ(&tvrfTable(), servingTable(tvrfChooseLevel(-1)));
+    tvrfInitDispatch(native);
+    EXPECT_EQ(&tvrfTable(), servingTable(native));
 }
 } // namespace
