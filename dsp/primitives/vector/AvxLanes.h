@@ -19,5 +19,8 @@ struct AvxLanes
     // Ordered comparisons: false where either side is NaN.
     static Reg lessOrEqual(Reg a, Reg b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static Reg greater(Reg a, Reg b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
-    static Reg select(Reg mask, Reg ifSet, Reg ifClear) { return _mm256_blendv_ps(ifClear, ifSet, mask); }
+    static Reg select(Reg mask, Reg ifSet, Reg ifClear)
+    {
+        return _mm256_or_ps(_mm256_and_ps(mask, ifSet), _mm256_andnot_ps(mask, ifClear));
+    }
 };

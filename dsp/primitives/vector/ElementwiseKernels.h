@@ -34,13 +34,17 @@ Reg loadLanes(const float* p)
 struct ArraySource
 {
     const float* p;
+    std::size_t prefetchBytes; // 0: no hints
 
     bool alignedFrom(std::size_t i) const { return addressOf(p + i) % Lanes::alignment == 0; }
     template <bool Aligned>
     Reg lanes(std::size_t i) const { return loadLanes<Aligned>(p + i); }
     float one(std::size_t i) const { return loadOne(p + i); }
-    // One cache line ahead of the block being read.
-    void prefetch(std::size_t i) const { prefetchAhead(p + i, 64); }
+    void prefetch(std::size_t i) const
+    {
+        if (prefetchBytes != 0)
+            prefetchAhead(p + i, prefetchBytes);
+    }
 };
 
 struct ConstantSource
@@ -208,8 +212,17 @@ void elementwise(const Source& src, float* dst, std::size_t n, const Op& op)
     oneByOne(src, dst, end, n, op);
 }
 
-// 12 bytes per element: hints pay off once the three arrays outgrow 32 KiB together.
+// Prefetch hints where they were measured to pay: the SSE builds' two-array kernels one cache line
+// ahead of the source, the AVX build's add product four lines ahead once its three arrays outgrow
+// 32 KiB together (12 bytes per element).
+constexpr bool wideLanes = Lanes::alignment == 32;
+
+std::size_t twoArrayPrefetchBytes()
+{
+    return wideLanes ? 0 : 64;
+}
+
 std::size_t addProductPrefetchBytes(std::size_t n)
 {
-    return 12 * n > 32768 ? 256 : 0;
+    return wideLanes && 12 * n > 32768 ? 256 : 0;
 }

@@ -27,7 +27,7 @@ int inPlaceEntry(float* p, int n, const Op& op)
         return primStatus::nullPointer;
     if (n < 1)
         return primStatus::badSize;
-    elementwise(ArraySource{p}, p, countOf(n), op);
+    elementwise(ArraySource{p, 0}, p, countOf(n), op);
     return primStatus::ok;
 }
 
@@ -77,7 +77,7 @@ int twoArrayEntry(const float* src, float* dst, int n)
         return primStatus::nullPointer;
     if (n < 1)
         return primStatus::badSize;
-    elementwise(ArraySource{src}, dst, countOf(n), Op{});
+    elementwise(ArraySource{src, twoArrayPrefetchBytes()}, dst, countOf(n), Op{});
     return primStatus::ok;
 }
 
