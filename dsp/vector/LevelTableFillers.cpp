@@ -127,6 +127,7 @@ void fillFrom(tvrfVectorTable& t)
     t.mulPacked = mulPacked<B>;
     t.magnitude = magnitude<B>;
     t.phase = phase<B>;
+    t.wrapPhase = B.wrapPhase;
 }
 } // namespace
 

@@ -23,4 +23,5 @@ struct AvxLanes
     {
         return _mm256_or_ps(_mm256_and_ps(mask, ifSet), _mm256_andnot_ps(mask, ifClear));
     }
+    static Reg floor(Reg v) { return _mm256_floor_ps(v); }
 };

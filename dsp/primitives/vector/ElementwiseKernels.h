@@ -142,6 +142,29 @@ struct CeilingAt
     Reg many(Reg s, Reg) const { return Lanes::select(Lanes::greater(s, Lanes::broadcast(level)), Lanes::broadcast(value), s); }
 };
 
+// The levels' phase wrap into (-pi, pi]: floor(y * -1/(2 pi)) * 2 pi + y + pi with y = v + pi,
+// with the portable table's constants and order of operations, so that the results agree to the bit.
+struct WrapPhase
+{
+    static constexpr bool readsDestination = false;
+    static constexpr float pi = 3.1415927f;
+    static constexpr float twoPi = 6.2831855f;
+    static constexpr float inverseTwoPi = 0.15915494f;
+
+    // The builtin, not std::floor: an inline library function must not be compiled with this build's flags.
+    static float one(float s, float)
+    {
+        const float y = s + pi;
+        return __builtin_floorf(y * -inverseTwoPi) * twoPi + y + pi;
+    }
+    static Reg many(Reg s, Reg)
+    {
+        const Reg y = Lanes::add(s, Lanes::broadcast(pi));
+        const Reg turns = Lanes::floor(Lanes::mul(y, Lanes::broadcast(-inverseTwoPi)));
+        return Lanes::add(Lanes::add(Lanes::mul(turns, Lanes::broadcast(twoPi)), y), Lanes::broadcast(pi));
+    }
+};
+
 // ---- the loop ----
 
 template <typename Source, typename Op>

@@ -101,3 +101,10 @@ int spectrumEntry(const float* src, float* dst, int n)
     Kernel(src, dst, countOf(n));
     return primStatus::ok;
 }
+
+// Not an entry: the vector table's phase wrap of the levels, which report nothing. dst may equal src.
+void wrapPhaseLevel(float* dst, const float* src, int n)
+{
+    if (dst != nullptr && src != nullptr && n >= 1)
+        elementwise(ArraySource{src, 0}, dst, countOf(n), WrapPhase{});
+}

@@ -105,6 +105,11 @@ int vecMulPackedSpectrum_AVX(const float* src, float* dst, int n)
     return avxBuild::spectrumEntry<avxBuild::mulPackedSpectrumKernel>(src, dst, n);
 }
 
+void tvrfWrapPhase_AVX(float* dst, const float* src, int n)
+{
+    avxBuild::wrapPhaseLevel(dst, src, n);
+}
+
 const PrimitiveBuild primitivesAvx = {
     "AVX",
     vecZero_AVX,
@@ -120,6 +125,7 @@ const PrimitiveBuild primitivesAvx = {
     vecMagnitude_AVX,
     vecPhase_AVX,
     vecMulPackedSpectrum_AVX,
+    tvrfWrapPhase_AVX,
 };
 
 int complexAddEntry_AVX(const float* a, const float* b, float* dst, int count)

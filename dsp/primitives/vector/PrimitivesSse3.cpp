@@ -94,6 +94,11 @@ int vecMulPackedSpectrum_SSE3(const float* src, float* dst, int n)
     return sse3Build::spectrumEntry<sse3Build::mulPackedSpectrumKernel>(src, dst, n);
 }
 
+void tvrfWrapPhase_SSE3(float* dst, const float* src, int n)
+{
+    sse3Build::wrapPhaseLevel(dst, src, n);
+}
+
 const PrimitiveBuild primitivesSse3 = {
     "SSE3",
     vecZero_SSE3,
@@ -109,4 +114,5 @@ const PrimitiveBuild primitivesSse3 = {
     vecMagnitude_SSE3,
     vecPhase_SSE3,
     vecMulPackedSpectrum_SSE3,
+    tvrfWrapPhase_SSE3,
 };

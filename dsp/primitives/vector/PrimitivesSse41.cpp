@@ -93,6 +93,11 @@ int vecMulPackedSpectrum_SSE41(const float* src, float* dst, int n)
     return sse41Build::spectrumEntry<sse41Build::mulPackedSpectrumKernel>(src, dst, n);
 }
 
+void tvrfWrapPhase_SSE41(float* dst, const float* src, int n)
+{
+    sse41Build::wrapPhaseLevel(dst, src, n);
+}
+
 const PrimitiveBuild primitivesSse41 = {
     "SSE4.1",
     vecZero_SSE41,
@@ -108,4 +113,5 @@ const PrimitiveBuild primitivesSse41 = {
     vecMagnitude_SSE41,
     vecPhase_SSE41,
     vecMulPackedSpectrum_SSE41,
+    tvrfWrapPhase_SSE41,
 };

@@ -23,4 +23,14 @@ struct SseLanes
     {
         return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
     }
+    // Exact floor without SSE4.1: from 2^23 on every float is an integer (NaN and infinities stay
+    // too); below, truncation is exact and a negative non-integer drops by one. The sign of the
+    // argument goes back in, so that -0 stays -0.
+    static Reg floor(Reg v)
+    {
+        const Reg truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+        const Reg lowered = _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, v), _mm_set1_ps(1.0f)));
+        const Reg integral = _mm_cmpnlt_ps(clearSign(v), _mm_set1_ps(8388608.0f));
+        return _mm_or_ps(select(integral, v, lowered), _mm_and_ps(v, _mm_set1_ps(-0.0f)));
+    }
 };

@@ -42,6 +42,10 @@ struct PrimitiveBuild
     // n floats of packed spectra: dst[0] *= src[0]; for even n dst[1] *= src[1] and complex pairs from
     // float 2 on, for odd n complex pairs from float 1 on.
     int (*mulPackedSpectrum)(const float* src, float* dst, int n);
+    // Not an entry: the vector table's phase wrap for the levels that run this build, the portable
+    // wrap's results to the bit. dst[i] = src[i] wrapped into (-pi, pi]; dst may equal src; nothing
+    // happens for null pointers or n below 1.
+    void (*wrapPhase)(float* dst, const float* src, int n);
 };
 
 extern const PrimitiveBuild primitivesAvx;
@@ -61,6 +65,7 @@ int vecAbs_AVX(float* p, int n);
 int vecMagnitude_AVX(const float* src, float* dst, int n);
 int vecPhase_AVX(const float* src, float* dst, int n);
 int vecMulPackedSpectrum_AVX(const float* src, float* dst, int n);
+void tvrfWrapPhase_AVX(float* dst, const float* src, int n);
 
 int vecZero_SSE41(float* p, int n);
 int vecThresholdBelow_SSE41(float* p, int n, float level, float value);
@@ -75,6 +80,7 @@ int vecAbs_SSE41(float* p, int n);
 int vecMagnitude_SSE41(const float* src, float* dst, int n);
 int vecPhase_SSE41(const float* src, float* dst, int n);
 int vecMulPackedSpectrum_SSE41(const float* src, float* dst, int n);
+void tvrfWrapPhase_SSE41(float* dst, const float* src, int n);
 
 // The SSE3 build carries its own add, subtract, multiply, add-constant and add-product entries:
 // code compiled for SSE4.1 may hold SSE4.1 instructions that the compiler chose, so the SSE3 level
@@ -92,6 +98,7 @@ int vecAbs_SSE3(float* p, int n);
 int vecMagnitude_SSE3(const float* src, float* dst, int n);
 int vecPhase_SSE3(const float* src, float* dst, int n);
 int vecMulPackedSpectrum_SSE3(const float* src, float* dst, int n);
+void tvrfWrapPhase_SSE3(float* dst, const float* src, int n);
 
 // Entry 5 of the complex dispatch's add and subtract (dsp/vector/ComplexDispatch.h), AVX build:
 // dst = a + b and dst = b - a over 2 * count floats, exact; the destination is brought to 32-byte

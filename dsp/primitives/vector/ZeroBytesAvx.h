@@ -5,6 +5,17 @@
 constexpr std::size_t wideDescendingPieces[] = {128, 64, 32};
 constexpr std::size_t narrowDescendingPieces[] = {8, 4, 2, 1};
 
+// The lowest four bits of n: one ordinary store per set bit, widest first.
+void zeroByLowBits(unsigned char* p, std::size_t n)
+{
+    for (const std::size_t piece : narrowDescendingPieces)
+        if ((n & piece) != 0)
+        {
+            std::memset(p, 0, piece);
+            p += piece;
+        }
+}
+
 // Fewer than 256 bytes: one store per set bit of the count, widest first.
 void zeroBelow256(unsigned char* p, std::size_t n)
 {
@@ -21,12 +32,7 @@ void zeroBelow256(unsigned char* p, std::size_t n)
         _mm_storeu_ps(reinterpret_cast<float*>(p), _mm_setzero_ps());
         p += 16;
     }
-    for (const std::size_t piece : narrowDescendingPieces)
-        if ((n & piece) != 0)
-        {
-            std::memset(p, 0, piece);
-            p += piece;
-        }
+    zeroByLowBits(p, n);
 }
 
 void zeroBytes_AVX(unsigned char* p, std::size_t n)
@@ -104,12 +110,7 @@ void zeroBytesStreaming_AVX(unsigned char* p, std::size_t n)
         _mm_stream_ps(reinterpret_cast<float*>(p), _mm_setzero_ps());
         p += 16;
     }
-    for (const std::size_t piece : narrowDescendingPieces)
-        if ((n & piece) != 0)
-        {
-            std::memset(p, 0, piece);
-            p += piece;
-        }
+    zeroByLowBits(p, n);
     _mm_sfence(); // streamed stores are weakly ordered
 }
 

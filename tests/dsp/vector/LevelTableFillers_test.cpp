@@ -78,6 +78,8 @@ TEST_P(LevelTable, ElementwiseSlotsEqualThePortableOnes)
         {"thresholdBelow", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.thresholdBelow(d, 0.5f, -1.0f, n); }},
         {"thresholdAbove", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.thresholdAbove(d, 0.5f, 9.0f, n); }},
         {"mulPacked", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.mulPacked(d, x, n / 2); }},
+        {"wrapPhase", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.wrapPhase(d, x, n); }},
+        {"wrapPhaseInPlace", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.wrapPhase(d, d, n); }},
     };
     for (const auto& slot : slots)
         for (const int n : {1, 2, 7, 33, 258, 1027})
@@ -95,6 +97,22 @@ TEST_P(LevelTable, ElementwiseSlotsEqualThePortableOnes)
             for (std::size_t i = 0; i < expected.size(); ++i)
                 ASSERT_TRUE(same(result[i], expected[i])) << i << ": " << result[i] << ", expected " << expected[i];
         }
+}
+
+// Around the wrap points and where the floor's truncation would overflow or meet specials.
+TEST_P(LevelTable, WrapPhaseEqualsThePortableWrapEverywhere)
+{
+    std::vector<float> angles = {pi, -pi, -3 * pi, 3 * pi, 4.0f, -4.0f, 0.0f, -0.0f, 1e-30f, -1e-30f, 8388607.5f,
+                                 -8388607.5f, 8388608.0f, 1.35e10f, -1.35e10f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN};
+    for (int i = -40; i <= 40; ++i)
+        angles.push_back(std::nextafter(pi, 0.0f) * static_cast<float>(i) / 4.0f);
+    std::vector<float> expected(angles.size()), result(angles.size());
+    portable().wrapPhase(expected.data(), angles.data(), static_cast<int>(angles.size()));
+    table().wrapPhase(result.data(), angles.data(), static_cast<int>(angles.size()));
+    for (std::size_t i = 0; i < angles.size(); ++i)
+        EXPECT_TRUE(same(result[i], expected[i])) << angles[i] << ": " << result[i] << ", expected " << expected[i];
+    EXPECT_EQ(bits(result[0]), bits(pi));
+    EXPECT_EQ(bits(result[1]), bits(pi));
 }
 
 // Packed spectra: |DC| and pi in element 0, the bins within the estimates' accuracy, the Nyquist
