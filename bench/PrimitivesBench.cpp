@@ -78,6 +78,8 @@ const Operation operations[] = {
      [](const tvrfVectorTable& t, Operands& o, int n) { t.phase(o.out.data(), o.values.data(), n); }},
     {"MulPackedSpectrum", [](const PrimitiveBuild& b, Operands& o, int n) { b.mulPackedSpectrum(o.rotations.data(), o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.mulPacked(o.values.data(), o.rotations.data(), n / 2); }},
+    {"WrapPhase", [](const PrimitiveBuild& b, Operands& o, int n) { b.wrapPhase(o.out.data(), o.values.data(), n); },
+     [](const tvrfVectorTable& t, Operands& o, int n) { t.wrapPhase(o.out.data(), o.values.data(), n); }},
 };
 
 void compare(benchmark::State& state, const Operation& operation, const PrimitiveBuild& build, int level)
