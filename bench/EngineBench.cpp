@@ -2,9 +2,9 @@
 // (a slow melody with vibrato, 12 partials), in blocks of 1024 as the plug-in feeds it, with
 // PitchCorrect 1 and a shift on some notes so that every region is moved.
 // Counter xRealTime = seconds of audio processed per second of wall time.
-// Engine/Stereo/48000/LevelVsPortable: the same at the processor level this machine offers, then
-// at level 0 (a processor without identification presented) for as many iterations; counters
-// xRealTime (this machine's level), xRealTimeLevel0 and vsLevel0 = level-0 time / level time.
+// Engine/Stereo/48000/LevelVsPortable: the same, in turns at the processor level this machine
+// offers and at level 0 (a processor without identification presented); counters xRealTime (this
+// machine's level), xRealTimeLevel0 and vsLevel0 = level-0 time / level time.
 
 #include "dsp/engine/MelvoraIf.h"
 #include "dsp/vector/CpuIdentification.h"
@@ -136,20 +136,23 @@ void engineAgainstLevel0(benchmark::State& state, int channels, float rate)
         state.SkipWithError("no engine");
         return;
     }
-    const auto levelStart = std::chrono::steady_clock::now();
+    // The table is read on every call, so republishing it moves the running engine between the
+    // levels. They take turns, so that a change in the machine's load falls on both alike.
+    double levelSeconds = 0.0, portableSeconds = 0.0;
     for (auto _ : state)
+    {
+        const auto levelStart = std::chrono::steady_clock::now();
         run.runOnce();
-    const double levelSeconds = secondsSince(levelStart);
+        levelSeconds += secondsSince(levelStart);
 
-    // The table is read on every call, so republishing it moves the running engine to level 0.
-    setCpuIdentification(portableProcessor);
-    tvrfInitDispatch(-1);
-    const auto portableStart = std::chrono::steady_clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        setCpuIdentification(portableProcessor);
+        tvrfInitDispatch(-1);
+        const auto portableStart = std::chrono::steady_clock::now();
         run.runOnce();
-    const double portableSeconds = secondsSince(portableStart);
-    setCpuIdentification(nativeCpuIdentification());
-    tvrfInitDispatch(-1);
+        portableSeconds += secondsSince(portableStart);
+        setCpuIdentification(nativeCpuIdentification());
+        tvrfInitDispatch(-1);
+    }
 
     const double audio = static_cast<double>(state.iterations()) * run.audioSecondsPerRun();
     state.counters["level"] = tvrfDispatchLevel();
@@ -172,6 +175,7 @@ const bool registered = [] {
     }
     benchmark::RegisterBenchmark("Engine/Stereo/48000/LevelVsPortable", engineAgainstLevel0, 2, 48000.0f)
         ->Unit(benchmark::kMillisecond)
+        ->Iterations(4)
         ->UseRealTime();
     return true;
 }();
