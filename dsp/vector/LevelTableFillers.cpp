@@ -5,6 +5,8 @@
 #include "dsp/vector/Dispatch.h"
 #include "dsp/vector/VectorTable.h"
 
+#include <climits>
+
 // Adapters from the table's argument orders to the entries'. They drop the entries' status: the
 // table reports nothing, and its callers pass valid pointers and counts.
 namespace
@@ -80,7 +82,8 @@ void thresholdAbove(float* v, float level, float value, int n)
 template <const PrimitiveBuild& B>
 void mulPacked(float* a, const float* b, int count)
 {
-    B.mulPackedSpectrum(b, a, 2 * count);
+    if (count <= INT_MAX / 2) // 2 * count floats must be an int
+        B.mulPackedSpectrum(b, a, 2 * count);
 }
 
 // Element 0 of a packed spectrum pairs DC with Nyquist: with Nyquist parked at 0 the kernel's
