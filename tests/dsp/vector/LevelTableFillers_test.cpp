@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -170,6 +171,15 @@ TEST_P(LevelTable, SpectrumSlotsWithoutElementsTouchNothing)
             EXPECT_EQ(packed, packedBefore);
             EXPECT_EQ(out, outBefore);
         }
+
+    // The kernels' levels count floats in an int: a count beyond that is refused whole.
+    if (GetParam() != cpuLevelSse2)
+    {
+        std::vector<float> packed = {1.0f, 2.0f, 3.0f, 4.0f};
+        const std::vector<float> other = packed;
+        table().mulPacked(packed.data(), other.data(), INT_MAX / 2 + 1);
+        EXPECT_EQ(packed, other);
+    }
 }
 
 TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
