@@ -2,7 +2,9 @@
 # Disassembles the primitives' archive and fails when a build's object holds an instruction of a
 # later set than its own: the SSE3 object nothing of SSSE3, SSE4.x or AVX; the SSE4.1 object
 # nothing of SSE4.2 or AVX; the AVX object nothing of AVX2, FMA, F16C or AVX-512. Bit-manipulation,
-# POPCNT and MOVBE instructions count as later for every build.
+# POPCNT and MOVBE instructions count as later for every build. Nor may an object define a weak
+# function (an inline or template function with external linkage): the linker keeps one copy of
+# such a function for the whole program, which could be another build's.
 # Usage: check-instruction-sets.sh OBJDUMP ARCHIVE
 set -euo pipefail
 objdump_tool=$1
@@ -73,6 +75,13 @@ check() {
 check PrimitivesSse3.cpp.o sse3
 check PrimitivesSse41.cpp.o sse41
 check PrimitivesAvx.cpp.o avx
+
+weak=$("$objdump_tool" -t "$archive" | awk '$2 == "w" && $3 == "F" {print "  " $NF}')
+if [ -n "$weak" ]; then
+  echo "weak functions, which the linker may merge across builds:"
+  echo "$weak"
+  status=1
+fi
 
 # The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions.
 if [ -z "$(instructions | awk -F'\t' '$1 == "PrimitivesAvx.cpp.o"' | later_than sse41)" ]; then
