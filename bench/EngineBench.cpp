@@ -2,8 +2,13 @@
 // (a slow melody with vibrato, 12 partials), in blocks of 1024 as the plug-in feeds it, with
 // PitchCorrect 1 and a shift on some notes so that every region is moved.
 // Counter xRealTime = seconds of audio processed per second of wall time.
+// Engine/Stereo/48000/LevelVsPortable: the same, in turns at the processor level this machine
+// offers and at level 0 (a processor without identification presented); counters xRealTime (this
+// machine's level), xRealTimeLevel0 and vsLevel0 = level-0 time / level time.
 
 #include "dsp/engine/MelvoraIf.h"
+#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/Dispatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,50 +46,119 @@ std::vector<float> voice(int n, double rate, double baseHz, double gain)
     return x;
 }
 
-void engine(benchmark::State& state, int channels, float rate)
+// The signal, an engine for it and the loop that feeds it the whole signal once.
+class EngineRun
 {
-    const int n = static_cast<int>(audioSeconds * rate) / blockSize * blockSize;
-    std::vector<std::vector<float>> in{voice(n, rate, 196.0, 0.25)};
-    if (channels == 2)
+public:
+    EngineRun(int channels, float rateIn) : rate(rateIn)
     {
-        // The right channel adds a second voice a fifth up, so that the side carries signal.
-        std::vector<float> right = voice(n, rate, 293.66, 0.15);
-        for (std::size_t i = 0; i < right.size(); ++i)
-            right[i] += 0.6f * in[0][i];
-        in.push_back(std::move(right));
+        n = static_cast<int>(audioSeconds * rate) / blockSize * blockSize;
+        in.push_back(voice(n, rate, 196.0, 0.25));
+        if (channels == 2)
+        {
+            // The right channel adds a second voice a fifth up, so that the side carries signal.
+            std::vector<float> right = voice(n, rate, 293.66, 0.15);
+            for (std::size_t i = 0; i < right.size(); ++i)
+                right[i] += 0.6f * in[0][i];
+            in.push_back(std::move(right));
+        }
+        out.assign(static_cast<std::size_t>(channels), std::vector<float>(blockSize));
+        if (MelvoraIf::CreateInstance(e, blockSize, rate, channels) != melvoraStatus::ok)
+            return;
+        e->setPitchCorrect(1.0f);
+        for (const int note : {1, 4, 8})
+            e->setNoteShift(note, 1.0f);
     }
-    std::vector<std::vector<float>> out(static_cast<std::size_t>(channels), std::vector<float>(blockSize));
 
-    MelvoraIf* e = nullptr;
-    if (MelvoraIf::CreateInstance(e, blockSize, rate, channels) != melvoraStatus::ok)
-    {
-        state.SkipWithError("no engine");
-        return;
-    }
-    e->setPitchCorrect(1.0f);
-    for (const int note : {1, 4, 8})
-        e->setNoteShift(note, 1.0f);
+    ~EngineRun() { MelvoraIf::DestroyInstance(e); }
 
-    const float* inPointers[2] = {};
-    float* outPointers[2] = {};
-    for (int c = 0; c < channels; ++c)
-        outPointers[c] = out[c].data();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
+
+    bool ready() const { return e != nullptr; }
+    double audioSecondsPerRun() const { return n / static_cast<double>(rate); }
+
+    void runOnce()
     {
+        const float* inPointers[2] = {};
+        float* outPointers[2] = {};
+        for (std::size_t c = 0; c < out.size(); ++c)
+            outPointers[c] = out[c].data();
         e->reset();
         for (int position = 0; position < n; position += blockSize)
         {
-            for (int c = 0; c < channels; ++c)
+            for (std::size_t c = 0; c < in.size(); ++c)
                 inPointers[c] = in[c].data() + position;
             e->process(inPointers, blockSize, outPointers);
             benchmark::DoNotOptimize(outPointers[0][0]);
         }
         benchmark::ClobberMemory();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["xRealTime"] = static_cast<double>(state.iterations()) * n / rate / seconds;
-    MelvoraIf::DestroyInstance(e);
+
+private:
+    float rate;
+    int n = 0;
+    std::vector<std::vector<float>> in, out;
+    MelvoraIf* e = nullptr;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void engine(benchmark::State& state, int channels, float rate)
+{
+    EngineRun run(channels, rate);
+    if (! run.ready())
+    {
+        state.SkipWithError("no engine");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        run.runOnce();
+    state.counters["xRealTime"] = static_cast<double>(state.iterations()) * run.audioSecondsPerRun() / secondsSince(start);
+}
+
+// A processor without the identification instruction: the dispatch falls back to level 0.
+const CpuIdentification portableProcessor = {
+    [] { return false; },
+    [](CpuRegisters& out, int, int) { out = {}; },
+    [] { return std::uint64_t{0}; },
+};
+
+void engineAgainstLevel0(benchmark::State& state, int channels, float rate)
+{
+    EngineRun run(channels, rate);
+    if (! run.ready())
+    {
+        state.SkipWithError("no engine");
+        return;
+    }
+    // The table is read on every call, so republishing it moves the running engine between the
+    // levels. They take turns, so that a change in the machine's load falls on both alike.
+    double levelSeconds = 0.0, portableSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto levelStart = std::chrono::steady_clock::now();
+        run.runOnce();
+        levelSeconds += secondsSince(levelStart);
+
+        setCpuIdentification(portableProcessor);
+        tvrfInitDispatch(-1);
+        const auto portableStart = std::chrono::steady_clock::now();
+        run.runOnce();
+        portableSeconds += secondsSince(portableStart);
+        setCpuIdentification(nativeCpuIdentification());
+        tvrfInitDispatch(-1);
+    }
+
+    const double audio = static_cast<double>(state.iterations()) * run.audioSecondsPerRun();
+    state.counters["level"] = tvrfDispatchLevel();
+    state.counters["xRealTime"] = audio / levelSeconds;
+    state.counters["xRealTimeLevel0"] = audio / portableSeconds;
+    state.counters["vsLevel0"] = portableSeconds / levelSeconds;
 }
 
 const bool registered = [] {
@@ -99,6 +173,10 @@ const bool registered = [] {
                 ->UseRealTime();
         }
     }
+    benchmark::RegisterBenchmark("Engine/Stereo/48000/LevelVsPortable", engineAgainstLevel0, 2, 48000.0f)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4)
+        ->UseRealTime();
     return true;
 }();
 } // namespace

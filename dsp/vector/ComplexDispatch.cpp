@@ -1,6 +1,6 @@
 #include "dsp/vector/ComplexDispatch.h"
 
-#include "dsp/vector/ComplexKernelsSse3.h"
+#include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/Status.h"
 
 #include <emmintrin.h>
@@ -136,16 +136,16 @@ void subIntoKernel(const float* a, const float* b, float* dst, int n)
 using BinaryEntry = int (*)(const float* a, const float* b, float* dst, int count);
 using UnaryEntry = int (*)(const float* src, float* dst, int count);
 
-// Entries 1 to 5 belong to SSE4.1 and AVX kernels that do not exist yet; the index never leaves 0,
-// so they repeat entry 0.
+// Only entry 0 ever runs. Entries 1 to 3 repeat it (the kernels behind it are the same code in
+// every build), entry 4 holds the SSE4.1 build and entry 5 the AVX build.
 constexpr BinaryEntry addEntries[6] = {complexAddEntry, complexAddEntry, complexAddEntry,
-                                       complexAddEntry, complexAddEntry, complexAddEntry};
+                                       complexAddEntry, complexAddEntry, complexAddEntry_AVX};
 constexpr BinaryEntry subEntries[6] = {complexSubEntry, complexSubEntry, complexSubEntry,
-                                       complexSubEntry, complexSubEntry, complexSubEntry};
+                                       complexSubEntry, complexSubEntry, complexSubEntry_AVX};
 constexpr UnaryEntry magnitudeEntries[6] = {vecMagnitude_SSE3, vecMagnitude_SSE3, vecMagnitude_SSE3,
-                                            vecMagnitude_SSE3, vecMagnitude_SSE3, vecMagnitude_SSE3};
+                                            vecMagnitude_SSE3, vecMagnitude_SSE41, vecMagnitude_AVX};
 constexpr UnaryEntry phaseEntries[6] = {vecPhase_SSE3, vecPhase_SSE3, vecPhase_SSE3,
-                                        vecPhase_SSE3, vecPhase_SSE3, vecPhase_SSE3};
+                                        vecPhase_SSE3, vecPhase_SSE41, vecPhase_AVX};
 
 bool validComplexCount(int count)
 {

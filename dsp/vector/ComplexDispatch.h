@@ -3,7 +3,7 @@
 // The four complex operations of the engine's complex vectors. Each jumps through a fixed table of
 // six entries selected by complexDispatchIndex, which stays 0, so every processor runs the same
 // kernels: exact element-wise add and subtract, and the SSE3 magnitude and phase kernels
-// (ComplexKernelsSse3.h, about 22 bits).
+// (dsp/primitives/vector/VectorPrimitives.h, about 22 bits).
 //
 // Any thread, on distinct arrays; nothing allocates; no state. Complex arrays are interleaved
 // (re, im) float pairs and count is a number of complex values; n is a number of floats.

@@ -2,6 +2,7 @@
 
 #include "dsp/vector/CpuFeatures.h"
 #include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/LevelTableFillers.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <atomic>
@@ -53,10 +54,33 @@ int tvrfChooseLevel(int cap)
     return cpuLevelPortable;
 }
 
+namespace
+{
+// Built on first use, so no static initialiser depends on another's order; the portable table it
+// starts from is constant-initialised.
+template <int (*Fill)(tvrfVectorTable&)>
+const tvrfVectorTable* levelTable()
+{
+    static const tvrfVectorTable table = [] {
+        tvrfVectorTable t = tvrfPortableVectorTable;
+        Fill(t);
+        return t;
+    }();
+    return &table;
+}
+} // namespace
+
 const tvrfVectorTable* tvrfLevelTable(int level) noexcept
 {
-    // The processor-specific kernels are not part of this build yet: only the portable level has a table.
-    return level == cpuLevelPortable ? &tvrfPortableVectorTable : nullptr;
+    switch (level)
+    {
+    case cpuLevelPortable: return &tvrfPortableVectorTable;
+    case cpuLevelSse2: return levelTable<tvrfFillSse2Table>();
+    case cpuLevelSse3: return levelTable<tvrfFillSse3Table>();
+    case cpuLevelSse42: return levelTable<tvrfFillSse42Table>();
+    case cpuLevelAvx: return levelTable<tvrfFillAvxTable>();
+    default: return nullptr;
+    }
 }
 
 void tvrfInitDispatch(int cap)

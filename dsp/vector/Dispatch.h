@@ -23,6 +23,6 @@ int tvrfChooseLevel(int cap);
 int tvrfDispatchLevel() noexcept;
 bool tvrfDispatchFilled() noexcept;
 
-// The table of a level, or null when this build has no kernels of that level (the portable
-// table then serves it).
+// The table of a level (0, 3, 4, 5 or 6), or null for any other value. Call through a level's
+// table only on a processor that offers the level.
 const struct tvrfVectorTable* tvrfLevelTable(int level) noexcept;

@@ -210,8 +210,11 @@ void complexAdd(float* dst, const float* src, int count)
     tvrfTable().add(dst, src, 2 * count);
 }
 
+// Below one element there is no (DC, Nyquist) pair to touch either.
 void mulPacked(float* a, const float* b, int count)
 {
+    if (count < 1)
+        return;
     a[0] = a[0] * b[0];
     a[1] = a[1] * b[1];
     for (int k = 1; k < count; ++k)
@@ -227,6 +230,8 @@ void nop() {}
 
 void phase(float* out, float* packed, int count)
 {
+    if (count < 1)
+        return;
     // Element 0 pairs DC with Nyquist and has no phase of its own.
     out[0] = pi;
     for (int k = 1; k < count; ++k)
@@ -239,6 +244,8 @@ void phase(float* out, float* packed, int count)
 
 void mulAddPacked(float* acc, const float* a, const float* b, int count)
 {
+    if (count < 1)
+        return;
     acc[0] = a[0] * b[0] + acc[0];
     acc[1] = a[1] * b[1] + acc[1];
     for (int k = 1; k < count; ++k)
@@ -252,6 +259,8 @@ void mulAddPacked(float* acc, const float* a, const float* b, int count)
 
 void magnitude(float* out, float* packed, int count)
 {
+    if (count < 1)
+        return;
     // In place is safe: out[k] lies at or below packed[2k], which is read first.
     out[0] = std::fabs(packed[0]);
     for (int k = 1; k < count; ++k)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -163,12 +164,12 @@ bool isALevelTable(const tvrfVectorTable* table)
 }
 
 // Host threads construct signal-processing objects (each dispatching again) while audio threads
-// call through the table: a caller must only ever see one whole table. The calls run on this
-// processor whatever table a presented AVX processor publishes, so they rely on AVX here.
+// call through the table: a caller must only ever see one whole table.
 TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
 {
-    if (tvrfChooseLevel(-1) < cpuLevelAvx)
-        GTEST_SKIP() << "the processor (or its operating system) lacks AVX, whose kernels this test may call";
+    // The caller runs whatever table is published: cap the levels at what this processor can run.
+    const int native = tvrfChooseLevel(-1);
+    const int caps[] = {native, 0, std::min(3, native), std::min(4, native), std::min(5, native)};
     presentAvxProcessor();
     constexpr int dispatchesPerThread = 2000;
     constexpr int dispatchingThreads = 3;
@@ -197,7 +198,6 @@ TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
     std::vector<std::thread> dispatchers;
     for (int t = 0; t < dispatchingThreads; ++t)
         dispatchers.emplace_back([&, t] {
-            constexpr int caps[] = {-1, 0, 3, 4, 5};
             for (int i = 0; i < dispatchesPerThread; ++i)
                 tvrfInitDispatch(caps[(i + t) % 5]);
             --running;
@@ -208,7 +208,7 @@ TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
 
     EXPECT_EQ(bad.load(), 0);
     EXPECT_GT(calls.load(), 0);
-    tvrfInitDispatch(-1);
-    EXPECT_EQ(&tvrfTable(), servingTable(tvrfChooseLevel(-1)));
+    tvrfInitDispatch(native);
+    EXPECT_EQ(&tvrfTable(), servingTable(native));
 }
 } // namespace

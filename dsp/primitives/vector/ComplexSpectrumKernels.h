@@ -1,18 +1,7 @@
-#include "dsp/vector/ComplexKernelsSse3.h"
+// The complex-spectrum kernels: plain four-lane SSE (with SSE3's horizontal add and add-subtract),
+// the same code in every build. Included inside a build's anonymous namespace after the intrinsics,
+// <cstddef>, <cstdint>, <cstring> and ScalarAccess.h.
 
-#include "dsp/vector/Status.h"
-
-#include <pmmintrin.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
-// Compiled with -msse3. Everything but the two exported entries has internal linkage, and no
-// standard-library template or inline function is used here, so the linker can never pick a copy
-// of this file's code for a caller built for another instruction set.
-namespace
-{
 constexpr std::uint32_t signBit = 0x80000000u;
 constexpr std::uint32_t exponentMask = 0x7F800000u;
 constexpr std::uint32_t quarterPiBits = 0x3F490FDBu;
@@ -95,22 +84,32 @@ void magnitudeOfEight(const float* src, __m128& low, __m128& high)
 
 // In place is safe: every group loads its 16 source floats before it stores its 8 results, and
 // result k lies at or below source float 2k.
-void magnitudeKernel_SSE3(const float* src, float* dst, std::size_t count)
+void magnitudeKernel(const float* src, float* dst, std::size_t count)
 {
+    // A dst that is not even 4-byte aligned never reaches 16-byte alignment: no peel, unaligned stores.
     const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(dst) % 16;
-    std::size_t peel = (16 - misalignment) % 16 / 4;
+    const bool peelable = misalignment % 4 == 0;
+    std::size_t peel = peelable ? (16 - misalignment) % 16 / 4 : 0;
     if (peel > count)
         peel = count;
     std::size_t k = 0;
     for (; k < peel; ++k)
-        dst[k] = magnitudeOfOne(src[2 * k], src[2 * k + 1]);
+        storeOne(dst + k, magnitudeOfOne(loadOne(src + 2 * k), loadOne(src + 2 * k + 1)));
 
     __m128 low, high;
     for (; k + 8 <= count; k += 8)
     {
         magnitudeOfEight(src + 2 * k, low, high);
-        _mm_store_ps(dst + k, low);
-        _mm_store_ps(dst + k + 4, high);
+        if (peelable)
+        {
+            _mm_store_ps(dst + k, low);
+            _mm_store_ps(dst + k + 4, high);
+        }
+        else
+        {
+            _mm_storeu_ps(dst + k, low);
+            _mm_storeu_ps(dst + k + 4, high);
+        }
     }
 
     const std::size_t rest = count - k;
@@ -258,7 +257,7 @@ void phaseOfGroup(const float* src, float* dst)
     std::memcpy(dst, angles, sizeof angles);
 }
 
-void phaseKernel_SSE3(const float* src, float* dst, std::size_t count)
+void phaseKernel(const float* src, float* dst, std::size_t count)
 {
     std::size_t k = 0;
     for (; k + 4 <= count; k += 4)
@@ -281,24 +280,42 @@ void phaseKernel_SSE3(const float* src, float* dst, std::size_t count)
     if ((csr & (mxcsrInvalid | mxcsrUnderflow)) != 0)
         _mm_setcsr(csr & 0xFFEEu);
 }
-} // namespace
 
-int vecMagnitude_SSE3(const float* src, float* dst, int count)
+// ---- complex multiply ----
+
+// dst[k] = src[k] * dst[k] over count (re, im) pairs: re = sRe * dRe - sIm * dIm and
+// im = sIm * dRe + sRe * dIm, each product rounded on its own, in the vector and the scalar parts.
+void complexMulKernel(const float* src, float* dst, std::size_t count)
 {
-    if (src == nullptr || dst == nullptr)
-        return primStatus::nullPointer;
-    if (count < 1)
-        return primStatus::badSize;
-    magnitudeKernel_SSE3(src, dst, static_cast<std::size_t>(count));
-    return primStatus::ok;
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+        for (std::size_t half = 0; half < 8; half += 4)
+        {
+            const __m128 s = _mm_loadu_ps(src + 2 * k + half);
+            const __m128 d = _mm_loadu_ps(dst + 2 * k + half);
+            const __m128 swapped = _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1));
+            const __m128 realTerms = _mm_mul_ps(_mm_moveldup_ps(s), d);
+            const __m128 imaginaryTerms = _mm_mul_ps(_mm_movehdup_ps(s), swapped);
+            _mm_storeu_ps(dst + 2 * k + half, _mm_addsub_ps(realTerms, imaginaryTerms));
+        }
+    for (; k < count; ++k)
+    {
+        const float sRe = loadOne(src + 2 * k), sIm = loadOne(src + 2 * k + 1);
+        const float dRe = loadOne(dst + 2 * k), dIm = loadOne(dst + 2 * k + 1);
+        storeOne(dst + 2 * k, sRe * dRe - sIm * dIm);
+        storeOne(dst + 2 * k + 1, sRe * dIm + sIm * dRe);
+    }
 }
 
-int vecPhase_SSE3(const float* src, float* dst, int count)
+// n floats of a packed spectrum: DC (and, for even n, Nyquist) as reals, the rest as pairs.
+void mulPackedSpectrumKernel(const float* src, float* dst, std::size_t n)
 {
-    if (src == nullptr || dst == nullptr)
-        return primStatus::nullPointer;
-    if (count < 1)
-        return primStatus::badSize;
-    phaseKernel_SSE3(src, dst, static_cast<std::size_t>(count));
-    return primStatus::ok;
+    storeOne(dst, loadOne(dst) * loadOne(src));
+    std::size_t firstPair = 1;
+    if (n % 2 == 0)
+    {
+        storeOne(dst + 1, loadOne(dst + 1) * loadOne(src + 1));
+        firstPair = 2;
+    }
+    complexMulKernel(src + firstPair, dst + firstPair, (n - firstPair) / 2);
 }

@@ -1,0 +1,36 @@
+// Four-lane single-precision operations: the only SSE intrinsics the shared element-wise bodies use.
+// Included inside a per-set anonymous namespace after <immintrin.h>, so every build gets its own
+// copy compiled with its own flags; nothing here may be included elsewhere.
+struct SseLanes
+{
+    using Reg = __m128;
+    static constexpr std::size_t lanes = 4;
+    static constexpr std::size_t alignment = 16;
+
+    static Reg load(const float* p) { return _mm_load_ps(p); }
+    static Reg loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, Reg v) { _mm_store_ps(p, v); }
+    static void storeUnaligned(float* p, Reg v) { _mm_storeu_ps(p, v); }
+    static Reg broadcast(float f) { return _mm_set1_ps(f); }
+    static Reg add(Reg a, Reg b) { return _mm_add_ps(a, b); }
+    static Reg sub(Reg a, Reg b) { return _mm_sub_ps(a, b); }
+    static Reg mul(Reg a, Reg b) { return _mm_mul_ps(a, b); }
+    static Reg clearSign(Reg a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+    // Ordered comparisons: false where either side is NaN.
+    static Reg lessOrEqual(Reg a, Reg b) { return _mm_cmple_ps(a, b); }
+    static Reg greater(Reg a, Reg b) { return _mm_cmpgt_ps(a, b); }
+    static Reg select(Reg mask, Reg ifSet, Reg ifClear)
+    {
+        return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+    }
+    // Exact floor without SSE4.1: from 2^23 on every float is an integer (NaN and infinities stay
+    // too); below, truncation is exact and a negative non-integer drops by one. The sign of the
+    // argument goes back in, so that -0 stays -0.
+    static Reg floor(Reg v)
+    {
+        const Reg truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+        const Reg lowered = _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, v), _mm_set1_ps(1.0f)));
+        const Reg integral = _mm_cmpnlt_ps(clearSign(v), _mm_set1_ps(8388608.0f));
+        return _mm_or_ps(select(integral, v, lowered), _mm_and_ps(v, _mm_set1_ps(-0.0f)));
+    }
+};

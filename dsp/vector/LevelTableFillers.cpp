@@ -1,0 +1,159 @@
+#include "dsp/vector/LevelTableFillers.h"
+
+#include "dsp/primitives/vector/VectorPrimitives.h"
+#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/Dispatch.h"
+#include "dsp/vector/VectorTable.h"
+
+#include <climits>
+
+// Adapters from the table's argument orders to the entries'. They drop the entries' status: the
+// table reports nothing, and its callers pass valid pointers and counts.
+namespace
+{
+constexpr float pi = 3.1415927f; // 0x40490FDB
+
+template <int Alignment>
+float* allocFloats(int n)
+{
+    return static_cast<float*>(tvrfAlloc(n * 4, Alignment));
+}
+
+template <const PrimitiveBuild& B>
+void zero(float* v, int n)
+{
+    B.zero(v, n);
+}
+
+template <const PrimitiveBuild& B>
+void add(float* dst, const float* src, int n)
+{
+    B.add(src, dst, n);
+}
+
+template <const PrimitiveBuild& B>
+void sub(float* dst, const float* src, int n)
+{
+    B.sub(src, dst, n);
+}
+
+template <const PrimitiveBuild& B>
+void mul(float* dst, const float* src, int n)
+{
+    B.mul(src, dst, n);
+}
+
+template <const PrimitiveBuild& B>
+void addConst(float* v, float c, int n)
+{
+    B.addConst(c, v, n);
+}
+
+template <const PrimitiveBuild& B>
+void mulConst(float* v, float c, int n)
+{
+    B.mulConst(c, v, n);
+}
+
+template <const PrimitiveBuild& B>
+void addProduct(float* dst, const float* a, const float* b, int n)
+{
+    B.addProduct(a, b, dst, n);
+}
+
+template <const PrimitiveBuild& B>
+void abs(float* v, int n)
+{
+    B.abs(v, n);
+}
+
+template <const PrimitiveBuild& B>
+void thresholdBelow(float* v, float level, float value, int n)
+{
+    B.thresholdBelow(v, n, level, value);
+}
+
+template <const PrimitiveBuild& B>
+void thresholdAbove(float* v, float level, float value, int n)
+{
+    B.thresholdAbove(v, n, level, value);
+}
+
+template <const PrimitiveBuild& B>
+void mulPacked(float* a, const float* b, int count)
+{
+    if (count <= INT_MAX / 2) // 2 * count floats must be an int
+        B.mulPackedSpectrum(b, a, 2 * count);
+}
+
+// Element 0 of a packed spectrum pairs DC with Nyquist: with Nyquist parked at 0 the kernel's
+// element 0 is |DC|. A count below 1 touches neither array.
+template <const PrimitiveBuild& B>
+void magnitude(float* out, float* packed, int count)
+{
+    if (count < 1)
+        return;
+    const float nyquist = packed[1];
+    packed[1] = 0.0f;
+    B.magnitude(packed, out, count);
+    if (out != packed) // in place, packed[1] now holds the magnitude of bin 1
+        packed[1] = nyquist;
+}
+
+template <const PrimitiveBuild& B>
+void phase(float* out, float* packed, int count)
+{
+    if (count < 1)
+        return;
+    const float nyquist = packed[1];
+    packed[1] = 1.0f; // a harmless finite value: element 0's angle is replaced below
+    B.phase(packed, out, count);
+    out[0] = pi;
+    if (out != packed)
+        packed[1] = nyquist;
+}
+
+template <const PrimitiveBuild& B, int Alignment>
+void fillFrom(tvrfVectorTable& t)
+{
+    t.allocFloats = allocFloats<Alignment>;
+    t.zero = zero<B>;
+    t.add = add<B>;
+    t.sub = sub<B>;
+    t.mul = mul<B>;
+    t.addConst = addConst<B>;
+    t.mulConst = mulConst<B>;
+    t.addProduct = addProduct<B>;
+    t.abs = abs<B>;
+    t.thresholdBelow = thresholdBelow<B>;
+    t.thresholdAbove = thresholdAbove<B>;
+    t.mulPacked = mulPacked<B>;
+    t.magnitude = magnitude<B>;
+    t.phase = phase<B>;
+    t.wrapPhase = B.wrapPhase;
+}
+} // namespace
+
+int tvrfFillAvxTable(tvrfVectorTable& table)
+{
+    fillFrom<primitivesAvx, 32>(table);
+    return cpuLevelAvx;
+}
+
+int tvrfFillSse42Table(tvrfVectorTable& table)
+{
+    fillFrom<primitivesSse41, 16>(table);
+    return cpuLevelSse42;
+}
+
+int tvrfFillSse3Table(tvrfVectorTable& table)
+{
+    fillFrom<primitivesSse3, 16>(table);
+    return cpuLevelSse3;
+}
+
+int tvrfFillSse2Table(tvrfVectorTable& table)
+{
+    table.allocFloats = allocFloats<16>;
+    return cpuLevelSse2;
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Disassembles the primitives' archive and fails when a build's object holds an instruction of a
+# later set than its own: the SSE3 object nothing of SSSE3, SSE4.x or AVX; the SSE4.1 object
+# nothing of SSE4.2 or AVX; the AVX object nothing of AVX2, FMA, F16C or AVX-512. Bit-manipulation,
+# POPCNT and MOVBE instructions count as later for every build. Nor may an object define a weak
+# function (an inline or template function with external linkage): the linker keeps one copy of
+# such a function for the whole program, which could be another build's.
+# Usage: check-instruction-sets.sh OBJDUMP ARCHIVE
+set -euo pipefail
+objdump_tool=$1
+archive=$2
+
+listing=$("$objdump_tool" -d --no-show-raw-insn "$archive")
+
+# Prints "object<TAB>mnemonic<TAB>operands" for every instruction, prefixes dropped.
+instructions() {
+  awk -F'\t' '
+    /^[^ \t].*:[ \t]+file format/ { object = $0; sub(/:.*/, "", object); next }
+    /^[ \t]+[0-9a-f]+:\t/ {
+      n = split($2, word, " ")
+      i = 1
+      while (i < n && word[i] ~ /^(rep|repz|repnz|repe|repne|lock|notrack|bnd|data16|addr32|cs|ds|es|ss|fs|gs)$/) i++
+      operands = ""
+      for (j = i + 1; j <= n; j++) operands = operands " " word[j]
+      print object "\t" word[i] "\t" operands
+    }' <<<"$listing"
+}
+
+# Instructions of the object (from stdin) that a build for set $1 must not hold.
+later_than() {
+  local set=$1
+  awk -F'\t' -v set="$set" '
+    function any(pattern) { return $2 ~ pattern }
+    {
+      bit_manipulation = any("^(andn|bextr|blsi|blsmsk|blsr|bzhi|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)$")
+      ssse3 = any("^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])$")
+      sse41 = any("^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblendvb|pblendw|pcmpeqq|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x[bwd][wdq]|pmuldq|pmulld|ptest|round[ps][sd])$")
+      sse42 = any("^(pcmp[ei]str[im]|pcmpgtq|crc32[bwlq]?)$")
+      vex = any("^v")
+      fma_f16c = any("^(vf(n)?m(add|sub|addsub|subadd)[0-9]|vcvtph2ps|vcvtps2ph)")
+      avx2 = any("^(vpbroadcast|vbroadcasti128|vperm2i128|vperm[dq]$|vpermp[sd]$|vinserti128|vextracti128|vpmaskmov|vps[lr][la]vd|vpsllvq|vpsrlvq|vpgather|vgather|vpblendd)") \
+             || ($2 ~ /^vp/ && $2 != "vptest" && $3 ~ /%ymm/) \
+             || ($2 ~ /^vbroadcasts[sd]$/ && $3 ~ /^ *%xmm/)
+      avx512 = ($3 ~ /%zmm|%k[0-7]|\{/) || any("^(kmov|kand|kor|kxor|knot|kshift|kortest|ktest|vpternlog|vpcompress|vpexpand|vcompress|vexpand)")
+
+      later = bit_manipulation || sse42
+      if (set == "sse3") later = later || ssse3 || sse41 || vex
+      else if (set == "sse41") later = later || vex
+      else later = later || fma_f16c || avx2 || avx512
+      if (later) print "  " $2 $3
+    }'
+}
+
+status=0
+check() {
+  local object=$1 set=$2
+  local own
+  own=$(instructions | awk -F'\t' -v o="$object" '$1 == o')
+  if [ -z "$own" ]; then
+    echo "$object: not found in $archive, or empty"
+    status=1
+    return
+  fi
+  local offending
+  offending=$(later_than "$set" <<<"$own" | sort | uniq -c)
+  if [ -n "$offending" ]; then
+    echo "$object: instructions beyond $set:"
+    echo "$offending"
+    status=1
+  else
+    echo "$object: $(wc -l <<<"$own") instructions, none beyond $set"
+  fi
+}
+
+check PrimitivesSse3.cpp.o sse3
+check PrimitivesSse41.cpp.o sse41
+check PrimitivesAvx.cpp.o avx
+
+weak=$("$objdump_tool" -t "$archive" | awk '$2 == "w" && $3 == "F" {print "  " $NF}')
+if [ -n "$weak" ]; then
+  echo "weak functions, which the linker may merge across builds:"
+  echo "$weak"
+  status=1
+fi
+
+# The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions.
+if [ -z "$(instructions | awk -F'\t' '$1 == "PrimitivesAvx.cpp.o"' | later_than sse41)" ]; then
+  echo "PrimitivesAvx.cpp.o: no AVX instruction recognised; the classification is broken"
+  status=1
+fi
+exit $status

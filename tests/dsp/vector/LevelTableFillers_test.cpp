@@ -1,0 +1,218 @@
+// The processor levels' vector tables against the portable table, on the levels this processor
+// can run.
+
+#include "dsp/vector/LevelTableFillers.h"
+
+#include "dsp/vector/Dispatch.h"
+#include "dsp/vector/VectorTable.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr float pi = 3.1415927f;
+constexpr int levels[] = {cpuLevelSse2, cpuLevelSse3, cpuLevelSse42, cpuLevelAvx};
+
+std::uint32_t bits(float f)
+{
+    return std::bit_cast<std::uint32_t>(f);
+}
+
+// Random floats of both signs from 2^-20 to 2^20, with a NaN, infinities and signed zeros mixed in.
+std::vector<float> values(std::size_t n, unsigned seed)
+{
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    std::uniform_int_distribution<int> exponent(-20, 20);
+    const float specials[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN};
+    std::vector<float> v(n);
+    for (float& f : v)
+        f = engine() % 8 == 0 ? specials[engine() % 5]
+                              : static_cast<float>((engine() % 2 != 0 ? -1.0 : 1.0) * std::ldexp(mantissa(engine), exponent(engine)));
+    return v;
+}
+
+bool same(float result, float expected)
+{
+    return std::isnan(expected) ? std::isnan(result) : bits(result) == bits(expected);
+}
+
+class LevelTable : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        if (tvrfChooseLevel(-1) < GetParam())
+            GTEST_SKIP() << "this processor does not offer level " << GetParam();
+    }
+
+    const tvrfVectorTable& table() const { return *tvrfLevelTable(GetParam()); }
+    const tvrfVectorTable& portable() const { return tvrfPortableVectorTable; }
+};
+
+// The element-wise slots give the portable results to the bit (any NaN for a NaN), at odd lengths
+// and one float off alignment.
+TEST_P(LevelTable, ElementwiseSlotsEqualThePortableOnes)
+{
+    using Slot = void (*)(const tvrfVectorTable& t, float* d, const float* x, const float* y, int n);
+    const struct
+    {
+        const char* name;
+        Slot run;
+    } slots[] = {
+        {"zero", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.zero(d, n); }},
+        {"add", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.add(d, x, n); }},
+        {"sub", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.sub(d, x, n); }},
+        {"mul", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.mul(d, x, n); }},
+        {"addConst", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.addConst(d, 0.3f, n); }},
+        {"mulConst", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.mulConst(d, 1.7f, n); }},
+        {"addProduct", [](const tvrfVectorTable& t, float* d, const float* x, const float* y, int n) { t.addProduct(d, x, y, n); }},
+        {"abs", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.abs(d, n); }},
+        {"thresholdBelow", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.thresholdBelow(d, 0.5f, -1.0f, n); }},
+        {"thresholdAbove", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.thresholdAbove(d, 0.5f, 9.0f, n); }},
+        {"mulPacked", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.mulPacked(d, x, n / 2); }},
+        {"wrapPhase", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.wrapPhase(d, x, n); }},
+        {"wrapPhaseInPlace", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.wrapPhase(d, d, n); }},
+    };
+    for (const auto& slot : slots)
+        for (const int n : {1, 2, 7, 33, 258, 1027})
+        {
+            SCOPED_TRACE(testing::Message() << slot.name << ", n " << n);
+            const std::vector<float> x = values(n + 1, 1), y = values(n + 1, 2), d = values(n + 1, 3);
+            std::vector<float> expected = d, result = d;
+            slot.run(portable(), expected.data() + 1, x.data(), y.data(), n);
+            slot.run(table(), result.data() + 1, x.data(), y.data(), n);
+            // The kernel's ordered comparison floors a NaN too, where the portable comparison keeps it.
+            if (std::strcmp(slot.name, "thresholdBelow") == 0 && GetParam() != cpuLevelSse2)
+                for (std::size_t i = 1; i < expected.size(); ++i)
+                    if (std::isnan(d[i]))
+                        expected[i] = -1.0f;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_TRUE(same(result[i], expected[i])) << i << ": " << result[i] << ", expected " << expected[i];
+        }
+}
+
+// Around the wrap points and where the floor's truncation would overflow or meet specials.
+TEST_P(LevelTable, WrapPhaseEqualsThePortableWrapEverywhere)
+{
+    std::vector<float> angles = {pi, -pi, -3 * pi, 3 * pi, 4.0f, -4.0f, 0.0f, -0.0f, 1e-30f, -1e-30f, 8388607.5f,
+                                 -8388607.5f, 8388608.0f, 1.35e10f, -1.35e10f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN};
+    for (int i = -40; i <= 40; ++i)
+        angles.push_back(std::nextafter(pi, 0.0f) * static_cast<float>(i) / 4.0f);
+    std::vector<float> expected(angles.size()), result(angles.size());
+    portable().wrapPhase(expected.data(), angles.data(), static_cast<int>(angles.size()));
+    table().wrapPhase(result.data(), angles.data(), static_cast<int>(angles.size()));
+    for (std::size_t i = 0; i < angles.size(); ++i)
+        EXPECT_TRUE(same(result[i], expected[i])) << angles[i] << ": " << result[i] << ", expected " << expected[i];
+    EXPECT_EQ(bits(result[0]), bits(pi));
+    EXPECT_EQ(bits(result[1]), bits(pi));
+}
+
+// Packed spectra: |DC| and pi in element 0, the bins within the estimates' accuracy, the Nyquist
+// value of the source put back, and in place the magnitude of bin 1 where Nyquist was. Level 3
+// runs the portable code, whose phase on the negative imaginary axis is +pi/2.
+TEST_P(LevelTable, MagnitudeAndPhaseOfPackedSpectra)
+{
+    constexpr int count = 37;
+    std::vector<float> packed = values(2 * count, 4);
+    for (float& f : packed)
+        if (! std::isfinite(f) || f == 0.0f)
+            f = 0.25f;
+    packed[0] = -3.5f;
+    packed[1] = 7.0f; // Nyquist
+    packed[4] = 0.0f; // bin 2 on the negative imaginary axis
+    packed[5] = -2.0f;
+    const std::vector<float> original = packed;
+
+    std::vector<float> magnitude(count), phase(count), portableMagnitude(count), portablePhase(count);
+    table().magnitude(magnitude.data(), packed.data(), count);
+    EXPECT_EQ(bits(packed[1]), bits(7.0f));
+    table().phase(phase.data(), packed.data(), count);
+    EXPECT_EQ(packed, original);
+    portable().magnitude(portableMagnitude.data(), packed.data(), count);
+    portable().phase(portablePhase.data(), packed.data(), count);
+
+    EXPECT_NEAR(magnitude[0], 3.5f, 3.5e-6);
+    EXPECT_EQ(bits(phase[0]), bits(pi));
+    EXPECT_NEAR(phase[2], GetParam() == cpuLevelSse2 ? pi / 2 : -pi / 2, 1e-6);
+    EXPECT_NEAR(portablePhase[2], pi / 2, 1e-6);
+    for (int k = 1; k < count; ++k)
+    {
+        EXPECT_NEAR(magnitude[k], portableMagnitude[k], 1e-6 * portableMagnitude[k]) << k;
+        EXPECT_NEAR(phase[k], k == 2 ? phase[2] : portablePhase[k], 1e-6) << k;
+    }
+
+    std::vector<float> inPlace = original;
+    table().magnitude(inPlace.data(), inPlace.data(), count);
+    EXPECT_NEAR(inPlace[1], std::hypot(original[2], original[3]), 1e-6 * std::hypot(original[2], original[3]));
+}
+
+// Reads and writes stay inside the arrays: a count below 1 touches nothing, in every table.
+TEST_P(LevelTable, SpectrumSlotsWithoutElementsTouchNothing)
+{
+    for (const tvrfVectorTable* t : {&table(), &portable()})
+        for (const int count : {0, -1})
+        {
+            SCOPED_TRACE(count);
+            std::vector<float> packed = {1.0f, 2.0f, 3.0f, 4.0f}, out = {5.0f, 6.0f, 7.0f, 8.0f}, other = packed;
+            const std::vector<float> packedBefore = packed, outBefore = out;
+            t->magnitude(out.data(), packed.data(), count);
+            t->phase(out.data(), packed.data(), count);
+            t->mulPacked(packed.data(), other.data(), count);
+            t->mulAddPacked(out.data(), packed.data(), other.data(), count);
+            EXPECT_EQ(packed, packedBefore);
+            EXPECT_EQ(out, outBefore);
+        }
+
+    // The kernels' levels count floats in an int: a count beyond that is refused whole.
+    if (GetParam() != cpuLevelSse2)
+    {
+        std::vector<float> packed = {1.0f, 2.0f, 3.0f, 4.0f};
+        const std::vector<float> other = packed;
+        table().mulPacked(packed.data(), other.data(), INT_MAX / 2 + 1);
+        EXPECT_EQ(packed, other);
+    }
+}
+
+TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
+{
+    const std::size_t alignment = GetParam() == cpuLevelAvx ? 32 : 16;
+    float* block = table().allocFloats(37);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
+    table().freeFloats(&block);
+    EXPECT_EQ(block, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelTable, testing::ValuesIn(levels));
+
+// A processor with SSE2 but no SSE3 must never reach SSE3 code: level 3 holds the portable
+// implementations in every slot but the allocation's alignment.
+TEST(LevelTableSse2, HoldsOnlyPortableCode)
+{
+    const tvrfVectorTable& level3 = *tvrfLevelTable(cpuLevelSse2);
+    constexpr std::size_t slots = sizeof(tvrfVectorTable) / sizeof(void (*)());
+    std::uintptr_t mine[slots], portable[slots];
+    std::memcpy(mine, &level3, sizeof mine);
+    std::memcpy(portable, &tvrfPortableVectorTable, sizeof portable);
+    for (std::size_t slot = 1; slot < slots; ++slot) // slot 0 allocates
+        EXPECT_EQ(mine[slot], portable[slot]) << "slot " << slot;
+    EXPECT_NE(mine[0], portable[0]);
+}
+
+TEST(LevelTableFillers, ReturnTheirLevels)
+{
+    tvrfVectorTable t = tvrfPortableVectorTable;
+    EXPECT_EQ(tvrfFillAvxTable(t), cpuLevelAvx);
+    EXPECT_EQ(tvrfFillSse42Table(t), cpuLevelSse42);
+    EXPECT_EQ(tvrfFillSse3Table(t), cpuLevelSse3);
+    EXPECT_EQ(tvrfFillSse2Table(t), cpuLevelSse2);
+}
+} // namespace
