@@ -3,6 +3,9 @@
 #include "framework/binding/AllowedValuesAwareComboBoxProvider.h"
 #include "framework/binding/ButtonProvider.h"
 #include "framework/binding/ComboBoxProvider.h"
+#include "framework/binding/IncrementDecrementButtonProvider.h"
+#include "framework/binding/LabelProvider.h"
+#include "framework/binding/SliderProvider.h"
 #include "framework/binding/ToggleButtonProvider.h"
 #include "tests/framework/binding/RecordingProvider.h"
 #include "tests/framework/binding/WidgetFixture.h"
@@ -69,6 +72,45 @@ struct ToggleButtonCase
     static bool otherValue() { return true; }
 };
 
+struct SliderCase
+{
+    using Value = float;
+    using Widget = juce::Slider;
+    static std::unique_ptr<Widget> makeWidget() { return std::make_unique<juce::Slider>("slider"); }
+    static Provider<float>* makeProvider(Widget& w) { return new tavrin::DataBinding::SliderProvider<float>(w); }
+    static void prepare(Binding<float>&) {}
+    static void userChange(Widget& w)
+    {
+        const juce::Slider::ScopedDragNotification drag(w);
+        w.setValue(3.0, juce::sendNotificationSync);
+    }
+    static float otherValue() { return 1.0f; }
+};
+
+struct LabelCase
+{
+    using Value = int;
+    using Widget = juce::Label;
+    static std::unique_ptr<Widget> makeWidget() { return std::make_unique<juce::Label>("label"); }
+    static Provider<int>* makeProvider(Widget& w) { return new tavrin::DataBinding::LabelProvider<int>(w); }
+    static void prepare(Binding<int>&) {}
+    static void userChange(Widget& w) { w.setText("4", juce::sendNotificationSync); }
+    static int otherValue() { return 1; }
+};
+
+template <typename T>
+struct IncrementButtonCase
+{
+    using Value = T;
+    using Widget = juce::TextButton;
+    using Stepper = tavrin::DataBinding::IncrementDecrementButtonProvider<T>;
+    static std::unique_ptr<Widget> makeWidget() { return std::make_unique<juce::TextButton>("up"); }
+    static Provider<T>* makeProvider(Widget& w) { return new Stepper(w, Stepper::Increment); }
+    static void prepare(Binding<T>&) {}
+    static void userChange(Widget& w) { w.triggerClick(); }
+    static T otherValue() { return T(5); }
+};
+
 template <typename Case>
 class ComponentProviderLifetimeTest : public tavrin::test::WidgetFixture
 {
@@ -100,7 +142,8 @@ protected:
     tavrin::test::RecordingProvider<Value>* watcher = new tavrin::test::RecordingProvider<Value>("watcher");
 };
 
-using Cases = ::testing::Types<ComboBoxCase, AllowedValuesComboBoxCase, ButtonCase, ToggleButtonCase>;
+using Cases = ::testing::Types<ComboBoxCase, AllowedValuesComboBoxCase, ButtonCase, ToggleButtonCase, SliderCase,
+                               LabelCase, IncrementButtonCase<int>, IncrementButtonCase<float>>;
 TYPED_TEST_SUITE(ComponentProviderLifetimeTest, Cases);
 
 TYPED_TEST(ComponentProviderLifetimeTest, UserChangeReachesTheBinding)
