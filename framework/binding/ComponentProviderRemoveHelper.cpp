@@ -6,8 +6,8 @@ namespace tavrin::DataBinding
 {
 
 template <typename T>
-ComponentProviderRemoveHelper<T>::ComponentProviderRemoveHelper(Provider<T>* owningProvider,
-                                                                 juce::WeakReference<juce::Component>& providersComponent)
+ComponentProviderRemoveHelper<T>::ComponentProviderRemoveHelper(
+    Provider<T>* owningProvider, juce::WeakReference<juce::Component>& providersComponent)
     : provider(owningProvider), component(providersComponent.get()), widgetOfProvider(providersComponent)
 {
     if (component != nullptr)

@@ -22,7 +22,8 @@ class ComponentProviderRemoveHelper final : private juce::ComponentListener
 public:
     // providersComponent: the provider's own reference to the widget, already set; the helper
     // listens to that widget and clears the reference when the widget goes.
-    ComponentProviderRemoveHelper(Provider<T>* owningProvider, juce::WeakReference<juce::Component>& providersComponent);
+    ComponentProviderRemoveHelper(Provider<T>* owningProvider,
+                                  juce::WeakReference<juce::Component>& providersComponent);
     ~ComponentProviderRemoveHelper() override;
 
 private:

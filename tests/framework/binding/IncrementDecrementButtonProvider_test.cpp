@@ -18,10 +18,9 @@ protected:
     template <typename T>
     void attach(Binding<T>& binding)
     {
-        binding.addProvider(new IncrementDecrementButtonProvider<T>(up, IncrementDecrementButtonProvider<T>::Increment),
-                            &owned, true);
-        binding.addProvider(new IncrementDecrementButtonProvider<T>(down, IncrementDecrementButtonProvider<T>::Decrement),
-                            &owned, true);
+        using Stepper = IncrementDecrementButtonProvider<T>;
+        binding.addProvider(new Stepper(up, Stepper::Increment), &owned, true);
+        binding.addProvider(new Stepper(down, Stepper::Decrement), &owned, true);
     }
 
     juce::TextButton up{"up"};
@@ -123,8 +122,8 @@ TEST_F(IncrementDecrementButtonProviderTest, NamedAfterTheComponentIdElseTheName
 {
     juce::TextButton both("TransposeUpButton");
     both.setComponentID("UpId");
-    EXPECT_EQ(IncrementDecrementButtonProvider<float>(both, IncrementDecrementButtonProvider<float>::Increment).getName(),
-              "UpId");
+    using FloatStepper = IncrementDecrementButtonProvider<float>;
+    EXPECT_EQ(FloatStepper(both, FloatStepper::Increment).getName(), "UpId");
     EXPECT_EQ(IncrementDecrementButtonProvider<int>(down, IncrementDecrementButtonProvider<int>::Decrement).getName(),
               "down");
 }
