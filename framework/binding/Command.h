@@ -24,8 +24,6 @@ struct CommandBase
 template <juce::CommandID ID>
 struct Command : CommandBase
 {
-    static constexpr juce::CommandID commandID = ID;
-
     juce::CommandID getCommandID() const override { return ID; }
 };
 
