@@ -52,6 +52,10 @@ public:
     // Takes ownership (null accepts everything) and tells every provider; the current value is not re-checked.
     void setValidation(Validation<T>* newValidation);
 
+    // Null when the binding accepts everything. Message thread, like setValidation: the pointer
+    // dies with the next replacement.
+    const Validation<T>* getValidation() const noexcept { return validation.get(); }
+
     // Attaches the provider (optionally pushing the current value to it) and hands it to the owner
     // array, or to the binding itself when none is given. A null provider is ignored.
     void addProvider(Provider<T>* provider, bool pushCurrentValue);
