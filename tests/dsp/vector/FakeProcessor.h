@@ -92,6 +92,14 @@ inline std::uint32_t readSimdControlMask()
 }
 } // namespace fakeProcessorDetail
 
+// Every probe reads cpu from now on, until the real processor is presented again.
+inline void presentFakeProcessor(FakeProcessor& cpu)
+{
+    fakeProcessorDetail::presented = &cpu;
+    setCpuIdentification({fakeProcessorDetail::hasCpuid, fakeProcessorDetail::query, fakeProcessorDetail::readXcr0,
+                          fakeProcessorDetail::readSimdControlMask});
+}
+
 // Fill cpu, then present() it: the probes read it live, but the cached feature mask and cache
 // size start over only when a processor is presented.
 class FakeProcessorTest : public ::testing::Test
@@ -99,12 +107,7 @@ class FakeProcessorTest : public ::testing::Test
 protected:
     FakeProcessor cpu;
 
-    void present()
-    {
-        fakeProcessorDetail::presented = &cpu;
-        setCpuIdentification({fakeProcessorDetail::hasCpuid, fakeProcessorDetail::query, fakeProcessorDetail::readXcr0,
-                              fakeProcessorDetail::readSimdControlMask});
-    }
+    void present() { presentFakeProcessor(cpu); }
 
     void TearDown() override
     {

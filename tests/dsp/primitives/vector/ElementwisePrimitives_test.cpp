@@ -146,8 +146,7 @@ void presentProcessorWithSmallCaches(FakeProcessor& cpu)
     cpu.setVendor("GenuineIntel", 4);
     cpu.set(2, 0, {0x00000001u, 0x00000043u, 0, 0});
     cpu.set(4, 0, {0x00000001u, (7u << 22) | 63u, 63u, 0}); // data cache: 8 ways, 64-byte lines, 64 sets
-    fakeProcessorDetail::presented = &cpu;
-    setCpuIdentification({fakeProcessorDetail::hasCpuid, fakeProcessorDetail::query, fakeProcessorDetail::readXcr0});
+    presentFakeProcessor(cpu);
 }
 
 // Every byte of the block zero and none outside it, at ragged lengths and odd addresses, on both
