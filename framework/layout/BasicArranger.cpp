@@ -1,0 +1,217 @@
+#include "framework/layout/BasicArranger.h"
+
+#include "framework/layout/Section.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tavrin::Layout
+{
+
+BasicArranger::BasicArranger(std::pair<int, int> verticalAndRelativeSizeMode, std::pair<int, int> childSpacerSize,
+                             int placement)
+    : vertical(verticalAndRelativeSizeMode.first), relativeSizeMode(verticalAndRelativeSizeMode.second),
+      childSpacerMinSize(childSpacerSize.first), childSpacerMaxSize(childSpacerSize.second),
+      childSpacerPlacement(placement)
+{
+}
+
+BasicArranger::BasicArranger(const Settings& settings)
+    : BasicArranger({settings.vertical, settings.relativeSizeMode},
+                    {settings.childSpacerMinSize, settings.childSpacerMaxSize}, settings.childSpacerPlacement)
+{
+}
+
+void BasicArranger::setChildSpacerSize(int min, int max)
+{
+    childSpacerMinSize = min;
+    childSpacerMaxSize = std::max(min, max);
+}
+
+Section* BasicArranger::makeSpacer(juce::OwnedArray<Section>& spacers) const
+{
+    auto* spacer = spacers.add(new Section({}));
+    spacer->setArranger(nullptr);
+
+    const int min = std::max(childSpacerMinSize, 0);
+    const int max = std::min(childSpacerMaxSize, noSizeLimit);
+    if (vertical != 0)
+    {
+        spacer->setMinSize(0, min);
+        spacer->setMaxSize(0, max);
+    }
+    else
+    {
+        spacer->setMinSize(min, 0);
+        spacer->setMaxSize(max, 0);
+    }
+    spacer->setMergeContent(vertical != 0);
+    spacer->setBounds({0, 0, childSpacerMinSize, childSpacerMinSize});
+    return spacer;
+}
+
+void BasicArranger::insertSpacers(juce::Array<Section*>& items, juce::OwnedArray<Section>& spacers) const
+{
+    const int n = items.size();
+
+    if ((childSpacerPlacement & after) != 0)
+        items.add(makeSpacer(spacers));
+
+    if ((childSpacerPlacement & inBetween) != 0)
+        for (int i = n - 1; i >= 1; --i)
+            if (items[i]->getEffectiveVisibility() != collapsed)
+                items.insert(i, makeSpacer(spacers));
+
+    if ((childSpacerPlacement & before) != 0)
+        items.insert(0, makeSpacer(spacers));
+}
+
+SizeConstraints BasicArranger::getSizeConstraints(juce::Array<Section*> children) const
+{
+    juce::OwnedArray<Section> spacers;
+    insertSpacers(children, spacers);
+
+    auto sum = SizeConstraints::zero();
+    for (auto* item : children)
+        sum.accumulate(vertical != 0, item->getSizeConstraints());
+    return sum;
+}
+
+juce::Rectangle<int> BasicArranger::getContentBounds(juce::Array<Section*> children) const
+{
+    juce::OwnedArray<Section> spacers;
+    insertSpacers(children, spacers);
+
+    juce::Rectangle<int> content;
+    for (auto* item : children)
+    {
+        if (item->getEffectiveVisibility() == collapsed)
+            continue;
+
+        auto r = item->getPreferredSize();
+        r.setPosition(vertical != 0 ? juce::Point<int>(0, content.getHeight()) : juce::Point<int>(content.getWidth(), 0));
+        content = content.getUnion(r);
+    }
+    return content;
+}
+
+void BasicArranger::arrange(juce::Array<Section*> children, juce::Rectangle<int> area) const
+{
+    if (children.isEmpty())
+        return;
+
+    const bool isVertical = vertical != 0;
+    auto items = children;
+    juce::OwnedArray<Section> spacers;
+    insertSpacers(items, spacers);
+    const int n = items.size();
+
+    auto relativeArea = area;
+    if (relativeSizeMode == 1)
+    {
+        for (auto* item : items)
+        {
+            if (item->hasRelativeSize(isVertical))
+                continue;
+            const auto min = item->getSizeConstraints().getLimit(isVertical, false);
+            if (isVertical)
+                relativeArea.setHeight(std::max(0, relativeArea.getHeight() - min));
+            else
+                relativeArea.setWidth(std::max(0, relativeArea.getWidth() - min));
+        }
+    }
+
+    for (auto* item : items)
+        item->resolveRelativeSizes(relativeArea);
+
+    const auto total = getSizeConstraints(children);
+    const auto target = [&total, &area](bool isHeight)
+    {
+        const auto available = isHeight ? area.getHeight() : area.getWidth();
+        const auto range = total.working(isHeight);
+        return available < range.min ? range.min : std::min(available, range.max);
+    };
+    const int targetWidth = target(false);
+    const int targetHeight = target(true);
+    const std::int64_t mainTarget = isVertical ? targetHeight : targetWidth;
+
+    std::vector<SizeConstraints> limits;
+    std::vector<int> mainSizes;
+    std::vector<SizeRange> mainRanges;
+    std::int64_t sum = 0;
+    for (auto* item : items)
+    {
+        limits.push_back(item->getSizeConstraints());
+        mainRanges.push_back(limits.back().working(isVertical));
+        mainSizes.push_back(mainRanges.back().min);
+        sum += mainSizes.back();
+    }
+
+    // Growth: one pixel per visit, in a cycle; ends when the target is met or nobody can grow.
+    std::vector<bool> candidate(static_cast<size_t>(n), true);
+    int candidates = n;
+    int k = n;
+    while (sum < mainTarget && candidates > 0)
+    {
+        k = (k + 1) % n;
+        const auto ku = static_cast<size_t>(k);
+        if (!candidate[ku])
+            continue;
+
+        const int s = mainSizes[ku];
+        if (mainRanges[ku].min > 0 && s <= mainRanges[ku].min && candidates > 1)
+        {
+            bool anotherAsLarge = false;
+            for (size_t j = 0; j < mainSizes.size() && !anotherAsLarge; ++j)
+                anotherAsLarge = j != ku && mainSizes[j] >= s;
+            if (!anotherAsLarge)
+                continue;
+        }
+
+        if (s < mainRanges[ku].max)
+        {
+            ++mainSizes[ku];
+            ++sum;
+        }
+        else
+        {
+            candidate[ku] = false;
+            --candidates;
+        }
+    }
+
+    std::int64_t offset = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto iu = static_cast<size_t>(i);
+        const auto& c = limits[iu];
+        int width = isVertical ? std::min(c.maxWidth, targetWidth) : mainSizes[iu];
+        int height = isVertical ? mainSizes[iu] : std::min(c.maxHeight, targetHeight);
+        const auto clampedOffset = static_cast<int>(std::min<std::int64_t>(offset, std::numeric_limits<int>::max() / 2));
+        int x = area.getX() + (isVertical ? 0 : clampedOffset);
+        int y = area.getY() + (isVertical ? clampedOffset : 0);
+
+        const int justification = items[i]->getJustification();
+        const int roomWidth = isVertical ? area.getWidth() : width;
+        const int roomHeight = isVertical ? height : area.getHeight();
+        if ((justification & juce::Justification::horizontallyCentred) != 0)
+            x += (roomWidth - width) / 2;
+        else if ((justification & juce::Justification::right) != 0)
+            x += roomWidth - width;
+        if ((justification & juce::Justification::verticallyCentred) != 0)
+            y += (roomHeight - height) / 2;
+        else if ((justification & juce::Justification::bottom) != 0)
+            y += roomHeight - height;
+
+        offset += mainSizes[iu];
+        if (!spacers.contains(items[i]))
+            items[i]->setBounds({x, y, width, height});
+    }
+
+    for (auto* child : children)
+        child->restoreDeclaredSizes();
+}
+
+} // namespace tavrin::Layout
