@@ -4,7 +4,17 @@
 
 #include "framework/layout/LayoutDiagnostics.h"
 
+#include <ostream>
 #include <utility>
+
+namespace juce
+{
+// Lets GoogleTest print the diagnostics when a comparison fails.
+inline void PrintTo(const StringArray& lines, std::ostream* os)
+{
+    *os << "[" << lines.joinIntoString(" | ") << "]";
+}
+} // namespace juce
 
 namespace tavrin::test
 {
