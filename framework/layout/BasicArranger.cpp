@@ -9,6 +9,36 @@
 
 namespace tavrin::Layout
 {
+namespace
+{
+// Growth hands out one pixel per visit. Once no candidate can be passed over any more (each is above
+// a positive minimum, or has none), whole cycles in which every candidate grows by one are the same
+// as adding those pixels at once; this keeps an area of 999999 pixels from taking a million visits.
+void skipWholeCycles(const std::vector<bool>& candidate, const std::vector<SizeRange>& ranges,
+                     std::vector<int>& sizes, std::int64_t target, std::int64_t& sum)
+{
+    std::int64_t growing = 0;
+    std::int64_t room = std::numeric_limits<std::int64_t>::max();
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        if (!candidate[i])
+            continue;
+        if (ranges[i].min > 0 && sizes[i] <= ranges[i].min)
+            return;
+        ++growing;
+        room = std::min<std::int64_t>(room, std::int64_t{ranges[i].max} - sizes[i]);
+    }
+
+    const auto cycles = std::min(room, (target - sum) / std::max<std::int64_t>(growing, 1));
+    if (growing == 0 || cycles < 1)
+        return;
+
+    for (size_t i = 0; i < sizes.size(); ++i)
+        if (candidate[i])
+            sizes[i] += static_cast<int>(cycles);
+    sum += cycles * growing;
+}
+} // namespace
 
 BasicArranger::BasicArranger(std::pair<int, int> verticalAndRelativeSizeMode, std::pair<int, int> childSpacerSize,
                              int placement)
@@ -155,6 +185,10 @@ void BasicArranger::arrange(juce::Array<Section*> children, juce::Rectangle<int>
     int k = n;
     while (sum < mainTarget && candidates > 0)
     {
+        skipWholeCycles(candidate, mainRanges, mainSizes, mainTarget, sum);
+        if (sum >= mainTarget)
+            break;
+
         k = (k + 1) % n;
         const auto ku = static_cast<size_t>(k);
         if (!candidate[ku])

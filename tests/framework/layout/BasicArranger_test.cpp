@@ -165,7 +165,47 @@ TEST(BasicArranger, ReportsContentBoundsAndNeeds)
     EXPECT_EQ(total.maxWidth, 50);
 }
 
-// Random children, spacers and areas: the sizes add up, the limits hold, and every call ends.
+// The growth rule one pixel at a time, as a reference: the items (children and fixed-size spacers) in
+// stacking order, their (min, max) along the axis, and the target.
+std::vector<int> growOnePixelAtATime(const std::vector<std::pair<int, int>>& items, int target)
+{
+    const int n = static_cast<int>(items.size());
+    std::vector<int> sizes;
+    int sum = 0;
+    for (auto [min, max] : items)
+    {
+        sizes.push_back(min);
+        sum += min;
+    }
+    std::vector<bool> candidate(items.size(), true);
+    int candidates = n;
+    for (int k = n; sum < target && candidates > 0;)
+    {
+        k = (k + 1) % n;
+        if (!candidate[k])
+            continue;
+        const int s = sizes[k];
+        bool passOver = items[k].first > 0 && s <= items[k].first && candidates > 1;
+        for (int j = 0; j < n && passOver; ++j)
+            passOver = j == k || sizes[j] < s;
+        if (passOver)
+            continue;
+        if (s < items[k].second)
+        {
+            ++sizes[k];
+            ++sum;
+        }
+        else
+        {
+            candidate[k] = false;
+            --candidates;
+        }
+    }
+    return sizes;
+}
+
+// Random children, spacers and areas: the sizes add up, the limits hold, every call ends, and the
+// pixels go where handing them out one at a time puts them.
 TEST(BasicArranger, RandomArrangementsKeepTheirLimits)
 {
     std::mt19937 random(20261212);
@@ -189,7 +229,9 @@ TEST(BasicArranger, RandomArrangementsKeepTheirLimits)
             column.add(min, max);
         }
 
-        const juce::Rectangle<int> area(draw(-5, 5), draw(-5, 5), draw(0, 400), draw(0, 400));
+        // Some areas are large, so that whole cycles of growth are taken at once.
+        const int extent = draw(0, 4) == 0 ? 20000 : 400;
+        const juce::Rectangle<int> area(draw(-5, 5), draw(-5, 5), draw(0, extent), draw(0, extent));
         column.arrange(area);
         SCOPED_TRACE(run);
 
@@ -215,6 +257,33 @@ TEST(BasicArranger, RandomArrangementsKeepTheirLimits)
             used += size;
         }
         EXPECT_EQ(used, expectedEnd);
+
+        std::vector<std::pair<int, int>> items;
+        std::vector<bool> isSpacer;
+        const auto addItem = [&](std::pair<int, int> range, bool spacerItem)
+        {
+            items.push_back(range);
+            isSpacer.push_back(spacerItem);
+        };
+        if ((placement & BasicArranger::before) != 0)
+            addItem({spacer, spacer}, true);
+        for (int i = 0; i < n; ++i)
+        {
+            if (i > 0 && (placement & BasicArranger::inBetween) != 0)
+                addItem({spacer, spacer}, true);
+            addItem(limits[static_cast<size_t>(i)], false);
+        }
+        if ((placement & BasicArranger::after) != 0)
+            addItem({spacer, spacer}, true);
+        const auto reference = growOnePixelAtATime(items, expectedEnd);
+        std::vector<int> childSizes;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!isSpacer[i])
+                childSizes.push_back(reference[i]);
+        std::vector<int> actual;
+        for (auto* child : column.parent.getChildren())
+            actual.push_back(vertical ? child->getBounds().getHeight() : child->getBounds().getWidth());
+        EXPECT_EQ(actual, childSizes);
     }
 }
 
