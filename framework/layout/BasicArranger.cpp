@@ -38,6 +38,12 @@ void skipWholeCycles(const std::vector<bool>& candidate, const std::vector<SizeR
             sizes[i] += static_cast<int>(cycles);
     sum += cycles * growing;
 }
+// Cells of very long stacks would run past what an int holds; they stop at a far edge instead.
+int toPosition(std::int64_t coordinate)
+{
+    constexpr std::int64_t farEdge = std::numeric_limits<int>::max() / 2;
+    return static_cast<int>(std::clamp(coordinate, -farEdge, farEdge));
+}
 } // namespace
 
 BasicArranger::BasicArranger(std::pair<int, int> verticalAndRelativeSizeMode, std::pair<int, int> childSpacerSize,
@@ -65,7 +71,7 @@ Section* BasicArranger::makeSpacer(juce::OwnedArray<Section>& spacers) const
     auto* spacer = spacers.add(new Section({}));
     spacer->setArranger(nullptr);
 
-    const int min = std::max(childSpacerMinSize, 0);
+    const int min = std::clamp(childSpacerMinSize, 0, noSizeLimit);
     const int max = std::min(childSpacerMaxSize, noSizeLimit);
     if (vertical != 0)
     {
@@ -78,7 +84,8 @@ Section* BasicArranger::makeSpacer(juce::OwnedArray<Section>& spacers) const
         spacer->setMaxSize(max, 0);
     }
     spacer->setMergeContent(vertical != 0);
-    spacer->setBounds({0, 0, childSpacerMinSize, childSpacerMinSize});
+    // Its preferred size: a square of the minimum, kept within 0..999999 like the minimum itself.
+    spacer->setBounds({0, 0, min, min});
     return spacer;
 }
 
@@ -114,17 +121,31 @@ juce::Rectangle<int> BasicArranger::getContentBounds(juce::Array<Section*> child
     juce::OwnedArray<Section> spacers;
     insertSpacers(children, spacers);
 
-    juce::Rectangle<int> content;
+    // The union of the stacked rectangles, summed in 64 bits and kept within 999999 pixels.
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool empty = true;
     for (auto* item : children)
     {
         if (item->getEffectiveVisibility() == collapsed)
             continue;
 
-        auto r = item->getPreferredSize();
-        r.setPosition(vertical != 0 ? juce::Point<int>(0, content.getHeight()) : juce::Point<int>(content.getWidth(), 0));
-        content = content.getUnion(r);
+        const auto size = item->getPreferredSize();
+        if (size.isEmpty())
+            continue;
+
+        const std::int64_t x = vertical != 0 ? 0 : right - left;
+        const std::int64_t y = vertical != 0 ? bottom - top : 0;
+        const std::int64_t r = x + size.getWidth();
+        const std::int64_t b = y + size.getHeight();
+        left = empty ? x : std::min(left, x);
+        top = empty ? y : std::min(top, y);
+        right = empty ? r : std::max(right, r);
+        bottom = empty ? b : std::max(bottom, b);
+        empty = false;
     }
-    return content;
+    const auto extent = [](std::int64_t from, std::int64_t to)
+    { return static_cast<int>(std::min<std::int64_t>(to - from, noSizeLimit)); };
+    return {static_cast<int>(left), static_cast<int>(top), extent(left, right), extent(top, bottom)};
 }
 
 void BasicArranger::arrange(juce::Array<Section*> children, juce::Rectangle<int> area) const
@@ -223,13 +244,12 @@ void BasicArranger::arrange(juce::Array<Section*> children, juce::Rectangle<int>
         const auto& c = limits[iu];
         int width = isVertical ? std::min(c.maxWidth, targetWidth) : mainSizes[iu];
         int height = isVertical ? mainSizes[iu] : std::min(c.maxHeight, targetHeight);
-        const auto clampedOffset = static_cast<int>(std::min<std::int64_t>(offset, std::numeric_limits<int>::max() / 2));
-        int x = area.getX() + (isVertical ? 0 : clampedOffset);
-        int y = area.getY() + (isVertical ? clampedOffset : 0);
+        std::int64_t x = area.getX() + (isVertical ? 0 : offset);
+        std::int64_t y = area.getY() + (isVertical ? offset : 0);
 
         const int justification = items[i]->getJustification();
-        const int roomWidth = isVertical ? area.getWidth() : width;
-        const int roomHeight = isVertical ? height : area.getHeight();
+        const std::int64_t roomWidth = isVertical ? area.getWidth() : width;
+        const std::int64_t roomHeight = isVertical ? height : area.getHeight();
         if ((justification & juce::Justification::horizontallyCentred) != 0)
             x += (roomWidth - width) / 2;
         else if ((justification & juce::Justification::right) != 0)
@@ -241,7 +261,7 @@ void BasicArranger::arrange(juce::Array<Section*> children, juce::Rectangle<int>
 
         offset += mainSizes[iu];
         if (!spacers.contains(items[i]))
-            items[i]->setBounds({x, y, width, height});
+            items[i]->setBounds({toPosition(x), toPosition(y), width, height});
     }
 
     for (auto* child : children)

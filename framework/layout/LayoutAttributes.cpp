@@ -93,6 +93,20 @@ NameParts splitLimit(const std::string& name)
         rest[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     return {Limit::both, rest};
 }
+struct DimensionName
+{
+    bool isHeight;
+    Limit limit;
+};
+
+// "width", "minRelativeHeight" and the like, with kind "" or "Relative"; none for other names.
+std::optional<DimensionName> dimensionNamed(const std::string& name, const std::string& kind)
+{
+    const auto parts = splitLimit(name);
+    if (parts.rest == kind + "Width" || parts.rest == kind + "Height")
+        return DimensionName{parts.rest == kind + "Height", parts.limit};
+    return std::nullopt;
+}
 } // namespace
 
 void MarginAttribute::apply(Section* section, const Token& name, const std::vector<Token>& values)
@@ -135,40 +149,32 @@ void RelativeSizeAttribute::apply(Section* section, const Token& name, const std
 
 void DimensionAttribute::apply(Section* section, const Token& name, const std::vector<Token>& values)
 {
-    const auto parts = splitLimit(name.text);
-    if (section == nullptr || (parts.rest != "Width" && parts.rest != "Height"))
+    const auto dimension = dimensionNamed(name.text, "");
+    if (section == nullptr || !dimension)
         return;
 
-    const auto value = parseSingleInt(values, name.line, name.text);
-    if (!value)
-        return;
-
-    const bool isHeight = parts.rest == "Height";
-    if (parts.limit != Limit::both)
-        section->setDimensionLimit(isHeight, parts.limit == Limit::maximum, *value);
-    else if (isHeight)
-        section->setHeight(*value);
-    else
-        section->setWidth(*value);
+    if (const auto value = parseSingleInt(values, name.line, name.text))
+    {
+        if (dimension->limit == Limit::both)
+            section->setDimension(dimension->isHeight, *value);
+        else
+            section->setDimensionLimit(dimension->isHeight, dimension->limit == Limit::maximum, *value);
+    }
 }
 
 void RelativeDimensionAttribute::apply(Section* section, const Token& name, const std::vector<Token>& values)
 {
-    const auto parts = splitLimit(name.text);
-    if (section == nullptr || (parts.rest != "RelativeWidth" && parts.rest != "RelativeHeight"))
+    const auto dimension = dimensionNamed(name.text, "Relative");
+    if (section == nullptr || !dimension)
         return;
 
-    const auto value = parseSingleFloat(values, name.line, name.text);
-    if (!value)
-        return;
-
-    const bool isHeight = parts.rest == "RelativeHeight";
-    if (parts.limit != Limit::both)
-        section->setRelativeDimensionLimit(isHeight, parts.limit == Limit::maximum, *value);
-    else if (isHeight)
-        section->setRelativeHeight(*value);
-    else
-        section->setRelativeWidth(*value);
+    if (const auto value = parseSingleFloat(values, name.line, name.text))
+    {
+        if (dimension->limit == Limit::both)
+            section->setRelativeDimension(dimension->isHeight, *value);
+        else
+            section->setRelativeDimensionLimit(dimension->isHeight, dimension->limit == Limit::maximum, *value);
+    }
 }
 
 void JustificationAttribute::apply(Section* section, const Token& name, const std::vector<Token>& values)

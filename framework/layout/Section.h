@@ -101,6 +101,9 @@ public:
     Section& setMaxRelativeWidth(float fraction);
     Section& setSizeLimit(bool isMaximum, int width, int height);
     Section& setRelativeSizeLimit(bool isMaximum, float width, float height);
+    // Both limits (or both fractions) of one dimension.
+    Section& setDimension(bool isHeight, int value);
+    Section& setRelativeDimension(bool isHeight, float fraction);
     Section& setDimensionLimit(bool isHeight, bool isMaximum, int value);
     Section& setRelativeDimensionLimit(bool isHeight, bool isMaximum, float fraction);
     const SizeConstraints& getConstraints() const { return constraints; }

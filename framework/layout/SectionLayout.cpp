@@ -45,12 +45,25 @@ Section& Section::setMaxRelativeSize(float width, float height)
     return setRelativeSizeLimit(true, width, height);
 }
 
+Section& Section::setDimension(bool isHeight, int value)
+{
+    constraints.setLimit(isHeight, false, value);
+    constraints.setLimit(isHeight, true, value);
+    setMergeContent(!isHeight);
+    return *this;
+}
+
+Section& Section::setRelativeDimension(bool isHeight, float fraction)
+{
+    constraints.setFraction(isHeight, false, fraction);
+    constraints.setFraction(isHeight, true, fraction);
+    setMergeContent(!isHeight);
+    return *this;
+}
+
 Section& Section::setHeight(int height)
 {
-    constraints.setLimit(true, false, height);
-    constraints.setLimit(true, true, height);
-    setMergeContent(false);
-    return *this;
+    return setDimension(true, height);
 }
 
 Section& Section::setMinHeight(int height)
@@ -65,10 +78,7 @@ Section& Section::setMaxHeight(int height)
 
 Section& Section::setRelativeHeight(float fraction)
 {
-    constraints.setFraction(true, false, fraction);
-    constraints.setFraction(true, true, fraction);
-    setMergeContent(false);
-    return *this;
+    return setRelativeDimension(true, fraction);
 }
 
 Section& Section::setMinRelativeHeight(float fraction)
@@ -83,10 +93,7 @@ Section& Section::setMaxRelativeHeight(float fraction)
 
 Section& Section::setWidth(int width)
 {
-    constraints.setLimit(false, false, width);
-    constraints.setLimit(false, true, width);
-    setMergeContent(true);
-    return *this;
+    return setDimension(false, width);
 }
 
 Section& Section::setMinWidth(int width)
@@ -101,10 +108,7 @@ Section& Section::setMaxWidth(int width)
 
 Section& Section::setRelativeWidth(float fraction)
 {
-    constraints.setFraction(false, false, fraction);
-    constraints.setFraction(false, true, fraction);
-    setMergeContent(true);
-    return *this;
+    return setRelativeDimension(false, fraction);
 }
 
 Section& Section::setMinRelativeWidth(float fraction)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 using namespace tavrin::Layout;
@@ -176,6 +178,32 @@ TEST(MarkupApplication, NeverClimbsAboveItsSection)
     lone.applyMarkupText("[1] width = 5", {});
     EXPECT_EQ(widthOf(&lone), 0);
     EXPECT_TRUE(lone.getChildren().isEmpty());
+}
+
+// Extreme numbers in markup never overflow a layout sum (the sanitizers would stop the test); limits
+// and borders stay within 999999 pixels.
+TEST(MarkupApplication, ExtremeNumbersStayWithinTheLimits)
+{
+    Section root("root");
+    tavrin::test::DiagnosticRecorder quiet;
+    root.applyMarkupText("A childSpacerSize=2147483647 childSpacerPlacement=all margin=-2147483648 { "
+                         "B margin=2147483647 minHeight=2147483647, C padding=2147483647 { D }, E size=-5 }",
+                         {});
+    root.setBounds({0, 0, 300, 200});
+
+    auto* a = root.findByPath("A");
+    EXPECT_EQ(a->getMargin(), juce::BorderSize<int>(-999999));
+    EXPECT_EQ(root.findByPath("A/B")->getConstraints().minHeight, 999999);
+    for (auto* s : {&root, a, root.findByPath("A/B"), root.findByPath("A/C/D")})
+    {
+        const auto preferred = s->getPreferredSize();
+        // Negative margins may shrink a preferred size below 0; borders are bounded all the same.
+        EXPECT_LE(std::abs(preferred.getWidth()), 5 * 999999);
+        EXPECT_LE(std::abs(preferred.getHeight()), 5 * 999999);
+        const auto limits = s->getSizeConstraints();
+        EXPECT_LE(limits.maxWidth, 999999);
+        EXPECT_LE(limits.minHeight, limits.maxHeight);
+    }
 }
 
 TEST(AttributeRegistry, HoldsOneObjectPerNameAndReplacesOnRegistration)

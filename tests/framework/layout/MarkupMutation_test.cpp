@@ -3,8 +3,8 @@
 // hang (the sanitizers watch memory and undefined behaviour), every diagnostic must be well formed,
 // and the tree must stay below the section the markup was applied to.
 //
-// MELVORA_MARKUP_MUTATION_SECONDS sets the budget (default 3 s); the seed is fixed, so a failure
-// names the iteration that reproduces it.
+// MELVORA_MARKUP_MUTATION_SECONDS sets the budget (default 3 s) and MELVORA_MARKUP_MUTATION_SEED the
+// seed (fixed by default), so a failure names the seed and iteration that reproduce it.
 
 #include "framework/layout/Section.h"
 
@@ -153,19 +153,26 @@ double budgetSeconds()
     return seconds > 0.0 ? seconds : 3.0;
 }
 
+unsigned seedNumber()
+{
+    const char* setting = std::getenv("MELVORA_MARKUP_MUTATION_SEED");
+    return setting != nullptr ? static_cast<unsigned>(std::strtoul(setting, nullptr, 10)) : 20261212u;
+}
+
 TEST_F(MarkupMutationTest, MutatedEditorMarkupsNeverBreakTheTree)
 {
     const auto sources = seeds();
-    Mutator mutator(20261212);
+    const auto seed = seedNumber();
+    Mutator mutator(seed);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(budgetSeconds());
     int iterations = 0;
 
     while (std::chrono::steady_clock::now() < deadline && !HasFailure())
     {
-        SCOPED_TRACE("iteration " + std::to_string(iterations));
-        const auto& seed = sources[static_cast<size_t>(mutator.draw(0, static_cast<int>(sources.size()) - 1))];
-        const auto text = mutator.mutate(seed.text);
-        const auto constants = mutator.mutate(seed.constants);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", iteration " + std::to_string(iterations));
+        const auto& source = sources[static_cast<size_t>(mutator.draw(0, static_cast<int>(sources.size()) - 1))];
+        const auto text = mutator.mutate(source.text);
+        const auto constants = mutator.mutate(source.constants);
 
         int maxLine = countLines(text);
         for (const auto& [name, value] : constants)
