@@ -23,7 +23,6 @@ struct LayoutRoot : juce::ComponentListener
     // The section "contentRoot"; null (with a diagnostic) when the tree has none.
     Section* getContentRoot();
     juce::Component* getLayoutComponent() { return &layoutComponent; }
-    Section& getRootSection() { return rootSection; }
 
     // Detaches from the current host, then attaches to newHost unless it is null.
     void setHost(juce::Component* newHost);

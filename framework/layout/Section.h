@@ -152,7 +152,7 @@ public:
     void removeBoundsCallback(int key);
     void notifyBoundsCallbacks();
 
-    // Markup (see LayoutMarkup.h): builds child sections and sets attributes below this section,
+    // Markup (the language: MarkupTokens.h): builds child sections and sets attributes below this section,
     // then lays out again. Problems are reported line by line and never stop the application.
     void applyMarkupText(std::string markup, const std::map<std::string, std::string>& constants);
     void applyMarkup(juce::String markup, const std::map<std::string, std::string>& constants);

@@ -239,20 +239,20 @@ SizeConstraints Section::getSizeConstraints() const
         for (const bool isHeight : {false, true})
         {
             const auto own = constraints.working(isHeight);
-            const auto content = result.working(isHeight);
-            SizeRange merged;
             if (getMergeContent(isHeight))
             {
-                merged = {std::max(own.min, content.min), std::min(own.max, content.max)};
+                const auto content = result.working(isHeight);
+                result.setWorking(isHeight, own);
+                result.constrainDimension(isHeight, content.min, content.max);
             }
             else
             {
-                merged = {std::max(own.min, 0), std::min(own.max, noSizeLimit)};
-                result.setDeclared(isHeight, {std::min(merged.min, merged.max), merged.max});
+                SizeRange kept{std::max(own.min, 0), std::min(own.max, noSizeLimit)};
+                kept.min = std::min(kept.min, kept.max);
+                result.setWorking(isHeight, kept);
+                result.setDeclared(isHeight, kept);
                 result.setFractions(isHeight, {});
             }
-            merged.min = std::min(merged.min, merged.max);
-            result.setWorking(isHeight, merged);
         }
     }
 

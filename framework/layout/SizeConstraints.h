@@ -41,8 +41,6 @@ struct FractionRange
     float max = noFraction;
 
     bool operator==(const FractionRange&) const = default;
-    void reset() { min = max = noFraction; }
-    void set(bool isMaximum, float fraction) { (isMaximum ? max : min) = std::min(fraction, 1.0f); }
 };
 
 struct SizeConstraints
