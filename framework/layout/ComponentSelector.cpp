@@ -10,10 +10,7 @@ const juce::String negation("!");
 
 juce::String withoutNegation(const juce::String& step)
 {
-    auto stripped = step;
-    while (stripped.startsWith(negation))
-        stripped = stripped.substring(1);
-    return stripped;
+    return step.trimCharactersAtStart(negation);
 }
 
 juce::StringArray stepsFrom(const juce::StringArray& steps, int first)

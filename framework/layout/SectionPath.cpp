@@ -11,12 +11,8 @@ const juce::String parentStep("..");
 
 juce::StringArray splitPath(const juce::String& path)
 {
-    auto trimmed = path;
-    while (trimmed.startsWith(separator))
-        trimmed = trimmed.substring(1);
-    while (trimmed.endsWith(separator))
-        trimmed = trimmed.dropLastCharacters(1);
-    return juce::StringArray::fromTokens(trimmed, separator, {});
+    return juce::StringArray::fromTokens(path.trimCharactersAtStart(separator).trimCharactersAtEnd(separator),
+                                         separator, {});
 }
 
 juce::String joinFrom(const juce::StringArray& segments, int first)

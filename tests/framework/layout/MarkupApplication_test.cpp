@@ -52,6 +52,18 @@ TEST(MarkupApplication, BuildsChildrenAndAppliesAttributesToTheSectionBefore)
     EXPECT_EQ(shape(root), "ViewSelector{Simple,Normal,Advanced},A,B,C{D,E},A,B");
 }
 
+TEST(MarkupApplication, TakesJuceStringsAsUtf8)
+{
+    Section root("root");
+    const auto name = juce::String(juce::CharPointer_UTF8("Gr\xc3\xb6\xc3\x9f" "e"));
+
+    root.applyMarkup(name + " width = 9", {});
+
+    auto* section = root.tryFindByPath(name);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->getConstraints().minWidth, 9);
+}
+
 TEST(MarkupApplication, LaysOutOnlyWhenThereIsMarkup)
 {
     Section root("root");

@@ -200,6 +200,23 @@ TEST_F(SectionTest, DeletesOnlyWhatItOwns)
     EXPECT_EQ(notOwned.getParentComponent(), nullptr);
 }
 
+// A component bound twice in one tree, or bound below its own child, never becomes its own ancestor.
+TEST_F(SectionTest, NeverParentsAComponentIntoItself)
+{
+    juce::Component outer;
+    juce::Component host;
+    outer.addChildComponent(host);
+    Section root("root", &host);
+    auto* child = root.addChildNamed("child");
+
+    child->setComponentNotOwned(&host);
+    EXPECT_EQ(host.getParentComponent(), &outer);
+
+    root.addChildNamed("other")->setComponentNotOwned(&outer);
+    EXPECT_EQ(outer.getParentComponent(), nullptr);
+    EXPECT_EQ(host.getParentComponent(), &outer);
+}
+
 TEST_F(SectionTest, ForgetsAComponentDeletedElsewhere)
 {
     Section section("s");
