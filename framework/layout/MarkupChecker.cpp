@@ -52,7 +52,10 @@ private:
 class Checker
 {
 public:
-    explicit Checker(bool valueMode) : state(valueMode ? AfterEquals : ExpectSection) { levels.push(namedWithoutBrace); }
+    explicit Checker(bool valueMode) : state(valueMode ? AfterEquals : ExpectSection)
+    {
+        levels.push(namedWithoutBrace);
+    }
 
     // Re-types token and says whether it is kept.
     bool take(Token& token);

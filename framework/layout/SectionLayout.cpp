@@ -191,7 +191,8 @@ void Section::setArranger(std::unique_ptr<ArrangerBase> newArranger)
 
 void Section::arrangeVertically(int spacing)
 {
-    setArranger(std::make_unique<BasicArranger>(BasicArranger::Settings{1, 0, spacing, spacing, BasicArranger::inBetween}));
+    setArranger(
+        std::make_unique<BasicArranger>(BasicArranger::Settings{1, 0, spacing, spacing, BasicArranger::inBetween}));
 }
 
 void Section::arrangeHorizontally()

@@ -1,6 +1,7 @@
 #include "framework/layout/LayoutInspector.h"
 
 #include "tests/framework/binding/MessageThreadFixture.h"
+#include "tests/framework/layout/PaintedSheet.h"
 
 namespace
 {
@@ -88,6 +89,7 @@ TEST_F(LayoutInspectorTest, OutlinesVisibleSectionsAndReportsTheInnermostUnderTh
 
     // The mouse over Inner: root, Outer and Inner are 3 pixels thick, Sibling 1.
     const auto image = tree.paint({100, 50});
+    tavrin::test::writePaintedSheet(image, "layout-inspector.png");
     struct Probe
     {
         int x, y;

@@ -2,6 +2,7 @@
 #include "framework/ui/ColoredBox.h"
 
 #include "tests/framework/binding/MessageThreadFixture.h"
+#include "tests/framework/layout/PaintedSheet.h"
 
 namespace
 {
@@ -94,11 +95,7 @@ TEST_F(LayoutRootTest, RendersNestedColouredBoxes)
 
     panel.setSize(120, 100);
     const auto image = panel.createComponentSnapshot(panel.getLocalBounds(), false, 1.0f);
-    juce::PNGImageFormat png;
-    auto sheet = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("layout-nested-boxes.png");
-    sheet.deleteFile();
-    if (auto stream = sheet.createOutputStream())
-        png.writeImageToStream(image, *stream);
+    tavrin::test::writePaintedSheet(image, "layout-nested-boxes.png");
 
     // Outer: (5, 5, 110, 90); Inner: (15, 15, 90, 70) less its margin, so (19, 17) to (96, 78).
     struct Probe

@@ -101,7 +101,9 @@ private:
             if (at < text.size())
                 text[at] = static_cast<char>(draw(1, 255));
             break;
-        case 4: text.insert(at, " " + dictionary[static_cast<size_t>(draw(0, static_cast<int>(dictionary.size()) - 1))] + " "); break;
+        case 4:
+            text.insert(at, " " + dictionary[static_cast<size_t>(draw(0, static_cast<int>(dictionary.size()) - 1))] + " ");
+            break;
         default:
         {
             // Deep nesting now and then.
