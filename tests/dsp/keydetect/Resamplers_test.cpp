@@ -3,6 +3,7 @@
 #include "dsp/keydetect/CResampleInt.h"
 #include "dsp/keydetect/ResamplerFactory.h"
 #include "dsp/vector/Status.h"
+#include "tests/dsp/keydetect/KeySignals.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@
 namespace
 {
 using namespace tvrtKeRoN;
-
-std::vector<float> sine(double hz, double rate, int n, double amplitude = 1.0)
-{
-    std::vector<float> x(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        x[static_cast<size_t>(k)] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * k / rate));
-    return x;
-}
+using keySignals::sine;
 
 struct Stream
 {
