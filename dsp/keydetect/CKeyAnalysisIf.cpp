@@ -13,6 +13,9 @@ namespace
 constexpr float semitone = 1.0594631f;
 constexpr double bandwidthExponent = -5.0265484; // -1.6 pi: a 1.6 Hz bandwidth at the lowest note
 constexpr float deadBand = 0.005f;
+// Below this sum of envelopes (about -120 dBFS) the bank hears only rounding and the equaliser's
+// anti-denormal offset, whose balance says nothing about the tuning.
+constexpr float quietBank = 1e-6f;
 constexpr float largestStep = 0.001f;
 constexpr float smallestStep = 1e-9f;
 } // namespace
@@ -70,7 +73,7 @@ float CKeyAnalysisIf::trackTuning(int n, float x) noexcept
         upper += envelopes[3 * s + 2];
     }
     const float total = lower + centre + upper;
-    const float deviation = total != 0.0f ? (upper - lower) / total : 0.0f;
+    const float deviation = total >= quietBank ? (upper - lower) / total : 0.0f;
     if (std::abs(deviation) <= deadBand)
         return tuningFrequency;
 

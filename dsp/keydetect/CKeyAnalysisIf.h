@@ -7,7 +7,7 @@
 //
 // A correction changes the tuning by at most 0.0256 % (about 0.44 cent); its step grows by 10 % while
 // the direction holds and halves when it turns, so a detuned recording is followed within seconds
-// and a steady one does not wander. Silence (all envelopes zero) leaves the tuning alone.
+// and a steady one does not wander. Silence (envelopes summing below 1e-6) leaves the tuning alone.
 // Allocation: construction only (std::bad_alloc propagates); processing allocates nothing. One thread.
 
 #include "dsp/engine/Vector.h"

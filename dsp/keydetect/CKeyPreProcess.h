@@ -37,6 +37,7 @@ public:
 
     // The samples that the next call of frames input frames appends, exactly.
     int outputLength(int frames) const noexcept;
+    int getChannels() const noexcept { return channels; }
 
 private:
     CKeyPreProcess(int inputRate, int outputRate, int channels, bool fast);
