@@ -31,6 +31,8 @@ class KeyDetectionRunner
 {
 public:
     static constexpr float stableScore = 0.75f;
+    static constexpr float silenceLevel = 3.16e-5f; // the peak below which a block is not fed
+    static constexpr double longestStableTime = 1.0; // seconds
 
     // What process reports: ended is true for exactly one call per detection, the one that ended
     // it; root is the pitch class (0 = C) or -1 when the detector named no key.

@@ -1,5 +1,7 @@
 #include "plugin/processor/KeyStableTime.h"
 
+#include "plugin/processor/KeyDetectionRunner.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,7 @@ double keyStableSeconds(int numerator, double beatsPerMinute) noexcept
 {
     const double beats = numerator > 0 ? numerator : defaultNumerator;
     const double tempo = std::isfinite(beatsPerMinute) && beatsPerMinute > 0.0 ? beatsPerMinute : defaultTempo;
-    return std::min(beats * 60.0 / tempo, longestStableTime);
+    return std::min(beats * 60.0 / tempo, KeyDetectionRunner::longestStableTime);
 }
 
 double keyStableSeconds(juce::AudioPlayHead* playHead) noexcept

@@ -8,7 +8,6 @@
 
 namespace tavrin::melvora
 {
-inline constexpr double longestStableTime = 1.0;
 
 // A tempo or numerator that is not positive and finite counts as missing.
 double keyStableSeconds(int numerator, double beatsPerMinute) noexcept;

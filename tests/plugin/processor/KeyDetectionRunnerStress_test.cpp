@@ -39,7 +39,7 @@ TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOr
     ScopedHookLedger ledger;
     {
         KeyDetectionRunner runner;
-        runner.prepare(rate, blockSize, 1, 0.5); // short detections, so that many end on their own
+        runner.prepare(rate, blockSize, 1, 0.5); // short detections, so that some end on their own
 
         std::atomic<bool> stop{false};
         std::atomic<int> ended{0};
@@ -73,6 +73,11 @@ TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOr
             if (i % 5 == 0)
                 runner.destroyRetired();
         }
+        // Left running, a detection ends on the audio thread (0.5 s of audio; slow under a sanitizer).
+        runner.setActive(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ended.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stop.store(true);
         audio.join();
         EXPECT_GT(ended.load(), 0);
