@@ -14,7 +14,6 @@ namespace tvrtKeRoN
 {
 namespace
 {
-constexpr int keyEntryCapacity = 20;
 constexpr int scoringSet = 1; // the probe-tone profiles name the recent key
 
 void writeName(char* field, int index)
@@ -29,7 +28,6 @@ CKeyDetect::CKeyDetect(int sampleRate, int channels, float tuningHz, bool fastRe
     tvrfInitDispatch(-1);
     try
     {
-        keyEntries.allocate(keyEntryCapacity);
         CRingBuffer::create(ring, ringCapacity);
         blockBuffer.allocate(blockSize);
         if (CKeyPreProcess::create(preProcess, sampleRate, analysisRate, channels, largestBlock, fastResampler) != 0 ||
@@ -164,9 +162,7 @@ int CKeyDetect::fillResult(CtKeRoNResult* result) noexcept
     result->setChroma(chroma);
     result->setKeyScores(keyScores);
     result->setTuning(record.tuningFrequency);
-    result->setNumEntries(keyEntryCount);
-    for (int i = 0; i < keyEntryCount; ++i)
-        result->setEntry(i, keyEntries[i].third, keyEntries[i].first, keyEntries[i].second);
+    result->setNumEntries(0); // the detector keeps no key entries
     return tvrfStatus::ok;
 }
 } // namespace tvrtKeRoN

@@ -35,14 +35,6 @@ public:
     int fillResult(CtKeRoNResult* result) noexcept override;
 
 private:
-    // Key entries of the exported result record: none are ever added.
-    struct KeyEntry
-    {
-        int first;
-        float second;
-        float third;
-    };
-
     bool accepts(int frames) const noexcept;
     void feedBlocks() noexcept;
     void releaseStages() noexcept;
@@ -54,7 +46,5 @@ private:
     float tuningFrequency = 0.0f;
     Vector<float> blockBuffer;
     int blockSize;
-    Vector<KeyEntry> keyEntries; // capacity 20
-    int keyEntryCount = 0;
 };
 } // namespace tvrtKeRoN

@@ -66,7 +66,6 @@ public:
             Time = start;
             produced = filter(out + c, c, Nx, factor);
         }
-        lastOutputs = produced;
 
         Xp += Nx;
         kept = kept - Nx - 2 * Xoff;
@@ -94,9 +93,7 @@ public:
         X = samples.getData() + historySize;
         kept = 0;
         Xoff = Xread = Xp = 2 * halfWidth;
-        extension = 0;
         Ncreep = 0;
-        lastOutputs = 0;
         firstCall = 1;
         Time = 2 * halfWidth;
         return 0;
@@ -126,7 +123,6 @@ public:
         X = samples.getData() + historySize;
         Imp.allocate(2 * Nwing);
         ImpD.allocate(2 * Nwing);
-        scratch.allocate(512);
         buildTable(Nwing);
         return 0;
     }
@@ -136,7 +132,6 @@ public:
         Imp.release();
         ImpD.release();
         samples.release();
-        scratch.release();
         X = nullptr;
     }
 
@@ -174,11 +169,8 @@ protected:
     int Xoff;
     int Xread;
     int Xp;
-    int lastOutputs = 0;
-    int Npc = 256;
-    int kept = 0;
+    int kept = 0; // input frames carried to the next call, relative to Xread
     int halfWidth;
-    int extension = 0;
     int historySize;
     int channels; // of every call
     int bufferSize;
@@ -187,7 +179,6 @@ protected:
     float beta = 9.0f;
     float gain = 0.99f;
     double Time;
-    Vector<Sample> scratch;
     Vector<Sample> Imp;
     Vector<Sample> ImpD;
     Vector<Sample> samples;
@@ -210,7 +201,6 @@ private:
         Xread += d;
         Xp += d;
         X -= d * channels;
-        extension += d;
         Time += d;
         Xoff = wanted;
     }
