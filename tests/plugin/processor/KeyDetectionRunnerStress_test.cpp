@@ -97,3 +97,57 @@ TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOr
     EXPECT_EQ(ledger.outstanding(), 0);
 }
 } // namespace
+
+namespace
+{
+// A second thread off the audio thread (a host preparing, say) asks for fresh instances while the
+// message thread starts and stops: the instances that both make are all accounted for (the leak
+// checker of the sanitized build sees none left at exit) and every detection still ends.
+TEST(KeyDetectionRunnerStress, TwoThreadsCreatingInstancesAtOnceLeaveNoneBehind)
+{
+    const auto material = keyMaterial::render(keyMaterial::cadence({3, false}, 4.0), keyMaterial::Instrument::piano,
+                                              rate, 1, 4.0)[0];
+    KeyDetectionRunner runner;
+    runner.prepare(rate, blockSize, 1, 0.5);
+    std::atomic<bool> stop{false};
+    std::atomic<int> ended{0};
+    std::thread audio(
+        [&]
+        {
+            size_t position = 0;
+            while (!stop.load())
+            {
+                const float* rows[1] = {material.data() + position};
+                if (runner.process(rows, 1, blockSize, 0.05).ended)
+                    ++ended;
+                position = position + 2 * blockSize <= material.size() ? position + blockSize : 0;
+            }
+        });
+    std::thread creator(
+        [&]
+        {
+            while (!stop.load())
+            {
+                runner.createNext();
+                runner.destroyRetired();
+            }
+        });
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pause(0, 2000);
+    for (int i = 0; i < cycles; ++i)
+    {
+        runner.setActive(true);
+        spinFor(std::chrono::microseconds(pause(random)));
+        runner.setActive(false);
+    }
+    runner.setActive(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ended.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop.store(true);
+    audio.join();
+    creator.join();
+    EXPECT_GT(ended.load(), 0);
+}
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/dsp/keydetect/KeyMaterial.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,23 @@ TEST_F(MelvoraPluginLearnKeyTest, LearnsAMinorAndAppliesIt)
     ASSERT_TRUE(runUntil([this] { return model.keyDetectionState.getValue() == 0; }));
     EXPECT_EQ(model.inputScaleRoot.getValue(), 9);
     EXPECT_EQ(model.inputScale.getValue(), 5);
+}
+
+// Taking the instance and feeding it: nothing is allocated on the audio thread (the first block
+// and the second, after the engine's set-up, are steady too).
+TEST_F(MelvoraPluginLearnKeyTest, DetectingAllocatesNothingOnTheAudioThread)
+{
+    setState(1);
+    const auto material = cadence({5, true}, 1.0);
+    ScopedAllocationCount allocations;
+    for (size_t start = 0; start + blockSize <= material[0].size(); start += blockSize)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom(c, 0, material[static_cast<size_t>(c)].data() + start, blockSize);
+        plugin->processBlock(buffer, midi);
+    }
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(model.keyDetectionState.getValue(), 1);
 }
 
 TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
