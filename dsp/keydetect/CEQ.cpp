@@ -32,7 +32,7 @@ CEQ::CEQ(int rate, int channelCount, int filterType)
 int CEQ::create(CEQ*& out, int sampleRate, int channels, int type)
 {
     out = nullptr;
-    out = new CEQ(sampleRate, channels, type);
+    out = new CEQ(sampleRate, channels, type); // std::bad_alloc leaves out null
     return tvrfStatus::ok;
 }
 

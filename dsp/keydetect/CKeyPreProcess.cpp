@@ -31,11 +31,7 @@ int CKeyPreProcess::create(CKeyPreProcess*& out, int inputRate, int outputRate, 
             p->fastResampler = new CFastResample(1, largestBlock, CFastResample::hermite);
             p->fastResampler->allocate();
         }
-        else
-        {
-            createResampler(p->sincResampler, sincQuality, largestBlock, 1, resampleFloatType, false);
-        }
-        if (p->fastResampler == nullptr && p->sincResampler == nullptr)
+        else if (createResampler(p->sincResampler, sincQuality, largestBlock, 1, resampleFloatType, false) != 0)
         {
             delete p;
             return tvrfStatus::memoryExhausted;

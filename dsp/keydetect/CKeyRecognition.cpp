@@ -66,7 +66,7 @@ CKeyRecognition::~CKeyRecognition()
 int CKeyRecognition::create(CKeyRecognition*& out)
 {
     out = nullptr;
-    out = new CKeyRecognition();
+    out = new CKeyRecognition(); // std::bad_alloc leaves out null
     return tvrfStatus::ok;
 }
 
