@@ -145,6 +145,22 @@ TEST(KeyDetectionRunner, UnsettledMaterialEndsAtTheMaximumLength)
     EXPECT_LT(proposal.root, 12);
 }
 
+// Ended before the detector analysed its first block (10 ms of maximum length): no key, which is
+// root -1, not the pitch class that index -1 would map to.
+TEST(KeyDetectionRunner, EndingWithoutAKeyProposesNoRoot)
+{
+    KeyDetectionRunner runner;
+    runner.prepare(rate, blockSize, 1, 0.01);
+    runner.setActive(true);
+    const std::vector<float> tone(blockSize, 0.25f);
+    const float* rows[1] = {tone.data()};
+    const auto proposal = runner.process(rows, 1, blockSize, 1.0);
+    ASSERT_TRUE(proposal.ended);
+    EXPECT_EQ(proposal.root, -1);
+    EXPECT_FALSE(proposal.major);
+    EXPECT_EQ(runner.getResultRoot(), -1);
+}
+
 TEST(KeyDetectionRunner, WaitsForAudioAndStartingAgainWhileRunningKeepsTheDetection)
 {
     KeyDetectionRunner runner;
