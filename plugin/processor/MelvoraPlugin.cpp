@@ -5,6 +5,7 @@
 #include "framework/binding/NormalisableRangeConverter.h"
 #include "plugin/editor/MelvoraPluginEditor.h"
 #include "plugin/processor/EnginePitchShifts.h"
+#include "plugin/processor/KeyStableTime.h"
 #include "plugin/processor/MappingChangeHandling.h"
 #include "plugin/processor/MappingFromScales.h"
 #include "plugin/processor/OutputScaleRoot.h"
@@ -33,6 +34,10 @@ constexpr int outputFifoCapacity = 16384 + MelvoraPlugin::chunkSize; // its firs
 // A host block goes through the buffers in slices of at most this many samples: with the chunk in
 // progress (under 1024 samples) a slice always fits both buffers, whatever the host block size.
 constexpr int sliceSize = 8192;
+static_assert(MelvoraPlugin::silenceLevel == tavrin::melvora::KeyDetectionRunner::silenceLevel,
+              "the melvora-key tool skips the blocks that the processor does not feed");
+// "Learn key" listens to at most this much non-silent audio.
+constexpr double keyDetectionSeconds = 10.0;
 // Dry delay lines hold the engine latency plus room for the chunk written before it is read.
 constexpr int dryDelayHeadroom = 4096;
 
@@ -100,7 +105,11 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
         lastMapPointTargets[static_cast<size_t>(i)] = parameter->getTarget();
     }
 
-    // Key learning registers on KeyDetectionState here.
+    majorScaleIndex = scaleList.indexOfName("major");
+    minorScaleIndex = scaleList.indexOfName("minor");
+    stateModel.keyDetectionState.addProvider(new GenericProvider<int>("MelvoraPlugin::keyDetectionStateChanged", this,
+                                                                      &MelvoraPlugin::keyDetectionStateChanged),
+                                             true);
 
     rootPitchValue = resolveBlockParameter(ParameterIds::rootPitch);
     transposeValue = resolveBlockParameter(ParameterIds::transpose);
@@ -265,7 +274,7 @@ void MelvoraPlugin::prepareToPlay(double sampleRate, int maximumBlockSize)
         if (getLatencySamples() != latency + chunkSize)
             setLatencySamples(latency + chunkSize);
 
-        // The key-detection runner is prepared here once it exists.
+        keyDetectionRunner.prepare(sampleRate, maximumBlockSize, channels, keyDetectionSeconds);
 
         dryDelayLines.ensureStorageAllocated(channels);
 
@@ -299,6 +308,8 @@ void MelvoraPlugin::releaseLocked() noexcept
 
     if (engine != nullptr)
         MelvoraIf::DestroyInstance(engine);
+
+    keyDetectionRunner.destroyAll();
 
     inputFifo.release();
     outputFifo.release();
@@ -340,7 +351,8 @@ void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (stateModel.midiInputIsActive.getValue())
         mapMidiInput(midi, values, blockMap);
 
-    // Key detection listens to the block here, unless it is silent.
+    if (!silent)
+        listenForKey(buffer);
 
     tavrin::melvora::updateEnginePitchShifts(engine, blockMap, rootPitchValue.read(), transposeValue.read(),
                                              stateModel);
@@ -364,6 +376,49 @@ void MelvoraPlugin::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce:
     // The engine has not heard what passes now: the next processed block starts it afresh.
     engineResetPending = true;
     reblock(buffer, [this] { bypassChunk(); });
+}
+
+void MelvoraPlugin::listenForKey(const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto proposal =
+        keyDetectionRunner.process(buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                                   tavrin::melvora::keyStableSeconds(getPlayHead()));
+
+    if (proposal.ended)
+        keyDetectionResultCallback(proposal.root, proposal.major ? majorScaleIndex : minorScaleIndex);
+}
+
+// Posts the result: each binding is reached through its own weak reference, so nothing runs on a
+// processor that has gone. The state comes last, when the root and the scale are in place.
+void MelvoraPlugin::keyDetectionResultCallback(int root, int scaleIndex)
+{
+    stateModel.keyDetectionResultRoot.setValueAsync(root, Source::Internal);
+    stateModel.keyDetectionResultScale.setValueAsync(scaleIndex, Source::Internal);
+    stateModel.keyDetectionState.setValueAsync(2, Source::Internal);
+}
+
+void MelvoraPlugin::keyDetectionStateChanged(const ValueChangedEvent<int>& event)
+{
+    switch (*event.newValue)
+    {
+    case 0:
+        keyDetectionRunner.setActive(false);
+        break;
+    case 1:
+        keyDetectionRunner.setActive(true);
+        break;
+    case 3:
+        // No key found: there is nothing to apply (a root of -1 would wrap to B).
+        if (const auto root = stateModel.keyDetectionResultRoot.getValue(); root >= 0 && root < 12)
+        {
+            stateModel.inputScaleRoot.setValueAsync(root, event.sourceType);
+            stateModel.inputScale.setValueAsync(stateModel.keyDetectionResultScale.getValue(), event.sourceType);
+        }
+        stateModel.keyDetectionState.setValueAsync(0, event.sourceType);
+        break;
+    default:
+        break;
+    }
 }
 
 // Notes held on the MIDI input retarget the block's map; with SetMapPointParametersOnMidiInput the

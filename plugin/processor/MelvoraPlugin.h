@@ -26,6 +26,7 @@
 #include "framework/binding/ScopedOwnerConstruction.h"
 #include "framework/ui/RobotoTypefaceLookAndFeel.h"
 #include "plugin/processor/BlockValues.h"
+#include "plugin/processor/KeyDetectionRunner.h"
 #include "plugin/processor/MapPointParameter.h"
 #include "plugin/processor/MappingManager.h"
 #include "plugin/processor/MidiInputMapper.h"
@@ -131,6 +132,9 @@ private:
     void processChunk(bool silent) noexcept;
     void bypassChunk() noexcept;
     void setChromaDisplay(const float* twelve) noexcept;
+    void keyDetectionStateChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
+    void listenForKey(const juce::AudioBuffer<float>& buffer) noexcept;
+    void keyDetectionResultCallback(int root, int scaleIndex);
 
     // Runs chunk (processChunk or bypassChunk) over the block's audio in slices that the
     // first-in first-out buffers can hold, then fills the block from the output buffer.
@@ -151,7 +155,9 @@ private:
     tavrin::melvora::ScaleList scaleList;
     tavrin::melvora::MappingManager mappingManager;
     bool sampleRateUnsupported = false;
-    // The key-detection runner joins here.
+    tavrin::melvora::KeyDetectionRunner keyDetectionRunner;
+    int majorScaleIndex = -1; // in scaleList, looked up once: the audio thread posts them
+    int minorScaleIndex = -1;
     juce::Array<CRingBuffer*> dryDelayLines; // owned, one per channel
     CBuffSrc inputFifo;
     CBuffSrc outputFifo;

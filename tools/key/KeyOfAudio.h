@@ -1,0 +1,26 @@
+#pragma once
+
+// What "Learn key" proposes for a recording: the audio goes through the key-detection runner in
+// host-sized blocks, silent blocks skipped as the processor skips them, with the processor's limits
+// (10 s of non-silent audio, a stable time of one second). Plain C++; allocates.
+
+#include <string>
+#include <vector>
+
+namespace melvora::tools
+{
+inline constexpr int hostBlockSize = 512;
+
+struct KeyProposal
+{
+    bool ended = false; // false: the recording ended before the detection did
+    int root = -1;      // pitch class, 0 = C; -1 none
+    bool major = false;
+};
+
+// channels: one vector per channel, all of one length.
+KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double sampleRate);
+
+// "F# minor", "Bb major" (the usual spelling of each key), or "none".
+std::string keyProposalName(const KeyProposal& proposal);
+} // namespace melvora::tools
