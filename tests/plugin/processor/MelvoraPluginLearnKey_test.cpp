@@ -96,7 +96,7 @@ TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
     setState(1);
     const keyMaterial::Signal silence(2, std::vector<float>(static_cast<size_t>(12.0 * rate), 0.0f));
     playUntilResult(silence);
-    runFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(model.keyDetectionState.getValue(), 1);
     for (const float intensity : plugin->getChromaDisplay())
         EXPECT_EQ(intensity, 0.0f);
