@@ -443,6 +443,29 @@ TEST_F(FundamentalDetectorTest, MissingFundamentalMakesTheLowestPartialStrongest
     }
 }
 
+// A peak at half a loud partial above the top counts it as its harmonic 2 only while it lies within
+// 60 dB of the frame's loudest peak; further below, it is taken for noise and claims nothing, so it
+// cannot win a third of the partial and impose its own frequency on it.
+TEST_F(FundamentalDetectorTest, APeakFarBelowTheLoudestIsNoCandidate)
+{
+    struct Case
+    {
+        float magnitude; // of the 687.25 Hz peak; the 1374.5 Hz partial has 1
+        bool candidate;
+    };
+    for (const Case c : {Case{1.1e-3f, true}, Case{1e-3f, true}, Case{0.9e-3f, false}, Case{1e-6f, false}})
+    {
+        SCOPED_TRACE(c.magnitude);
+        setPeaks({{687.25f, c.magnitude}, {1374.5f, 1.0f}});
+        const std::vector<int> found = detect();
+        EXPECT_EQ(found, c.candidate ? std::vector<int>{0} : std::vector<int>{});
+        if (c.candidate)
+        {
+            EXPECT_GT(detector.salienceOf(0), 1.0f / 3.0f) << "a third of the partial, and more in later wins";
+        }
+    }
+}
+
 // More peaks between 20 Hz and the top than the candidate tables hold: only the lowest
 // candidateCapacity are examined, so the loud 325 Hz peak beyond them is never a candidate.
 TEST_F(FundamentalDetectorTest, DenseSpectrumExaminesOnlyTheLowestCandidates)
