@@ -5,8 +5,8 @@
 // A peak is flagged when the energy of its region sits late in the frame: with T the sum of the
 // time-reassignment values (TimeReassignment) and E the sum of squared magnitudes over the
 // region, -T/E < threshold (threshold in [-1, 0]; E = 0 never flags). A region more than 60 dB
-// below the frame's most energetic one is never flagged. With at least `half` = windowLength / 2
-// audible regions (the others) the flags of all peaks, in frequency order, go to a majority vote:
+// below the frame's most energetic one is never flagged. When at least `half` = windowLength / 2
+// regions are not that far below, the flags of all peaks, in frequency order, go to a majority vote:
 // the vote window of windowLength entries takes the first `half` flags, then one flag per output
 // from flag half - 1 on (so that flag enters twice), and output j is set when at least `half`
 // entries are set; the last `half` peaks end unflagged. Before each vote the first zeroCount
