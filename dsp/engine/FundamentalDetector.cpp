@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstddef>
 
+namespace
+{
+// 60 dB: far more than a voice's or an instrument's fundamental lies below its partials.
+constexpr float candidateFloor = 1e-3f;
+} // namespace
+
 bool FundamentalDetector::init(float sampleRateIn, int peakCapacityIn, float sizingTopIn)
 {
     if (!(sampleRateIn > 0.0f) || !std::isfinite(sampleRateIn) || peakCapacityIn < 1 || !std::isfinite(sizingTopIn))
@@ -79,14 +85,25 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
     candEnd = std::min(candEnd, lo + slots - 1);
 
     const int bins = frame.magnitude.getSize();
+    float loudest = 0.0f;
     for (int j = lo; j <= hiEnd; ++j)
     {
         const int bin = peak[j].bin;
         residual[j] = bin >= 0 && bin < bins ? frame.magnitude[bin] : 0.0f;
+        loudest = std::max(loudest, residual[j]);
     }
 
+    // A noise peak far below the frame's loudest peak could win only through a loud partial that
+    // happens to sit near one of its harmonics, and would then impose its own jittering frequency
+    // on it: such a peak is no fundamental, and claims nothing.
+    const float quietest = loudest * candidateFloor;
     for (int c = lo; c <= candEnd; ++c)
-        sieve(frame, c, c - lo, hiEnd);
+    {
+        if (residual[c] < quietest)
+            harmonicCounts[c - lo] = 0;
+        else
+            sieve(frame, c, c - lo, hiEnd);
+    }
 
     std::fill(salience.getData() + lo, salience.getData() + candEnd + 1, 0.0f);
     auto remaining = [&] {

@@ -8,7 +8,8 @@
 // 10 kHz within +-29 cents of one of its first 40 harmonics, harmonic h weighted 1/(2h - 1). Each
 // iteration the candidate with the largest weighted sum of residual magnitudes wins, and the
 // weighted share of its harmonics' residuals moves into its salience. Candidates with any salience
-// are the result.
+// are the result. A candidate more than 60 dB below the loudest peak up to 10 kHz is taken for
+// noise: it collects no harmonics and never wins.
 //
 // Input: the frame's peaks sorted ascending by frequency; residuals start from the frame's
 // magnitude (channel 0) at each peak's bin. Only the first peakCapacity peaks of a frame are read,

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cassert>
 
+namespace
+{
+// 60 dB in energy.
+constexpr float regionFloor = 1e-6f;
+} // namespace
+
 bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int windowLengthIn)
 {
     if (binsIn < 1 || peakCapacityIn < 1 || ringSizeIn < 1 || windowLengthIn < 2)
@@ -11,6 +17,7 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     bins = peakCapacity = ringSize = zeroCount = filterLength = half = 0;
     voteWindow.allocate(windowLengthIn);
     flags.allocate(peakCapacityIn);
+    energy.allocate(peakCapacityIn);
     lastChange.allocate(binsIn);
     bins = binsIn;
     peakCapacity = peakCapacityIn;
@@ -61,6 +68,7 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
 {
     const int peakCount = std::min(static_cast<int>(frame.peaks.size()), peakCapacity);
     const Vector<float>& m = frame.magnitude;
+    float loudest = 0.0f;
     for (int i = 0; i < peakCount; ++i)
     {
         const SpectralPeak& peak = frame.peaks[static_cast<std::size_t>(i)];
@@ -73,8 +81,22 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
             e += m[b] * m[b];
         }
         flags[i] = e != 0.0f && -t / e < threshold;
+        energy[i] = e;
+        loudest = std::max(loudest, e);
     }
-    if (peakCount >= half)
+    // Where a region's energy sits in time means nothing when the region is mere noise or the far
+    // leakage of a loud tone; hundreds of such regions flagging at random would outvote the steady
+    // tones among them. They are never flagged, and only audible regions count towards the vote.
+    const float quietest = loudest * regionFloor;
+    int audible = 0;
+    for (int i = 0; i < peakCount; ++i)
+    {
+        if (energy[i] < quietest)
+            flags[i] = false;
+        else
+            ++audible;
+    }
+    if (audible >= half)
         vote(peakCount);
 
     for (int i = 0; i < peakCount; ++i)

@@ -4,14 +4,15 @@
 //
 // A peak is flagged when the energy of its region sits late in the frame: with T the sum of the
 // time-reassignment values (TimeReassignment) and E the sum of squared magnitudes over the
-// region, -T/E < threshold (threshold in [-1, 0]; E = 0 never flags). With at least `half` =
-// windowLength / 2 peaks the flags, in frequency order, go to a majority vote: the vote window of
-// windowLength entries takes the first `half` flags, then one flag per output from flag half - 1 on
-// (so that flag enters twice), and output j is set when at least `half` entries are set; the last
-// `half` peaks end unflagged. Before each vote the first zeroCount entries of the window are
-// cleared (all of them unless setTransientWindow asks for fewer); the count starts from the new
-// flags. Each region then steps its state machine, carried from frame to frame through the bin
-// states at its peak bin:
+// region, -T/E < threshold (threshold in [-1, 0]; E = 0 never flags). A region more than 60 dB
+// below the frame's most energetic one is never flagged. When at least `half` = windowLength / 2
+// regions are not that far below, the flags of all peaks, in frequency order, go to a majority vote:
+// the vote window of windowLength entries takes the first `half` flags, then one flag per output
+// from flag half - 1 on (so that flag enters twice), and output j is set when at least `half`
+// entries are set; the last `half` peaks end unflagged. Before each vote the first zeroCount
+// entries of the window are cleared (all of them unless setTransientWindow asks for fewer); the
+// count starts from the new flags. Each region then steps its state machine, carried from frame to
+// frame through the bin states at its peak bin:
 //     steady (or 0) --flagged--> attack --not flagged--> release
 //     release --more than holdFrames frames since the region's last change--> steady.
 // The analysis-ring index of each change is kept per bin, so the hold counts ring slots modulo
@@ -57,5 +58,6 @@ private:
     Vector<bool> voteWindow; // filterLength flags, oldest first
     int half = 0; // filterLength / 2: votes needed, and the shortest list that is filtered
     Vector<bool> flags; // per peak
+    Vector<float> energy; // per peak: its region's energy
     Vector<int> lastChange; // per bin: ring index of the frame of its last state change
 };

@@ -319,13 +319,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"RaisedTop", {130.0f, 1000.0f, 1100.0f}, 1100.0f, {0, 1, 2}}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
-// 200, 201 and 202 Hz lie within 29 cents of each other, so 200 Hz (magnitude 0) and 201 Hz both
-// score 201 + 202 Hz. The first strictly greater score wins: 200 Hz takes both peaks and 201 Hz,
-// left with nothing, never wins and is not reported.
+// With a top of 300 Hz, 200 and 201 Hz are the candidates. 200 Hz scores itself and 201 Hz (its
+// harmonic 1): 2. 201 Hz scores itself and, as its harmonic 2, 407.5 Hz, which lies beyond 200 Hz's
+// 29 cents: 1 + 3/3 = 2. The first strictly greater score wins, so 200 Hz takes the tie and both its
+// peaks, and never wins again: its salience stays 2. (Had 201 Hz won, 200 Hz would have kept only
+// itself, 1.) 201 Hz wins later iterations through 407.5 Hz.
 TEST_F(FundamentalDetectorTest, OfEqualScoresTheLowerCandidateWins)
 {
-    setPeaks({{200.0f, 0.0f}, {201.0f, 1.0f}, {202.0f, 1.0f}});
-    EXPECT_EQ(detect(), std::vector<int>{0});
+    detector.setF0Top(300.0f);
+    setPeaks({{200.0f, 1.0f}, {201.0f, 1.0f}, {407.5f, 3.0f}});
+    EXPECT_EQ(detect(), (std::vector<int>{0, 1}));
     EXPECT_FLOAT_EQ(detector.salienceOf(0), 2.0f);
 }
 
@@ -436,6 +439,29 @@ TEST_F(FundamentalDetectorTest, MissingFundamentalMakesTheLowestPartialStrongest
         if (noise == 0.0)
         {
             EXPECT_EQ(found.front(), lowest);
+        }
+    }
+}
+
+// A peak at half a loud partial above the top counts it as its harmonic 2 only while it lies within
+// 60 dB of the frame's loudest peak; further below, it is taken for noise and claims nothing, so it
+// cannot win a third of the partial and impose its own frequency on it.
+TEST_F(FundamentalDetectorTest, APeakFarBelowTheLoudestIsNoCandidate)
+{
+    struct Case
+    {
+        float magnitude; // of the 687.25 Hz peak; the 1374.5 Hz partial has 1
+        bool candidate;
+    };
+    for (const Case c : {Case{1.1e-3f, true}, Case{1e-3f, true}, Case{0.9e-3f, false}, Case{1e-6f, false}})
+    {
+        SCOPED_TRACE(c.magnitude);
+        setPeaks({{687.25f, c.magnitude}, {1374.5f, 1.0f}});
+        const std::vector<int> found = detect();
+        EXPECT_EQ(found, c.candidate ? std::vector<int>{0} : std::vector<int>{});
+        if (c.candidate)
+        {
+            EXPECT_GT(detector.salienceOf(0), 1.0f / 3.0f) << "a third of the partial, and more in later wins";
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "dsp/engine/Melvora.h"
 
+#include "tests/dsp/engine/EngineRun.h"
 #include "tests/dsp/engine/TestSignals.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -13,7 +14,10 @@
 
 namespace
 {
-using Audio = std::vector<std::vector<float>>; // per channel
+using engineRun::Audio;
+using engineRun::EngineHandle;
+using engineRun::Processed;
+using engineRun::run;
 
 // The overlap-add leaves a gain ripple of about 0.3 % RMS (0.7 % peak) within each hop.
 constexpr double identityRms = 0.01;
@@ -24,56 +28,6 @@ constexpr double pitchCents = 2.0;
 // Input from here on has left the onset at sample 0 behind (attack, release and hold last a few
 // hops; a frame spans 93 ms).
 constexpr double settleSeconds = 0.25;
-
-class EngineHandle
-{
-public:
-    EngineHandle(int blockSize, float sampleRate, int channels)
-    {
-        status = MelvoraIf::CreateInstance(engine, blockSize, sampleRate, channels);
-    }
-    ~EngineHandle()
-    {
-        if (engine != nullptr)
-            MelvoraIf::DestroyInstance(engine);
-    }
-    EngineHandle(const EngineHandle&) = delete;
-    EngineHandle& operator=(const EngineHandle&) = delete;
-
-    MelvoraIf& operator*() const { return *engine; }
-    MelvoraIf* operator->() const { return engine; }
-    Melvora& concrete() const { return dynamic_cast<Melvora&>(*engine); }
-
-    MelvoraIf* engine = nullptr;
-    int status = -1;
-};
-
-struct Processed
-{
-    Audio out; // every sample returned, zero blocks included
-    std::vector<int> returned; // per call
-};
-
-// Feeds whole blocks of blockSize samples per channel, one process call each, as the processor does.
-Processed run(MelvoraIf& engine, const Audio& in, int blockSize)
-{
-    const int channels = static_cast<int>(in.size());
-    const int total = static_cast<int>(in[0].size()) / blockSize * blockSize;
-    Processed r;
-    r.out.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(total)));
-    std::vector<const float*> inPointers(static_cast<std::size_t>(channels));
-    std::vector<float*> outPointers(static_cast<std::size_t>(channels));
-    for (int position = 0; position < total; position += blockSize)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            inPointers[c] = in[c].data() + position;
-            outPointers[c] = r.out[c].data() + position;
-        }
-        r.returned.push_back(engine.process(inPointers.data(), blockSize, outPointers.data()));
-    }
-    return r;
-}
 
 // RMS of out[t] - in[t - lag] relative to the RMS of in, over input positions from `from`.
 double delayedError(const std::vector<float>& out, const std::vector<float>& in, int lag, int from)

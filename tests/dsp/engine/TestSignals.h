@@ -8,6 +8,7 @@
 #include "dsp/vector/FftInterface.h"
 #include "dsp/vector/VectorTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -147,27 +148,38 @@ inline double zeroCrossingFrequency(const float* x, int n, double sampleRate)
     return crossings < 2 ? 0.0 : (crossings - 1) * sampleRate / (last - first);
 }
 
+// x[0 .. n) times a Hann window of n points (zero at the first sample), in double precision.
+inline std::vector<double> hannWindowed(const float* x, int n)
+{
+    std::vector<double> windowed(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        windowed[static_cast<std::size_t>(i)] = (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n)) * x[i];
+    return windowed;
+}
+
+// Bin k of the n-point DFT of x, X_k = sum x_j e^(-2 pi i k j / n), by repeated rotation: drift over
+// 10^5 steps stays near 1e-11.
+inline std::complex<double> dftBin(const std::vector<double>& x, int k)
+{
+    const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * k / static_cast<double>(x.size()));
+    std::complex<double> rotor = 1.0;
+    std::complex<double> sum = 0.0;
+    for (const double v : x)
+    {
+        sum += v * rotor;
+        rotor *= step;
+    }
+    return sum;
+}
+
 // Frequency of the strongest spectral line between loHz and hiHz of x[0 .. n): a Hann-windowed DFT
 // in double precision evaluated on the bins of an n-point transform, refined by a parabola through
 // the log magnitudes of the top bin and its neighbours. For one clean line over n samples the bias
 // stays below 0.02 bin. Independent of the engine's FFT and analysis.
 inline double peakFrequency(const float* x, int n, double sampleRate, double loHz, double hiHz)
 {
-    std::vector<double> windowed(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        windowed[static_cast<std::size_t>(i)] = (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n)) * x[i];
-    auto logMagnitude = [&](int k) {
-        // e^(-2 pi i k j / n) by repeated rotation: drift over 10^5 steps stays near 1e-11.
-        const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * k / n);
-        std::complex<double> rotor = 1.0;
-        std::complex<double> sum = 0.0;
-        for (const double v : windowed)
-        {
-            sum += v * rotor;
-            rotor *= step;
-        }
-        return std::log(std::abs(sum) + 1e-300);
-    };
+    const std::vector<double> windowed = hannWindowed(x, n);
+    auto logMagnitude = [&](int k) { return std::log(std::abs(dftBin(windowed, k)) + 1e-300); };
     const int first = static_cast<int>(std::ceil(loHz * n / sampleRate));
     const int last = static_cast<int>(std::floor(hiHz * n / sampleRate));
     int best = first;
@@ -186,5 +198,33 @@ inline double peakFrequency(const float* x, int n, double sampleRate, double loH
     const double curvature = below - 2.0 * bestValue + above;
     const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
     return (best + offset) * sampleRate / n;
+}
+
+// Energy of x[0 .. n) within halfWidthHz of any of the given frequencies against the energy
+// everywhere else, in dB: a Hann-windowed DFT in double precision on the bins of an n-point
+// transform, the total from Parseval's theorem. Independent of the engine's FFT and analysis.
+inline double bandEnergyDb(const float* x, int n, double sampleRate, const std::vector<double>& centresHz,
+                           double halfWidthHz)
+{
+    const std::vector<double> windowed = hannWindowed(x, n);
+    double total = 0.0;
+    for (const double v : windowed)
+        total += v * v;
+    total *= n; // the sum of |X_k|^2 over all n bins
+    std::vector<bool> counted(static_cast<std::size_t>(n / 2), false);
+    double inBands = 0.0;
+    for (const double centre : centresHz)
+    {
+        const int first = std::max(1, static_cast<int>(std::ceil((centre - halfWidthHz) * n / sampleRate)));
+        const int last = std::min(n / 2 - 1, static_cast<int>(std::floor((centre + halfWidthHz) * n / sampleRate)));
+        for (int k = first; k <= last; ++k)
+        {
+            if (counted[static_cast<std::size_t>(k)])
+                continue;
+            counted[static_cast<std::size_t>(k)] = true;
+            inBands += 2.0 * std::norm(dftBin(windowed, k)); // bin k and its mirror n - k
+        }
+    }
+    return 10.0 * std::log10(inBands / std::max(total - inBands, 1e-300));
 }
 } // namespace testSignals

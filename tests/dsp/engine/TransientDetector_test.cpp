@@ -434,12 +434,30 @@ class TransientDetectorOnAudio : public testing::TestWithParam<TransientsSetting
 {
 };
 
-// A held 330 Hz tone throughout, a 2.5 kHz tone of the same level that starts abruptly (a 32-sample
-// fade, under 1 ms) at sample 20000, and a noise floor 50 dB below both. The frames that see the new
-// tone late in their span put its region into attack; it is released once the onset has moved
-// towards the frame's start, and steady again after the hold. (Without a noise floor, the far side
-// lobes of a pure tone in float arithmetic are ruled by its negative-frequency image and flag
-// together, and the vote can then flag the tone itself; real signals bury them.)
+// The noise under the tones: none (float arithmetic alone), 16-bit quantisation, and white noise
+// 50 dB below them. Regions of noise or of a tone's far side lobes lie 60 dB and more below the
+// tones and flag at random; they must not vote a steady tone into attack.
+enum class Floor
+{
+    none,
+    quantised16,
+    noise50dB,
+};
+
+std::vector<float> withFloor(std::vector<float> x, Floor floor)
+{
+    if (floor == Floor::noise50dB)
+        testSignals::addWhiteNoise(x, 1e-3, 2105);
+    if (floor == Floor::quantised16)
+        for (float& v : x)
+            v = std::round(v * 32768.0f) / 32768.0f;
+    return x;
+}
+
+// A held 330 Hz tone throughout and a 2.5 kHz tone of the same level that starts abruptly (a
+// 32-sample fade, under 1 ms) at sample 20000, over each floor. The frames that see the new tone
+// late in their span put its region into attack; it is released once the onset has moved towards
+// the frame's start, and steady again after the hold.
 TEST_P(TransientDetectorOnAudio, HeldToneStaysSteadyWhileAnOnsetRunsItsCourse)
 {
     const TransientsSetting& s = GetParam();
@@ -449,42 +467,45 @@ TEST_P(TransientDetectorOnAudio, HeldToneStaysSteadyWhileAnOnsetRunsItsCourse)
     constexpr int onset = 20000;
     constexpr double heldHz = 330.7, onsetHz = 2500.3;
     const int length = AnalysisChain::fftSize + AnalysisChain::hop * frameCount;
-    std::vector<float> x = testSignals::sumOfSines(length, AnalysisChain::sampleRate, {{heldHz, 0.3}});
+    std::vector<float> clean = testSignals::sumOfSines(length, AnalysisChain::sampleRate, {{heldHz, 0.3}});
     const std::vector<float> tone =
         testSignals::fadedInSine(length, AnalysisChain::sampleRate, onsetHz, 0.3, onset, 32);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] += tone[i];
-    testSignals::addWhiteNoise(x, 1e-3, 2105);
+    for (std::size_t i = 0; i < clean.size(); ++i)
+        clean[i] += tone[i];
     const int heldBin = static_cast<int>(std::lround(heldHz / AnalysisChain::sampleRate * AnalysisChain::fftSize));
     const int onsetBin = static_cast<int>(std::lround(onsetHz / AnalysisChain::sampleRate * AnalysisChain::fftSize));
 
-    AnalysisChain chain;
-    chain.detector.setThreshold(s.threshold);
-    chain.detector.setHoldFrames(hold);
-    std::string held, onsetStates;
-    for (int t = 0; t < frameCount; ++t)
+    for (const Floor floor : {Floor::none, Floor::quantised16, Floor::noise50dB})
     {
-        const AnalysisFrame& frame = chain.analyse(x, t * AnalysisChain::hop);
-        held += letter(frame.binStates[heldBin]);
-        onsetStates += letter(frame.binStates[onsetBin]);
-    }
-    RecordProperty("onsetStates", onsetStates);
-    // The first frame marks every bin release; every region is steady after the hold.
-    const std::size_t settled = static_cast<std::size_t>(hold) + 1;
-    EXPECT_EQ(held.substr(0, settled), std::string(settled, release)) << held;
-    EXPECT_EQ(held.substr(settled), std::string(frameCount - settled, steady)) << held;
+        SCOPED_TRACE(testing::Message() << "floor " << static_cast<int>(floor));
+        const std::vector<float> x = withFloor(clean, floor);
+        AnalysisChain chain;
+        chain.detector.setThreshold(s.threshold);
+        chain.detector.setHoldFrames(hold);
+        std::string held, onsetStates;
+        for (int t = 0; t < frameCount; ++t)
+        {
+            const AnalysisFrame& frame = chain.analyse(x, t * AnalysisChain::hop);
+            held += letter(frame.binStates[heldBin]);
+            onsetStates += letter(frame.binStates[onsetBin]);
+        }
+        // The first frame marks every bin release; every region is steady after the hold.
+        const std::size_t settled = static_cast<std::size_t>(hold) + 1;
+        EXPECT_EQ(held.substr(0, settled), std::string(settled, release)) << held;
+        EXPECT_EQ(held.substr(settled), std::string(frameCount - settled, steady)) << held;
 
-    // Frame t spans samples t H .. t H + N - 1, so frame 32 is the first to hold the onset, at 0.77
-    // of the ramp. By frame 37 it sits at -0.48, where a tone's window-weighted mean position is
-    // 0.07, below every threshold here.
-    const std::size_t firstAttack = onsetStates.find(attack);
-    ASSERT_EQ(firstAttack, 32u) << onsetStates;
-    const std::size_t firstRelease = onsetStates.find(release, firstAttack);
-    ASSERT_LE(firstRelease, 37u) << onsetStates;
-    const std::string expected = std::string(firstAttack, steady).replace(0, settled, settled, release)
-        + std::string(firstRelease - firstAttack, attack) + std::string(hold + 1, release)
-        + std::string(frameCount - firstRelease - hold - 1, steady);
-    EXPECT_EQ(onsetStates, expected);
+        // Frame t spans samples t H .. t H + N - 1, so frame 32 is the first to hold the onset, at
+        // 0.77 of the ramp. By frame 37 it sits at -0.48, where a tone's window-weighted mean
+        // position is 0.07, below every threshold here.
+        const std::size_t firstAttack = onsetStates.find(attack);
+        ASSERT_EQ(firstAttack, 32u) << onsetStates;
+        const std::size_t firstRelease = onsetStates.find(release, firstAttack);
+        ASSERT_LE(firstRelease, 37u) << onsetStates;
+        const std::string expected = std::string(firstAttack, steady).replace(0, settled, settled, release)
+            + std::string(firstRelease - firstAttack, attack) + std::string(hold + 1, release)
+            + std::string(frameCount - firstRelease - hold - 1, steady);
+        EXPECT_EQ(onsetStates, expected);
+    }
 }
 
 // Transients 1.0, 0 and 1.5 with their thresholds and holds: 30 ms is 2.58 hops (3 frames), 50 ms
