@@ -1,5 +1,7 @@
 #include "tests/framework/ui/RenderSheet.h"
 
+#include <map>
+
 namespace tavrin::test
 {
 
@@ -32,7 +34,16 @@ juce::Rectangle<int> visibleBounds(const juce::Image& image, juce::Rectangle<int
     return bounds;
 }
 
-RenderSheet::RenderSheet(juce::String sheetName) : name(std::move(sheetName)) {}
+namespace
+{
+std::map<juce::String, std::vector<std::pair<juce::String, juce::Image>>>& rendersByName()
+{
+    static std::map<juce::String, std::vector<std::pair<juce::String, juce::Image>>> sheets;
+    return sheets;
+}
+} // namespace
+
+RenderSheet::RenderSheet(juce::String sheetName) : name(std::move(sheetName)), renders(rendersByName()[name]) {}
 
 juce::Image RenderSheet::add(const juce::String& caption, const juce::Image& image)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Headless rendering for widget tests: paints a component into an image (no display needed) and
-// collects captioned renders into one PNG sheet per look-and-feel, written into the build folder
-// (MELVORA_UI_SHEET_DIR) when the sheet is destroyed, so that a person can look at them.
+// collects captioned renders into one PNG sheet per name, written into the build folder
+// (MELVORA_UI_SHEET_DIR) when a sheet object is destroyed, so that a person can look at them. Sheets
+// of the same name made by several tests of one run add up to one file.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,7 +32,7 @@ public:
 
 private:
     juce::String name;
-    std::vector<std::pair<juce::String, juce::Image>> renders;
+    std::vector<std::pair<juce::String, juce::Image>>& renders;
 
     JUCE_DECLARE_NON_COPYABLE(RenderSheet)
 };

@@ -78,7 +78,7 @@ TEST_F(TvrLookAndFeelTest, ComboBoxShowsOnlyALabelLeftOfTheArrow)
 
 TEST_F(TvrLookAndFeelTest, ButtonOutlineColourFollowsTheState)
 {
-    tavrin::test::RenderSheet sheet("TvrLookAndFeel-buttons");
+    tavrin::test::RenderSheet sheet("TvrLookAndFeel");
     juce::TextButton button("button");
     button.setSize(60, 24);
 
@@ -112,7 +112,7 @@ TEST_F(TvrLookAndFeelTest, ButtonOutlineColourFollowsTheState)
 
 TEST_F(TvrLookAndFeelTest, PanelIsDarkWithAnOutlineBrighterAtTheTop)
 {
-    tavrin::test::RenderSheet sheet("TvrLookAndFeel-panel");
+    tavrin::test::RenderSheet sheet("TvrLookAndFeel");
     const auto& image = sheet.add("panel 120 x 60", renderWith(120, 60, [&](juce::Graphics& g) {
         lookAndFeel.drawPopupMenuBackground(g, 120, 60);
     }));
@@ -127,7 +127,7 @@ TEST_F(TvrLookAndFeelTest, PopupItemsAreTextRowsAndSeparatorsOnePixelLines)
 {
     lookAndFeel.setColour(juce::PopupMenu::textColourId, juce::Colours::red);
     lookAndFeel.setColour(juce::PopupMenu::highlightedTextColourId, juce::Colours::lime);
-    tavrin::test::RenderSheet sheet("TvrLookAndFeel-popup");
+    tavrin::test::RenderSheet sheet("TvrLookAndFeel");
 
     const auto& separator = sheet.add("separator", renderWith(100, 20, [&](juce::Graphics& g) {
         lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, true, true, false, false, false, {}, {}, nullptr, nullptr);
@@ -158,7 +158,7 @@ TEST_F(TvrLookAndFeelTest, DialogIconsAndMessagePlacement)
     EXPECT_TRUE(lookAndFeel.getDialogIcon(3).isNull());
     EXPECT_TRUE(lookAndFeel.getDialogIcon(-1).isNull());
 
-    tavrin::test::RenderSheet sheet("TvrLookAndFeel-dialogs");
+    tavrin::test::RenderSheet sheet("TvrLookAndFeel");
     juce::AttributedString message;
     message.append("Short message", juce::Font(14.0f), juce::Colours::white);
 
