@@ -38,32 +38,4 @@ private:
 
 } // namespace Components
 
-// The sliding switch: the off caption left of a rounded, inner-shadowed track, the on caption right
-// of it, a knob at the track's left end when off and its right end when on. Disabled: every colour at
-// half brightness.
-void paintToggleSwitch(juce::Graphics& g, juce::Button& button, bool shouldDrawButtonAsDown);
-
-// Colour ids of the switch: the 0x2000xx ids are shared by the painters of the family; an off-state
-// lookup tries the off-specific id first.
-namespace ToggleSwitchColourIds
-{
-enum
-{
-    captionOn = 0x200100,
-    trackFillOn = 0x200101,
-    trackOutlineOn = 0x200102,
-    trackShadowOn = 0x200104,
-    captionOff = 0x200105,
-    trackFillOff = 0x200106,
-    trackOutlineOff = 0x200107,
-    trackShadowOff = 0x200109,
-    knobOn = 0x200301,
-    knobOff = 0x200302,
-    familyCaption = 0x200000,
-    familyTrackFill = 0x200001,
-    familyTrackOutline = 0x200002,
-    familyTrackShadow = 0x200003
-};
-} // namespace ToggleSwitchColourIds
-
 } // namespace tavrin

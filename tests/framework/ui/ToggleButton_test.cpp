@@ -1,5 +1,6 @@
 #include "framework/ui/Palette.h"
 #include "framework/ui/ToggleButton.h"
+#include "framework/ui/ToggleSwitchPainters.h"
 
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
@@ -119,6 +120,47 @@ TEST_F(ToggleButtonTest, ColourListTakesTheFirstIdSpecifiedOnTheComponentThenIts
         gone = &temporary;
     }
     EXPECT_EQ(tavrin::findFirstSpecifiedColour(gone, {0x200107}, juce::Colours::blue), juce::Colours::blue);
+}
+
+// The family's other two painters, which no control of the editor installs.
+TEST_F(ToggleButtonTest, VerticalSwitchMovesItsKnobUpWhenOnAndCaptionsGoBesideIt)
+{
+    ToggleButton tall(&tavrin::paintVerticalToggleSwitch, {}, {});
+    tall.setSize(40, 100);
+    // Track (0, 0, 40, 100); knob 2 pixels in, 38 high (0.4 of 96).
+    const auto off = sheet.add("vertical, off", renderComponent(tall));
+    EXPECT_EQ(off.getPixelAt(20, 80), juce::Colours::white);
+    EXPECT_NE(off.getPixelAt(20, 20), juce::Colours::white);
+    EXPECT_EQ(visibleBounds(off, {2, 2, 36, 96}).getY(), 60);
+    tall.setToggleState(true, juce::dontSendNotification);
+    const auto on = sheet.add("vertical, on", renderComponent(tall));
+    EXPECT_EQ(on.getPixelAt(20, 20), juce::Colours::white);
+    EXPECT_NE(on.getPixelAt(20, 80), juce::Colours::white);
+
+    ToggleButton wide(&tavrin::paintVerticalToggleSwitch, "on", "off");
+    wide.setSize(120, 30);
+    const auto captions = sheet.add("vertical with captions", renderComponent(wide));
+    // Track 12 wide, a gap of 5, then "on" in the top 12 pixels and "off" in the bottom 12.
+    EXPECT_TRUE(visibleBounds(captions, {12, 0, 5, 30}).isEmpty());
+    EXPECT_EQ(visibleBounds(captions, {17, 0, 103, 12}).getX(), 17);
+    EXPECT_EQ(visibleBounds(captions, {17, 18, 103, 12}).getBottom(), 30);
+}
+
+TEST_F(ToggleButtonTest, BoxShowsTheCaptionOfItsState)
+{
+    ToggleButton box(&tavrin::paintToggleBox, "on", "off");
+    box.setSize(80, 24);
+    const auto off = sheet.add("box, off", renderComponent(box));
+    box.setToggleState(true, juce::dontSendNotification);
+    const auto on = sheet.add("box, on", renderComponent(box));
+
+    EXPECT_EQ(off.getPixelAt(40, 23), juce::Colour(0xff9c9c9c));
+    const auto offText = visibleBounds(off, {2, 2, 76, 20});
+    const auto onText = visibleBounds(on, {2, 2, 76, 20});
+    ASSERT_FALSE(offText.isEmpty());
+    ASSERT_FALSE(onText.isEmpty());
+    EXPECT_GT(offText.getWidth(), onText.getWidth()); // "off" is the wider word
+    EXPECT_NEAR(onText.getCentreX(), 40, 2);
 }
 
 } // namespace
