@@ -40,10 +40,11 @@ public:
     juce::Label* createComboBoxTextBox(juce::ComboBox& box) override;
     void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
 
-private:
+protected:
     // The owner's colour while the owner exists, else this look-and-feel's.
     juce::Colour ownerColour(int colourId) const;
 
+private:
     juce::Component::SafePointer<juce::Component> owner;
     int connectedEdgeFlags;
     juce::BorderSize<int> textBorder;

@@ -1,6 +1,7 @@
 #include "framework/ui/ButtonLookAndFeel.h"
 #include "framework/ui/ComboBoxLookAndFeel.h"
 #include "framework/ui/ComponentOwnedObjectDeleteHelper.h"
+#include "framework/ui/EditableComboBoxLookAndFeel.h"
 #include "framework/ui/TextEditorLookAndFeel.h"
 
 #include "tests/framework/binding/MessageThreadFixture.h"
@@ -235,6 +236,84 @@ TEST_F(ComboBoxLookAndFeelTest, OutlivingItsOwnerIsSafe)
     EXPECT_EQ(raw->getPopupSide(), 0);
     EXPECT_EQ(popup.getPixelAt(50, 30).getAlpha(), 0); // its own popup colour is transparent
     dispatchPending();
+}
+
+TEST_F(ComboBoxLookAndFeelTest, EditablePopupShowsOnlyAVerticalThumbAndAFlatField)
+{
+    tavrin::EditableComboBoxLookAndFeel lookAndFeel(controlStack(), box, 0, {});
+    juce::ScrollBar scrollbar(true);
+    const juce::Colour thumb(0xff406080);
+    scrollbar.setColour(juce::ScrollBar::thumbColourId, thumb);
+
+    const auto draw = [&](bool vertical, bool over)
+    {
+        return renderWith(12, 60, [&](juce::Graphics& g) {
+            lookAndFeel.drawScrollbar(g, scrollbar, 0, 0, 12, 60, vertical, 10, 20, over, false);
+        });
+    };
+    EXPECT_TRUE(visibleBounds(draw(false, false), {0, 0, 12, 60}).isEmpty());
+    const auto still = draw(true, false);
+    EXPECT_EQ(visibleBounds(still, {0, 0, 12, 60}), juce::Rectangle<int>(2, 10, 8, 20));
+    EXPECT_EQ(still.getPixelAt(5, 15), thumb);
+
+    // Lightened: each channel c becomes 255 - (255 - c) / 1.4, truncated.
+    const auto lighter = [](juce::uint8 c) { return static_cast<int>(255 - (255 - c) * 0.71428573f); };
+    const auto over = draw(true, true).getPixelAt(5, 15);
+    EXPECT_EQ(over.getRed(), lighter(thumb.getRed()));
+    EXPECT_EQ(over.getGreen(), lighter(thumb.getGreen()));
+    EXPECT_EQ(over.getBlue(), lighter(thumb.getBlue()));
+
+    juce::TextEditor editor;
+    editor.setSize(50, 20);
+    const auto field = renderWith(50, 20, [&](juce::Graphics& g) {
+        lookAndFeel.fillTextEditorBackground(g, 50, 20, editor);
+        lookAndFeel.drawTextEditorOutline(g, 50, 20, editor);
+    });
+    EXPECT_EQ(field.getPixelAt(0, 0), boxFill);
+    EXPECT_EQ(field.getPixelAt(49, 19), boxFill);
+}
+
+TEST_F(ComboBoxLookAndFeelTest, EditableItemButtonsShowPlusOrMinusInTheirStateColours)
+{
+    const juce::Colour addColour(0xffa5d2ff), deleteColour(0xffb35075);
+    box.setColour(tavrin::EditableComboBoxLookAndFeel::addButtonColourId, addColour);
+    box.setColour(tavrin::EditableComboBoxLookAndFeel::deleteButtonColourId, deleteColour);
+    tavrin::EditableComboBoxLookAndFeel lookAndFeel(controlStack(), box, 0, {});
+    tavrin::test::RenderSheet sheet("EditableComboBoxLookAndFeel");
+
+    juce::TextButton button;
+    button.setSize(24, 22);
+    struct Case
+    {
+        const char* name;
+        void (tavrin::EditableComboBoxLookAndFeel::*paint)(juce::Graphics&, juce::Button&);
+        bool on;
+        juce::Colour fill, symbol;
+        bool vertical;
+        juce::Rectangle<int> body;
+    };
+    using L = tavrin::EditableComboBoxLookAndFeel;
+    // Add: (3, 0, 20, 20); delete: (1, 0, 20, 20); both 2 less than the button high.
+    for (const auto& c : {Case{"add", &L::drawAddButton, false, boxFill, juce::Colours::black, true, {3, 0, 20, 20}},
+                          Case{"add, on", &L::drawAddButton, true, addColour, juce::Colours::black, true, {3, 0, 20, 20}},
+                          Case{"delete", &L::drawDeleteButton, false, boxFill, juce::Colours::black, false, {1, 0, 20, 20}},
+                          Case{"delete, on", &L::drawDeleteButton, true, deleteColour, juce::Colours::white, false, {1, 0, 20, 20}}})
+    {
+        SCOPED_TRACE(c.name);
+        button.setToggleState(c.on, juce::dontSendNotification);
+        const auto image = sheet.add(c.name, renderWith(24, 22, [&](juce::Graphics& g) { (lookAndFeel.*c.paint)(g, button); }));
+        EXPECT_EQ(visibleBounds(image, image.getBounds()), c.body);
+        const auto centre = c.body.getPosition() + juce::Point<int>(c.body.getWidth() / 2, c.body.getHeight() / 2);
+        EXPECT_EQ(image.getPixelAt(c.body.getX() + 1, c.body.getY() + 1), c.fill);
+        EXPECT_EQ(image.getPixelAt(centre.x + 5, centre.y), c.symbol);  // the horizontal bar
+        EXPECT_EQ(image.getPixelAt(centre.x, centre.y - 5) == c.symbol, c.vertical);
+    }
+
+    // A row's delete button: an even-sized box 2 pixels in, not active while the row is not hovered.
+    button.setSize(20, 20);
+    const auto item = sheet.add("row delete", renderWith(20, 20, [&](juce::Graphics& g) { lookAndFeel.drawItemDeleteButton(g, button); }));
+    EXPECT_EQ(visibleBounds(item, item.getBounds()), juce::Rectangle<int>(2, 2, 16, 16));
+    EXPECT_EQ(item.getPixelAt(3, 3), boxFill);
 }
 
 } // namespace
