@@ -219,8 +219,7 @@ void tvrLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<
                                        bool isHighlighted, bool isTicked, bool, const juce::String& text,
                                        const juce::String&, const juce::Drawable* icon, const juce::Colour*)
 {
-    auto r = area.reduced(4);
-    r.setSize(juce::jmax(0, r.getWidth()), juce::jmax(0, r.getHeight()));
+    auto r = area.reduced(4); // never below zero size
 
     g.setColour(findColour(isHighlighted || isTicked ? juce::PopupMenu::highlightedTextColourId
                                                      : juce::PopupMenu::textColourId));
