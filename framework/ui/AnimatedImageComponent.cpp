@@ -40,6 +40,11 @@ void AnimatedImageComponent::runWhile(bool condition)
 
 void AnimatedImageComponent::timerCallback()
 {
+    showNextFrame();
+}
+
+void AnimatedImageComponent::showNextFrame()
+{
     const int count = frames->getNumFrames();
     setImage(frames->getFrame(currentIndex));
     currentIndex = count > 0 ? (currentIndex + 1) % count : 0;

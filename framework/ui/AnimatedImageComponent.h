@@ -20,6 +20,9 @@ public:
     // The timer period: one cycle shared out over the frames, 0 (no timer) without frames.
     int getFramePeriodMs() const;
 
+    // One step of the animation, as the timer takes it: shows the next frame.
+    void showNextFrame();
+
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
 

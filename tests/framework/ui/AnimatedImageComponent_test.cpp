@@ -19,7 +19,8 @@ using AnimatedImageComponentTest = tavrin::test::MessageThreadFixture;
 
 TEST_F(AnimatedImageComponentTest, PeriodIsTheCycleSharedOutOverTheFrames)
 {
-    EXPECT_EQ(AnimatedImageComponent(distinctFrames(59), 2000).getFramePeriodMs(), 33);
+    // The learn-key animation: frames 1 to 59 of the sheet over two seconds.
+    EXPECT_EQ(AnimatedImageComponent(ImageFrameList::fromSpriteSheet()->subList(60), 2000).getFramePeriodMs(), 33);
     EXPECT_EQ(AnimatedImageComponent(distinctFrames(4), 1000).getFramePeriodMs(), 250);
     EXPECT_EQ(AnimatedImageComponent(distinctFrames(0), 2000).getFramePeriodMs(), 0);
 }
@@ -33,20 +34,27 @@ TEST_F(AnimatedImageComponentTest, ShowsTheFramesInOrderAndWraps)
     for (int i = 0; i < count; ++i)
         expected.push_back(frames->getFrame(i));
 
-    // 100 ms a frame: far longer than one pass of the test loop, so no frame goes unseen.
-    AnimatedImageComponent animation(std::move(frames), count * 100);
-    std::vector<juce::Image> shown;
+    AnimatedImageComponent animation(std::move(frames), 2000);
+    for (int step = 0; step < count + 2; ++step)
+    {
+        animation.showNextFrame();
+        EXPECT_EQ(animation.getImage(), expected[static_cast<size_t>(step % count)]) << "step " << step;
+    }
+
+    AnimatedImageComponent empty(distinctFrames(0), 2000);
+    empty.showNextFrame();
+    EXPECT_TRUE(empty.getImage().isNull());
+}
+
+// The timer takes the same steps on its own.
+TEST_F(AnimatedImageComponentTest, TimerStepsThroughTheFrames)
+{
+    auto frames = distinctFrames(3);
+    const auto last = frames->getFrame(2);
+    AnimatedImageComponent animation(std::move(frames), 30);
     animation.setVisible(true);
-
-    ASSERT_TRUE(runUntil([&] {
-        const auto image = animation.getImage();
-        if (image.isValid() && (shown.empty() || !(shown.back() == image)))
-            shown.push_back(image);
-        return shown.size() >= count + 2;
-    }));
-
-    for (size_t i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(shown[i], expected[i % count]) << "step " << i;
+    EXPECT_TRUE(runUntil([&] { return animation.getImage() == last; }));
+    animation.setVisible(false);
 }
 
 TEST_F(AnimatedImageComponentTest, RunsWhileVisibleOrParentedByTheLatestNotification)
