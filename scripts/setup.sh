@@ -10,6 +10,7 @@ packages=(
   juce-modules-source juce-tools
   fonts-roboto-unhinted
   xvfb xauth
+  python3
 )
 
 missing=()

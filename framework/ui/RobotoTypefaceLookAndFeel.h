@@ -9,6 +9,8 @@
 // Threads: constructed and destroyed wherever plug-in instances are; used for drawing on the message
 // thread only. Construction copies the five embedded faces (about 1.5 MB) into FreeType faces.
 
+#include "framework/ui/RobotoFaces.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tavrin
@@ -23,11 +25,7 @@ public:
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
 
 private:
-    juce::Typeface::Ptr thinTypeface;
-    juce::Typeface::Ptr lightTypeface;
-    juce::Typeface::Ptr regularTypeface;
-    juce::Typeface::Ptr mediumTypeface;
-    juce::Typeface::Ptr boldTypeface;
+    RobotoFaces faces;
 
     JUCE_DECLARE_NON_COPYABLE(RobotoTypefaceLookAndFeel)
 };
