@@ -23,6 +23,9 @@ public:
     // One step of the animation, as the timer takes it: shows the next frame.
     void showNextFrame();
 
+    // Whether the timer is stepping through the frames now.
+    bool isAnimating() const { return isTimerRunning(); }
+
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
 

@@ -1,25 +1,18 @@
 #include "framework/ui/LogoDrawable.h"
 
+#include "framework/layout/DrawableShapeColour.h"
+
 #include <UiArtwork.h>
 
 namespace tavrin
 {
 namespace
 {
-// Gives the part its fill where its fill or stroke shows. Only the part itself is recoloured: shapes
-// nested inside a group need a search by component type, which the layout engine's
-// setDrawableShapeColour will provide.
+// Every visible fill and stroke of the part, shapes nested in it included, takes the part's colour.
 void recolourPart(juce::Drawable& logo, const juce::String& id, const juce::FillType& fill)
 {
-    auto* shape = dynamic_cast<juce::DrawableShape*>(logo.findChildWithID(id));
-
-    if (shape == nullptr)
-        return;
-
-    if (!shape->getFill().isInvisible())
-        shape->setFill(fill);
-    if (!shape->getStrokeFill().isInvisible())
-        shape->setStrokeFill(fill);
+    if (auto* part = dynamic_cast<juce::Drawable*>(logo.findChildWithID(id)))
+        setDrawableShapeColour(part, fill.colour);
 }
 } // namespace
 

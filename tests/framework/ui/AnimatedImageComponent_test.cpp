@@ -70,9 +70,8 @@ TEST_F(AnimatedImageComponentTest, RunsWhileVisibleOrParentedByTheLatestNotifica
     parent.addChildComponent(animation);
     parent.removeChildComponent(&animation);
     dispatchPending();
+    EXPECT_FALSE(animation.isAnimating());
     const auto stoppedAt = animation.getImage();
-    runFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(animation.getImage(), stoppedAt);
 
     // Given a parent again: resumes from the frame after the last one shown.
     parent.addChildComponent(animation);
@@ -86,7 +85,8 @@ TEST_F(AnimatedImageComponentTest, AnEmptyListNeverAnimates)
     juce::Component parent;
     animation.setVisible(true);
     parent.addAndMakeVisible(animation);
-    runFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_FALSE(animation.isAnimating());
     EXPECT_TRUE(animation.getImage().isNull());
     parent.removeChildComponent(&animation);
 }

@@ -95,7 +95,9 @@ TEST_F(ControlLookAndFeelTest, ProductInformationButtonsShowTheIconOfTheirFreeSi
                     drawn = drawn.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : drawn.getUnion({x, y, 1, 1});
         EXPECT_EQ(!drawn.isEmpty(), c.icon);
         if (c.icon)
+        {
             EXPECT_TRUE(juce::Rectangle<int>(13, 3, 14, 14).contains(drawn)) << drawn.toString();
+        }
         (c.edges == 2 ? gear : questionMark) = image;
     }
     EXPECT_FALSE(sameImages(gear, questionMark));

@@ -70,7 +70,9 @@ TEST_F(DrawHelpersTest, BoxCornersAndShadowsFollowTheConnectedEdges)
 
         EXPECT_EQ(image.getPixelAt(0, 0).getAlpha() == 0, c.roundTopLeft);
         if (!c.roundTopLeft)
+        {
             EXPECT_EQ(image.getPixelAt(0, 0), juce::Colour(0xff666666));
+        }
         EXPECT_EQ(image.getPixelAt(30, 1) != fill, c.topShadow);
         EXPECT_EQ(image.getPixelAt(1, 12) != fill, c.leftShadow);
         EXPECT_EQ(image.getPixelAt(30, 12), fill);               // no shadow reaches the middle
@@ -165,7 +167,9 @@ TEST_F(DrawHelpersTest, ImagesAreHalvedUntilTheyFitAndDrawnAsMasks)
         });
         EXPECT_EQ(visibleBounds(image, image.getBounds()), c.drawn) << c.area.toString();
         if (!c.drawn.isEmpty())
+        {
             EXPECT_EQ(image.getPixelAt(c.drawn.getCentreX(), c.drawn.getCentreY()), juce::Colours::red);
+        }
     }
 }
 

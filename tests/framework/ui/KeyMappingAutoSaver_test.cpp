@@ -37,7 +37,7 @@ TEST_F(KeyMappingAutoSaverTest, WritesTheMappingsIntoTheUserSettingsWhenTheyChan
     // Gone: later changes are not written.
     properties.getUserSettings()->removeValue("KeyMapping");
     commands.getKeyMappings()->addKeyPress(1, juce::KeyPress('q'));
-    runFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_FALSE(properties.getUserSettings()->containsKey("KeyMapping"));
     properties.closeFiles();
     folder.getFile().deleteRecursively();

@@ -4,6 +4,8 @@
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
 
+#include <functional>
+
 namespace
 {
 const juce::FillType red(juce::Colours::red);
@@ -30,6 +32,32 @@ TEST_F(LogoDrawableTest, RecoloursEachPartByItsIdWhereItsFillOrStrokeShows)
     EXPECT_EQ(part(*logo, "tavrin")->getStrokeFill(), blue);
     EXPECT_TRUE(part(*logo, "tavrin")->getFill().isInvisible());
     EXPECT_EQ(part(*logo, "other")->getFill().colour, juce::Colour(0xff00ff00));
+}
+
+TEST_F(LogoDrawableTest, ShapesNestedInAPartTakeItsColour)
+{
+    const juce::String svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+        <g id="bubbles"><path fill="#00ff00" d="M0 0 H10 V10 Z"/><g><path fill="#00ff00" d="M5 5 H9 V9 Z"/></g></g>
+        <path id="tavrin" fill="#00ff00" d="M20 20 H40 V40 Z"/></svg>)";
+
+    const auto logo = tavrin::createLogoDrawable(svg, red, blue);
+    ASSERT_NE(logo, nullptr);
+
+    auto* bubbles = logo->findChildWithID("bubbles");
+    ASSERT_NE(bubbles, nullptr);
+    int shapes = 0;
+    std::function<void(juce::Component&)> visit = [&](juce::Component& c) {
+        if (auto* shape = dynamic_cast<juce::DrawableShape*>(&c))
+        {
+            EXPECT_EQ(shape->getFill().colour, juce::Colours::red);
+            ++shapes;
+        }
+        for (auto* child : c.getChildren())
+            visit(*child);
+    };
+    visit(*bubbles);
+    EXPECT_EQ(shapes, 2);
+    EXPECT_EQ(part(*logo, "tavrin")->getFill().colour, juce::Colours::blue);
 }
 
 TEST_F(LogoDrawableTest, APartThatIsMissingChangesNothingAndBadTextGivesNoLogo)
