@@ -27,7 +27,7 @@ public:
     int allocate(); // 0
 
     // n (1 .. capacity) frames of every channel from in[c]; returns the outputs written per channel
-    // to out[c]. in and out may be the same arrays (the input is copied first); out must hold
+    // to out[c]. Works in place (in == out): the input is saved before anything is written; out holds
     // n / step + 1 frames. step > 0.
     int process(float** in, int n, float** out, float step) noexcept;
 

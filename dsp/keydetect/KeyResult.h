@@ -3,8 +3,8 @@
 // What a caller of the key detector supplies and the detector fills. The layout crosses the module
 // boundary and is fixed: fields in this order, no padding, little-endian.
 //
-// Key index: 0 .. 11 the major keys on A, A#, B, C, C#, D, D#, E, F, F#, G, G#; 12 .. 23 the minor
-// keys on the same tonics; -1 none. The pitch class counted from C is (index + 9) mod 12.
+// Key index: majors first, 0 .. 11 on A, A#, B, C, C#, D, D#, E, F, F#, G, G#, then minors 12 .. 23
+// with the same tonic order; -1 for no key. Its tonic as a pitch class above C: (index + 9) mod 12.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Owns command objects and answers the framework's command-target questions by looking the ID up.
+// Keeps the command objects and serves JUCE's command-target queries from them, found by ID.
 // The first command registered under an ID stays; a later one with the same ID, or a null one, is
 // dropped. Passes nothing on to another target. Message thread.
 

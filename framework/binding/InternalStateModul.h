@@ -3,7 +3,7 @@
 // A node of a tree of modules that persist the state of nested user-interface parts. Each module
 // keeps its state in a juce::ValueTree whose type names it; writeStateInto gathers a module's state
 // and that of every module below it into one tree, one child per module, typed after it. A change
-// reported with stateChanged travels up to the root, carrying the name of the module where it began.
+// reported with stateChanged is passed from parent to parent up to the root, naming its origin.
 // When a module is destroyed, a persistent one leaves its last state in its parent's tree; the
 // modules below it are not deleted, only cut loose. Not owning: parent and children refer to each
 // other by plain pointers. Message thread.

@@ -4,8 +4,8 @@
 // spacer cells between, before or after them. Every item starts at its minimum along the stacking
 // axis; the pixels left over are handed out one at a time, item after item in a cycle starting at
 // item 1, until the items fill the area or all reach their maximums. An item that starts larger than
-// its minimum allows (a positive minimum) waits until another has caught up with it. Across the axis
-// each child gets as much of the area as its maximum allows and is justified in it.
+// its minimum allows (a positive minimum) waits until another has caught up with it. On the other
+// axis a child takes the area up to its maximum, placed by its justification.
 //
 // Relative sizes are resolved against the area for the duration of one call and restored after it.
 // Threads: message thread, like the sections it places. Each call makes and deletes its own spacers.

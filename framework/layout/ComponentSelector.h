@@ -1,7 +1,7 @@
 #pragma once
 
-// Finds components in a juce::Component hierarchy by a list of steps, each matching among the
-// children of what the previous step reached:
+// Looks components up below a juce::Component by a path of steps; a step is matched against the
+// children of the components the step before it reached:
 //   "*"       any child;
 //   "**"      any descendant: as a last step every descendant, before a step X the children matching
 //             X and, at any depth, the matches below children that do not match X;

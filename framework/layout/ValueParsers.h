@@ -1,8 +1,8 @@
 #pragma once
 
 // Numbers from attribute values. A value is one word or a list in "[" "]"; numbers are read as a
-// standard input stream reads an int or a float in the classic locale (sign, digits, and for floats a
-// decimal point and exponent; reading stops at the first character that does not fit).
+// standard input stream reads an int or a float in the classic locale: sign and digits, plus point and
+// exponent for a float, up to the first character that cannot continue the number.
 //
 // Every problem is reported (LayoutDiagnostics.h) and answered with a fallback, never an exception:
 // an unreadable number is 0, a wrong count gives zeros (pairs, ranges, borders) or the first number.

@@ -76,8 +76,8 @@ public:
     void ownerBeingDeleted(juce::Component& owner, juce::LookAndFeel* lookAndFeel) override;
 };
 
-// Installs the look-and-feel on the component and makes the component its owner; it is deleted
-// after the component. Each call must pass a look-and-feel that nothing else owns.
+// Sets the component's look-and-feel and ties the look-and-feel's lifetime to it: deleted once the
+// component is gone. Each call must pass a look-and-feel that nothing else owns.
 void setComponentOwnedLookAndFeel(juce::Component& component, std::unique_ptr<juce::LookAndFeel> lookAndFeel);
 
 } // namespace tavrin

@@ -1,8 +1,8 @@
 #pragma once
 
-// The flat horizontal bar: a rounded box, a value bar growing from a zero point anywhere along the
-// track, a thin thumb line, the value text on the side away from the bar (repeated in a contrasting
-// colour over the bar) and optional icons at both ends. The track is inset by the thumb width on
+// The flat horizontal bar: a rounded box; a value bar that grows out of a zero point which may sit
+// anywhere on the track; a one-line thumb; the value text on the bar's far side, drawn again in a
+// contrasting colour where the bar covers it; an icon at either end if given. The track is inset by the thumb width on
 // both sides. Message thread.
 
 #include "framework/binding/ValueConverter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// A button that toggles on click and is painted by a plain function chosen at construction instead
-// of a look-and-feel. The painter reads everything from the button: size, toggle state, enablement,
+// A button that toggles on click. Its painting is a free function handed to the constructor; no
+// look-and-feel is involved. The painter reads everything from the button: size, toggle state, enablement,
 // captions, font, corner radius and shadow depth from its properties (keys in Palette.h) and colours
 // through lists of colour ids. Message thread.
 

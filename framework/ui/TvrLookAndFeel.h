@@ -1,8 +1,8 @@
 #pragma once
 
-// Root of the widget library's look-and-feels: the embedded Roboto family (five weights), a dark
-// colour scheme for labels, text editors, combo boxes and popup menus, the rounded dark panel of
-// popups, panels and dialogs, the outline plus inner shadow of buttons and text editors, the dialog
+// Root of the widget library's look-and-feels: the embedded Roboto family (five weights), dark
+// colours for labels, text editors, combo boxes and popup menus, one rounded dark background shared
+// by popups, panels and dialogs, the outline plus inner shadow of buttons and text editors, the dialog
 // icons, and the information background (title, footer, logos, version label).
 //
 // Each instance carries its own faces, icons and logo and lays the version label out once. Not

@@ -1,8 +1,8 @@
 #pragma once
 
-// "Learn key": feeds the audio of non-silent blocks to a key-detector instance on the audio thread
-// and decides when the detection has ended: when the same key has been reported with a score above
-// 0.75 for more than the stable time (one bar, at most a second), or after the maximum length of
+// "Learn key": on the audio thread, blocks that are not silent go to a key-detector instance, and the
+// runner decides when a detection is over: one key reported throughout, each time scoring over 0.75,
+// for longer than the stable time (one bar, at most a second), or after the maximum length of
 // non-silent audio (10 s from the processor) in any case. Plain C++, no JUCE.
 //
 // Threads and instances: instances are created and destroyed only off the audio thread (prepare and
