@@ -2,6 +2,8 @@
 #include "framework/ui/ComboBoxLookAndFeel.h"
 #include "framework/ui/ComponentOwnedObjectDeleteHelper.h"
 #include "framework/ui/EditableComboBoxLookAndFeel.h"
+#include "framework/ui/LeftJoinedButtonLookAndFeel.h"
+#include "framework/ui/RightJoinedTextEditorLookAndFeel.h"
 #include "framework/ui/TextEditorLookAndFeel.h"
 
 #include "tests/framework/binding/MessageThreadFixture.h"
@@ -129,6 +131,111 @@ TEST_F(ControlLookAndFeelTest, TextEditorBoxCarriesItsBackgroundText)
     ASSERT_FALSE(text.isEmpty());
     EXPECT_GE(text.getX(), 4);
     EXPECT_GE(text.getY(), 5);
+}
+
+// The rightmost column of a box is antialiased a little (the outline is stroked half a pixel in).
+bool isOutline(juce::Colour pixel, juce::Colour outline)
+{
+    const auto near = [](juce::uint8 a, juce::uint8 b) { return std::abs(a - b) <= 3; };
+    return near(pixel.getRed(), outline.getRed()) && near(pixel.getGreen(), outline.getGreen())
+           && near(pixel.getBlue(), outline.getBlue()) && pixel.getAlpha() == 0xff;
+}
+
+// Square corners and no side shadow where the box is joined; round corners and a side shadow on
+// the free side. The joined side is 1 (left) or 2 (right), as juce::Button's connected edges.
+void expectJoinedOnlyOn(const juce::Image& image, int joinedSide, juce::Colour outline)
+{
+    const int w = image.getWidth(), h = image.getHeight();
+    const int joinedX = joinedSide == juce::Button::ConnectedOnLeft ? 0 : w - 1;
+    const int freeX = w - 1 - joinedX;
+    const int inwards = joinedX == 0 ? 1 : -1;
+    for (const int y : {0, h - 1})
+    {
+        EXPECT_TRUE(isOutline(image.getPixelAt(joinedX, y), outline)) << "joined corner at y " << y;
+        EXPECT_LT(image.getPixelAt(freeX, y).getAlpha(), 0xff) << "free corner at y " << y;
+    }
+    EXPECT_TRUE(isOutline(image.getPixelAt(joinedX, h / 2), outline));
+    EXPECT_TRUE(isOutline(image.getPixelAt(freeX, h / 2), outline));
+    EXPECT_EQ(image.getPixelAt(joinedX + inwards, h / 2), boxFill);
+    EXPECT_LT(image.getPixelAt(freeX - inwards, h / 2).getBrightness(), boxFill.getBrightness());
+}
+
+TEST_F(ControlLookAndFeelTest, LeftJoinedButtonFollowsOnlyTheHighlight)
+{
+    tavrin::LeftJoinedButtonLookAndFeel lookAndFeel(controlStack());
+    tavrin::test::RenderSheet sheet("LeftJoinedButtonLookAndFeel");
+    juce::TextButton button;
+    button.setSize(60, 24);
+
+    const auto draw = [&](bool highlighted, bool down = false, juce::Colour colour = {})
+    {
+        return renderWith(60, 24, [&](juce::Graphics& g) {
+            lookAndFeel.drawButtonBackground(g, button, colour, highlighted, down);
+        });
+    };
+
+    const auto normal = sheet.add("normal", draw(false));
+    const auto over = sheet.add("over", draw(true));
+    expectJoinedOnlyOn(normal, juce::Button::ConnectedOnLeft, juce::Colour(0xff666666));
+    expectJoinedOnlyOn(over, juce::Button::ConnectedOnLeft, juce::Colour(0xffa5a5a5));
+
+    // Toggle state, enablement, the button's own edges, pressing and its colour all leave it alone.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        bool down;
+        juce::Colour colour;
+    };
+    for (const auto& c : {Case{"on", [&] { button.setToggleState(true, juce::dontSendNotification); }, false, {}},
+                          Case{"disabled", [&] { button.setEnabled(false); }, false, {}},
+                          Case{"own edges: right", [&] { button.setConnectedEdges(2); }, false, {}},
+                          Case{"down", [] {}, true, {}},
+                          Case{"red background", [] {}, false, juce::Colours::red}})
+    {
+        SCOPED_TRACE(c.name);
+        c.set();
+        EXPECT_TRUE(sameImages(normal, draw(false, c.down, c.colour)));
+        EXPECT_TRUE(sameImages(over, sheet.add(juce::String(c.name) + ", over", draw(true, c.down, c.colour))));
+        button.setToggleState(false, juce::dontSendNotification);
+        button.setEnabled(true);
+        button.setConnectedEdges(0);
+    }
+}
+
+TEST_F(ControlLookAndFeelTest, RightJoinedTextEditorMeetsALeftJoinedButton)
+{
+    tavrin::RightJoinedTextEditorLookAndFeel lookAndFeel(controlStack());
+    tavrin::LeftJoinedButtonLookAndFeel buttonLookAndFeel(controlStack());
+    tavrin::test::RenderSheet sheet("RightJoinedTextEditorLookAndFeel");
+    juce::TextEditor editor;
+    editor.setSize(100, 24);
+    juce::TextButton button;
+    button.setSize(40, 24);
+
+    const auto draw = [&] {
+        return renderWith(100, 24,
+                          [&](juce::Graphics& g) { lookAndFeel.fillTextEditorBackground(g, 100, 24, editor); });
+    };
+    const auto enabled = sheet.add("normal", draw());
+    expectJoinedOnlyOn(enabled, juce::Button::ConnectedOnRight, juce::Colour(0xff666666));
+
+    // Disabled, it keeps the enabled style: the disabled outline (333333) never shows.
+    editor.setEnabled(false);
+    EXPECT_TRUE(sameImages(enabled, sheet.add("disabled", draw())));
+    editor.setEnabled(true);
+
+    // Side by side they read as one box: square where they meet, round at both outer ends.
+    const auto pair = sheet.add("joined to a button", renderWith(140, 24, [&](juce::Graphics& g) {
+        lookAndFeel.fillTextEditorBackground(g, 100, 24, editor);
+        g.setOrigin(100, 0);
+        buttonLookAndFeel.drawButtonBackground(g, button, {}, false, false);
+    }));
+    for (const int x : {99, 100})
+        for (const int y : {0, 23})
+            EXPECT_TRUE(isOutline(pair.getPixelAt(x, y), juce::Colour(0xff666666))) << x << ", " << y;
+    for (const int x : {0, 139})
+        EXPECT_LT(pair.getPixelAt(x, 0).getAlpha(), 0xff) << x;
 }
 
 class ComboBoxLookAndFeelTest : public ControlLookAndFeelTest
