@@ -25,7 +25,8 @@ struct B
 {
     static constexpr PlanRule plan = PlanRule::avx;
     static constexpr int firstOrder = 8;
-    static constexpr int lastOrder = 18; // order 19 needs the two-level spectrum tables
+    static constexpr int lastOrder = 19;
+    static constexpr int twoLevelOrder = 19; // the first order with two-level spectrum tables
     static constexpr std::size_t areaAlignment = 32;
     static constexpr bool widensGroups = true;
     static constexpr bool blockedSpectrumTables = false;

@@ -53,8 +53,17 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
     auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
     auto* coreTwiddles = static_cast<float*>(fftBuildBitReverse(m, bitReverse));
     auto* postTwiddles = buildCoreTwiddles(m, sine, coreTwiddles);
-    auto* preTwiddles = buildPostTwiddles(order, sine, postTwiddles);
-    buildPreTwiddles(order, sine, preTwiddles);
+    float* preTwiddles = nullptr;
+    if (order < B::twoLevelOrder)
+    {
+        preTwiddles = buildPostTwiddles(order, sine, postTwiddles);
+        buildPreTwiddles(order, sine, preTwiddles);
+    }
+    else
+    {
+        preTwiddles = buildTwoLevelTwiddles(order, sine, postTwiddles);
+        buildTwoLevelTwiddles(order, sine, preTwiddles);
+    }
     record->bitReverse = bitReverse;
     record->coreTwiddles = coreTwiddles;
     record->postTwiddles = postTwiddles;
@@ -111,7 +120,10 @@ int forwardEntry(const float* src, float* dst, const RealFftSpec* record, void* 
     const float im = dst[1];
     dst[0] = re + im;
     dst[1] = re - im;
-    postForward(dst, m, record->postTwiddles);
+    if (record->order < B::twoLevelOrder)
+        postForward(dst, m, record->postTwiddles);
+    else
+        postForwardTwoLevel(dst, m, record->postTwiddles);
     return fftStatus::ok;
 }
 
@@ -124,7 +136,10 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
     const std::size_t m = static_cast<std::size_t>(n / 2);
     const float dc = src[0];
     const float nyquist = src[1];
-    preInverse(src, dst, m, record->preTwiddles);
+    if (record->order < B::twoLevelOrder)
+        preInverse(src, dst, m, record->preTwiddles);
+    else
+        preInverseTwoLevel(src, dst, m, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
     coreTransform<1>(dst, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
@@ -135,5 +150,5 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
 
 int getSizeEntry(int order, int mode, int, int* recordBytes, int* initBytes, int* workBytes)
 {
-    return fftRealSizes(B::firstOrder, B::lastOrder, order, mode, recordBytes, initBytes, workBytes);
+    return fftRealSizes({B::firstOrder, B::lastOrder, B::twoLevelOrder}, order, mode, recordBytes, initBytes, workBytes);
 }

@@ -68,7 +68,7 @@ bool fftValidScaling(int mode)
         || mode == fftScaling::none;
 }
 
-int fftRealSizes(int first, int last, int order, int mode, int* recordBytes, int* initBytes, int* workBytes)
+int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordBytes, int* initBytes, int* workBytes)
 {
     if (order < 0 || order > 30)
         return fftStatus::badOrder;
@@ -76,14 +76,15 @@ int fftRealSizes(int first, int last, int order, int mode, int* recordBytes, int
         return fftStatus::nullPointer;
     if (!fftValidScaling(mode))
         return fftStatus::badScaling;
-    if (order < first || order > last)
+    if (order < orders.first || order > orders.last)
         return fftStatus::badOrder;
     const int n = 1 << order;
     const int m = n / 2;
     // Core twiddles 8M bytes and M/4 + 1 ints of bit-reversal table; the post- and pre-processing
-    // tables N/4 pairs each; 192 bytes for the record and the alignment slack.
+    // tables N/4 pairs each, or in two levels 1024 fine pairs and one coarse pair per 1024 bins;
+    // 192 bytes for the record and the alignment slack.
     const int tables = roundUp32(8 * m + 8) + roundUp32(m + 4);
-    const int spectrumTable = roundUp32(2 * n);
+    const int spectrumTable = order < orders.twoLevel ? roundUp32(2 * n) : roundUp32(8 * (n / 4096) + 8 * fftFineEntries);
     *recordBytes = tables + 2 * spectrumTable + 192;
     *initBytes = order >= 11 ? roundUp32(n + 4) + 32 : 0;
     *workBytes = roundUp32(8 * m) + 32;

@@ -30,9 +30,20 @@ void* fftBuildBitReverse(int m, void* destination);
 void* fftWorkAlloc(int bytes);
 void fftWorkFree(void* block);
 
-// The size query of a build that computes the orders first .. last: the argument checks of every
-// build in their order, then the three sizes for the direct core's layout.
-int fftRealSizes(int first, int last, int order, int mode, int* recordBytes, int* initBytes, int* workBytes);
+// The orders a build computes and the first order whose spectrum tables take the two-level form.
+struct FftBuildOrders
+{
+    int first;
+    int last;
+    int twoLevel;
+};
+
+// Fine entries of the two-level spectrum tables: bins 1 .. 1024 of every run of 1024 bins.
+inline constexpr int fftFineEntries = 1024;
+
+// The size query of a build: the argument checks of every build in their order, then the three
+// sizes for the direct core's layout.
+int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordBytes, int* initBytes, int* workBytes);
 
 bool fftValidScaling(int mode);
 

@@ -25,6 +25,7 @@ struct B
     static constexpr PlanRule plan = PlanRule::sse3;
     static constexpr int firstOrder = 7;
     static constexpr int lastOrder = 16;
+    static constexpr int twoLevelOrder = 19; // the first order with two-level spectrum tables
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
     static constexpr bool blockedSpectrumTables = true;

@@ -79,12 +79,11 @@ float* buildCoreTwiddles(int m, const SineTable& sine, float* destination)
     return destination + 2 * n;
 }
 
-// One entry per bin k = 1 .. N/4 of the real order n, in pairs with the larger k first
-// (k = 2, 1, 4, 3, ...): the order in which the spectrum passes meet the bins.
+// One entry per bin k = 1 .. positions, in pairs with the larger k first (k = 2, 1, 4, 3, ...): the
+// order in which the spectrum passes meet the bins.
 template <typename Entry>
-float* buildSpectrumTable(int n, float* destination, Entry entry)
+float* buildSpectrumTable(std::size_t positions, float* destination, Entry entry)
 {
-    const std::size_t positions = std::size_t{1} << (n - 2);
     for (std::size_t pos = 0; pos < positions; ++pos)
     {
         const std::size_t k = pos % 2 == 0 ? pos + 2 : pos;
@@ -110,7 +109,7 @@ float* buildSpectrumTable(int n, float* destination, Entry entry)
 float* buildPostTwiddles(int n, const SineTable& sine, float* destination)
 {
     const std::size_t stride = sine.stride(n);
-    return buildSpectrumTable(n, destination, [&](std::size_t k, float& first, float& second) {
+    return buildSpectrumTable(std::size_t{1} << (n - 2), destination, [&](std::size_t k, float& first, float& second) {
         first = 0.5f * sine.cosAt(k * stride);
         second = static_cast<float>(0.5 - 0.5 * static_cast<double>(sine.sinAt(k * stride)));
     });
@@ -120,8 +119,27 @@ float* buildPostTwiddles(int n, const SineTable& sine, float* destination)
 float* buildPreTwiddles(int n, const SineTable& sine, float* destination)
 {
     const std::size_t stride = sine.stride(n);
-    return buildSpectrumTable(n, destination, [&](std::size_t k, float& first, float& second) {
+    return buildSpectrumTable(std::size_t{1} << (n - 2), destination, [&](std::size_t k, float& first, float& second) {
         first = sine.cosAt(k * stride);
         second = 0.0f - sine.sinAt(k * stride);
     });
+}
+
+// The two-level form of both spectrum tables for long transforms: (cos, -sin) of 2 pi k/N for
+// k = 1 .. 1024 in the single-level pair order and layout, then one interleaved pair for each
+// multiple 1024 j, j = 0 .. N/4096 - 1; bin 1024 j + r takes the product of coarse j and fine r.
+float* buildTwoLevelTwiddles(int n, const SineTable& sine, float* destination)
+{
+    const std::size_t stride = sine.stride(n);
+    float* coarse = buildSpectrumTable(fftFineEntries, destination, [&](std::size_t k, float& first, float& second) {
+        first = sine.cosAt(k * stride);
+        second = 0.0f - sine.sinAt(k * stride);
+    });
+    const std::size_t runs = (std::size_t{1} << n) / 4096;
+    for (std::size_t j = 0; j < runs; ++j)
+    {
+        coarse[2 * j] = sine.cosAt(fftFineEntries * j * stride);
+        coarse[2 * j + 1] = 0.0f - sine.sinAt(fftFineEntries * j * stride);
+    }
+    return fftAlignUp(coarse + 2 * runs);
 }

@@ -241,6 +241,26 @@ TEST(RealFftTables, AvxCoreTwiddlesOfOrder8)
     EXPECT_EQ(r.spec->postTwiddles, r.spec->coreTwiddles + 2 * 128); // 8 bytes per complex value reserved
 }
 
+// AVX order 19: both spectrum tables in two levels, 1024 fine entries and 2^19/4096 = 128 coarse
+// ones, coarse entry j being (cos, -sin) of 2 pi 1024 j/N.
+TEST(RealFftTables, AvxTwoLevelSpectrumTablesOfOrder19)
+{
+    if (!runnable(buildCases[0]))
+        GTEST_SKIP() << "no AVX";
+    const Record r(realFftAvx, 19);
+    ASSERT_EQ(r.status, fftStatus::ok);
+    EXPECT_EQ(r.spec->preTwiddles, r.spec->postTwiddles + 2 * (1024 + 128));
+    for (const float* table : {r.spec->postTwiddles, r.spec->preTwiddles})
+    {
+        const float* coarse = table + 2 * 1024;
+        EXPECT_EQ(coarse[0], 1.0f);
+        EXPECT_EQ(coarse[1], 0.0f);
+        EXPECT_NEAR(coarse[2 * 64], std::cos(std::numbers::pi / 4), 1e-7);
+        EXPECT_NEAR(coarse[2 * 64 + 1], -std::sin(std::numbers::pi / 4), 1e-7);
+        EXPECT_NEAR(table[0], std::cos(2 * std::numbers::pi * 2 / (1 << 19)), 1e-7); // fine entry k = 2, unhalved
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftInterface, testing::ValuesIn(buildCases),
                          [](const testing::TestParamInfo<BuildCase>& info) { return caseName(info.param, 0).substr(0, caseName(info.param, 0).size() - 2); });
 } // namespace
