@@ -3,6 +3,7 @@
 
 #include "dsp/engine/MelvoraIf.h"
 #include "dsp/vector/Dispatch.h"
+#include "tests/dsp/engine/HookLedger.h"
 #include "tests/dsp/engine/TestSignals.h"
 #include "tests/dsp/vector/FakeProcessor.h"
 
@@ -89,5 +90,20 @@ TEST_F(EngineLevels, OutputAtThisMachinesLevelAgreesWithLevel0)
         ASSERT_GT(signal, 0.0);
         EXPECT_LE(std::sqrt(difference / signal), levelAgreement) << "channel " << c;
     }
+}
+// Each FFT goes back to the level that made it, whichever table is published when the engine goes.
+TEST_F(EngineLevels, EngineMadeAtOneLevelReleasesEverythingAtAnother)
+{
+    tvrfInitDispatch(-1);
+    if (tvrfDispatchLevel() == cpuLevelPortable)
+        GTEST_SKIP() << "this machine runs level 0 only";
+    const ScopedHookLedger ledger;
+    MelvoraIf* e = nullptr;
+    ASSERT_EQ(MelvoraIf::CreateInstance(e, blockSize, static_cast<float>(rate), 2), 0);
+    cpu.hasCpuid = false;
+    present();
+    tvrfInitDispatch(-1);
+    MelvoraIf::DestroyInstance(e);
+    EXPECT_EQ(ledger.outstanding(), 0);
 }
 } // namespace
