@@ -114,25 +114,37 @@ void butterfly8(const Cx* b, Cx* out)
 
 // Pass 1: radix 4 without twiddles, reading the source in bit-reversed order. Butterfly j takes
 // z[j + p n/4] and writes its four outputs to positions 4 rev(j) .. 4 rev(j) + 3. Four butterflies
-// at a time (and, with eight lanes, their partners j + n/8 in the high half, whose outputs complete
-// the group of eight) are computed with one butterfly per lane and turned by a transpose into one
-// butterfly per register.
+// at a time are computed with one butterfly per lane and turned by a transpose into one butterfly
+// per register; with eight lanes their partners j + n/8, whose outputs complete the groups of
+// eight, ride in the high half.
 template <int S>
-void firstPass(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse)
+void firstPassQuad(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse, std::size_t j)
 {
     const std::size_t quarter = n / 4;
     const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
-    for (std::size_t j = 0; j < n / V; j += 4)
+    Cx a[4];
+    for (std::size_t p = 0; p < 4; ++p)
+        L::loadComplex(src + 2 * (j + p * quarter), partner, a[p].re, a[p].im);
+    Cx y[4];
+    butterfly4<S>(a[0], a[1], a[2], a[3], y);
+    L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
+    L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
+    for (std::size_t u = 0; u < 4; ++u)
+        storeGroup(area + 4 * static_cast<std::size_t>(bitReverse[j + u]), y[u]);
+}
+
+// The walk reads every eighth entry of the bit-reversal table: entry 8t gives j0 = 2 B[8t], whose
+// butterflies j0 .. j0 + 3 and j0 + n/8 .. j0 + n/8 + 3 fill the strips of 8 values that start at
+// 8t + m n/4 (m = 0 .. 3), so consecutive steps write next to each other.
+template <int S>
+void firstPass(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse)
+{
+    for (std::size_t t = 0; t < n / 32; ++t)
     {
-        Cx a[4];
-        for (std::size_t p = 0; p < 4; ++p)
-            L::loadComplex(src + 2 * (j + p * quarter), partner, a[p].re, a[p].im);
-        Cx y[4];
-        butterfly4<S>(a[0], a[1], a[2], a[3], y);
-        L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
-        L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
-        for (std::size_t u = 0; u < 4; ++u)
-            storeGroup(area + 4 * static_cast<std::size_t>(bitReverse[j + u]), y[u]);
+        const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
+        firstPassQuad<S>(src, area, n, bitReverse, j0);
+        if constexpr (V == 4)
+            firstPassQuad<S>(src, area, n, bitReverse, j0 + n / 8);
     }
 }
 
