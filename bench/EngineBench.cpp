@@ -128,16 +128,27 @@ const CpuIdentification portableProcessor = {
     [] { return std::uint64_t{0}; },
 };
 
+// Publishes the table of the processor that identification presents.
+void presentProcessor(const CpuIdentification& processor)
+{
+    setCpuIdentification(processor);
+    tvrfInitDispatch(-1);
+}
+
 void engineAgainstLevel0(benchmark::State& state, int channels, float rate)
 {
+    // Each engine is made at its level, so that its FFT objects are that level's.
     EngineRun run(channels, rate);
-    if (! run.ready())
+    presentProcessor(portableProcessor);
+    EngineRun portableRun(channels, rate);
+    presentProcessor(nativeCpuIdentification());
+    if (! run.ready() || ! portableRun.ready())
     {
         state.SkipWithError("no engine");
         return;
     }
-    // The table is read on every call, so republishing it moves the running engine between the
-    // levels. They take turns, so that a change in the machine's load falls on both alike.
+    // The table is read on every call, so each engine runs with its level's table published. They
+    // take turns, so that a change in the machine's load falls on both alike.
     double levelSeconds = 0.0, portableSeconds = 0.0;
     for (auto _ : state)
     {
@@ -145,13 +156,11 @@ void engineAgainstLevel0(benchmark::State& state, int channels, float rate)
         run.runOnce();
         levelSeconds += secondsSince(levelStart);
 
-        setCpuIdentification(portableProcessor);
-        tvrfInitDispatch(-1);
+        presentProcessor(portableProcessor);
         const auto portableStart = std::chrono::steady_clock::now();
-        run.runOnce();
+        portableRun.runOnce();
         portableSeconds += secondsSince(portableStart);
-        setCpuIdentification(nativeCpuIdentification());
-        tvrfInitDispatch(-1);
+        presentProcessor(nativeCpuIdentification());
     }
 
     const double audio = static_cast<double>(state.iterations()) * run.audioSecondsPerRun();

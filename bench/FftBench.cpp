@@ -1,8 +1,11 @@
-// Fft/Forward/<N> and Fft/Inverse/<N>: the portable FFT class against FFTW's single-precision real
-// transforms (planned with FFTW_MEASURE), both timed in the same run over the same inputs.
-// Counter vsFftw = our time per transform / FFTW's.
+// Fft/Forward/<level>/<N> and Fft/Inverse/<level>/<N>: the FFT class of each processor level
+// (Portable, Sse2, Sse3, Sse4, Avx; those this machine lacks are skipped) against FFTW's
+// single-precision real transforms (planned with FFTW_MEASURE), both timed in the same run over the
+// same inputs. Counter vsFftw = our time per transform / FFTW's.
 
-#include "dsp/vector/FftGen.h"
+#include "dsp/vector/Dispatch.h"
+#include "dsp/vector/FftInterface.h"
+#include "dsp/vector/VectorTable.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -74,9 +78,9 @@ struct Inputs
 
 struct Fixture
 {
-    explicit Fixture(int nIn) : n(nIn), inputs(nIn)
+    Fixture(int nIn, const tvrfVectorTable& tableIn) : n(nIn), inputs(nIn), table(tableIn)
     {
-        CtvrfFFTGen::create(fft, n, 1, 0); // rectangular: the transform alone, as FFTW computes it
+        table.createFft(fft, n, 1, 0); // rectangular: the transform alone, as FFTW computes it
         timeOut = fftwf_alloc_real(n);
         spectrumOut = fftwf_alloc_complex(n / 2 + 1);
         forwardPlan = fftwf_plan_dft_r2c_1d(n, inputs.frames[0], spectrumOut, FFTW_MEASURE);
@@ -92,7 +96,7 @@ struct Fixture
         fftwf_destroy_plan(inversePlan);
         fftwf_free(timeOut);
         fftwf_free(spectrumOut);
-        CtvrfFFTGen::destroy(fft);
+        table.destroyFft(fft);
     }
 
     Fixture(const Fixture&) = delete;
@@ -100,6 +104,7 @@ struct Fixture
 
     int n;
     Inputs inputs;
+    const tvrfVectorTable& table;
     CtvrfFFT_If* fft = nullptr;
     std::vector<float> ourOut;
     float* timeOut = nullptr;
@@ -131,9 +136,14 @@ void compare(benchmark::State& state, Ours&& ours, Fftw&& fftw)
     state.counters["vsFftw"] = ourSeconds / fftwSeconds;
 }
 
-void forward(benchmark::State& state)
+void forward(benchmark::State& state, int level)
 {
-    Fixture f(static_cast<int>(state.range(0)));
+    if (tvrfChooseLevel(-1) < level)
+    {
+        state.SkipWithError("this processor does not offer the level");
+        return;
+    }
+    Fixture f(static_cast<int>(state.range(0)), *tvrfLevelTable(level));
     compare(
         state,
         [&](int turn) {
@@ -148,9 +158,14 @@ void forward(benchmark::State& state)
         });
 }
 
-void inverse(benchmark::State& state)
+void inverse(benchmark::State& state, int level)
 {
-    Fixture f(static_cast<int>(state.range(0)));
+    if (tvrfChooseLevel(-1) < level)
+    {
+        state.SkipWithError("this processor does not offer the level");
+        return;
+    }
+    Fixture f(static_cast<int>(state.range(0)), *tvrfLevelTable(level));
     compare(
         state,
         [&](int turn) {
@@ -165,10 +180,25 @@ void inverse(benchmark::State& state)
         });
 }
 
+struct NamedLevel
+{
+    const char* name;
+    int level;
+};
+
+constexpr NamedLevel levels[] = {
+    {"Portable", cpuLevelPortable}, {"Sse2", cpuLevelSse2}, {"Sse3", cpuLevelSse3}, {"Sse4", cpuLevelSse42}, {"Avx", cpuLevelAvx},
+};
+
 // The sizes that the engine and the key detector use.
 const bool registered = [] {
-    benchmark::RegisterBenchmark("Fft/Forward", forward)->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Fft/Inverse", inverse)->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
+    for (const NamedLevel& l : levels)
+    {
+        benchmark::RegisterBenchmark(("Fft/Forward/" + std::string(l.name)).c_str(), forward, l.level)
+            ->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Fft/Inverse/" + std::string(l.name)).c_str(), inverse, l.level)
+            ->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
+    }
     return true;
 }();
 } // namespace

@@ -49,7 +49,7 @@ Resynthesiser::~Resynthesiser()
 void Resynthesiser::releaseFft() noexcept
 {
     if (fft != nullptr)
-        tvrfTable().destroyFft(fft);
+        destroyFft(fft);
     fft = nullptr;
 }
 
@@ -85,11 +85,13 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
 
-    if (tvrfTable().createFft(fft, fftSize, 1, 2) != 0 || fft == nullptr)
+    const tvrfVectorTable& table = tvrfTable();
+    if (table.createFft(fft, fftSize, 1, 2) != 0 || fft == nullptr)
     {
         fft = nullptr;
         return false;
     }
+    destroyFft = table.destroyFft;
     ring.init(static_cast<int>(ringFrames));
     computeNorm();
 

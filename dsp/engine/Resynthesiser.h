@@ -98,6 +98,7 @@ private:
     int channels = 0;
     float ringMs = 300.0f;
     CtvrfFFT_If* fft = nullptr; // N points, pad 1, Hann: its window is the synthesis window
+    int (*destroyFft)(CtvrfFFT_If*&) = nullptr; // of the level that created fft
     AnalysisRing ring; // of R frames; a frame's slot goes to its synthIndex
     ComplexVector rotation; // e^(-ikP): undoes the analyser's move of the origin to the frame centre
     std::unique_ptr<ComplexVector[]> shifted;

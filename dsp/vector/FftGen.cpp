@@ -2,27 +2,12 @@
 
 #include "dsp/vector/AllocHooks.h"
 #include "dsp/vector/PortableRealFft.h"
-#include "dsp/vector/PowerOfTwo.h"
 #include "dsp/vector/Status.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
-
-namespace
-{
-// The largest size whose byte counts (5 n + 4 for the trigonometric table) fit in an int.
-constexpr int maxFftSize = 1 << 28;
-constexpr int lastWindowType = 7;
-
-bool validArguments(int frameSize, int padFactor, int windowType)
-{
-    return padFactor >= 1 && frameSize >= 1 && frameSize % 4 == 0
-        && nextPowerOfTwo(padFactor) == padFactor && nextPowerOfTwo(frameSize) == frameSize
-        && frameSize <= maxFftSize / padFactor && windowType >= 0 && windowType <= lastWindowType;
-}
-} // namespace
 
 CtvrfFFTGen::CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexcept
     : CtvrfFFT_If(frameSizeIn, padFactor), windowType(windowTypeIn)
@@ -32,7 +17,7 @@ CtvrfFFTGen::CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexc
 int CtvrfFFTGen::create(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType)
 {
     out = nullptr;
-    if (!validArguments(frameSize, padFactor, windowType))
+    if (!validCreateArguments(frameSize, padFactor, windowType))
         return tvrfStatus::invalidArgument;
     CtvrfFFT_If* fft = nullptr;
     try

@@ -3,6 +3,13 @@
 #include "dsp/vector/AllocHooks.h"
 #include "dsp/vector/PowerOfTwo.h"
 
+namespace
+{
+// The largest size whose byte counts (5 n + 4 for the portable trigonometric table) fit in an int.
+constexpr int maxFftSize = 1 << 28;
+constexpr int lastWindowType = 7;
+} // namespace
+
 CtvrfFFT_If::CtvrfFFT_If(int frameSizeIn, int padFactor) noexcept
     : fftSize(frameSizeIn * padFactor), frameSize(frameSizeIn)
 {
@@ -24,4 +31,11 @@ void CtvrfFFT_If::operator delete(void* block) noexcept
 int CtvrfFFT_If::log2Ceil(int n) noexcept
 {
     return ::log2Ceil(n);
+}
+
+bool CtvrfFFT_If::validCreateArguments(int frameSize, int padFactor, int windowType) noexcept
+{
+    return padFactor >= 1 && frameSize >= 1 && frameSize % 4 == 0
+        && nextPowerOfTwo(padFactor) == padFactor && nextPowerOfTwo(frameSize) == frameSize
+        && frameSize <= maxFftSize / padFactor && windowType >= 0 && windowType <= lastWindowType;
 }

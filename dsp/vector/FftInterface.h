@@ -41,6 +41,10 @@ public:
 protected:
     CtvrfFFT_If(int frameSizeIn, int padFactor) noexcept;
 
+    // What every factory accepts: padFactor >= 1, frameSize >= 1 and a multiple of 4, both powers
+    // of two, frameSize * padFactor at most 2^28 and windowType 0 .. 7.
+    static bool validCreateArguments(int frameSize, int padFactor, int windowType) noexcept;
+
     // Fills window (frameSize values) for a window type: 0 rectangular, 1 sine, 2 Hann, 3 Hamming,
     // 4 Blackman, 5 triangular, 6 squared triangular, 7 zero. Other types leave it unfilled.
     void createWindow(int type);

@@ -3,6 +3,7 @@
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/AllocHooks.h"
 #include "dsp/vector/Dispatch.h"
+#include "dsp/vector/FftPrimitive.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <climits>
@@ -113,7 +114,7 @@ void phase(float* out, float* packed, int count)
         packed[1] = nyquist;
 }
 
-template <const PrimitiveBuild& B, int Alignment>
+template <const PrimitiveBuild& B, int Alignment, class Fft>
 void fillFrom(tvrfVectorTable& t)
 {
     t.allocFloats = allocFloats<Alignment>;
@@ -131,29 +132,33 @@ void fillFrom(tvrfVectorTable& t)
     t.magnitude = magnitude<B>;
     t.phase = phase<B>;
     t.wrapPhase = B.wrapPhase;
+    t.createFft = Fft::create;
+    t.destroyFft = Fft::destroy;
 }
 } // namespace
 
 int tvrfFillAvxTable(tvrfVectorTable& table)
 {
-    fillFrom<primitivesAvx, 32>(table);
+    fillFrom<primitivesAvx, 32, CtvrfFFTAVX>(table);
     return cpuLevelAvx;
 }
 
 int tvrfFillSse42Table(tvrfVectorTable& table)
 {
-    fillFrom<primitivesSse41, 16>(table);
+    fillFrom<primitivesSse41, 16, CtvrfFFTSSE4>(table);
     return cpuLevelSse42;
 }
 
 int tvrfFillSse3Table(tvrfVectorTable& table)
 {
-    fillFrom<primitivesSse3, 16>(table);
+    fillFrom<primitivesSse3, 16, CtvrfFFTSSE3>(table);
     return cpuLevelSse3;
 }
 
 int tvrfFillSse2Table(tvrfVectorTable& table)
 {
     table.allocFloats = allocFloats<16>;
+    table.createFft = CtvrfFFTSSE2::create;
+    table.destroyFft = CtvrfFFTSSE2::destroy;
     return cpuLevelSse2;
 }

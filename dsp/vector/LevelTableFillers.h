@@ -8,6 +8,8 @@
 // (dsp/primitives/vector/VectorPrimitives.h), each with its build's phase wrap (eight lanes at
 // level 6, four below), which gives the portable results to the bit. Level 3 (SSE2 only) must not
 // run SSE3 code: it keeps the portable implementations with the levels' 16-byte allocation alignment.
+// Each level creates its own FFT class (dsp/vector/FftPrimitive.h); level 3's runs the SSE3 build of
+// the real FFT, which holds SSE2 instructions only.
 
 struct tvrfVectorTable;
 

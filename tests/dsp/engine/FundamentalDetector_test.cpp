@@ -421,8 +421,8 @@ INSTANTIATE_TEST_SUITE_P(FundamentalDetector, HarmonicTone,
                                            ToneCase{"LouderOctave323HzOverNoise", 30, louderOctave, noiseFloor}),
                          [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
-// Partials 2 .. 10 of 215 Hz with no energy at 215 Hz. Without noise there is no peak below 430 Hz,
-// so no candidate either; over a noise floor a weak peak at 215 Hz can be a candidate and collect the
+// Partials 2 .. 10 of 215 Hz with no energy at 215 Hz. Without noise no peak below 430 Hz stands
+// above the FFT's rounding; over a noise floor a weak peak at 215 Hz can be a candidate and collect the
 // partials as its harmonics, but the lowest present partial (430 Hz), which also gathers its own
 // harmonics, stays the strongest.
 TEST_F(FundamentalDetectorTest, MissingFundamentalMakesTheLowestPartialStrongest)
@@ -438,7 +438,10 @@ TEST_F(FundamentalDetectorTest, MissingFundamentalMakesTheLowestPartialStrongest
         EXPECT_EQ(strongest(found), lowest) << noise;
         if (noise == 0.0)
         {
-            EXPECT_EQ(found.front(), lowest);
+            // Only the FFT's rounding (about 1e-7 of the partials) can make a peak below 430 Hz.
+            for (const int candidate : found)
+                if (candidate < lowest)
+                    EXPECT_LT(frame.peaks[candidate].magnitude, 1e-5f * frame.peaks[lowest].magnitude) << candidate;
         }
     }
 }

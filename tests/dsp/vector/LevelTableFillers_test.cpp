@@ -4,12 +4,14 @@
 #include "dsp/vector/LevelTableFillers.h"
 
 #include "dsp/vector/Dispatch.h"
+#include "dsp/vector/FftPrimitive.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -195,16 +197,20 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelTable, testing::ValuesIn(levels));
 
 // A processor with SSE2 but no SSE3 must never reach SSE3 code: level 3 holds the portable
 // implementations in every slot but the allocation's alignment.
-TEST(LevelTableSse2, HoldsOnlyPortableCode)
+// Besides allocation, level 3 differs only in its FFT pair, whose real FFT holds SSE2 code alone.
+TEST(LevelTableSse2, HoldsOnlyPortableCodeBesideAllocationAndFft)
 {
     const tvrfVectorTable& level3 = *tvrfLevelTable(cpuLevelSse2);
     constexpr std::size_t slots = sizeof(tvrfVectorTable) / sizeof(void (*)());
+    constexpr std::size_t fftSlots = offsetof(tvrfVectorTable, createFft) / sizeof(void (*)());
     std::uintptr_t mine[slots], portable[slots];
     std::memcpy(mine, &level3, sizeof mine);
     std::memcpy(portable, &tvrfPortableVectorTable, sizeof portable);
-    for (std::size_t slot = 1; slot < slots; ++slot) // slot 0 allocates
+    for (std::size_t slot = 1; slot < fftSlots; ++slot) // slot 0 allocates
         EXPECT_EQ(mine[slot], portable[slot]) << "slot " << slot;
     EXPECT_NE(mine[0], portable[0]);
+    EXPECT_EQ(level3.createFft, &CtvrfFFTSSE2::create);
+    EXPECT_EQ(level3.destroyFft, &CtvrfFFTSSE2::destroy);
 }
 
 TEST(LevelTableFillers, ReturnTheirLevels)

@@ -5,10 +5,15 @@
 # POPCNT and MOVBE instructions count as later for every build. Nor may an object define a weak
 # function (an inline or template function with external linkage): the linker keeps one copy of
 # such a function for the whole program, which could be another build's.
-# Usage: check-instruction-sets.sh OBJDUMP ARCHIVE
+# Usage: check-instruction-sets.sh OBJDUMP ARCHIVE [OBJECT SET]... with SET one of sse2, sse3, sse41,
+# avx; without pairs, the vector primitives' three objects. The first avx object proves the rules engage.
 set -euo pipefail
 objdump_tool=$1
 archive=$2
+shift 2
+if [ $# -eq 0 ]; then
+  set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx
+fi
 
 listing=$("$objdump_tool" -d --no-show-raw-insn "$archive")
 
@@ -36,15 +41,17 @@ later_than() {
       ssse3 = any("^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])$")
       sse41 = any("^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblendvb|pblendw|pcmpeqq|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x[bwd][wdq]|pmuldq|pmulld|ptest|round[ps][sd])$")
       sse42 = any("^(pcmp[ei]str[im]|pcmpgtq|crc32[bwlq]?)$")
+      sse3 = any("^(addsubp[sd]|haddp[sd]|hsubp[sd]|movshdup|movsldup|movddup|lddqu|fisttp[sl]?|monitor|mwait)$")
       vex = any("^v")
       fma_f16c = any("^(vf(n)?m(add|sub|addsub|subadd)[0-9]|vcvtph2ps|vcvtps2ph)")
       avx2 = any("^(vpbroadcast|vbroadcasti128|vperm2i128|vperm[dq]$|vpermp[sd]$|vinserti128|vextracti128|vpmaskmov|vps[lr][la]vd|vpsllvq|vpsrlvq|vpgather|vgather|vpblendd)") \
-             || ($2 ~ /^vp/ && $2 != "vptest" && $3 ~ /%ymm/) \
+             || ($2 ~ /^vp/ && $2 !~ /^(vptest|vperm2f128|vpermilp[sd])$/ && $3 ~ /%ymm/) \
              || ($2 ~ /^vbroadcasts[sd]$/ && $3 ~ /^ *%xmm/)
       avx512 = ($3 ~ /%zmm|%k[0-7]|\{/) || any("^(kmov|kand|kor|kxor|knot|kshift|kortest|ktest|vpternlog|vpcompress|vpexpand|vcompress|vexpand)")
 
       later = bit_manipulation || sse42
-      if (set == "sse3") later = later || ssse3 || sse41 || vex
+      if (set == "sse2") later = later || sse3 || ssse3 || sse41 || vex
+      else if (set == "sse3") later = later || ssse3 || sse41 || vex
       else if (set == "sse41") later = later || vex
       else later = later || fma_f16c || avx2 || avx512
       if (later) print "  " $2 $3
@@ -72,9 +79,12 @@ check() {
   fi
 }
 
-check PrimitivesSse3.cpp.o sse3
-check PrimitivesSse41.cpp.o sse41
-check PrimitivesAvx.cpp.o avx
+avx_object=""
+while [ $# -ge 2 ]; do
+  check "$1" "$2"
+  if [ "$2" = avx ] && [ -z "$avx_object" ]; then avx_object=$1; fi
+  shift 2
+done
 
 weak=$("$objdump_tool" -t "$archive" | awk '$2 == "w" && $3 == "F" {print "  " $NF}')
 if [ -n "$weak" ]; then
@@ -84,8 +94,8 @@ if [ -n "$weak" ]; then
 fi
 
 # The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions.
-if [ -z "$(instructions | awk -F'\t' '$1 == "PrimitivesAvx.cpp.o"' | later_than sse41)" ]; then
-  echo "PrimitivesAvx.cpp.o: no AVX instruction recognised; the classification is broken"
+if [ -n "$avx_object" ] && [ -z "$(instructions | awk -F'\t' -v o="$avx_object" '$1 == o' | later_than sse41)" ]; then
+  echo "$avx_object: no AVX instruction recognised; the classification is broken"
   status=1
 fi
 exit $status

@@ -1,0 +1,48 @@
+// Eight-lane operations of the FFT passes, AVX without AVX2 or fused multiply-add. Included inside
+// the AVX build's anonymous namespace after <immintrin.h>; nothing here may be included elsewhere.
+struct FftAvxLanes
+{
+    using Reg = __m256;
+    static constexpr std::size_t lanes = 8;
+
+    static Reg load(const float* p) { return _mm256_load_ps(p); }
+    static void store(float* p, Reg v) { _mm256_store_ps(p, v); }
+    static Reg broadcast(float f) { return _mm256_set1_ps(f); }
+    static Reg add(Reg a, Reg b) { return _mm256_add_ps(a, b); }
+    static Reg sub(Reg a, Reg b) { return _mm256_sub_ps(a, b); }
+    static Reg mul(Reg a, Reg b) { return _mm256_mul_ps(a, b); }
+    static Reg negate(Reg a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+
+    // Four interleaved complex values from p in the low half, four from p + partner in the high half.
+    static void loadComplex(const float* p, std::ptrdiff_t partner, Reg& re, Reg& im)
+    {
+        const Reg a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + partner), 1);
+        const Reg b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + partner + 4), 1);
+        re = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        im = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+
+    // Eight values back to interleaved pairs, in 16-byte pieces that need no alignment.
+    static void storeComplex(float* p, Reg re, Reg im)
+    {
+        const Reg low = _mm256_unpacklo_ps(re, im); // values 0, 1 | 4, 5
+        const Reg high = _mm256_unpackhi_ps(re, im); // values 2, 3 | 6, 7
+        _mm_storeu_ps(p, _mm256_castps256_ps128(low));
+        _mm_storeu_ps(p + 4, _mm256_castps256_ps128(high));
+        _mm_storeu_ps(p + 8, _mm256_extractf128_ps(low, 1));
+        _mm_storeu_ps(p + 12, _mm256_extractf128_ps(high, 1));
+    }
+
+    // 4 x 4 transpose within each 128-bit lane.
+    static void transpose(Reg& r0, Reg& r1, Reg& r2, Reg& r3)
+    {
+        const Reg t0 = _mm256_unpacklo_ps(r0, r1);
+        const Reg t1 = _mm256_unpacklo_ps(r2, r3);
+        const Reg t2 = _mm256_unpackhi_ps(r0, r1);
+        const Reg t3 = _mm256_unpackhi_ps(r2, r3);
+        r0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+        r1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+        r2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    }
+};

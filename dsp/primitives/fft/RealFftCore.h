@@ -1,0 +1,128 @@
+// The direct complex core: the pass plan of the build and the driver that runs pass 1 and the
+// twiddled passes. Included after RealFftPasses.h and the build's traits, aliased B:
+// B::plan (the build's rule), B::areaAlignment (bytes a destination needs to serve as the work
+// area) and B::widensGroups (pass 2 turns groups of 4 into groups of 8; the build then defines
+// widenPass<S> before including this file).
+
+constexpr std::size_t chunkValues = 2048; // 16 KiB of complex floats: the early passes stay in L1
+
+// The radices of the twiddled passes for n = 2^e complex values; returns their count.
+int passPlan(int e, int* radices)
+{
+    int count = 0;
+    int remaining = e - 2; // pass 1 does two bits
+    auto push = [&](int radix) {
+        radices[count++] = radix;
+        remaining -= radix == 8 ? 3 : 2;
+    };
+    // 4 remaining bits end as 4, 4; 3 as 8; 2 as 4.
+    auto smallSizeTail = [&] {
+        while (remaining > 4)
+            push(8);
+        while (remaining > 0)
+            push(remaining == 3 ? 8 : 4);
+    };
+    if constexpr (B::plan == PlanRule::avx)
+    {
+        push(4);
+        if (e <= 11)
+            smallSizeTail();
+        else
+        {
+            if (e % 2 != 0)
+                push(8);
+            while (remaining > 0)
+                push(4);
+        }
+    }
+    else if constexpr (B::plan == PlanRule::sse41)
+    {
+        while (remaining % 3 != 0)
+            push(4);
+        while (remaining > 0)
+            push(8);
+    }
+    else
+    {
+        push(e == 7 || e == 10 || e == 11 || e == 13 || e == 14 ? 8 : 4);
+        smallSizeTail();
+    }
+    return count;
+}
+
+int log2Of(std::size_t n)
+{
+    int e = 0;
+    while ((std::size_t{1} << e) < n)
+        ++e;
+    return e;
+}
+
+std::size_t segmentFloats(int radix, std::size_t m)
+{
+    return 2 * static_cast<std::size_t>(radix - 1) * m;
+}
+
+template <int S>
+void twiddledPass(int radix, bool last, float* area, std::size_t values, std::size_t m, const float* twiddles, float* dst)
+{
+    if constexpr (B::widensGroups)
+        if (m == 4)
+        {
+            widenPass<S>(area, values, twiddles);
+            return;
+        }
+    if (radix == 4)
+        last ? radixPass<4, S, true>(area, values, m, twiddles, dst) : radixPass<4, S, false>(area, values, m, twiddles, dst);
+    else
+        last ? radixPass<8, S, true>(area, values, m, twiddles, dst) : radixPass<8, S, false>(area, values, m, twiddles, dst);
+}
+
+// The unnormalised DFT of n interleaved complex values with the exponent's sign S, src to dst in
+// natural order. The passes work in dst when it is aligned and distinct from src, else in work
+// (8n bytes, 32-byte aligned).
+template <int S>
+void coreTransform(const float* src, float* dst, std::size_t n, const float* twiddles, const std::int32_t* bitReverse, float* work)
+{
+    const bool dstServes = src != dst && reinterpret_cast<std::uintptr_t>(dst) % B::areaAlignment == 0;
+    float* area = dstServes ? dst : work;
+    firstPass<S>(src, area, n, bitReverse);
+
+    int radices[16];
+    const int count = passPlan(log2Of(n), radices);
+    int pass = 0;
+    std::size_t m = 4;
+    const float* t = twiddles;
+    if (B::plan == PlanRule::avx && n > chunkValues)
+    {
+        // Every pass whose blocks stay within a chunk runs chunk by chunk, rereading its twiddles.
+        int chunkPasses = 0;
+        std::size_t chunkM = 4;
+        const float* chunkT = twiddles;
+        for (; chunkM * static_cast<std::size_t>(radices[chunkPasses]) <= chunkValues; ++chunkPasses)
+        {
+            chunkT += segmentFloats(radices[chunkPasses], chunkM);
+            chunkM *= static_cast<std::size_t>(radices[chunkPasses]);
+        }
+        for (std::size_t chunk = 0; chunk < n; chunk += chunkValues)
+        {
+            std::size_t cm = 4;
+            const float* ct = twiddles;
+            for (int i = 0; i < chunkPasses; ++i)
+            {
+                twiddledPass<S>(radices[i], false, area + 2 * chunk, chunkValues, cm, ct, nullptr);
+                ct += segmentFloats(radices[i], cm);
+                cm *= static_cast<std::size_t>(radices[i]);
+            }
+        }
+        pass = chunkPasses;
+        m = chunkM;
+        t = chunkT;
+    }
+    for (; pass < count; ++pass)
+    {
+        twiddledPass<S>(radices[pass], pass == count - 1, area, n, m, t, dst);
+        t += segmentFloats(radices[pass], m);
+        m *= static_cast<std::size_t>(radices[pass]);
+    }
+}

@@ -1,0 +1,154 @@
+// The four checking entries of a build, written once. Included last inside the build's anonymous
+// namespace; besides the traits B they use the build's zeroBytes(void*, std::size_t) and
+// B::mulConst (the vector primitives' constant multiply of the same build).
+
+// The record and its tables in a block of the size query's record size: the record at the block's
+// first 32-byte boundary, the bit-reversal table right behind it, then the core twiddles, the post-
+// and the pre-processing tables, each at a 32-byte boundary.
+int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBlock, void* initBuffer)
+{
+    if (out == nullptr)
+        return fftStatus::nullPointer;
+    if (order < 0 || order > 29)
+        return fftStatus::badOrder;
+    if (order < B::firstOrder || order > B::lastOrder)
+        return fftStatus::badOrder; // not built yet: refused before anything is written
+    if (recordBlock == nullptr)
+        return fftStatus::nullPointer;
+    auto* record = fftAlignUp(static_cast<RealFftSpec*>(recordBlock));
+    zeroBytes(record, sizeof(RealFftSpec));
+    record->order = order;
+    record->hint = hint;
+    if (!fftValidScaling(mode))
+        return fftStatus::badScaling;
+    if (order >= 11 && initBuffer == nullptr)
+        return fftStatus::nullPointer; // the identifier is still 0: the record stays unusable
+
+    const int n = 1 << order;
+    const float nf = static_cast<float>(n);
+    if (mode == fftScaling::forwardByN || mode == fftScaling::inverseByN)
+    {
+        record->scaleForward = mode == fftScaling::forwardByN ? 1 : 0;
+        record->scaleInverse = mode == fftScaling::inverseByN ? 1 : 0;
+        record->scale = static_cast<float>(1.0 / n);
+    }
+    else if (mode == fftScaling::bothBySqrtN)
+    {
+        record->scaleForward = 1;
+        record->scaleInverse = 1;
+        // The processor's reciprocal square-root estimate and one Newton step.
+        const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(nf)));
+        record->scale = (((nf * y) * y) - 3.0f) * y * -0.5f;
+    }
+
+    // Up to order 10 the constant 1024-point table serves; above, the order's own in the init buffer.
+    SineTable sine{fftSineTable1024(), 10};
+    if (order > 10)
+    {
+        float* own = fftAlignUp(static_cast<float*>(initBuffer));
+        buildSineTable(order, own);
+        sine = {own, order};
+    }
+    const int m = order - 1;
+    auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
+    auto* coreTwiddles = static_cast<float*>(fftBuildBitReverse(m, bitReverse));
+    auto* postTwiddles = buildCoreTwiddles(m, sine, coreTwiddles);
+    float* preTwiddles = nullptr;
+    if (order < B::twoLevelOrder)
+    {
+        preTwiddles = buildPostTwiddles(order, sine, postTwiddles);
+        buildPreTwiddles(order, sine, preTwiddles);
+    }
+    else
+    {
+        preTwiddles = buildTwoLevelTwiddles(order, sine, postTwiddles);
+        buildTwoLevelTwiddles(order, sine, preTwiddles);
+    }
+    record->bitReverse = bitReverse;
+    record->coreTwiddles = coreTwiddles;
+    record->postTwiddles = postTwiddles;
+    record->preTwiddles = preTwiddles;
+    record->workBytes = 8 * (n / 2);
+    record->id = validRecordId; // last: only a complete record is valid
+    *out = record;
+    return fftStatus::ok;
+}
+
+// The checks of both transforms, then the work buffer: the caller's, aligned up, or a private one.
+class TransformSetup
+{
+public:
+    TransformSetup(const float* src, const float* dst, const RealFftSpec* record, void* workBuffer)
+    {
+        if (record == nullptr)
+            status = fftStatus::nullPointer;
+        else if (record->id != validRecordId)
+            status = fftStatus::badRecord;
+        else if (src == nullptr || dst == nullptr)
+            status = fftStatus::nullPointer;
+        else if (workBuffer != nullptr)
+            work = fftAlignUp(static_cast<float*>(workBuffer));
+        else if ((owned = static_cast<float*>(fftWorkAlloc(record->workBytes))) == nullptr)
+            status = fftStatus::noWorkBuffer;
+        else
+            work = owned;
+    }
+
+    ~TransformSetup() { fftWorkFree(owned); }
+
+    TransformSetup(const TransformSetup&) = delete;
+    TransformSetup& operator=(const TransformSetup&) = delete;
+
+    int status = fftStatus::ok;
+    float* work = nullptr;
+
+private:
+    float* owned = nullptr;
+};
+
+int forwardEntry(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
+{
+    TransformSetup setup(src, dst, record, workBuffer);
+    if (setup.status != fftStatus::ok)
+        return setup.status;
+    const int n = 1 << record->order;
+    const std::size_t m = static_cast<std::size_t>(n / 2);
+    coreTransform<-1>(src, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+    if (record->scaleForward != 0)
+        B::mulConst(record->scale, dst, n);
+    const float re = dst[0];
+    const float im = dst[1];
+    dst[0] = re + im;
+    dst[1] = re - im;
+    if (record->order < B::twoLevelOrder)
+        postForward(dst, m, record->postTwiddles);
+    else
+        postForwardTwoLevel(dst, m, record->postTwiddles);
+    return fftStatus::ok;
+}
+
+int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
+{
+    TransformSetup setup(src, dst, record, workBuffer);
+    if (setup.status != fftStatus::ok)
+        return setup.status;
+    const int n = 1 << record->order;
+    const std::size_t m = static_cast<std::size_t>(n / 2);
+    const float dc = src[0];
+    const float nyquist = src[1];
+    if (record->order < B::twoLevelOrder)
+        preInverse(src, dst, m, record->preTwiddles);
+    else
+        preInverseTwoLevel(src, dst, m, record->preTwiddles);
+    dst[0] = dc + nyquist;
+    dst[1] = dc - nyquist;
+    coreTransform<1>(dst, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+    if (record->scaleInverse != 0)
+        B::mulConst(record->scale, dst, n);
+    return fftStatus::ok;
+}
+
+int getSizeEntry(int order, int mode, int, int* recordBytes, int* initBytes, int* workBytes)
+{
+    return fftRealSizes({B::firstOrder, B::lastOrder, B::twoLevelOrder}, order, mode, recordBytes, initBytes, workBytes);
+}

@@ -1,0 +1,192 @@
+// The passes of the direct complex core, written once for every build. Included inside a build's
+// anonymous namespace after its lanes type, aliased L.
+//
+// Between the passes the data are in groups of L::lanes complex values, each group its real parts
+// then its imaginary parts, so every butterfly works on whole vectors. S is the sign of the
+// exponent: -1 forward, +1 inverse; the inverse reads the forward twiddles conjugated.
+
+using Reg = L::Reg;
+constexpr std::size_t V = L::lanes;
+
+struct Cx
+{
+    Reg re;
+    Reg im;
+};
+
+Cx add(Cx a, Cx b)
+{
+    return {L::add(a.re, b.re), L::add(a.im, b.im)};
+}
+
+Cx sub(Cx a, Cx b)
+{
+    return {L::sub(a.re, b.re), L::sub(a.im, b.im)};
+}
+
+Cx loadGroup(const float* p)
+{
+    return {L::load(p), L::load(p + V)};
+}
+
+void storeGroup(float* p, Cx x)
+{
+    L::store(p, x.re);
+    L::store(p + V, x.im);
+}
+
+// x times the stored twiddle (c + i t), or times its conjugate in the inverse.
+template <int S>
+Cx twiddle(Cx x, Reg c, Reg t)
+{
+    if constexpr (S < 0)
+        return {L::sub(L::mul(c, x.re), L::mul(t, x.im)), L::add(L::mul(c, x.im), L::mul(t, x.re))};
+    else
+        return {L::add(L::mul(c, x.re), L::mul(t, x.im)), L::sub(L::mul(c, x.im), L::mul(t, x.re))};
+}
+
+// out[r] = sum_q b[q] w4^(qr), w4 = e^(S 2 pi i/4) = S i: the rotation by S i is a swap of the
+// parts folded into the additions, without a multiply.
+template <int S>
+void butterfly4(Cx b0, Cx b1, Cx b2, Cx b3, Cx* out)
+{
+    const Cx t = add(b0, b2);
+    const Cx u = sub(b0, b2);
+    const Cx v = add(b1, b3);
+    const Cx d = sub(b1, b3);
+    out[0] = add(t, v);
+    out[2] = sub(t, v);
+    if constexpr (S < 0)
+    {
+        out[1] = {L::add(u.re, d.im), L::sub(u.im, d.re)};
+        out[3] = {L::sub(u.re, d.im), L::add(u.im, d.re)};
+    }
+    else
+    {
+        out[1] = {L::sub(u.re, d.im), L::add(u.im, d.re)};
+        out[3] = {L::add(u.re, d.im), L::sub(u.im, d.re)};
+    }
+}
+
+// sqrt(1/2) one unit in the last place above the nearest float (0x3F3504F4), as the radix-8
+// passes of every build use it.
+constexpr float rootHalf = 0.70710683f;
+
+// out[r] = sum_q b[q] w8^(qr): sums and differences of b[q] and b[q + 4]; the differences turned by
+// w8^q feed the odd outputs, the sums the even ones.
+template <int S>
+void butterfly8(const Cx* b, Cx* out)
+{
+    const Reg plus = L::broadcast(rootHalf);
+    const Reg minus = L::broadcast(-rootHalf);
+    Cx s[4];
+    Cx d[4];
+    for (int q = 0; q < 4; ++q)
+    {
+        s[q] = add(b[q], b[q + 4]);
+        d[q] = sub(b[q], b[q + 4]);
+    }
+    const Cx d1 = d[1];
+    const Cx d2 = d[2];
+    const Cx d3 = d[3];
+    if constexpr (S < 0)
+    {
+        d[1] = {L::mul(L::add(d1.re, d1.im), plus), L::mul(L::sub(d1.im, d1.re), plus)};
+        d[2] = {d2.im, L::negate(d2.re)};
+        d[3] = {L::mul(L::sub(d3.im, d3.re), plus), L::mul(L::add(d3.re, d3.im), minus)};
+    }
+    else
+    {
+        d[1] = {L::mul(L::sub(d1.re, d1.im), plus), L::mul(L::add(d1.im, d1.re), plus)};
+        d[2] = {L::negate(d2.im), d2.re};
+        d[3] = {L::mul(L::add(d3.re, d3.im), minus), L::mul(L::sub(d3.re, d3.im), plus)};
+    }
+    Cx even[4];
+    Cx odd[4];
+    butterfly4<S>(s[0], s[1], s[2], s[3], even);
+    butterfly4<S>(d[0], d[1], d[2], d[3], odd);
+    for (int r = 0; r < 4; ++r)
+    {
+        out[2 * r] = even[r];
+        out[2 * r + 1] = odd[r];
+    }
+}
+
+// Pass 1: radix 4 without twiddles, reading the source in bit-reversed order. Butterfly j takes
+// z[j + p n/4] and writes its four outputs to positions 4 rev(j) .. 4 rev(j) + 3. Four butterflies
+// at a time are computed with one butterfly per lane and turned by a transpose into one butterfly
+// per register; with eight lanes their partners j + n/8, whose outputs complete the groups of
+// eight, ride in the high half.
+template <int S>
+void firstPassQuad(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse, std::size_t j)
+{
+    const std::size_t quarter = n / 4;
+    const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
+    Cx a[4];
+    for (std::size_t p = 0; p < 4; ++p)
+        L::loadComplex(src + 2 * (j + p * quarter), partner, a[p].re, a[p].im);
+    Cx y[4];
+    butterfly4<S>(a[0], a[1], a[2], a[3], y);
+    L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
+    L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
+    for (std::size_t u = 0; u < 4; ++u)
+        storeGroup(area + 4 * static_cast<std::size_t>(bitReverse[j + u]), y[u]);
+}
+
+// The walk reads every eighth entry of the bit-reversal table: entry 8t gives j0 = 2 B[8t], whose
+// butterflies j0 .. j0 + 3 and j0 + n/8 .. j0 + n/8 + 3 fill the strips of 8 values that start at
+// 8t + m n/4 (m = 0 .. 3), so consecutive steps write next to each other.
+template <int S>
+void firstPass(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse)
+{
+    for (std::size_t t = 0; t < n / 32; ++t)
+    {
+        const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
+        firstPassQuad<S>(src, area, n, bitReverse, j0);
+        if constexpr (V == 4)
+            firstPassQuad<S>(src, area, n, bitReverse, j0 + n / 8);
+    }
+}
+
+// Block position of the datum that carries exponent q: the bit reversal of q.
+constexpr int reversed4[] = {0, 2, 1, 3};
+constexpr int reversed8[] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A radix-R pass from blocks of m values (m a multiple of the lanes) to blocks of R m over `values`
+// values. The twiddle segment holds, per run of V values k, for q = 1 .. R-1, V cosines and V
+// negated sines of 2 pi q k/(R m); every group of R blocks reads the same segment. The last pass
+// writes interleaved pairs to dst, which may be the work area itself: each step reads all of its
+// inputs before it writes the same addresses.
+template <int R, int S, bool Last>
+void radixPass(float* area, std::size_t values, std::size_t m, const float* twiddles, float* dst)
+{
+    const int* reversed = R == 4 ? reversed4 : reversed8;
+    for (std::size_t run = 0; run < values; run += R * m)
+    {
+        const float* t = twiddles;
+        for (std::size_t k = 0; k < m; k += V, t += 2 * V * (R - 1))
+        {
+            Cx b[R];
+            b[0] = loadGroup(area + 2 * (run + k));
+            for (int q = 1; q < R; ++q)
+            {
+                const float* tq = t + 2 * V * static_cast<std::size_t>(q - 1);
+                const std::size_t p = static_cast<std::size_t>(reversed[q]);
+                b[q] = twiddle<S>(loadGroup(area + 2 * (run + p * m + k)), L::load(tq), L::load(tq + V));
+            }
+            Cx out[R];
+            if constexpr (R == 4)
+                butterfly4<S>(b[0], b[1], b[2], b[3], out);
+            else
+                butterfly8<S>(b, out);
+            for (std::size_t r = 0; r < R; ++r)
+            {
+                const std::size_t at = 2 * (run + r * m + k);
+                if constexpr (Last)
+                    L::storeComplex(dst + at, out[r].re, out[r].im);
+                else
+                    storeGroup(area + at, out[r]);
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the three real FFT builds share: code without processor-specific instructions, compiled once.
+
+#include "dsp/primitives/fft/RealFftPrimitives.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t fftBlockAlignment = 32;
+
+template <typename T>
+T* fftAlignUp(T* p)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<T*>((at + fftBlockAlignment - 1) & ~std::uintptr_t{fftBlockAlignment - 1});
+}
+
+// S[j] = sin(2 pi j/1024) for j = 0 .. 256, each the float nearest to the double result: the sine
+// table of every record of order 10 or less. Built once, on first use (thread-safe).
+const float* fftSineTable1024();
+
+// The pass-1 table of the direct core for complex order m >= 2 (M = 2^m): B[0] = 0,
+// B[i] = 2 rev(i) for i = 1 .. M/4 - 1 with rev reversing the m - 2 low bits, B[M/4] = 0.
+// Returns the first 32-byte boundary behind it; m < 2 writes nothing and returns destination.
+void* fftBuildBitReverse(int m, void* destination);
+
+// The transforms' private work buffer when the caller passes none: 32-byte aligned, null for
+// bytes <= 0 or when allocation fails.
+void* fftWorkAlloc(int bytes);
+void fftWorkFree(void* block);
+
+// The orders a build computes and the first order whose spectrum tables take the two-level form.
+struct FftBuildOrders
+{
+    int first;
+    int last;
+    int twoLevel;
+};
+
+// Fine entries of the two-level spectrum tables: bins 1 .. 1024 of every run of 1024 bins.
+inline constexpr int fftFineEntries = 1024;
+
+// The size query of a build: the argument checks of every build in their order, then the three
+// sizes for the direct core's layout.
+int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordBytes, int* initBytes, int* workBytes);
+
+bool fftValidScaling(int mode);
+
+// The rule by which a build chooses the radices of its direct core's passes.
+enum class PlanRule
+{
+    avx, // after pass 1 one radix-4 pass; <= 2048 values: radix 8 while more than 4 bits remain;
+         // larger: one radix-8 pass for an odd order, radix 4 after it
+    sse41, // radix 4 while the remaining bits are not a multiple of 3, then radix 8
+    sse3, // radix 8 first for 2^7, 2^10, 2^11, 2^13, 2^14 values, else radix 4; then as avx up to 2048
+};
+

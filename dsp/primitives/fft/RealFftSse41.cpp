@@ -1,0 +1,66 @@
+// The SSE4.1 build of the real FFT, compiled with -msse4.1. Every kernel and helper lives in an anonymous namespace, so the linker can never hand this
+// build's code to another one.
+
+#include "dsp/primitives/fft/RealFftShared.h"
+#include "dsp/primitives/vector/VectorPrimitives.h"
+#include "dsp/vector/CacheSize.h"
+#include "dsp/vector/CpuIdentification.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace sse41Fft
+{
+namespace
+{
+#include "dsp/primitives/fft/FftSseLanes.h"
+using L = FftSseLanes;
+
+struct B
+{
+    static constexpr PlanRule plan = PlanRule::sse41;
+    static constexpr int firstOrder = 7;
+    static constexpr int lastOrder = 18;
+    static constexpr int twoLevelOrder = 21; // the first order with two-level spectrum tables
+    static constexpr std::size_t areaAlignment = 16;
+    static constexpr bool widensGroups = false;
+    static constexpr bool blockedSpectrumTables = false;
+    static int mulConst(float c, float* p, int n) { return vecMulConst_SSE41(c, p, n); }
+};
+
+#include "dsp/primitives/fft/RealFftPasses.h"
+#include "dsp/primitives/fft/RealFftCore.h"
+#include "dsp/primitives/fft/RealFftTables.h"
+#include "dsp/primitives/fft/RealFftSpectrum.h"
+#include "dsp/primitives/vector/ZeroBytesSse.h"
+#include "dsp/primitives/fft/RealFftEntries.h"
+} // namespace
+} // namespace sse41Fft
+
+int fftRealGetSize_SSE41(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes)
+{
+    return sse41Fft::getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes);
+}
+
+int fftRealInit_SSE41(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer)
+{
+    return sse41Fft::initEntry(record, order, mode, hint, recordBlock, initBuffer);
+}
+
+int fftRealForward_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
+{
+    return sse41Fft::forwardEntry(src, dst, record, workBuffer);
+}
+
+int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
+{
+    return sse41Fft::inverseEntry(src, dst, record, workBuffer);
+}
+
+const RealFftBuild realFftSse41 = {
+    "SSE4.1", fftRealGetSize_SSE41, fftRealInit_SSE41, fftRealForward_SSE41, fftRealInverse_SSE41, sse41Fft::B::firstOrder, sse41Fft::B::lastOrder,
+};

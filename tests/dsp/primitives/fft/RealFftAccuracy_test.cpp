@@ -1,0 +1,189 @@
+// Every build's forward and inverse transforms of every order it computes, against a double-
+// precision DFT and against the portable FFT, in every placement of source, destination and work
+// buffer.
+
+#include "RealFftHarness.h"
+
+#include "dsp/vector/PortableRealFft.h"
+#include "tests/dsp/vector/ReferenceDft.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+using namespace realFftHarness;
+
+namespace
+{
+// Error bounds in units of referenceDft::tolerance(N) = FLT_EPSILON log2 N, times the L2 norm of
+// the transform's input: a float FFT rounds about once per level, with twiddles one rounding off
+// each. The real split adds one complex multiply-add per bin (a second unit); against the portable
+// FFT both sides carry their own error.
+constexpr double referenceUnits = 2.0;
+constexpr double portableUnits = 2 * referenceUnits;
+// The inverse's sample is a sum over the whole Hermitian spectrum, whose norm is up to sqrt(2)
+// times that of the N packed floats.
+constexpr double inverseNormFactor = std::numbers::sqrt2;
+
+struct Case
+{
+    BuildCase build;
+    int order;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << caseName(c.build, c.order);
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const BuildCase& b : buildCases)
+        for (int order = b.build->firstOrder; order <= b.build->lastOrder; ++order)
+            cases.push_back({b, order});
+    return cases;
+}
+
+// The portable FFT's packed spectrum (forward) or N times the signal (inverse).
+std::vector<float> portable(std::vector<float> a, int direction)
+{
+    const int n = static_cast<int>(a.size());
+    std::vector<int> offsets(2 + static_cast<std::size_t>(std::sqrt(n / 2.0)) + 2);
+    std::vector<float> trig(static_cast<std::size_t>(n));
+    portableRealFft(n, direction, a.data(), offsets.data(), trig.data());
+    if (direction < 0)
+        for (float& v : a)
+            v *= 2.0f; // it returns N/2 times the signal
+    return a;
+}
+
+// Sample j of the unscaled inverse of a packed spectrum, in double.
+double referenceInverse(const std::vector<float>& y, int j)
+{
+    const int n = static_cast<int>(y.size());
+    double sum = y[0] + (j % 2 == 0 ? 1.0 : -1.0) * y[1];
+    for (int k = 1; k < n / 2; ++k)
+    {
+        const auto index = static_cast<long long>(j) * k % n;
+        const double angle = 2 * std::numbers::pi * static_cast<double>(index) / n;
+        sum += 2 * (y[2 * k] * std::cos(angle) - y[2 * k + 1] * std::sin(angle));
+    }
+    return sum;
+}
+
+double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::abs(double(a[i]) - b[i]));
+    return worst;
+}
+
+class RealFftAccuracy : public testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        if (!runnable(GetParam().build))
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().build.build->name << " build";
+        n = 1 << GetParam().order;
+    }
+
+    const RealFftBuild& build() const { return *GetParam().build.build; }
+
+    int n = 0;
+};
+
+TEST_P(RealFftAccuracy, ForwardMatchesReferenceAndPortable)
+{
+    const Record record(build(), GetParam().order);
+    ASSERT_EQ(record.status, fftStatus::ok);
+    const std::vector<float> x = referenceDft::noise(n, 7u + static_cast<unsigned>(n));
+    std::vector<float> spectrum(static_cast<std::size_t>(n));
+    ASSERT_EQ(record.forward(x.data(), spectrum.data()), fftStatus::ok);
+
+    const double scale = referenceDft::tolerance(n) * referenceDft::norm(x);
+    if (GetParam().order <= 15) // the O(N) reference per bin stays quick up to here
+    {
+        const referenceDft::Dft dft(x);
+        for (const int k : referenceDft::binsToCheck(n))
+            EXPECT_LE(std::abs(referenceDft::packedBin(spectrum.data(), n, k) - dft.bin(k)), referenceUnits * scale) << "bin " << k;
+    }
+    EXPECT_LE(maxDifference(spectrum, portable(x, 1)), portableUnits * scale);
+}
+
+TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
+{
+    const Record record(build(), GetParam().order);
+    ASSERT_EQ(record.status, fftStatus::ok);
+    const std::vector<float> y = referenceDft::noise(n, 11u + static_cast<unsigned>(n));
+    std::vector<float> samples(static_cast<std::size_t>(n));
+    ASSERT_EQ(record.inverse(y.data(), samples.data()), fftStatus::ok);
+
+    const double scale = inverseNormFactor * referenceDft::tolerance(n) * referenceDft::norm(y);
+    if (GetParam().order <= 15)
+        for (const int j : referenceDft::binsToCheck(n)) // a spread of sample positions
+            EXPECT_LE(std::abs(samples[static_cast<std::size_t>(j)] - referenceInverse(y, j)), referenceUnits * scale) << "sample " << j;
+    EXPECT_LE(maxDifference(samples, portable(y, -1)), portableUnits * scale);
+}
+
+// Unscaled, forward then inverse gives N x; each scaling mode gives x back.
+TEST_P(RealFftAccuracy, RoundTripUnderEveryScaling)
+{
+    const std::vector<float> x = referenceDft::noise(n, 3u);
+    const double bound = portableUnits * referenceDft::tolerance(n) * referenceDft::norm(x);
+    for (const int mode : {fftScaling::none, fftScaling::forwardByN, fftScaling::inverseByN, fftScaling::bothBySqrtN})
+    {
+        const Record record(build(), GetParam().order, mode);
+        ASSERT_EQ(record.status, fftStatus::ok);
+        std::vector<float> a(x);
+        ASSERT_EQ(record.forward(a.data(), a.data()), fftStatus::ok);
+        ASSERT_EQ(record.inverse(a.data(), a.data()), fftStatus::ok);
+        const double gain = mode == fftScaling::none ? n : 1.0;
+        double worst = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            worst = std::max(worst, std::abs(a[i] - gain * x[i]) / gain);
+        EXPECT_LE(worst, bound) << "scaling mode " << mode;
+    }
+}
+
+// In place, an unaligned destination, an unaligned source and a private work buffer all give the
+// bits of the aligned out-of-place transform; the control and status register is left as found.
+TEST_P(RealFftAccuracy, EveryPlacementGivesTheSameBits)
+{
+    const Record record(build(), GetParam().order);
+    ASSERT_EQ(record.status, fftStatus::ok);
+    const std::vector<float> x = referenceDft::noise(n, 5u);
+    const unsigned controlBefore = _mm_getcsr();
+    for (const bool inverse : {false, true})
+    {
+        const auto run = [&](const float* src, float* dst, void* work) {
+            return inverse ? build().inverse(src, dst, record.spec, work) : build().forward(src, dst, record.spec, work);
+        };
+        std::vector<float> expected(static_cast<std::size_t>(n));
+        OddBlock alignedOut(4 * n, 0);
+        ASSERT_EQ(run(x.data(), static_cast<float*>(alignedOut.get()), record.workBlock->get()), fftStatus::ok);
+        std::memcpy(expected.data(), alignedOut.get(), expected.size() * 4);
+
+        std::vector<float> inPlace(x);
+        ASSERT_EQ(run(inPlace.data(), inPlace.data(), record.workBlock->get()), fftStatus::ok);
+        EXPECT_EQ(inPlace, expected) << "in place, inverse " << inverse;
+
+        OddBlock oddOut(4 * n, 4);
+        OddBlock oddIn(4 * n, 8);
+        std::memcpy(oddIn.get(), x.data(), x.size() * 4);
+        ASSERT_EQ(run(static_cast<float*>(oddIn.get()), static_cast<float*>(oddOut.get()), nullptr), fftStatus::ok);
+        std::vector<float> odd(static_cast<std::size_t>(n));
+        std::memcpy(odd.data(), oddOut.get(), odd.size() * 4);
+        EXPECT_EQ(odd, expected) << "unaligned source and destination, private work buffer, inverse " << inverse;
+    }
+    EXPECT_EQ(_mm_getcsr(), controlBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RealFftAccuracy, testing::ValuesIn(allCases()),
+                         [](const testing::TestParamInfo<Case>& info) { return caseName(info.param.build, info.param.order); });
+} // namespace
