@@ -441,7 +441,9 @@ TEST_F(FundamentalDetectorTest, MissingFundamentalMakesTheLowestPartialStrongest
             // Only the FFT's rounding (about 1e-7 of the partials) can make a peak below 430 Hz.
             for (const int candidate : found)
                 if (candidate < lowest)
+                {
                     EXPECT_LT(frame.peaks[candidate].magnitude, 1e-5f * frame.peaks[lowest].magnitude) << candidate;
+                }
         }
     }
 }

@@ -151,7 +151,9 @@ TEST_P(FftPrimitiveLevel, FactoryRefusalsAndForeignObjects)
     EXPECT_EQ(CtvrfFFTGen::destroy(copy), tvrfStatus::invalidArgument);
     for (const Level& other : levels)
         if (other.level != GetParam().level)
+        {
             EXPECT_EQ(tvrfLevelTable(other.level)->destroyFft(copy), tvrfStatus::invalidArgument) << other.name;
+        }
     EXPECT_EQ(table().destroyFft(fft), tvrfStatus::ok);
     EXPECT_EQ(fft, nullptr);
     EXPECT_EQ(table().destroyFft(fft), tvrfStatus::invalidArgument);

@@ -126,8 +126,10 @@ TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
 
     const double scale = inverseNormFactor * referenceDft::tolerance(n) * referenceDft::norm(y);
     if (GetParam().order <= 15)
+    {
         for (const int j : referenceDft::binsToCheck(n)) // a spread of sample positions
             EXPECT_LE(std::abs(samples[static_cast<std::size_t>(j)] - referenceInverse(y, j)), referenceUnits * scale) << "sample " << j;
+    }
     EXPECT_LE(maxDifference(samples, portable(y, -1)), portableUnits * scale);
 }
 
