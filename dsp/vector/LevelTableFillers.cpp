@@ -131,6 +131,7 @@ void fillFrom(tvrfVectorTable& t)
     t.magnitude = magnitude<B>;
     t.phase = phase<B>;
     t.wrapPhase = B.wrapPhase;
+    t.mulAddPacked = tvrfMulAddPacked_SSE2;
 }
 } // namespace
 
@@ -155,5 +156,6 @@ int tvrfFillSse3Table(tvrfVectorTable& table)
 int tvrfFillSse2Table(tvrfVectorTable& table)
 {
     table.allocFloats = allocFloats<16>;
+    table.mulAddPacked = tvrfMulAddPacked_SSE2;
     return cpuLevelSse2;
 }

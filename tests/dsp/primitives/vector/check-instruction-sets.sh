@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Disassembles the primitives' archive and fails when a build's object holds an instruction of a
-# later set than its own: the SSE3 object nothing of SSSE3, SSE4.x or AVX; the SSE4.1 object
+# later set than its own: the SSE2 object nothing of SSE3 or later; the SSE3 object nothing of
+# SSSE3, SSE4.x or AVX; the SSE4.1 object
 # nothing of SSE4.2 or AVX; the AVX object nothing of AVX2, FMA, F16C or AVX-512. Bit-manipulation,
 # POPCNT and MOVBE instructions count as later for every build. Nor may an object define a weak
 # function (an inline or template function with external linkage): the linker keeps one copy of
@@ -33,6 +34,7 @@ later_than() {
     function any(pattern) { return $2 ~ pattern }
     {
       bit_manipulation = any("^(andn|bextr|blsi|blsmsk|blsr|bzhi|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)$")
+      sse3 = any("^(addsubp[sd]|h(add|sub)p[sd]|movshdup|movsldup|movddup|lddqu|fisttp[slq]?|monitor|mwait)$")
       ssse3 = any("^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])$")
       sse41 = any("^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblendvb|pblendw|pcmpeqq|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x[bwd][wdq]|pmuldq|pmulld|ptest|round[ps][sd])$")
       sse42 = any("^(pcmp[ei]str[im]|pcmpgtq|crc32[bwlq]?)$")
@@ -44,7 +46,8 @@ later_than() {
       avx512 = ($3 ~ /%zmm|%k[0-7]|\{/) || any("^(kmov|kand|kor|kxor|knot|kshift|kortest|ktest|vpternlog|vpcompress|vpexpand|vcompress|vexpand)")
 
       later = bit_manipulation || sse42
-      if (set == "sse3") later = later || ssse3 || sse41 || vex
+      if (set == "sse2") later = later || sse3 || ssse3 || sse41 || vex
+      else if (set == "sse3") later = later || ssse3 || sse41 || vex
       else if (set == "sse41") later = later || vex
       else later = later || fma_f16c || avx2 || avx512
       if (later) print "  " $2 $3
@@ -75,6 +78,23 @@ check() {
 check PrimitivesSse3.cpp.o sse3
 check PrimitivesSse41.cpp.o sse41
 check PrimitivesAvx.cpp.o avx
+check MulAddPackedSse2.cpp.o sse2
+
+# Functions that the callers expect in a build's object, where the check above covers them.
+defines() {
+  local object=$1 symbol=$2
+  if ! "$objdump_tool" -t "$archive" | awk -v o="$object" -v s="$symbol" '
+      /^In archive/ { next }
+      /:[ \t]+file format/ { current = $1; sub(/:$/, "", current); next }
+      current == o && $NF == s && $2 == "g" && $(NF - 2) == ".text" { found = 1 }
+      END { exit !found }'; then
+    echo "$object: does not define $symbol"
+    status=1
+  fi
+}
+defines PrimitivesAvx.cpp.o _Z13copyBytes_AVXPKvPvi
+defines PrimitivesAvx.cpp.o _Z9moveBytesPKvPvi
+defines MulAddPackedSse2.cpp.o _Z21tvrfMulAddPacked_SSE2PfPKfS1_i
 
 weak=$("$objdump_tool" -t "$archive" | awk '$2 == "w" && $3 == "F" {print "  " $NF}')
 if [ -n "$weak" ]; then
@@ -83,9 +103,14 @@ if [ -n "$weak" ]; then
   status=1
 fi
 
-# The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions.
+# The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions,
+# and judged as an SSE2 build, the SSE3 object holds SSE3 ones.
 if [ -z "$(instructions | awk -F'\t' '$1 == "PrimitivesAvx.cpp.o"' | later_than sse41)" ]; then
   echo "PrimitivesAvx.cpp.o: no AVX instruction recognised; the classification is broken"
+  status=1
+fi
+if [ -z "$(instructions | awk -F'\t' '$1 == "PrimitivesSse3.cpp.o"' | later_than sse2)" ]; then
+  echo "PrimitivesSse3.cpp.o: no SSE3 instruction recognised; the classification is broken"
   status=1
 fi
 exit $status
