@@ -82,6 +82,12 @@ const Operation operations[] = {
      [](const tvrfVectorTable& t, Operands& o, int n) { t.wrapPhase(o.out.data(), o.values.data(), n); }},
 };
 
+// One SSE2 build serves every level's table, so the build argument goes unused.
+const Operation mulAddPacked = {
+    "MulAddPacked",
+    [](const PrimitiveBuild&, Operands& o, int n) { tvrfMulAddPacked_SSE2(o.out.data(), o.values.data(), o.rotations.data(), n / 2); },
+    [](const tvrfVectorTable& t, Operands& o, int n) { t.mulAddPacked(o.out.data(), o.values.data(), o.rotations.data(), n / 2); }};
+
 void compare(benchmark::State& state, const Operation& operation, const PrimitiveBuild& build, int level)
 {
     if (tvrfChooseLevel(-1) < level)
@@ -124,6 +130,9 @@ const bool registered = [] {
             const std::string name = std::string("VectorPrimitives/") + operation.name + "/" + b.name;
             benchmark::RegisterBenchmark(name.c_str(), compare, operation, *b.build, b.level)->Arg(1024)->Arg(4096);
         }
+    benchmark::RegisterBenchmark("VectorPrimitives/MulAddPacked/Sse2", compare, mulAddPacked, primitivesSse3, cpuLevelSse2)
+        ->Arg(1024)
+        ->Arg(4096);
     return true;
 }();
 } // namespace

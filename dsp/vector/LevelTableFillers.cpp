@@ -134,6 +134,7 @@ void fillFrom(tvrfVectorTable& t)
     t.wrapPhase = B.wrapPhase;
     t.createFft = Fft::create;
     t.destroyFft = Fft::destroy;
+    t.mulAddPacked = tvrfMulAddPacked_SSE2;
 }
 } // namespace
 
@@ -160,5 +161,6 @@ int tvrfFillSse2Table(tvrfVectorTable& table)
     table.allocFloats = allocFloats<16>;
     table.createFft = CtvrfFFTSSE2::create;
     table.destroyFft = CtvrfFFTSSE2::destroy;
+    table.mulAddPacked = tvrfMulAddPacked_SSE2;
     return cpuLevelSse2;
 }

@@ -22,6 +22,7 @@ namespace
 using Lanes = AvxLanes;
 #include "dsp/primitives/vector/ScalarAccess.h"
 #include "dsp/primitives/vector/ZeroBytesAvx.h"
+#include "dsp/primitives/vector/CopyBytesAvx.h"
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
@@ -103,6 +104,20 @@ int vecPhase_AVX(const float* src, float* dst, int n)
 int vecMulPackedSpectrum_AVX(const float* src, float* dst, int n)
 {
     return avxBuild::spectrumEntry<avxBuild::mulPackedSpectrumKernel>(src, dst, n);
+}
+
+void copyBytes_AVX(const void* source, void* destination, int bytes)
+{
+    if (bytes > 0)
+        avxBuild::copyBytes_AVX(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination),
+                                static_cast<std::size_t>(bytes));
+}
+
+void moveBytes(const void* source, void* destination, int bytes)
+{
+    if (bytes > 0)
+        avxBuild::moveBytes(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination),
+                            static_cast<std::size_t>(bytes));
 }
 
 void tvrfWrapPhase_AVX(float* dst, const float* src, int n)

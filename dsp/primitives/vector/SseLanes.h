@@ -23,6 +23,16 @@ struct SseLanes
     {
         return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
     }
+    // Lanes (0, 0, 2, 2), (1, 1, 3, 3) and (1, 0, 3, 2): plain SSE shuffles, which level 3 may run.
+    static Reg duplicateEven(Reg a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0)); }
+    static Reg duplicateOdd(Reg a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1)); }
+    static Reg swapPairs(Reg a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)); }
+    // Lanes 0 and 2 of `even`, 1 and 3 of `odd`.
+    static Reg evenOdd(Reg even, Reg odd)
+    {
+        const Reg gathered = _mm_shuffle_ps(even, odd, _MM_SHUFFLE(3, 1, 2, 0));
+        return _mm_shuffle_ps(gathered, gathered, _MM_SHUFFLE(3, 1, 2, 0));
+    }
     // Exact floor without SSE4.1: from 2^23 on every float is an integer (NaN and infinities stay
     // too); below, truncation is exact and a negative non-integer drops by one. The sign of the
     // argument goes back in, so that -0 stays -0.

@@ -67,6 +67,19 @@ int vecPhase_AVX(const float* src, float* dst, int n);
 int vecMulPackedSpectrum_AVX(const float* src, float* dst, int n);
 void tvrfWrapPhase_AVX(float* dst, const float* src, int n);
 
+// Not an entry: the vector table's packed-spectrum multiply-add for levels 3 to 6, built for SSE2
+// alone. acc += a * b over count complex elements, element 0 being two reals (DC, Nyquist): the
+// portable slot's results to the bit (a NaN for a NaN). Any alignment; nothing beyond count elements is read or
+// written; nothing happens for a count below 1.
+void tvrfMulAddPacked_SSE2(float* acc, const float* a, const float* b, int count);
+
+// Byte copies of the AVX build, for the real FFT's AVX build, which copies below 32768 bytes with
+// copyBytes_AVX and from 32768 bytes on with moveBytes (string moves). Source and destination must
+// not overlap; no alignment is required; a count below 1 copies nothing. Both are correct at any
+// count, and moveBytes leaves the direction flag as it found it.
+void copyBytes_AVX(const void* source, void* destination, int bytes);
+void moveBytes(const void* source, void* destination, int bytes);
+
 int vecZero_SSE41(float* p, int n);
 int vecThresholdBelow_SSE41(float* p, int n, float level, float value);
 int vecThresholdAbove_SSE41(float* p, int n, float level, float value);

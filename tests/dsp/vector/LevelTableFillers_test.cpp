@@ -3,16 +3,18 @@
 
 #include "dsp/vector/LevelTableFillers.h"
 
+#include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/Dispatch.h"
 #include "dsp/vector/FftPrimitive.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -184,6 +186,55 @@ TEST_P(LevelTable, SpectrumSlotsWithoutElementsTouchNothing)
     }
 }
 
+// The multiply-add gives the portable results to the bit (any NaN for a NaN) at every count, odd
+// ones included, on 16-byte aligned arrays and off them, and touches no float past count elements of
+// the accumulator nor any float of its inputs.
+TEST_P(LevelTable, MulAddPackedEqualsThePortableSlotAndStaysInside)
+{
+    constexpr std::size_t guard = 8, capacity = 2 * guard + 2 * 33 + 4;
+    const struct
+    {
+        std::size_t acc, a, b; // offsets in floats from a 16-byte boundary
+    } layouts[] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}, {2, 2, 3}, {3, 3, 2}};
+    for (const auto& layout : layouts)
+        for (int count = 1; count <= 33; ++count)
+        {
+            SCOPED_TRACE(testing::Message() << "count " << count << ", offsets " << layout.acc << " " << layout.a << " " << layout.b);
+            alignas(16) float acc[capacity], expected[capacity], a[capacity], b[capacity];
+            const std::vector<float> accIn = values(capacity, 5), aIn = values(capacity, 6), bIn = values(capacity, 7);
+            std::copy(accIn.begin(), accIn.end(), acc);
+            std::copy(accIn.begin(), accIn.end(), expected);
+            std::copy(aIn.begin(), aIn.end(), a);
+            std::copy(bIn.begin(), bIn.end(), b);
+
+            const std::size_t start = guard + layout.acc, end = start + 2 * static_cast<std::size_t>(count);
+            table().mulAddPacked(acc + start, a + guard + layout.a, b + guard + layout.b, count);
+            portable().mulAddPacked(expected + start, a + guard + layout.a, b + guard + layout.b, count);
+            for (std::size_t i = 0; i < capacity; ++i)
+            {
+                if (i >= start && i < end)
+                    ASSERT_TRUE(same(acc[i], expected[i])) << i << ": " << acc[i] << ", expected " << expected[i];
+                else
+                    ASSERT_EQ(bits(acc[i]), bits(accIn[i])) << "float " << i << " outside the accumulator changed";
+                ASSERT_EQ(bits(a[i]), bits(aIn[i])) << i;
+                ASSERT_EQ(bits(b[i]), bits(bIn[i])) << i;
+            }
+        }
+}
+
+// DC and Nyquist multiply as reals; then (2 - i)(0.5 + 3i) = 4 + 5.5i, (1 + 2i)(3 + 4i) = -5 + 10i
+// and (-1 + 0.5i)(2 - 2i) = -1 + 3i, each added to the accumulator.
+TEST_P(LevelTable, MulAddPackedWorkedExample)
+{
+    alignas(16) float acc[8] = {1.0f, 2.0f, 1.0f, 1.0f, 0.5f, -1.0f, 0.0f, 0.25f};
+    alignas(16) const float a[8] = {3.0f, -2.0f, 2.0f, -1.0f, 1.0f, 2.0f, -1.0f, 0.5f};
+    alignas(16) const float b[8] = {0.25f, 4.0f, 0.5f, 3.0f, 3.0f, 4.0f, 2.0f, -2.0f};
+    table().mulAddPacked(acc, a, b, 4);
+    const float expected[8] = {1.75f, -6.0f, 5.0f, 6.5f, -4.5f, 9.0f, -1.0f, 3.25f};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(acc[i], expected[i]) << i;
+}
+
 TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
 {
     const std::size_t alignment = GetParam() == cpuLevelAvx ? 32 : 16;
@@ -196,19 +247,24 @@ TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
 INSTANTIATE_TEST_SUITE_P(Levels, LevelTable, testing::ValuesIn(levels));
 
 // A processor with SSE2 but no SSE3 must never reach SSE3 code: level 3 holds the portable
-// implementations in every slot but the allocation's alignment.
-// Besides allocation, level 3 differs only in its FFT pair, whose real FFT holds SSE2 code alone.
-TEST(LevelTableSse2, HoldsOnlyPortableCodeBesideAllocationAndFft)
+// implementations in every slot but the allocation's alignment, the multiply-add (an SSE2 build) and
+// the FFT pair (whose real FFT holds SSE2 code alone); the object-code checks prove both free of SSE3.
+TEST(LevelTableSse2, HoldsOnlyPortableOrSse2Code)
 {
     const tvrfVectorTable& level3 = *tvrfLevelTable(cpuLevelSse2);
     constexpr std::size_t slots = sizeof(tvrfVectorTable) / sizeof(void (*)());
     constexpr std::size_t fftSlots = offsetof(tvrfVectorTable, createFft) / sizeof(void (*)());
+    constexpr std::size_t mulAddSlot = offsetof(tvrfVectorTable, mulAddPacked) / sizeof(void (*)());
     std::uintptr_t mine[slots], portable[slots];
     std::memcpy(mine, &level3, sizeof mine);
     std::memcpy(portable, &tvrfPortableVectorTable, sizeof portable);
     for (std::size_t slot = 1; slot < fftSlots; ++slot) // slot 0 allocates
-        EXPECT_EQ(mine[slot], portable[slot]) << "slot " << slot;
+    {
+        if (slot != mulAddSlot)
+            EXPECT_EQ(mine[slot], portable[slot]) << "slot " << slot;
+    }
     EXPECT_NE(mine[0], portable[0]);
+    EXPECT_EQ(level3.mulAddPacked, tvrfMulAddPacked_SSE2);
     EXPECT_EQ(level3.createFft, &CtvrfFFTSSE2::create);
     EXPECT_EQ(level3.destroyFft, &CtvrfFFTSSE2::destroy);
 }

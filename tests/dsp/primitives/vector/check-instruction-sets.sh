@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Disassembles the primitives' archive and fails when a build's object holds an instruction of a
-# later set than its own: the SSE3 object nothing of SSSE3, SSE4.x or AVX; the SSE4.1 object
-# nothing of SSE4.2 or AVX; the AVX object nothing of AVX2, FMA, F16C or AVX-512. Bit-manipulation,
-# POPCNT and MOVBE instructions count as later for every build. Nor may an object define a weak
+# Disassembles an archive and fails when a build's object holds an instruction of a later set than
+# its own: an SSE2 object nothing of SSE3 or later; an SSE3 object nothing of SSSE3, SSE4.x or AVX;
+# an SSE4.1 object nothing of SSE4.2 or AVX; an AVX object nothing of AVX2, FMA, F16C or AVX-512.
+# Bit-manipulation, POPCNT and MOVBE instructions count as later for every build. Nor may an object define a weak
 # function (an inline or template function with external linkage): the linker keeps one copy of
 # such a function for the whole program, which could be another build's.
 # Usage: check-instruction-sets.sh OBJDUMP ARCHIVE [OBJECT SET]... with SET one of sse2, sse3, sse41,
-# avx; without pairs, the vector primitives' three objects. The first avx object proves the rules engage.
+# avx; without pairs, the vector primitives' four objects, whose entry points are also looked for.
+# The first avx object proves the rules engage.
 set -euo pipefail
 objdump_tool=$1
 archive=$2
 shift 2
+primitives_archive=false
 if [ $# -eq 0 ]; then
-  set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx
+  primitives_archive=true
+  set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx MulAddPackedSse2.cpp.o sse2
 fi
 
 listing=$("$objdump_tool" -d --no-show-raw-insn "$archive")
@@ -41,7 +44,7 @@ later_than() {
       ssse3 = any("^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])$")
       sse41 = any("^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblendvb|pblendw|pcmpeqq|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x[bwd][wdq]|pmuldq|pmulld|ptest|round[ps][sd])$")
       sse42 = any("^(pcmp[ei]str[im]|pcmpgtq|crc32[bwlq]?)$")
-      sse3 = any("^(addsubp[sd]|haddp[sd]|hsubp[sd]|movshdup|movsldup|movddup|lddqu|fisttp[sl]?|monitor|mwait)$")
+      sse3 = any("^(addsubp[sd]|haddp[sd]|hsubp[sd]|movshdup|movsldup|movddup|lddqu|fisttp[slq]?|monitor|mwait)$")
       vex = any("^v")
       fma_f16c = any("^(vf(n)?m(add|sub|addsub|subadd)[0-9]|vcvtph2ps|vcvtps2ph)")
       avx2 = any("^(vpbroadcast|vbroadcasti128|vperm2i128|vperm[dq]$|vpermp[sd]$|vinserti128|vextracti128|vpmaskmov|vps[lr][la]vd|vpsllvq|vpsrlvq|vpgather|vgather|vpblendd)") \
@@ -86,6 +89,24 @@ while [ $# -ge 2 ]; do
   shift 2
 done
 
+# Functions that the callers expect in a build's object, where the check above covers them.
+defines() {
+  local object=$1 symbol=$2
+  if ! "$objdump_tool" -t "$archive" | awk -v o="$object" -v s="$symbol" '
+      /^In archive/ { next }
+      /:[ \t]+file format/ { current = $1; sub(/:$/, "", current); next }
+      current == o && $NF == s && $2 == "g" && $(NF - 2) == ".text" { found = 1 }
+      END { exit !found }'; then
+    echo "$object: does not define $symbol"
+    status=1
+  fi
+}
+if $primitives_archive; then
+  defines PrimitivesAvx.cpp.o _Z13copyBytes_AVXPKvPvi
+  defines PrimitivesAvx.cpp.o _Z9moveBytesPKvPvi
+  defines MulAddPackedSse2.cpp.o _Z21tvrfMulAddPacked_SSE2PfPKfS1_i
+fi
+
 weak=$("$objdump_tool" -t "$archive" | awk '$2 == "w" && $3 == "F" {print "  " $NF}')
 if [ -n "$weak" ]; then
   echo "weak functions, which the linker may merge across builds:"
@@ -93,9 +114,14 @@ if [ -n "$weak" ]; then
   status=1
 fi
 
-# The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions.
+# The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions,
+# and judged as an SSE2 build, the primitives' SSE3 object holds SSE3 ones.
 if [ -n "$avx_object" ] && [ -z "$(instructions | awk -F'\t' -v o="$avx_object" '$1 == o' | later_than sse41)" ]; then
   echo "$avx_object: no AVX instruction recognised; the classification is broken"
+  status=1
+fi
+if $primitives_archive && [ -z "$(instructions | awk -F'\t' '$1 == "PrimitivesSse3.cpp.o"' | later_than sse2)" ]; then
+  echo "PrimitivesSse3.cpp.o: no SSE3 instruction recognised; the classification is broken"
   status=1
 fi
 exit $status
