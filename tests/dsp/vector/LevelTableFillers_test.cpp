@@ -261,7 +261,9 @@ TEST(LevelTableSse2, HoldsOnlyPortableOrSse2Code)
     for (std::size_t slot = 1; slot < fftSlots; ++slot) // slot 0 allocates
     {
         if (slot != mulAddSlot)
+        {
             EXPECT_EQ(mine[slot], portable[slot]) << "slot " << slot;
+        }
     }
     EXPECT_NE(mine[0], portable[0]);
     EXPECT_EQ(level3.mulAddPacked, tvrfMulAddPacked_SSE2);
