@@ -16,6 +16,18 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+// JUCE 7.0.5's VST3 wrapper keeps "a state is being restored" in a plain bool, written on the
+// message thread and read when the processor notifies from the audio thread (as the map points do
+// while MIDI holds notes). That race is JUCE's own.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:juce::JuceVST3EditController::audioProcessorParameterChangeGestureBegin\n"
+           "race:juce::JuceVST3EditController::audioProcessorParameterChangeGestureEnd\n"
+           "race:juce::JuceVST3EditController::paramChanged\n";
+}
+#endif
+
 namespace melvora::test
 {
 namespace
