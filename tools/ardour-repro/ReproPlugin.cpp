@@ -4,8 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace
@@ -58,11 +58,10 @@ public:
 
         if (kept.empty())
         {
-            std::mt19937 random(1);
-            std::uniform_int_distribution<std::size_t> size(256, 65540);
+            std::srand(1);
             for (std::size_t total = 0; total < (std::size_t{7} << 20);)
             {
-                const auto bytes = size(random);
+                const auto bytes = static_cast<std::size_t>(256 + std::rand() % 65285);
                 kept.emplace_back(new char[bytes]);
                 total += bytes;
             }
@@ -101,9 +100,12 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return "Default"; }
+    const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock& destData) override { destData.replaceAll("state", 5); }
+    void getStateInformation(juce::MemoryBlock& destData) override
+    {
+        juce::MemoryOutputStream(destData, false).writeString("state");
+    }
     void setStateInformation(const void*, int) override {}
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override
