@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 ComplexVector::~ComplexVector()
 {
@@ -33,6 +34,14 @@ void ComplexVector::resize(int n)
 void ComplexVector::zero() noexcept
 {
     tvrfTable().zero(re, 2 * size);
+}
+
+void ComplexVector::swap(ComplexVector& other) noexcept
+{
+    std::swap(size, other.size);
+    std::swap(re, other.re);
+    std::swap(im, other.im);
+    std::swap(buffer, other.buffer);
 }
 
 void ComplexVector::fromPacked(const float* packed) noexcept

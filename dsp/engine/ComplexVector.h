@@ -41,6 +41,7 @@ public:
     // std::bad_alloc and leaves the vector empty.
     void resize(int n);
     void zero() noexcept;
+    void swap(ComplexVector& other) noexcept; // contents and sizes of two owning vectors
     Element element(int i) noexcept { return {re + 2 * i, im + 2 * i}; }
 
     // packed holds 2(size - 1) floats. Vectors of fewer than 2 elements hold no spectrum: nothing

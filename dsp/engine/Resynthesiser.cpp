@@ -1,5 +1,6 @@
 #include "dsp/engine/Resynthesiser.h"
 
+#include "dsp/vector/ComplexDispatch.h"
 #include "dsp/vector/FftInterface.h"
 #include "dsp/vector/VectorTable.h"
 
@@ -19,6 +20,21 @@ int toBin(float x) noexcept
     if (!(x > -farBin))
         return -static_cast<int>(farBin);
     return x > farBin ? static_cast<int>(farBin) : static_cast<int>(x);
+}
+
+struct Phasor
+{
+    float re;
+    float im;
+};
+
+// e^(i arg z); a zero takes the angle atan2 gives it (0 or pi by the sign of its real part).
+Phasor unitPhasor(float x, float y) noexcept
+{
+    const float m = std::hypot(x, y);
+    if (m > 0.0f)
+        return {x / m, y / m};
+    return {std::copysign(1.0f, x), 0.0f};
 }
 
 bool isPowerOfTwo(int n) noexcept
@@ -78,7 +94,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     allocateSpectra(shifted, channels, bins);
     allocateSpectra(scratch, channels, bins);
     lastSteady.allocate(bins);
-    allocateVectors(outPhase, channels, bins);
+    previousOut.resize(bins);
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
     norm.allocate(fftSize);
@@ -235,8 +251,14 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         // peak, advanced by the shifted frequency over one hop; other channels keep their phase
         // difference to channel 0.
         const int k = std::clamp(toBin(std::round(static_cast<float>(p.bin) * p.ratio)), 0, bins - 1);
-        const float theta = h * (p.ratio * p.frequency / sampleRate) * twoPi + outPhase[0][k];
+        float previousPhase = 0.0f;
+        dispatchComplexPhase(previousOut.getRe() + 2 * k, &previousPhase, 1);
+        const float theta = h * (p.ratio * p.frequency / sampleRate) * twoPi + previousPhase;
         shifted[0].section(a, b - a + 1).setPhase(theta);
+        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
+        // without computing either angle.
+        const float cosTheta = std::cos(theta);
+        const float sinTheta = std::sin(theta);
         const int offset = k - p.bin;
         const float* s0re = src[0].getRe();
         for (int c = 1; c < channels; ++c)
@@ -245,15 +267,34 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
             for (int j = a; j <= b; ++j)
             {
                 const int q = std::clamp(j - offset, 0, bins - 1);
-                const float delta = std::atan2(s[2 * q + 1], s[2 * q]) - std::atan2(s0re[2 * q + 1], s0re[2 * q]);
+                const Phasor u = unitPhasor(s[2 * q], s[2 * q + 1]);
+                const Phasor v = unitPhasor(s0re[2 * q], s0re[2 * q + 1]);
+                const float dRe = u.re * v.re + u.im * v.im;
+                const float dIm = u.im * v.re - u.re * v.im;
                 const ComplexVector::Element e = shifted[c].element(j);
                 const float m = std::hypot(*e.re, *e.im);
-                *e.re = m * std::cos(theta + delta);
-                *e.im = m * std::sin(theta + delta);
+                *e.re = m * (cosTheta * dRe - sinTheta * dIm);
+                *e.im = m * (sinTheta * dRe + cosTheta * dIm);
             }
         }
     }
     return {a, b};
+}
+
+void Resynthesiser::packRotated(const ComplexVector& spectrum, float* dst) const noexcept
+{
+    // The FFT's packed layout of spectrum * rotation: pairs from bin 0, Nyquist's real part in
+    // place of DC's imaginary part (which is 0).
+    const float* z = spectrum.getRe();
+    const float* w = rotation.getRe();
+    const int last = bins - 1;
+    for (int i = 0; i < last; ++i)
+    {
+        const float a = z[2 * i], b = z[2 * i + 1], c = w[2 * i], d = w[2 * i + 1];
+        dst[2 * i] = a * c - b * d;
+        dst[2 * i + 1] = a * d + b * c;
+    }
+    dst[1] = z[2 * last] * w[2 * last] - z[2 * last + 1] * w[2 * last + 1];
 }
 
 bool Resynthesiser::fits(const AnalysisFrame& f) const noexcept
@@ -409,27 +450,26 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
         }
     }
 
-    for (int c = 0; c < channels; ++c)
-        out[c].phase(outPhase[c]);
-    for (int c = 0; c < channels; ++c)
-        out[c].multiply(rotation);
-
-    const tvrfVectorTable& t = tvrfTable();
     const int n = fftSize;
     const int h = hopSize;
+    const float* window = fft->getWindow();
+    const float inverseScale = 1.0f / static_cast<float>(n); // the inverse does not scale
     for (int c = 0; c < channels; ++c)
     {
-        out[c].toPacked(packed.getData());
+        packRotated(out[c], packed.getData());
         fft->inverse(frameOut.getData(), packed.getData());
-        t.mulConst(frameOut.getData(), 1.0f / static_cast<float>(n), n); // the inverse does not scale
-        t.mul(frameOut.getData(), fft->getWindow(), n);
+        const float* y = frameOut.getData();
         float* acc = overlap[c].getData();
-        t.add(acc, frameOut.getData(), n);
+        for (int i = 0; i < n; ++i)
+            acc[i] += (y[i] * inverseScale) * window[i];
         const int emitted = std::min(h, hop[c].getSize());
-        std::copy_n(acc, emitted, hop[c].getData());
+        float* dst = hop[c].getData();
+        for (int i = 0; i < emitted; ++i)
+            dst[i] = acc[i] * norm[i];
         std::memmove(acc, acc + h, static_cast<std::size_t>(n - h) * sizeof(float));
-        t.zero(acc + (n - h), h);
-        t.mul(hop[c].getData(), norm.getData(), emitted);
+        std::fill_n(acc + (n - h), h, 0.0f);
     }
+    // The next frame locks its phases to this one's output.
+    previousOut.swap(out[0]);
     return leaving;
 }

@@ -82,6 +82,7 @@ private:
     void synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void synthesizeRelease(const SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void computeNorm();
+    void packRotated(const ComplexVector& spectrum, float* dst) const noexcept;
     void releaseFft() noexcept;
 
     // Section helpers; each acts on every channel and only when 0 <= a <= b < bins.
@@ -103,7 +104,7 @@ private:
     std::unique_ptr<ComplexVector[]> shifted;
     std::unique_ptr<ComplexVector[]> scratch;
     Vector<int> lastSteady; // ring slot of the last frame in which each bin was steady
-    std::unique_ptr<Vector<float>[]> outPhase; // phases of the previous output, origin at the centre
+    ComplexVector previousOut; // channel 0's previous output spectrum, origin at the centre
     Vector<float> packed;
     std::unique_ptr<ComplexVector[]> out;
     Vector<float> norm;

@@ -67,7 +67,9 @@ TEST_P(EngineSketchTest, OutputMatchesTheRecordedReference)
         }
         // One channel carries no stereo arithmetic: nothing in its path is reordered.
         if (s.channels == 1)
+        {
             EXPECT_EQ(now.bitsHash, then.bitsHash) << "mono output no longer bit-identical";
+        }
     }
 }
 
