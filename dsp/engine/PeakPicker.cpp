@@ -12,7 +12,7 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
     const int newCapacity = fftSize / (2 * halfWidthIn + 2);
     bins = capacity = count = 0; // finds nothing if an allocation below throws
     startBins.allocate(newCapacity);
-    peakBinList.allocate(newCapacity);
+    peakBinList.allocate(newCapacity + 1);
     endBins.allocate(newCapacity);
     halfWidth = halfWidthIn;
     bins = fftSize / 2 + 1;
@@ -26,24 +26,22 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
     if (m.getSize() < bins)
         return 0;
     const int h = halfWidth;
+    const float* v = m.getData();
+    int* list = peakBinList.getData();
     for (int i = h; i < bins - h; ++i)
     {
-        float best = 0.0f;
-        int bestBin = -1;
-        for (int j = i - h; j <= i + h; ++j)
-        {
-            if (m[j] > best)
-            {
-                best = m[j];
-                bestBin = j;
-            }
-        }
-        if (bestBin == i)
-        {
-            assert(count < capacity); // peaks lie at least h + 1 bins apart
-            peakBinList[count++] = i;
-        }
+        // Without branches: most bins fail, at random. Lower neighbours must be below (or NaN),
+        // upper ones not above; the entry past the last peak is spare room.
+        const float x = v[i];
+        bool peak = x > 0.0f;
+        for (int j = i - h; j < i; ++j)
+            peak &= !(v[j] >= x);
+        for (int j = i + 1; j <= i + h; ++j)
+            peak &= !(v[j] > x);
+        list[count] = i;
+        count += peak ? 1 : 0;
     }
+    assert(count <= capacity); // peaks lie at least h + 1 bins apart
     if (count == 0)
         return 0;
 
@@ -86,6 +84,20 @@ void PeakPicker::fillPeaks(AnalysisFrame& frame) const
         peak.magnitude = frame.magnitude[peak.bin];
         frame.peaks.push_back(peak);
     }
-    std::sort(frame.peaks.begin(), frame.peaks.end(),
-              [](const SpectralPeak& a, const SpectralPeak& b) { return isBelow(a.frequency, b.frequency); });
+    // Bin order is nearly frequency order: insertion sort, unless the input is far from sorted.
+    auto below = [](const SpectralPeak& a, const SpectralPeak& b) { return isBelow(a.frequency, b.frequency); };
+    std::vector<SpectralPeak>& peaks = frame.peaks;
+    const std::size_t n = peaks.size();
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < n && moves <= 4 * n; ++i)
+    {
+        const SpectralPeak p = peaks[i];
+        std::size_t j = i;
+        for (; j > 0 && below(p, peaks[j - 1]); --j)
+            peaks[j] = peaks[j - 1];
+        peaks[j] = p;
+        moves += i - j;
+    }
+    if (moves > 4 * n)
+        std::sort(peaks.begin(), peaks.end(), below);
 }
