@@ -179,6 +179,14 @@ void Resynthesiser::rotate(ComplexVector* dst, int a, int b, float theta) noexce
         dst[c].section(a, b - a + 1).rotate(theta);
 }
 
+void Resynthesiser::addRun(ComplexVector* src, int a, int b) noexcept
+{
+    if (!inRange(a, b))
+        return;
+    for (int c = 0; c < channels; ++c)
+        dispatchComplexAdd(src[c].getRe() + 2 * a, out[c].getRe() + 2 * a, out[c].getRe() + 2 * a, b - a + 1);
+}
+
 Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
 {
     const float binHz = sampleRate / static_cast<float>(fftSize);
@@ -417,6 +425,13 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
     const int s = ring.push(*f);
     f->synthIndex = s;
 
+    // Neighbouring steady regions at ratio 1 join one run, added in one pass when the run breaks;
+    // every other region is added after the runs before it, as when each is added on its own.
+    Span run{0, -1};
+    auto flushRun = [&] {
+        addRun(f->spectra.get(), run.first, run.last);
+        run = {0, -1};
+    };
     for (SpectralPeak& p : f->peaks)
     {
         if (p.gain != 1.0f && inRange(p.start, p.end))
@@ -424,16 +439,23 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             for (int c = 0; c < channels; ++c)
                 f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
         }
+        const bool passes = p.state == peakStateSteady && p.ratio == 1.0f && inRange(p.start, p.end);
+        if (passes && run.last >= run.first && p.start == run.last + 1)
+        {
+            run.last = p.end;
+        }
+        else
+        {
+            flushRun();
+            if (passes)
+                run = {p.start, p.end};
+        }
         switch (p.state)
         {
         case peakStateSteady:
             for (int b = std::max(p.start, 0); b <= std::min(p.end, bins - 1); ++b)
                 lastSteady[b] = s;
-            if (p.ratio == 1.0f)
-            {
-                add(out.get(), f->spectra.get(), p.start, p.end);
-            }
-            else
+            if (p.ratio != 1.0f)
             {
                 const Span span = shiftRegion(f->spectra.get(), p);
                 add(out.get(), shifted.get(), span.first, span.last);
@@ -449,6 +471,7 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             break;
         }
     }
+    flushRun();
 
     const int n = fftSize;
     const int h = hopSize;

@@ -90,6 +90,7 @@ private:
     void add(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept;
     void copy(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept;
     void rotate(ComplexVector* dst, int a, int b, float theta) noexcept;
+    void addRun(ComplexVector* src, int a, int b) noexcept; // into out, without views
 
     bool initialised = false;
     int bins = 0; // N/2 + 1
