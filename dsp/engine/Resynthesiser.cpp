@@ -289,22 +289,6 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
     return {a, b};
 }
 
-void Resynthesiser::packRotated(const ComplexVector& spectrum, float* dst) const noexcept
-{
-    // The FFT's packed layout of spectrum * rotation: pairs from bin 0, Nyquist's real part in
-    // place of DC's imaginary part (which is 0).
-    const float* z = spectrum.getRe();
-    const float* w = rotation.getRe();
-    const int last = bins - 1;
-    for (int i = 0; i < last; ++i)
-    {
-        const float a = z[2 * i], b = z[2 * i + 1], c = w[2 * i], d = w[2 * i + 1];
-        dst[2 * i] = a * c - b * d;
-        dst[2 * i + 1] = a * d + b * c;
-    }
-    dst[1] = z[2 * last] * w[2 * last] - z[2 * last + 1] * w[2 * last + 1];
-}
-
 bool Resynthesiser::fits(const AnalysisFrame& f) const noexcept
 {
     if (f.channels < channels || f.spectra == nullptr || f.frequency.getSize() != bins)
@@ -479,7 +463,7 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
     const float inverseScale = 1.0f / static_cast<float>(n); // the inverse does not scale
     for (int c = 0; c < channels; ++c)
     {
-        packRotated(out[c], packed.getData());
+        out[c].toPackedTimes(rotation, packed.getData());
         fft->inverse(frameOut.getData(), packed.getData());
         const float* y = frameOut.getData();
         float* acc = overlap[c].getData();

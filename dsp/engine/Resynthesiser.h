@@ -82,7 +82,6 @@ private:
     void synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void synthesizeRelease(const SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void computeNorm();
-    void packRotated(const ComplexVector& spectrum, float* dst) const noexcept;
     void releaseFft() noexcept;
 
     // Section helpers; each acts on every channel and only when 0 <= a <= b < bins.
