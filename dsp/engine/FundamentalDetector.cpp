@@ -43,10 +43,6 @@ bool FundamentalDetector::init(float sampleRateIn, int peakCapacityIn, float siz
         candidateHarmonics[s].allocate(peakCapacityIn);
     }
     harmonicCounts.allocate(slotCount);
-    scores.allocate(slotCount);
-    stale.allocate(slotCount);
-    holders.allocate(peakCapacityIn * slotCount);
-    holderCounts.allocate(peakCapacityIn);
     residual.allocate(peakCapacityIn);
     gathered.allocate(peakCapacityIn);
     salience.allocate(peakCapacityIn);
@@ -101,15 +97,12 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
     // happens to sit near one of its harmonics, and would then impose its own jittering frequency
     // on it: such a peak is no fundamental, and claims nothing.
     const float quietest = loudest * candidateFloor;
-    std::fill(holderCounts.getData() + lo, holderCounts.getData() + hiEnd + 1, 0);
     for (int c = lo; c <= candEnd; ++c)
     {
         if (residual[c] < quietest)
             harmonicCounts[c - lo] = 0;
         else
             sieve(frame, c, c - lo, hiEnd);
-        scores[c - lo] = score(c - lo);
-        stale[c - lo] = false;
     }
 
     std::fill(salience.getData() + lo, salience.getData() + candEnd + 1, 0.0f);
@@ -122,17 +115,11 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
     const float stop = stopFraction * remaining();
     for (int n = 1; stop < remaining() && n <= maxIterations; ++n)
     {
-        // Only the candidates sharing a peak with the last winner can have a new score.
         float best = 0.0f;
         int winner = -1;
         for (int c = lo; c <= candEnd; ++c)
         {
-            if (stale[c - lo])
-            {
-                scores[c - lo] = score(c - lo);
-                stale[c - lo] = false;
-            }
-            const float s = scores[c - lo];
+            const float s = score(c - lo);
             if (s > best)
             {
                 best = s;
@@ -147,13 +134,9 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
         float removed = 0.0f;
         for (int i = 0; i < harmonicCounts[slot]; ++i)
         {
-            const int k = harmonic[i];
-            const float v = residual[k];
-            residual[k] = (1.0f - w[i]) * v;
+            const float v = residual[harmonic[i]];
+            residual[harmonic[i]] = (1.0f - w[i]) * v;
             removed += w[i] * v;
-            const int* holder = holders.getData() + k * candidateSlots;
-            for (int j = 0; j < holderCounts[k]; ++j)
-                stale[holder[j]] = true;
         }
         salience[winner] += removed;
     }
@@ -185,11 +168,6 @@ void FundamentalDetector::sieve(const AnalysisFrame& frame, int candidate, int s
             w[n] = weights[static_cast<int>(h) - 1];
             harmonic[n] = k;
             ++n;
-            holders[k * candidateSlots + holderCounts[k]++] = slot;
-        }
-        else if (h2 > static_cast<float>(harmonicCount))
-        {
-            break; // fk / lower only grows with fk, and NaN comes last: no later peak matches
         }
     }
     harmonicCounts[slot] = n;

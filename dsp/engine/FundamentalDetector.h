@@ -65,10 +65,6 @@ private:
     std::unique_ptr<Vector<float>[]> candidateWeights; // per candidate slot, peakCapacity each
     std::unique_ptr<Vector<int>[]> candidateHarmonics; // peak indices matching candidateWeights
     Vector<int> harmonicCounts; // per candidate slot
-    Vector<float> scores; // per candidate slot, of the current residual
-    Vector<bool> stale; // per candidate slot: a peak of its list changed since its score
-    Vector<int> holders; // per peak, candidateSlots entries: the slots whose lists hold it
-    Vector<int> holderCounts; // per peak
     Vector<float> residual; // by peak index
     Vector<float> gathered; // scratch for one candidate's residuals
     Vector<float> salience; // by peak index
