@@ -28,18 +28,31 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
     const int h = halfWidth;
     const float* v = m.getData();
     int* list = peakBinList.getData();
-    for (int i = h; i < bins - h; ++i)
+    // Without branches: most bins fail, at random. Lower neighbours must be below (or NaN), upper
+    // ones not above; the entry past the last peak is spare room. The engine's width of one bin
+    // each side has its own loop, free of the inner ones.
+    if (h == 1)
     {
-        // Without branches: most bins fail, at random. Lower neighbours must be below (or NaN),
-        // upper ones not above; the entry past the last peak is spare room.
-        const float x = v[i];
-        bool peak = x > 0.0f;
-        for (int j = i - h; j < i; ++j)
-            peak &= !(v[j] >= x);
-        for (int j = i + 1; j <= i + h; ++j)
-            peak &= !(v[j] > x);
-        list[count] = i;
-        count += peak ? 1 : 0;
+        for (int i = 1; i < bins - 1; ++i)
+        {
+            const float x = v[i];
+            list[count] = i;
+            count += (x > 0.0f) & !(v[i - 1] >= x) & !(v[i + 1] > x) ? 1 : 0;
+        }
+    }
+    else
+    {
+        for (int i = h; i < bins - h; ++i)
+        {
+            const float x = v[i];
+            bool peak = x > 0.0f;
+            for (int j = i - h; j < i; ++j)
+                peak &= !(v[j] >= x);
+            for (int j = i + 1; j <= i + h; ++j)
+                peak &= !(v[j] > x);
+            list[count] = i;
+            count += peak ? 1 : 0;
+        }
     }
     assert(count <= capacity); // peaks lie at least h + 1 bins apart
     if (count == 0)
