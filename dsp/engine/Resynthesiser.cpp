@@ -100,6 +100,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
+    overlapStart = 0;
 
     if (tvrfTable().createFft(fft, fftSize, 1, 2) != 0 || fft == nullptr)
     {
@@ -153,6 +154,7 @@ void Resynthesiser::reset() noexcept
     ring.clear();
     for (int c = 0; c < channels; ++c)
         overlap[c].fill(0.0f);
+    overlapStart = 0;
 }
 
 void Resynthesiser::add(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept
@@ -466,16 +468,21 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
         out[c].toPackedTimes(rotation, packed.getData());
         fft->inverse(frameOut.getData(), packed.getData());
         const float* y = frameOut.getData();
+        // The overlap is a ring starting at overlapStart: nothing moves between hops.
         float* acc = overlap[c].getData();
-        for (int i = 0; i < n; ++i)
-            acc[i] += (y[i] * inverseScale) * window[i];
+        const int wrap = n - overlapStart;
+        for (int i = 0; i < wrap; ++i)
+            acc[overlapStart + i] += (y[i] * inverseScale) * window[i];
+        for (int i = wrap; i < n; ++i)
+            acc[i - wrap] += (y[i] * inverseScale) * window[i];
         const int emitted = std::min(h, hop[c].getSize());
         float* dst = hop[c].getData();
         for (int i = 0; i < emitted; ++i)
-            dst[i] = acc[i] * norm[i];
-        std::memmove(acc, acc + h, static_cast<std::size_t>(n - h) * sizeof(float));
-        std::fill_n(acc + (n - h), h, 0.0f);
+            dst[i] = acc[(overlapStart + i) & (n - 1)] * norm[i];
+        for (int i = 0; i < h; ++i)
+            acc[(overlapStart + i) & (n - 1)] = 0.0f;
     }
+    overlapStart = (overlapStart + h) & (n - 1);
     // The next frame locks its phases to this one's output.
     previousOut.swap(out[0]);
     return leaving;

@@ -109,5 +109,6 @@ private:
     std::unique_ptr<ComplexVector[]> out;
     Vector<float> norm;
     Vector<float> frameOut;
-    std::unique_ptr<Vector<float>[]> overlap;
+    std::unique_ptr<Vector<float>[]> overlap; // rings of N, from overlapStart
+    int overlapStart = 0;
 };
