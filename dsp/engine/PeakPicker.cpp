@@ -28,16 +28,38 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
     const int h = halfWidth;
     const float* v = m.getData();
     int* list = peakBinList.getData();
-    // Without branches: most bins fail, at random. Lower neighbours must be below (or NaN), upper
-    // ones not above; the entry past the last peak is spare room. The engine's width of one bin
-    // each side has its own loop, free of the inner ones.
+    // One pass finds the peaks and, since the last peak, the first lowest bin: the split between
+    // it and the next. With infinities or NaN between two peaks no value is below the start; the
+    // split then stays just under the upper peak, which keeps the regions contiguous.
+    constexpr float noneYet = 3.4028235e38f;
+    float smallest = noneYet;
+    int split = -1;
+    auto step = [&](int i, bool peak) {
+        const bool lower = v[i] < smallest;
+        smallest = lower ? v[i] : smallest;
+        split = lower ? i : split;
+        // The entry past the last peak is spare room.
+        list[count] = i;
+        if (!peak)
+            return;
+        if (count > 0)
+        {
+            const int end = split < 0 || split > i - 1 ? i - 1 : split;
+            endBins[count - 1] = end;
+            startBins[count] = end + 1;
+        }
+        ++count;
+        smallest = v[i] < noneYet ? v[i] : noneYet;
+        split = v[i] < noneYet ? i : -1;
+    };
+    // Lower neighbours must be below (or NaN), upper ones not above. The engine's width of one
+    // bin each side has its own loop, free of the inner ones.
     if (h == 1)
     {
         for (int i = 1; i < bins - 1; ++i)
         {
             const float x = v[i];
-            list[count] = i;
-            count += (x > 0.0f) & !(v[i - 1] >= x) & !(v[i + 1] > x) ? 1 : 0;
+            step(i, (x > 0.0f) & !(v[i - 1] >= x) & !(v[i + 1] > x));
         }
     }
     else
@@ -50,37 +72,14 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
                 peak &= !(v[j] >= x);
             for (int j = i + 1; j <= i + h; ++j)
                 peak &= !(v[j] > x);
-            list[count] = i;
-            count += peak ? 1 : 0;
+            step(i, peak);
         }
     }
     assert(count <= capacity); // peaks lie at least h + 1 bins apart
     if (count == 0)
         return 0;
-
     startBins[0] = 0;
     endBins[count - 1] = bins - 1;
-    for (int j = 0; j + 1 < count; ++j)
-    {
-        const int lower = peakBinList[j];
-        const int upper = peakBinList[j + 1];
-        // With infinities or NaN between the peaks no value may be below the start; the split then
-        // stays just under the upper peak, which keeps the regions contiguous.
-        float smallest = 3.4028235e38f;
-        int split = upper - 1;
-        for (int b = lower; b <= upper; ++b)
-        {
-            if (m[b] < smallest)
-            {
-                smallest = m[b];
-                split = b;
-            }
-        }
-        if (split > upper - 1)
-            split = upper - 1;
-        endBins[j] = split;
-        startBins[j + 1] = split + 1;
-    }
     return count;
 }
 
