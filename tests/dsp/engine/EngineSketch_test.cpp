@@ -4,8 +4,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace engineSketch
+{
+// gtest names a failing run by its scenario, not by its bytes.
+void PrintTo(const Scenario& s, std::ostream* os)
+{
+    *os << s.name();
+}
+} // namespace engineSketch
 
 // The engine's output against fingerprints recorded from the build before its speed work (see
 // EngineSketch.h; regenerate only for a deliberate change of the output).
