@@ -1,9 +1,11 @@
 # Signal-processing code is plain C++ without JUCE, one static library per subsystem.
 # No fused multiply-add unless a kernel asks for it: results must not depend on the compiler's contraction.
+# -O3 in every optimised build type, so that the plug-in a user runs (RelWithDebInfo by default) is
+# as fast as the benchmarks' Release build; Debug stays unoptimised for stepping through.
 function(melvora_add_dsp_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -ffp-contract=off -Wall -Wextra -Wpedantic)
+  target_compile_options(${name} PRIVATE -ffp-contract=off -Wall -Wextra -Wpedantic $<$<NOT:$<CONFIG:Debug>>:-O3>)
 endfunction()
 
 # A translation unit that holds the kernels of one instruction set, compiled with that set's flags.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 ComplexVector::~ComplexVector()
 {
@@ -35,6 +36,14 @@ void ComplexVector::zero() noexcept
     tvrfTable().zero(re, 2 * size);
 }
 
+void ComplexVector::swap(ComplexVector& other) noexcept
+{
+    std::swap(size, other.size);
+    std::swap(re, other.re);
+    std::swap(im, other.im);
+    std::swap(buffer, other.buffer);
+}
+
 void ComplexVector::fromPacked(const float* packed) noexcept
 {
     if (size < 2)
@@ -53,6 +62,38 @@ void ComplexVector::toPacked(float* packed) const noexcept
     const int last = 2 * (size - 1);
     std::memcpy(packed, re, static_cast<std::size_t>(last) * sizeof(float));
     packed[1] = re[last];
+}
+
+namespace
+{
+// (a + ib)(c + id), each product rounded on its own as in multiply.
+inline void product(float a, float b, float c, float d, float* re, float* im) noexcept
+{
+    *re = a * c - b * d;
+    *im = a * d + b * c;
+}
+} // namespace
+
+void ComplexVector::fromPackedTimes(const float* packed, const ComplexVector& w) noexcept
+{
+    if (size < 2 || w.size < size)
+        return;
+    const int last = size - 1;
+    product(packed[0], 0.0f, w.re[0], w.im[0], re, im);
+    for (int i = 1; i < last; ++i)
+        product(packed[2 * i], packed[2 * i + 1], w.re[2 * i], w.im[2 * i], re + 2 * i, im + 2 * i);
+    product(packed[1], 0.0f, w.re[2 * last], w.im[2 * last], re + 2 * last, im + 2 * last);
+}
+
+void ComplexVector::toPackedTimes(const ComplexVector& w, float* packed) const noexcept
+{
+    if (size < 2 || w.size < size)
+        return;
+    const int last = size - 1;
+    for (int i = 0; i < last; ++i)
+        product(re[2 * i], im[2 * i], w.re[2 * i], w.im[2 * i], packed + 2 * i, packed + 2 * i + 1);
+    float nyquistIm = 0.0f; // dropped: the packed layout holds Nyquist's real part only
+    product(re[2 * last], im[2 * last], w.re[2 * last], w.im[2 * last], packed + 1, &nyquistIm);
 }
 
 int ComplexVector::magnitude(Vector<float>& out) const noexcept

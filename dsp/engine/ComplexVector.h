@@ -41,12 +41,16 @@ public:
     // std::bad_alloc and leaves the vector empty.
     void resize(int n);
     void zero() noexcept;
+    void swap(ComplexVector& other) noexcept; // contents and sizes of two owning vectors
     Element element(int i) noexcept { return {re + 2 * i, im + 2 * i}; }
 
     // packed holds 2(size - 1) floats. Vectors of fewer than 2 elements hold no spectrum: nothing
     // is read or written.
     void fromPacked(const float* packed) noexcept;
     void toPacked(float* packed) const noexcept;
+    // fromPacked, then multiply(w); and toPacked of this * w without changing this. One pass each.
+    void fromPackedTimes(const float* packed, const ComplexVector& w) noexcept;
+    void toPackedTimes(const ComplexVector& w, float* packed) const noexcept;
 
     int magnitude(Vector<float>& out) const noexcept;
     int phase(Vector<float>& out) const noexcept; // in [-pi, pi]

@@ -65,7 +65,9 @@ void freeElements(T*& block) noexcept
 {
     if constexpr (std::is_same_v<T, float>)
     {
-        tvrfTable().freeFloats(&block);
+        // Views own nothing: no table call for them.
+        if (block != nullptr)
+            tvrfTable().freeFloats(&block);
     }
     else
     {

@@ -1,14 +1,11 @@
 #include "dsp/engine/MidSideCoder.h"
 
-#include "dsp/vector/VectorTable.h"
-
 #include <algorithm>
 
 bool MidSideCoder::init(int lengthIn)
 {
     if (lengthIn < 1)
         return false;
-    temp.allocate(lengthIn);
     length = lengthIn;
     return true;
 }
@@ -16,22 +13,27 @@ bool MidSideCoder::init(int lengthIn)
 void MidSideCoder::encode(Vector<float>& a, Vector<float>& b) noexcept
 {
     const int n = std::min({a.getSize(), b.getSize(), length});
-    if (n < 1)
-        return;
-    const tvrfVectorTable& t = tvrfTable();
-    std::copy_n(b.getData(), n, temp.getData());
-    std::copy_n(a.getData(), n, b.getData());
-    t.add(a.getData(), temp.getData(), n);
-    t.sub(b.getData(), temp.getData(), n);
+    float* x = a.getData();
+    float* y = b.getData();
+    for (int i = 0; i < n; ++i)
+    {
+        const float sum = x[i] + y[i];
+        const float difference = x[i] - y[i];
+        x[i] = sum;
+        y[i] = difference;
+    }
 }
 
 void MidSideCoder::decode(Vector<float>& a, Vector<float>& b) noexcept
 {
     const int n = std::min({a.getSize(), b.getSize(), length});
-    if (n < 1)
-        return;
-    encode(a, b);
-    const tvrfVectorTable& t = tvrfTable();
-    t.mulConst(a.getData(), 0.5f, n);
-    t.mulConst(b.getData(), 0.5f, n);
+    float* x = a.getData();
+    float* y = b.getData();
+    for (int i = 0; i < n; ++i)
+    {
+        const float sum = x[i] + y[i];
+        const float difference = x[i] - y[i];
+        x[i] = sum * 0.5f;
+        y[i] = difference * 0.5f;
+    }
 }

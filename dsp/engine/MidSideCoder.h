@@ -5,7 +5,7 @@
 // encode(a, b): a = L + R, b = L - R (no scaling, so mid carries twice a mono signal);
 // decode(a, b): L = (M + S) / 2, R = (M - S) / 2, so decode(encode(x)) = x up to rounding.
 // Both work on the first min(a size, b size, length) samples; a and b must be distinct vectors.
-// Allocation: init throws std::bad_alloc; encode and decode allocate nothing and never throw.
+// Allocation: nothing allocates or throws.
 // Thread: one at a time.
 
 #include "dsp/engine/Vector.h"
@@ -24,5 +24,4 @@ public:
 
 private:
     int length = 0;
-    Vector<float> temp;
 };

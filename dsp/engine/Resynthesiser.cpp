@@ -1,5 +1,6 @@
 #include "dsp/engine/Resynthesiser.h"
 
+#include "dsp/vector/ComplexDispatch.h"
 #include "dsp/vector/FftInterface.h"
 #include "dsp/vector/VectorTable.h"
 
@@ -19,6 +20,21 @@ int toBin(float x) noexcept
     if (!(x > -farBin))
         return -static_cast<int>(farBin);
     return x > farBin ? static_cast<int>(farBin) : static_cast<int>(x);
+}
+
+struct Phasor
+{
+    float re;
+    float im;
+};
+
+// e^(i arg z); a zero takes the angle atan2 gives it (0 or pi by the sign of its real part).
+Phasor unitPhasor(float x, float y) noexcept
+{
+    const float m = std::hypot(x, y);
+    if (m > 0.0f)
+        return {x / m, y / m};
+    return {std::copysign(1.0f, x), 0.0f};
 }
 
 bool isPowerOfTwo(int n) noexcept
@@ -78,12 +94,13 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     allocateSpectra(shifted, channels, bins);
     allocateSpectra(scratch, channels, bins);
     lastSteady.allocate(bins);
-    allocateVectors(outPhase, channels, bins);
+    previousOut.resize(bins);
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
+    overlapStart = 0;
 
     const tvrfVectorTable& table = tvrfTable();
     if (table.createFft(fft, fftSize, 1, 2) != 0 || fft == nullptr)
@@ -139,6 +156,7 @@ void Resynthesiser::reset() noexcept
     ring.clear();
     for (int c = 0; c < channels; ++c)
         overlap[c].fill(0.0f);
+    overlapStart = 0;
 }
 
 void Resynthesiser::add(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept
@@ -163,6 +181,14 @@ void Resynthesiser::rotate(ComplexVector* dst, int a, int b, float theta) noexce
         return;
     for (int c = 0; c < channels; ++c)
         dst[c].section(a, b - a + 1).rotate(theta);
+}
+
+void Resynthesiser::addRun(ComplexVector* src, int a, int b) noexcept
+{
+    if (!inRange(a, b))
+        return;
+    for (int c = 0; c < channels; ++c)
+        dispatchComplexAdd(src[c].getRe() + 2 * a, out[c].getRe() + 2 * a, out[c].getRe() + 2 * a, b - a + 1);
 }
 
 Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
@@ -237,8 +263,14 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         // peak, advanced by the shifted frequency over one hop; other channels keep their phase
         // difference to channel 0.
         const int k = std::clamp(toBin(std::round(static_cast<float>(p.bin) * p.ratio)), 0, bins - 1);
-        const float theta = h * (p.ratio * p.frequency / sampleRate) * twoPi + outPhase[0][k];
+        float previousPhase = 0.0f;
+        dispatchComplexPhase(previousOut.getRe() + 2 * k, &previousPhase, 1);
+        const float theta = h * (p.ratio * p.frequency / sampleRate) * twoPi + previousPhase;
         shifted[0].section(a, b - a + 1).setPhase(theta);
+        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
+        // without computing either angle.
+        const float cosTheta = std::cos(theta);
+        const float sinTheta = std::sin(theta);
         const int offset = k - p.bin;
         const float* s0re = src[0].getRe();
         for (int c = 1; c < channels; ++c)
@@ -247,11 +279,14 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
             for (int j = a; j <= b; ++j)
             {
                 const int q = std::clamp(j - offset, 0, bins - 1);
-                const float delta = std::atan2(s[2 * q + 1], s[2 * q]) - std::atan2(s0re[2 * q + 1], s0re[2 * q]);
+                const Phasor u = unitPhasor(s[2 * q], s[2 * q + 1]);
+                const Phasor v = unitPhasor(s0re[2 * q], s0re[2 * q + 1]);
+                const float dRe = u.re * v.re + u.im * v.im;
+                const float dIm = u.im * v.re - u.re * v.im;
                 const ComplexVector::Element e = shifted[c].element(j);
                 const float m = std::hypot(*e.re, *e.im);
-                *e.re = m * std::cos(theta + delta);
-                *e.im = m * std::sin(theta + delta);
+                *e.re = m * (cosTheta * dRe - sinTheta * dIm);
+                *e.im = m * (sinTheta * dRe + cosTheta * dIm);
             }
         }
     }
@@ -378,6 +413,13 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
     const int s = ring.push(*f);
     f->synthIndex = s;
 
+    // Neighbouring steady regions at ratio 1 join one run, added in one pass when the run breaks;
+    // every other region is added after the runs before it, as when each is added on its own.
+    Span run{0, -1};
+    auto flushRun = [&] {
+        addRun(f->spectra.get(), run.first, run.last);
+        run = {0, -1};
+    };
     for (SpectralPeak& p : f->peaks)
     {
         if (p.gain != 1.0f && inRange(p.start, p.end))
@@ -385,16 +427,23 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             for (int c = 0; c < channels; ++c)
                 f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
         }
+        const bool passes = p.state == peakStateSteady && p.ratio == 1.0f && inRange(p.start, p.end);
+        if (passes && run.last >= run.first && p.start == run.last + 1)
+        {
+            run.last = p.end;
+        }
+        else
+        {
+            flushRun();
+            if (passes)
+                run = {p.start, p.end};
+        }
         switch (p.state)
         {
         case peakStateSteady:
             for (int b = std::max(p.start, 0); b <= std::min(p.end, bins - 1); ++b)
                 lastSteady[b] = s;
-            if (p.ratio == 1.0f)
-            {
-                add(out.get(), f->spectra.get(), p.start, p.end);
-            }
-            else
+            if (p.ratio != 1.0f)
             {
                 const Span span = shiftRegion(f->spectra.get(), p);
                 add(out.get(), shifted.get(), span.first, span.last);
@@ -410,28 +459,33 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             break;
         }
     }
+    flushRun();
 
-    for (int c = 0; c < channels; ++c)
-        out[c].phase(outPhase[c]);
-    for (int c = 0; c < channels; ++c)
-        out[c].multiply(rotation);
-
-    const tvrfVectorTable& t = tvrfTable();
     const int n = fftSize;
     const int h = hopSize;
+    const float* window = fft->getWindow();
+    const float inverseScale = 1.0f / static_cast<float>(n); // the inverse does not scale
     for (int c = 0; c < channels; ++c)
     {
-        out[c].toPacked(packed.getData());
+        out[c].toPackedTimes(rotation, packed.getData());
         fft->inverse(frameOut.getData(), packed.getData());
-        t.mulConst(frameOut.getData(), 1.0f / static_cast<float>(n), n); // the inverse does not scale
-        t.mul(frameOut.getData(), fft->getWindow(), n);
+        const float* y = frameOut.getData();
+        // The overlap is a ring starting at overlapStart: nothing moves between hops.
         float* acc = overlap[c].getData();
-        t.add(acc, frameOut.getData(), n);
+        const int wrap = n - overlapStart;
+        for (int i = 0; i < wrap; ++i)
+            acc[overlapStart + i] += (y[i] * inverseScale) * window[i];
+        for (int i = wrap; i < n; ++i)
+            acc[i - wrap] += (y[i] * inverseScale) * window[i];
         const int emitted = std::min(h, hop[c].getSize());
-        std::copy_n(acc, emitted, hop[c].getData());
-        std::memmove(acc, acc + h, static_cast<std::size_t>(n - h) * sizeof(float));
-        t.zero(acc + (n - h), h);
-        t.mul(hop[c].getData(), norm.getData(), emitted);
+        float* dst = hop[c].getData();
+        for (int i = 0; i < emitted; ++i)
+            dst[i] = acc[(overlapStart + i) & (n - 1)] * norm[i];
+        for (int i = 0; i < h; ++i)
+            acc[(overlapStart + i) & (n - 1)] = 0.0f;
     }
+    overlapStart = (overlapStart + h) & (n - 1);
+    // The next frame locks its phases to this one's output.
+    previousOut.swap(out[0]);
     return leaving;
 }

@@ -89,6 +89,7 @@ private:
     void add(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept;
     void copy(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept;
     void rotate(ComplexVector* dst, int a, int b, float theta) noexcept;
+    void addRun(ComplexVector* src, int a, int b) noexcept; // into out, without views
 
     bool initialised = false;
     int bins = 0; // N/2 + 1
@@ -104,10 +105,11 @@ private:
     std::unique_ptr<ComplexVector[]> shifted;
     std::unique_ptr<ComplexVector[]> scratch;
     Vector<int> lastSteady; // ring slot of the last frame in which each bin was steady
-    std::unique_ptr<Vector<float>[]> outPhase; // phases of the previous output, origin at the centre
+    ComplexVector previousOut; // channel 0's previous output spectrum, origin at the centre
     Vector<float> packed;
     std::unique_ptr<ComplexVector[]> out;
     Vector<float> norm;
     Vector<float> frameOut;
-    std::unique_ptr<Vector<float>[]> overlap;
+    std::unique_ptr<Vector<float>[]> overlap; // rings of N, from overlapStart
+    int overlapStart = 0;
 };

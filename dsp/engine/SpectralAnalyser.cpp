@@ -176,10 +176,15 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
 
     frame.index = ring.push(frame);
 
+    // Only channel 0 is read before the move of the origin to the frame centre; the others move
+    // as they are unpacked.
     for (int c = 0; c < channels; ++c)
     {
         fft->forward(fftOut.getData(), input[c].getData());
-        frame.spectra[c].fromPacked(fftOut.getData());
+        if (c == 0)
+            frame.spectra[c].fromPacked(fftOut.getData());
+        else
+            frame.spectra[c].fromPackedTimes(fftOut.getData(), rotation);
     }
     frame.spectra[0].magnitude(frame.magnitude);
     timeReassignment.compute(input[0], frame.spectra[0], reassigned);
@@ -198,8 +203,7 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
         if (peak.state == peakStateRelease)
             peak.gain = releaseGain;
 
-    for (int c = 0; c < channels; ++c)
-        frame.spectra[c].multiply(rotation);
+    frame.spectra[0].multiply(rotation);
 
     mapRegions(frame);
     selectCandidates(frame);

@@ -32,12 +32,12 @@ bool TimeReassignment::init(int n)
     fft = created;
     destroyFft = table.destroyFft;
     fftSize = 0; // stays unusable if an allocation below throws
-    const int bins = n / 2 + 1;
     rampInput.allocate(n);
+    rampWeights.allocate(n);
     fftOut.allocate(n);
-    rampSpectrum.resize(bins);
-    rampPart.allocate(bins);
-    framePart.allocate(bins);
+    const float step = 2.0f / static_cast<float>(n - 1);
+    for (int i = 0; i < n; ++i)
+        rampWeights[i] = static_cast<float>(i) * step - 1.0f;
     fftSize = n;
     return true;
 }
@@ -49,18 +49,17 @@ void TimeReassignment::compute(const Vector<float>& input, const ComplexVector& 
     assert(fftSize == 0 || (input.getSize() >= fftSize && spectrum.getSize() >= bins && reassigned.getSize() >= bins));
     if (fftSize == 0)
         return;
-    const tvrfVectorTable& table = tvrfTable();
-    const float step = 2.0f / static_cast<float>(fftSize - 1);
+    const float* ramp = rampWeights.getData();
     for (int i = 0; i < fftSize; ++i)
-        rampInput[i] = input[i] * (static_cast<float>(i) * step - 1.0f);
+        rampInput[i] = input[i] * ramp[i];
     fft->forward(fftOut.getData(), rampInput.getData());
-    rampSpectrum.fromPacked(fftOut.getData());
 
-    spectrum.realPart(reassigned);
-    rampSpectrum.realPart(rampPart);
-    table.mul(reassigned.getData(), rampPart.getData(), bins);
-    spectrum.imagPart(framePart);
-    rampSpectrum.imagPart(rampPart);
-    table.mul(framePart.getData(), rampPart.getData(), bins);
-    table.add(reassigned.getData(), framePart.getData(), bins);
+    // Re S Re R + Im S Im R straight from the packed ramp spectrum, whose DC and Nyquist are real.
+    const float* r = fftOut.getData();
+    const float* z = spectrum.getRe();
+    float* out = reassigned.getData();
+    out[0] = z[0] * r[0] + z[1] * 0.0f;
+    for (int k = 1; k < bins - 1; ++k)
+        out[k] = z[2 * k] * r[2 * k] + z[2 * k + 1] * r[2 * k + 1];
+    out[bins - 1] = z[2 * (bins - 1)] * r[1] + z[2 * (bins - 1) + 1] * 0.0f;
 }

@@ -41,7 +41,5 @@ private:
     int (*destroyFft)(CtvrfFFT_If*&) = nullptr; // of the level that created fft
     Vector<float> rampInput; // N samples
     Vector<float> fftOut; // N floats, packed
-    ComplexVector rampSpectrum; // N/2 + 1 bins
-    Vector<float> rampPart; // N/2 + 1, one part of rampSpectrum at a time
-    Vector<float> framePart; // N/2 + 1, the imaginary part of the frame's spectrum
+    Vector<float> rampWeights; // N: r_i
 };

@@ -23,6 +23,7 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     peakCapacity = peakCapacityIn;
     ringSize = ringSizeIn;
     zeroCount = windowLengthIn;
+    oldest = 0;
     filterLength = windowLengthIn;
     half = static_cast<int>(static_cast<float>(filterLength) * 0.5f);
     return true;
@@ -35,14 +36,15 @@ void TransientDetector::setTransientWindow(int n) noexcept
 
 void TransientDetector::push(bool flag) noexcept
 {
-    bool* w = voteWindow.getData();
-    std::copy(w + 1, w + filterLength, w);
-    w[filterLength - 1] = flag;
+    // The oldest entry gives its place to the newest.
+    voteWindow[oldest] = flag;
+    oldest = oldest + 1 == filterLength ? 0 : oldest + 1;
 }
 
 void TransientDetector::vote(int peakCount) noexcept
 {
-    std::fill_n(voteWindow.getData(), zeroCount, false);
+    for (int i = 0, at = oldest; i < zeroCount; ++i, at = at + 1 == filterLength ? 0 : at + 1)
+        voteWindow[at] = false;
     int s = 0;
     for (int i = 0; i < half; ++i)
     {
@@ -57,7 +59,7 @@ void TransientDetector::vote(int peakCount) noexcept
         const int n = s + (c ? 1 : 0);
         push(c);
         flags[j] = n >= half;
-        s = n - (voteWindow[0] ? 1 : 0);
+        s = n - (voteWindow[oldest] ? 1 : 0);
     }
     for (; j < peakCount; ++j)
         flags[j] = false;

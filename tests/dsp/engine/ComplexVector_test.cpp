@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -100,6 +102,44 @@ TEST(ComplexVector, FromPackedPlacesDcAndNyquistAsRealBinsAndToPackedRestoresExa
     std::vector<float> back(64, std::nanf(""));
     bins.toPacked(back.data());
     EXPECT_EQ(back, random);
+}
+
+// The fused conversions are only a saving: each must give exactly the bits of its two steps.
+TEST(ComplexVector, PackingWithAProductMatchesThePackingAndTheProductBitForBit)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> dist(-1e3f, 1e3f);
+    std::vector<float> packed(64);
+    for (float& f : packed)
+        f = dist(rng);
+    packed[0] = -0.0f; // signed zeros must come out as the two steps give them
+    ComplexVector w;
+    w.resize(33);
+    fillRandom(w, 6);
+
+    ComplexVector twoSteps, fused;
+    twoSteps.resize(33);
+    fused.resize(33);
+    twoSteps.fromPacked(packed.data());
+    twoSteps.multiply(w);
+    fused.fromPackedTimes(packed.data(), w);
+    for (int i = 0; i < 33; ++i)
+    {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*fused.element(i).re), std::bit_cast<std::uint32_t>(*twoSteps.element(i).re)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*fused.element(i).im), std::bit_cast<std::uint32_t>(*twoSteps.element(i).im)) << i;
+    }
+
+    ComplexVector source;
+    source.resize(33);
+    fillRandom(source, 7);
+    std::vector<float> fusedPacked(64, std::nanf("")), stepPacked(64, std::nanf(""));
+    const std::vector<Complex> before = snapshot(source);
+    source.toPackedTimes(w, fusedPacked.data());
+    EXPECT_EQ(snapshot(source), before) << "the source must stay as it was";
+    source.multiply(w);
+    source.toPacked(stepPacked.data());
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(fusedPacked[i]), std::bit_cast<std::uint32_t>(stepPacked[i])) << i;
 }
 
 TEST(ComplexVector, MagnitudePhaseAndPartsFillOnlyTheShorterLength)

@@ -1,0 +1,32 @@
+// Writes the fingerprints of the engine runs in EngineSketch.h as C++ initialisers, to stdout:
+// run on a build of the engine whose output is the reference, into EngineSketchReference.inc.
+
+#include "tests/dsp/engine/EngineSketch.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+int main()
+{
+    std::printf("// Written by melvora-record-engine-sketch; do not edit.\n");
+    for (const engineSketch::Scenario& s : engineSketch::scenarios())
+    {
+        const engineRun::Processed r = engineSketch::runScenario(s);
+        std::printf("{\"%s\", {\n", s.name().c_str());
+        for (const std::vector<float>& channel : r.out)
+        {
+            const engineSketch::ChannelSketch c = engineSketch::sketch(channel);
+            std::printf("  {0x%016" PRIx64 "ull, {\n", c.bitsHash);
+            for (const engineSketch::BlockSketch& b : c.blocks)
+            {
+                std::printf("    {%a, {", b.l1);
+                for (const double p : b.projection)
+                    std::printf("%a, ", p);
+                std::printf("}},\n");
+            }
+            std::printf("  }},\n");
+        }
+        std::printf("}},\n");
+    }
+    return 0;
+}
