@@ -5,11 +5,15 @@
 // so that the output of a faster engine can be compared with output recorded from an earlier build
 // (melvora-record-engine-sketch writes EngineSketchReference.inc).
 //
+// The runs use the portable table: the processor-specific kernels and FFTs round differently, and
+// the recorded fingerprints must hold on every processor.
+//
 // Per channel: a hash of the exact sample bits, and per block of sketchBlock samples the L1 norm
 // and projections onto fixed pseudo-random +-1 sequences. A projection moves by at most the L1
 // norm of the sample differences, so a change within rounding moves it by a tiny fraction of the
 // block's L1 norm, while a wrong sample anywhere in the block moves it by about its own size.
 
+#include "dsp/vector/Dispatch.h"
 #include "tests/dsp/engine/EngineRun.h"
 
 #include <cmath>
@@ -115,8 +119,18 @@ inline std::vector<float> signal(double rate, double f0Scale, std::uint32_t seed
     return x; // the last segment stays silent
 }
 
+// Publishes the portable table for its lifetime, then the processor's own again.
+struct PortableLevel
+{
+    PortableLevel() { tvrfInitDispatch(cpuLevelPortable); }
+    ~PortableLevel() { tvrfInitDispatch(-1); }
+    PortableLevel(const PortableLevel&) = delete;
+    PortableLevel& operator=(const PortableLevel&) = delete;
+};
+
 inline engineRun::Processed runScenario(const Scenario& s)
 {
+    const PortableLevel portable;
     engineRun::Audio in;
     in.push_back(signal(s.rate, 1.0, 17u));
     if (s.channels == 2)
