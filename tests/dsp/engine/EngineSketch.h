@@ -13,6 +13,7 @@
 // norm of the sample differences, so a change within rounding moves it by a tiny fraction of the
 // block's L1 norm, while a wrong sample anywhere in the block moves it by about its own size.
 
+#include "dsp/vector/CpuIdentification.h"
 #include "dsp/vector/Dispatch.h"
 #include "tests/dsp/engine/EngineRun.h"
 
@@ -119,11 +120,22 @@ inline std::vector<float> signal(double rate, double f0Scale, std::uint32_t seed
     return x; // the last segment stays silent
 }
 
-// Publishes the portable table for its lifetime, then the processor's own again.
+// Presents a processor without the identification instruction for its lifetime, so that every
+// dispatch (engine objects dispatch again as they are made) publishes the portable table; then the
+// real processor again.
 struct PortableLevel
 {
-    PortableLevel() { tvrfInitDispatch(cpuLevelPortable); }
-    ~PortableLevel() { tvrfInitDispatch(-1); }
+    PortableLevel()
+    {
+        const CpuIdentification& native = nativeCpuIdentification();
+        setCpuIdentification({[] { return false; }, native.query, native.readXcr0, native.readSimdControlMask});
+        tvrfInitDispatch(-1);
+    }
+    ~PortableLevel()
+    {
+        setCpuIdentification(nativeCpuIdentification());
+        tvrfInitDispatch(-1);
+    }
     PortableLevel(const PortableLevel&) = delete;
     PortableLevel& operator=(const PortableLevel&) = delete;
 };
