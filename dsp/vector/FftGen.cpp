@@ -16,31 +16,12 @@ CtvrfFFTGen::CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexc
 
 int CtvrfFFTGen::create(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType)
 {
-    out = nullptr;
-    if (!validCreateArguments(frameSize, padFactor, windowType))
-        return tvrfStatus::invalidArgument;
-    CtvrfFFT_If* fft = nullptr;
-    try
-    {
-        fft = new CtvrfFFTGen(frameSize, padFactor, windowType);
-        fft->init();
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete fft;
-        throw std::bad_alloc();
-    }
-    out = fft;
-    return tvrfStatus::ok;
+    return createAs<CtvrfFFTGen>(out, frameSize, padFactor, windowType);
 }
 
 int CtvrfFFTGen::destroy(CtvrfFFT_If*& fft)
 {
-    if (dynamic_cast<CtvrfFFTGen*>(fft) == nullptr)
-        return tvrfStatus::invalidArgument;
-    delete fft;
-    fft = nullptr;
-    return tvrfStatus::ok;
+    return destroyAs<CtvrfFFTGen>(fft);
 }
 
 void CtvrfFFTGen::init()

@@ -22,6 +22,7 @@ public:
     ~CtvrfFFTGen() override;
 
 private:
+    friend class CtvrfFFT_If; // create makes objects only through the shared factory body
     CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexcept;
 
     int* bitReversalWork = nullptr;

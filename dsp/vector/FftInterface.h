@@ -12,7 +12,10 @@
 // reached through tvrfTable().createFft / destroyFft. All memory is taken at creation; forward and
 // inverse allocate nothing. One object serves one thread at a time (it keeps scratch arrays).
 
+#include "dsp/vector/Status.h"
+
 #include <cstddef>
+#include <new>
 
 class CtvrfFFT_If
 {
@@ -45,6 +48,15 @@ protected:
     // of two, frameSize * padFactor at most 2^28 and windowType 0 .. 7.
     static bool validCreateArguments(int frameSize, int padFactor, int windowType) noexcept;
 
+    // The body of every class's create: refuses bad arguments with 5000003, makes and initialises an
+    // Fft; a failed allocation leaves nothing behind and goes on as std::bad_alloc.
+    template <class Fft>
+    static int createAs(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType);
+
+    // The body of every class's destroy: deletes only an Fft, so one class refuses another's objects.
+    template <class Fft>
+    static int destroyAs(CtvrfFFT_If*& fft);
+
     // Fills window (frameSize values) for a window type: 0 rectangular, 1 sine, 2 Hann, 3 Hamming,
     // 4 Blackman, 5 triangular, 6 squared triangular, 7 zero. Other types leave it unfilled.
     void createWindow(int type);
@@ -54,3 +66,34 @@ protected:
     float* window = nullptr;
     int status = 0;
 };
+
+template <class Fft>
+int CtvrfFFT_If::createAs(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType)
+{
+    out = nullptr;
+    if (!validCreateArguments(frameSize, padFactor, windowType))
+        return tvrfStatus::invalidArgument;
+    CtvrfFFT_If* fft = nullptr;
+    try
+    {
+        fft = new Fft(frameSize, padFactor, windowType);
+        fft->init();
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete fft;
+        throw std::bad_alloc();
+    }
+    out = fft;
+    return tvrfStatus::ok;
+}
+
+template <class Fft>
+int CtvrfFFT_If::destroyAs(CtvrfFFT_If*& fft)
+{
+    if (dynamic_cast<Fft*>(fft) == nullptr)
+        return tvrfStatus::invalidArgument;
+    delete fft;
+    fft = nullptr;
+    return tvrfStatus::ok;
+}

@@ -14,37 +14,6 @@ CtvrfFFTPrimitive::CtvrfFFTPrimitive(const RealFftBuild& buildIn, int blockAlign
 {
 }
 
-template <class Fft>
-int CtvrfFFTPrimitive::createAs(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType)
-{
-    out = nullptr;
-    if (!validCreateArguments(frameSize, padFactor, windowType))
-        return tvrfStatus::invalidArgument;
-    CtvrfFFT_If* fft = nullptr;
-    try
-    {
-        fft = new Fft(frameSize, padFactor, windowType);
-        fft->init();
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete fft;
-        throw std::bad_alloc();
-    }
-    out = fft;
-    return tvrfStatus::ok;
-}
-
-template <class Fft>
-int CtvrfFFTPrimitive::destroyAs(CtvrfFFT_If*& fft)
-{
-    if (dynamic_cast<Fft*>(fft) == nullptr)
-        return tvrfStatus::invalidArgument;
-    delete fft;
-    fft = nullptr;
-    return tvrfStatus::ok;
-}
-
 void CtvrfFFTPrimitive::init()
 {
     const tvrfVectorTable& table = tvrfTable();

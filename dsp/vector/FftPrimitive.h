@@ -27,12 +27,6 @@ public:
 protected:
     CtvrfFFTPrimitive(const RealFftBuild& buildIn, int blockAlignmentIn, int frameSizeIn, int padFactor, int windowTypeIn) noexcept;
 
-    // The factory and destroy function of class Fft, as CtvrfFFTGen::create and destroy describe.
-    template <class Fft>
-    static int createAs(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType);
-    template <class Fft>
-    static int destroyAs(CtvrfFFT_If*& fft);
-
 private:
     const RealFftBuild& build;
     int blockAlignment;
