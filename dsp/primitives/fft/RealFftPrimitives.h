@@ -9,9 +9,10 @@
 // returns N times the input. Source and destination may be the same buffer.
 //
 // Use: fftRealGetSize_* for the three block sizes, fftRealInit_* once into the caller's blocks
-// (no alignment needed; the sizes include the slack), then any number of transforms. The record is
-// read-only after its initialisation and may serve concurrent transforms that each have their own
-// destination and work buffer. A transform given its work buffer allocates nothing.
+// (no alignment needed; the sizes include the slack), then any number of transforms. Once
+// initialised, the record is only read: several threads may transform through it at once, provided
+// each brings its own destination and work buffer. A transform given its work buffer allocates
+// nothing.
 //
 // Built so far: the orders of each build's direct core (RealFftBuild::firstOrder .. lastOrder);
 // the size query and the initialisation refuse every other order with badOrder.
