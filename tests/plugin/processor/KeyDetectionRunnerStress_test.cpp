@@ -15,6 +15,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -32,6 +33,62 @@ void spinFor(std::chrono::microseconds duration)
     }
 }
 
+// The audio thread: feeds the material to the runner block after block, round and round, counting
+// the detections that end there, until it is stopped.
+class AudioThread
+{
+public:
+    AudioThread(KeyDetectionRunner& runner, const std::vector<float>& material)
+        : thread([this, &runner, &material] { feed(runner, material); })
+    {
+    }
+
+    ~AudioThread() { stopAndJoin(); }
+
+    // Waits until a detection has ended on the audio thread (generous: 0.5 s of audio is slow under a
+    // sanitizer), then stops it. False when none ended in time.
+    bool stopAfterAnEnd()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ended.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopAndJoin();
+        return ended.load() > 0;
+    }
+
+    int endsWithARootOutOfRange() const { return badRoots.load(); }
+
+private:
+    void feed(KeyDetectionRunner& runner, const std::vector<float>& material)
+    {
+        size_t position = 0;
+        while (!stop.load())
+        {
+            const float* rows[1] = {material.data() + position};
+            const auto proposal = runner.process(rows, 1, blockSize, 0.05);
+            if (proposal.ended)
+            {
+                ++ended;
+                if (proposal.root < -1 || proposal.root >= 12)
+                    ++badRoots;
+            }
+            position = position + 2 * blockSize <= material.size() ? position + blockSize : 0;
+        }
+    }
+
+    void stopAndJoin()
+    {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> ended{0};
+    std::atomic<int> badRoots{0};
+    std::thread thread; // last: it starts once the counters exist
+};
+
 TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOrRaces)
 {
     const auto material = keyMaterial::render(keyMaterial::cadence({10, true}, 8.0), keyMaterial::Instrument::organ,
@@ -41,21 +98,7 @@ TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOr
         KeyDetectionRunner runner;
         runner.prepare(rate, blockSize, 1, 0.5); // short detections, so that some end on their own
 
-        std::atomic<bool> stop{false};
-        std::atomic<int> ended{0};
-        std::thread audio(
-            [&]
-            {
-                size_t position = 0;
-                while (!stop.load())
-                {
-                    const float* rows[1] = {material.data() + position};
-                    const auto proposal = runner.process(rows, 1, blockSize, 0.05);
-                    if (proposal.ended && proposal.root >= -1 && proposal.root < 12)
-                        ++ended;
-                    position = position + 2 * blockSize <= material.size() ? position + blockSize : 0;
-                }
-            });
+        AudioThread audio(runner, material);
 
         std::mt19937 random(5);
         std::uniform_int_distribution<int> pause(0, 3000);
@@ -73,14 +116,10 @@ TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOr
             if (i % 5 == 0)
                 runner.destroyRetired();
         }
-        // Left running, a detection ends on the audio thread (0.5 s of audio; slow under a sanitizer).
+        // Left running, a detection ends on the audio thread.
         runner.setActive(true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ended.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        stop.store(true);
-        audio.join();
-        EXPECT_GT(ended.load(), 0);
+        EXPECT_TRUE(audio.stopAfterAnEnd());
+        EXPECT_EQ(audio.endsWithARootOutOfRange(), 0);
 
         // Still sound: a last detection on this thread ends with the key of the material (B flat).
         runner.prepare(rate, blockSize, 1, 10.0);
@@ -96,10 +135,7 @@ TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOr
     }
     EXPECT_EQ(ledger.outstanding(), 0);
 }
-} // namespace
 
-namespace
-{
 // A second thread off the audio thread (a host preparing, say) asks for fresh instances while the
 // message thread starts and stops: the instances that both make are all accounted for (the leak
 // checker of the sanitized build sees none left at exit) and every detection still ends.
@@ -109,24 +145,12 @@ TEST(KeyDetectionRunnerStress, TwoThreadsCreatingInstancesAtOnceLeaveNoneBehind)
                                               rate, 1, 4.0)[0];
     KeyDetectionRunner runner;
     runner.prepare(rate, blockSize, 1, 0.5);
-    std::atomic<bool> stop{false};
-    std::atomic<int> ended{0};
-    std::thread audio(
-        [&]
-        {
-            size_t position = 0;
-            while (!stop.load())
-            {
-                const float* rows[1] = {material.data() + position};
-                if (runner.process(rows, 1, blockSize, 0.05).ended)
-                    ++ended;
-                position = position + 2 * blockSize <= material.size() ? position + blockSize : 0;
-            }
-        });
+    AudioThread audio(runner, material);
+    std::atomic<bool> stopCreating{false};
     std::thread creator(
         [&]
         {
-            while (!stop.load())
+            while (!stopCreating.load())
             {
                 runner.createNext();
                 runner.destroyRetired();
@@ -142,12 +166,8 @@ TEST(KeyDetectionRunnerStress, TwoThreadsCreatingInstancesAtOnceLeaveNoneBehind)
         runner.setActive(false);
     }
     runner.setActive(true);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ended.load() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    stop.store(true);
-    audio.join();
+    EXPECT_TRUE(audio.stopAfterAnEnd());
+    stopCreating.store(true);
     creator.join();
-    EXPECT_GT(ended.load(), 0);
 }
 } // namespace
