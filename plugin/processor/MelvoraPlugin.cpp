@@ -34,8 +34,6 @@ constexpr int outputFifoCapacity = 16384 + MelvoraPlugin::chunkSize; // its firs
 // A host block goes through the buffers in slices of at most this many samples: with the chunk in
 // progress (under 1024 samples) a slice always fits both buffers, whatever the host block size.
 constexpr int sliceSize = 8192;
-static_assert(MelvoraPlugin::silenceLevel == tavrin::melvora::KeyDetectionRunner::silenceLevel,
-              "the melvora-key tool skips the blocks that the processor does not feed");
 // "Learn key" listens to at most this much non-silent audio.
 constexpr double keyDetectionSeconds = 10.0;
 // Dry delay lines hold the engine latency plus room for the chunk written before it is read.

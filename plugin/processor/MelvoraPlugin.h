@@ -46,7 +46,9 @@ public:
     using Mapping = tavrin::melvora::MappingManager::Mapping;
 
     static constexpr int chunkSize = 1024; // what the engine is handed, whatever the host block size
-    static constexpr float silenceLevel = 3.16e-5f; // -90 dBFS: below it a block counts as silent
+    // -90 dBFS: below it a block counts as silent. One level with the key detection's, so that the
+    // melvora-key tool skips exactly the blocks that the processor does not feed.
+    static constexpr float silenceLevel = tavrin::melvora::KeyDetectionRunner::silenceLevel;
 
     MelvoraPlugin();
     ~MelvoraPlugin() override;
