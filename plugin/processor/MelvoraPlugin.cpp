@@ -204,7 +204,6 @@ AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
 MelvoraPlugin::BlockParameter MelvoraPlugin::resolveBlockParameter(const juce::String& id) const
 {
     BlockParameter resolved{findParameter(id), {}};
-    jassert(resolved.parameter != nullptr);
 
     if (engineRanges.contains(id))
         resolved.range = engineRanges[id];
@@ -214,7 +213,8 @@ MelvoraPlugin::BlockParameter MelvoraPlugin::resolveBlockParameter(const juce::S
 
 float MelvoraPlugin::getEngineParameterValue(const juce::String& id) const
 {
-    return findParameter(id) != nullptr ? resolveBlockParameter(id).read() : 0.0f;
+    const auto resolved = resolveBlockParameter(id);
+    return resolved.parameter != nullptr ? resolved.read() : 0.0f;
 }
 
 std::array<float, 12> MelvoraPlugin::getChromaDisplay() const

@@ -111,6 +111,7 @@ private:
         float read() const noexcept { return range.convertFrom0to1(parameter->getValue()); }
     };
 
+    // The parameter named id with its engine range; a null parameter for an unknown id.
     BlockParameter resolveBlockParameter(const juce::String& id) const;
 
     // Holds a construction scope while the processor is built, so that the model's bindings take the
