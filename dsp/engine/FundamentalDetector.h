@@ -45,8 +45,11 @@ public:
 private:
     // Fills candidate slot's harmonic list: the peaks k = candidate .. last within tolerance of a
     // whole harmonic number.
-    void sieve(const AnalysisFrame& frame, int candidate, int slot, int last) noexcept;
-    float score(int slot) noexcept;
+    void sieve(int candidate, int slot, int last) noexcept;
+    // The slot of the iteration's winner, -1 for none. bounded: scores[] hold upper bounds of the
+    // current scores (see detect), so candidates whose bound is below the best need no scoring.
+    int bestSlot(int slots, bool bounded) noexcept;
+    float score(int slot) const noexcept;
 
     bool initialised = false;
     float sampleRate = 0.0f;
@@ -61,11 +64,13 @@ private:
     int harmonicCount = 40;
     float stopFraction = 0.01f;
     int maxIterations = 30;
-    Vector<float> weights; // weights[h - 1] = 1 / (2h - 1)
+    Vector<float> weights; // weights[h] = 1 / (2h - 1) for harmonic h >= 1; weights[0] = 0 for none
     std::unique_ptr<Vector<float>[]> candidateWeights; // per candidate slot, peakCapacity each
     std::unique_ptr<Vector<int>[]> candidateHarmonics; // peak indices matching candidateWeights
     Vector<int> harmonicCounts; // per candidate slot
+    Vector<float> frequency; // by peak index: the peaks' frequencies, contiguous for the sieve
+    Vector<int> harmonicOf; // by peak index, scratch: the sieved candidate's harmonic number, 0 for none
     Vector<float> residual; // by peak index
-    Vector<float> gathered; // scratch for one candidate's residuals
+    Vector<float> scores; // per candidate slot: its score when last computed
     Vector<float> salience; // by peak index
 };
