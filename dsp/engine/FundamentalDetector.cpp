@@ -145,13 +145,14 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
         return sum;
     };
     const float stop = stopFraction * remaining();
-    // Whether stop < remaining(), mostly decided from the tracked total: a float sum of n
-    // non-negative terms lies within about n * 2^-24 of their exact sum, relative, and over 30
-    // iterations the total drifts from that exact sum by less than (n + 2) * 2^-48 of the start.
-    // Only a stop within wide multiples of those margins needs the float sum itself.
+    // Whether stop < remaining(), mostly decided from the tracked total. A float sum of n
+    // non-negative terms lies within about n * 2^-24 of their exact sum, relative. Each round takes
+    // its winner's score off the total, which differs from what the round takes off the residuals
+    // by less than (n + 2) * 2^-23 of the start. Only a stop within twice those margins needs the
+    // float sum itself.
     const double terms = hiEnd - lo + 1;
     const double relative = terms * 0x1p-22;
-    const double absolute = total * (terms + 2.0) * 0x1p-40;
+    const double absolute = total * (terms + 2.0) * maxIterations * 0x1p-22;
     auto searchOn = [&] {
         if (bounded && stop < total * (1.0 - relative) - absolute)
             return true;
@@ -167,20 +168,14 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
         const int slot = bestSlot(candidates, bounded);
         if (slot < 0)
             break; // nothing changed, so no later iteration finds a winner either
+        // What the winner takes is its score: the same products of the same residuals, summed in
+        // the same order.
+        salience[lo + slot] += scores[slot];
+        total -= scores[slot];
         const float* w = candidateWeights[slot].getData();
         const int* harmonic = candidateHarmonics[slot].getData();
-        float removed = 0.0f;
-        double shed = 0.0;
         for (int i = 0; i < harmonicCounts[slot]; ++i)
-        {
-            const float v = residual[harmonic[i]];
-            const float kept = (1.0f - w[i]) * v;
-            residual[harmonic[i]] = kept;
-            removed += w[i] * v;
-            shed += static_cast<double>(v) - static_cast<double>(kept);
-        }
-        salience[lo + slot] += removed;
-        total -= shed;
+            residual[harmonic[i]] *= 1.0f - w[i];
     }
 
     for (int c = lo; c <= candEnd; ++c)
