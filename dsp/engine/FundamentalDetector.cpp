@@ -163,9 +163,10 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
 
     const int candidates = candEnd - lo + 1;
     std::fill(scores.getData(), scores.getData() + candidates, std::numeric_limits<float>::infinity());
+    int fresh = -1; // the slot whose score is known for the residuals as they are
     for (int n = 1; n <= maxIterations && searchOn(); ++n)
     {
-        const int slot = bestSlot(candidates, bounded);
+        const int slot = bestSlot(candidates, bounded, fresh);
         if (slot < 0)
             break; // nothing changed, so no later iteration finds a winner either
         // What the winner takes is its score: the same products of the same residuals, summed in
@@ -174,8 +175,16 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
         total -= scores[slot];
         const float* w = candidateWeights[slot].getData();
         const int* harmonic = candidateHarmonics[slot].getData();
+        // The winner's next score comes with its new residuals, from values already at hand.
+        float next = 0.0f;
         for (int i = 0; i < harmonicCounts[slot]; ++i)
-            residual[harmonic[i]] *= 1.0f - w[i];
+        {
+            const float kept = residual[harmonic[i]] * (1.0f - w[i]);
+            residual[harmonic[i]] = kept;
+            next += kept * w[i];
+        }
+        scores[slot] = next;
+        fresh = slot;
     }
 
     for (int c = lo; c <= candEnd; ++c)
@@ -203,11 +212,11 @@ void FundamentalDetector::sieve(int candidate, int slot, int last) noexcept
     harmonicCounts[slot] = n;
 }
 
-int FundamentalDetector::bestSlot(int slots, bool bounded) noexcept
+int FundamentalDetector::bestSlot(int slots, bool bounded, int fresh) noexcept
 {
     // Residuals only shrink, and a float sum of non-negative products never grows when a term
     // shrinks, so a score is at most its value when last computed. The highest of those goes
-    // first: its score, usually the winner's, rules out every candidate whose bound lies below it.
+    // first: its score rules out every candidate whose bound lies below it.
     int first = 0;
     if (bounded)
         for (int s = 1; s < slots; ++s)
@@ -215,7 +224,8 @@ int FundamentalDetector::bestSlot(int slots, bool bounded) noexcept
                 first = s;
     float best = 0.0f;
     int winner = -1;
-    scores[first] = score(first);
+    if (first != fresh)
+        scores[first] = score(first);
     if (scores[first] > best)
     {
         best = scores[first];
@@ -225,7 +235,8 @@ int FundamentalDetector::bestSlot(int slots, bool bounded) noexcept
     {
         if (s == first || (bounded && scores[s] < best))
             continue;
-        scores[s] = score(s);
+        if (s != fresh)
+            scores[s] = score(s);
         // Of equal scores the lowest candidate wins, as when scored in ascending order.
         if (scores[s] > best || (scores[s] == best && winner > s))
         {

@@ -48,7 +48,8 @@ private:
     void sieve(int candidate, int slot, int last) noexcept;
     // The slot of the iteration's winner, -1 for none. bounded: scores[] hold upper bounds of the
     // current scores (see detect), so candidates whose bound is below the best need no scoring.
-    int bestSlot(int slots, bool bounded) noexcept;
+    // scores[fresh] is exact already (fresh -1: none is).
+    int bestSlot(int slots, bool bounded, int fresh) noexcept;
     float score(int slot) const noexcept;
 
     bool initialised = false;
