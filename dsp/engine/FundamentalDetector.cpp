@@ -137,6 +137,15 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
             sieve(c, c - lo, hiEnd);
     }
 
+    explainAway(lo, candEnd, hiEnd, total, bounded);
+
+    for (int c = lo; c <= candEnd; ++c)
+        if (salience[c] != 0.0f)
+            out[count++] = c;
+}
+
+void FundamentalDetector::explainAway(int lo, int candEnd, int hiEnd, double total, bool bounded) noexcept
+{
     std::fill(salience.getData() + lo, salience.getData() + candEnd + 1, 0.0f);
     auto remaining = [&] {
         float sum = 0.0f;
@@ -186,10 +195,6 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
         scores[slot] = next;
         fresh = slot;
     }
-
-    for (int c = lo; c <= candEnd; ++c)
-        if (salience[c] != 0.0f)
-            out[count++] = c;
 }
 
 void FundamentalDetector::sieve(int candidate, int slot, int last) noexcept

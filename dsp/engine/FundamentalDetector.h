@@ -46,6 +46,10 @@ private:
     // Fills candidate slot's harmonic list: the peaks k = candidate .. last within tolerance of a
     // whole harmonic number.
     void sieve(int candidate, int slot, int last) noexcept;
+    // The rounds: each winner moves its share of the residuals into its salience, until the
+    // residuals fall to the stop fraction or the rounds run out. total: the residuals' sum;
+    // bounded: see bestSlot.
+    void explainAway(int lo, int candEnd, int hiEnd, double total, bool bounded) noexcept;
     // The slot of the iteration's winner, -1 for none. bounded: scores[] hold upper bounds of the
     // current scores (see detect), so candidates whose bound is below the best need no scoring.
     // scores[fresh] is exact already (fresh -1: none is).
