@@ -114,7 +114,7 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
     const int bins = frame.magnitude.getSize();
     float loudest = 0.0f;
     double total = 0.0; // the residuals' sum, kept up to date below
-    bool bounded = true; // every residual finite and >= 0, and so every score falling (see bestSlot)
+    bool bounded = true; // every residual finite and >= 0 (see bestSlot)
     for (int j = lo; j <= hiEnd; ++j)
     {
         const int bin = peak[j].bin;
@@ -254,7 +254,7 @@ int FundamentalDetector::bestSlot(int slots, bool bounded, int fresh) noexcept
 
 float FundamentalDetector::score(int slot) const noexcept
 {
-    // In order from the lowest harmonic, as the sum was always taken: the same float result.
+    // One term at a time in list order: any other order would round differently.
     const int n = harmonicCounts[slot];
     const int* harmonic = candidateHarmonics[slot].getData();
     const float* w = candidateWeights[slot].getData();

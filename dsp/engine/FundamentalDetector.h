@@ -50,9 +50,9 @@ private:
     // residuals fall to the stop fraction or the rounds run out. total: the residuals' sum;
     // bounded: see bestSlot.
     void explainAway(int lo, int candEnd, int hiEnd, double total, bool bounded) noexcept;
-    // The slot of the iteration's winner, -1 for none. bounded: scores[] hold upper bounds of the
-    // current scores (see detect), so candidates whose bound is below the best need no scoring.
-    // scores[fresh] is exact already (fresh -1: none is).
+    // The slot of the round's winner, -1 for none. bounded: every residual is finite and >= 0, so
+    // scores never grow and scores[] bound them from above; a candidate whose bound lies below the
+    // best score needs no scoring. scores[fresh] is exact already (fresh -1: none is).
     int bestSlot(int slots, bool bounded, int fresh) noexcept;
     float score(int slot) const noexcept;
 
