@@ -11,27 +11,101 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
         return false;
     const int newCapacity = fftSize / (2 * halfWidthIn + 2);
     bins = capacity = count = 0; // finds nothing if an allocation below throws
-    startBins.allocate(newCapacity);
+    // The lists that pickPlain appends to without branching have a spare entry.
+    startBins.allocate(newCapacity + 1);
     peakBinList.allocate(newCapacity + 1);
     endBins.allocate(newCapacity);
+    lows.allocate(newCapacity + 1);
     halfWidth = halfWidthIn;
     bins = fftSize / 2 + 1;
     capacity = newCapacity;
     return true;
 }
 
+namespace
+{
+constexpr float noneYet = 3.4028235e38f; // FLT_MAX: the running minimum before any value
+
+// True when every value lies in [0, FLT_MAX), as magnitudes of finite audio do.
+bool plain(const float* v, int bins) noexcept
+{
+    // Integer flags rather than bools, so that the loop vectorises.
+    unsigned outside = 0;
+    for (int i = 0; i < bins; ++i)
+        outside |= static_cast<unsigned>(v[i] < 0.0f) | static_cast<unsigned>(!(v[i] < noneYet));
+    return outside == 0;
+}
+} // namespace
+
 int PeakPicker::pick(const Vector<float>& m) noexcept
 {
     count = 0;
     if (m.getSize() < bins)
         return 0;
-    const int h = halfWidth;
     const float* v = m.getData();
+    const int found = halfWidth == 1 && plain(v, bins) ? pickPlain(v) : pickAny(v);
+    assert(found <= capacity); // peaks lie at least halfWidth + 1 bins apart
+    count = found;
+    if (found == 0)
+        return 0;
+    startBins[0] = 0;
+    endBins[found - 1] = bins - 1;
+    return found;
+}
+
+int PeakPicker::pickPlain(const float* v) noexcept
+{
+    // With no value negative, NaN or above FLT_MAX, the values between two neighbouring peaks
+    // never rise and then fall again (the top of such a rise would be a peak between them): they
+    // fall to the first lowest bin, stay level, then rise. That bin is the last one between the
+    // peaks that a strict fall leads into and no fall leaves ("lows"), or the lower peak itself
+    // when there is none.
+    // Branch-free: every bin is written at the next free entry of both lists, which only a peak
+    // or a low keeps; entries past the last found are spare room. lowsBefore[j] counts the lows
+    // below peak j; it shares its array with the region starts, written last.
+    int* peaks = peakBinList.getData();
+    int* lowList = lows.getData();
+    int* lowsBefore = startBins.getData();
+    int peakCount = 0;
+    int lowCount = 0;
+    const int last = bins - 1;
+    for (int i = 1; i < last; ++i)
+    {
+        const float below = v[i - 1];
+        const float x = v[i];
+        const float above = v[i + 1];
+        const bool peak = (below < x) & (above <= x);
+        const bool low = (below > x) & (above >= x);
+        peaks[peakCount] = i;
+        lowsBefore[peakCount] = lowCount;
+        peakCount += peak;
+        lowList[lowCount] = i;
+        lowCount += low;
+    }
+    int* starts = startBins.getData();
+    int* ends = endBins.getData();
+    int lowsBelowLower = peakCount > 0 ? lowsBefore[0] : 0;
+    for (int j = 0; j + 1 < peakCount; ++j)
+    {
+        const int lowsBelowUpper = lowsBefore[j + 1];
+        const int split = lowsBelowUpper > lowsBelowLower ? lowList[lowsBelowUpper - 1] : peaks[j];
+        ends[j] = split;
+        starts[j + 1] = split + 1;
+        lowsBelowLower = lowsBelowUpper;
+    }
+    return peakCount;
+}
+
+int PeakPicker::pickAny(const float* v) noexcept
+{
+    const int h = halfWidth;
     int* list = peakBinList.getData();
+    int* starts = startBins.getData();
+    int* ends = endBins.getData();
+    int found = 0;
     // One pass finds the peaks and, since the last peak, the first lowest bin: the split between
     // it and the next. With infinities or NaN between two peaks no value is below the start; the
     // split then stays just under the upper peak, which keeps the regions contiguous.
-    constexpr float noneYet = 3.4028235e38f;
     float smallest = noneYet;
     int split = -1;
     auto step = [&](int i, bool peak) {
@@ -39,24 +113,25 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
         smallest = lower ? v[i] : smallest;
         split = lower ? i : split;
         // The entry past the last peak is spare room.
-        list[count] = i;
+        list[found] = i;
         if (!peak)
             return;
-        if (count > 0)
+        if (found > 0)
         {
             const int end = split < 0 || split > i - 1 ? i - 1 : split;
-            endBins[count - 1] = end;
-            startBins[count] = end + 1;
+            ends[found - 1] = end;
+            starts[found] = end + 1;
         }
-        ++count;
+        ++found;
         smallest = v[i] < noneYet ? v[i] : noneYet;
         split = v[i] < noneYet ? i : -1;
     };
     // Lower neighbours must be below (or NaN), upper ones not above. The engine's width of one
     // bin each side has its own loop, free of the inner ones.
+    const int last = bins - 1;
     if (h == 1)
     {
-        for (int i = 1; i < bins - 1; ++i)
+        for (int i = 1; i < last; ++i)
         {
             const float x = v[i];
             step(i, (x > 0.0f) & !(v[i - 1] >= x) & !(v[i + 1] > x));
@@ -75,12 +150,7 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
             step(i, peak);
         }
     }
-    assert(count <= capacity); // peaks lie at least h + 1 bins apart
-    if (count == 0)
-        return 0;
-    startBins[0] = 0;
-    endBins[count - 1] = bins - 1;
-    return count;
+    return found;
 }
 
 void PeakPicker::fillPeaks(AnalysisFrame& frame) const

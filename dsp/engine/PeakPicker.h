@@ -41,6 +41,11 @@ public:
     void fillPeaks(AnalysisFrame& frame) const;
 
 private:
+    // Both fill the peak bins and the regions between neighbouring peaks and return the count.
+    // pickPlain needs a width of one and no value negative, NaN or above FLT_MAX; pickAny takes any.
+    int pickPlain(const float* magnitude) noexcept;
+    int pickAny(const float* magnitude) noexcept;
+
     int halfWidth = 1;
     int bins = 0;
     int capacity = 0;
@@ -48,4 +53,5 @@ private:
     Vector<int> startBins;
     Vector<int> peakBinList;
     Vector<int> endBins;
+    Vector<int> lows; // pickPlain's candidate splits
 };
