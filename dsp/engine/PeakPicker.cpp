@@ -16,6 +16,7 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
     peakBinList.allocate(newCapacity + 1);
     endBins.allocate(newCapacity);
     lows.allocate(newCapacity + 1);
+    orderScratch.allocate(newCapacity);
     halfWidth = halfWidthIn;
     bins = fftSize / 2 + 1;
     capacity = newCapacity;
@@ -153,33 +154,40 @@ int PeakPicker::pickAny(const float* v) noexcept
     return found;
 }
 
-void PeakPicker::fillPeaks(AnalysisFrame& frame) const
+void PeakPicker::fillPeaks(AnalysisFrame& frame)
 {
-    frame.peaks.clear();
-    for (int i = 0; i < count; ++i)
+    // The order is settled on (frequency, peak) pairs, a quarter of a peak's size, and each peak
+    // is then written once, in place.
+    PeakOrder* order = orderScratch.getData();
+    const int n = count;
+    for (int i = 0; i < n; ++i)
+        order[i] = {frame.frequency[peakBinList[i]], i};
+    // Bin order is nearly frequency order: insertion sort, unless the input is far from sorted.
+    auto below = [](const PeakOrder& a, const PeakOrder& b) { return isBelow(a.frequency, b.frequency); };
+    long moves = 0;
+    for (int i = 1; i < n && moves <= 4L * n; ++i)
     {
+        const PeakOrder p = order[i];
+        int j = i;
+        for (; j > 0 && below(p, order[j - 1]); --j)
+            order[j] = order[j - 1];
+        order[j] = p;
+        moves += i - j;
+    }
+    if (moves > 4L * n)
+        std::sort(order, order + n, below);
+
+    frame.peaks.clear();
+    const float* magnitude = frame.magnitude.getData();
+    for (int k = 0; k < n; ++k)
+    {
+        const int i = order[k].peak;
         SpectralPeak peak;
         peak.start = startBins[i];
         peak.bin = peakBinList[i];
         peak.end = endBins[i];
-        peak.frequency = frame.frequency[peak.bin];
-        peak.magnitude = frame.magnitude[peak.bin];
+        peak.frequency = order[k].frequency;
+        peak.magnitude = magnitude[peak.bin];
         frame.peaks.push_back(peak);
     }
-    // Bin order is nearly frequency order: insertion sort, unless the input is far from sorted.
-    auto below = [](const SpectralPeak& a, const SpectralPeak& b) { return isBelow(a.frequency, b.frequency); };
-    std::vector<SpectralPeak>& peaks = frame.peaks;
-    const std::size_t n = peaks.size();
-    std::size_t moves = 0;
-    for (std::size_t i = 1; i < n && moves <= 4 * n; ++i)
-    {
-        const SpectralPeak p = peaks[i];
-        std::size_t j = i;
-        for (; j > 0 && below(p, peaks[j - 1]); --j)
-            peaks[j] = peaks[j - 1];
-        peaks[j] = p;
-        moves += i - j;
-    }
-    if (moves > 4 * n)
-        std::sort(peaks.begin(), peaks.end(), below);
 }

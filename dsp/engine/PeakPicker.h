@@ -38,7 +38,7 @@ public:
     // Replaces frame.peaks with the peaks of the last pick on frame.magnitude: each with its region
     // and its bin's frequency and magnitude, ascending in frequency (NaN last). Allocates nothing
     // when frame.peaks has room for getCount() peaks.
-    void fillPeaks(AnalysisFrame& frame) const;
+    void fillPeaks(AnalysisFrame& frame);
 
 private:
     // Both fill the peak bins and the regions between neighbouring peaks and return the count.
@@ -54,4 +54,10 @@ private:
     Vector<int> peakBinList;
     Vector<int> endBins;
     Vector<int> lows; // pickPlain's candidate splits
+    struct PeakOrder
+    {
+        float frequency;
+        int peak; // index into the lists above
+    };
+    Vector<PeakOrder> orderScratch; // fillPeaks' sort
 };

@@ -115,6 +115,10 @@ TEST(TransientDetector, FlagsRegionsWhoseEnergySumsLate)
         {"JustBelowTheThreshold", {0.5f}, {1.0f}, -0.49f, attack},
         {"SumsOverTheWholeRegionNotThePeakBin", {0.0f, 1.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, -0.3f, attack},
         {"EnergyWeighsEveryBin", {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, -0.4f, steady},
+        {"AWideRegionCountsItsLastBins", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.5f},
+         std::vector<float>(9, 1.0f), -0.45f, attack},
+        {"AWideRegionWeighsItsLastBins", {4.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+         {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f}, -0.45f, steady},
         {"EarlyEnergyIsNeverFlagged", {-1.0f}, {1.0f}, -0.01f, steady},
         {"NoEnergyIsNeverFlagged", {1.0f, 1.0f}, {0.0f, 0.0f}, -0.3f, steady},
     };
