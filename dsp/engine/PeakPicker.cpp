@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 bool PeakPicker::init(int halfWidthIn, int fftSize)
 {
@@ -17,6 +18,7 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
     endBins.allocate(newCapacity);
     lows.allocate(newCapacity + 1);
     orderScratch.allocate(newCapacity);
+    binKinds.allocate(fftSize / 2 + 1);
     halfWidth = halfWidthIn;
     bins = fftSize / 2 + 1;
     capacity = newCapacity;
@@ -64,11 +66,8 @@ int PeakPicker::pickPlain(const float* v) noexcept
     // Branch-free: every bin is written at the next free entry of both lists, which only a peak
     // or a low keeps; entries past the last found are spare room. lowsBefore[j] counts the lows
     // below peak j; it shares its array with the region starts, written last.
-    int* peaks = peakBinList.getData();
-    int* lowList = lows.getData();
-    int* lowsBefore = startBins.getData();
-    int peakCount = 0;
-    int lowCount = 0;
+    // The bins are classified first, in a loop that vectorises.
+    std::uint8_t* kind = binKinds.getData();
     const int last = bins - 1;
     for (int i = 1; i < last; ++i)
     {
@@ -77,11 +76,21 @@ int PeakPicker::pickPlain(const float* v) noexcept
         const float above = v[i + 1];
         const bool peak = (below < x) & (above <= x);
         const bool low = (below > x) & (above >= x);
+        kind[i] = static_cast<std::uint8_t>(peak | (low << 1));
+    }
+    int* peaks = peakBinList.getData();
+    int* lowList = lows.getData();
+    int* lowsBefore = startBins.getData();
+    int peakCount = 0;
+    int lowCount = 0;
+    for (int i = 1; i < last; ++i)
+    {
+        const int k = kind[i];
         peaks[peakCount] = i;
         lowsBefore[peakCount] = lowCount;
-        peakCount += peak;
+        peakCount += k & 1;
         lowList[lowCount] = i;
-        lowCount += low;
+        lowCount += k >> 1;
     }
     int* starts = startBins.getData();
     int* ends = endBins.getData();

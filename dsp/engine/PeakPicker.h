@@ -17,6 +17,8 @@
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/Vector.h"
 
+#include <cstdint>
+
 class PeakPicker
 {
 public:
@@ -54,6 +56,7 @@ private:
     Vector<int> peakBinList;
     Vector<int> endBins;
     Vector<int> lows; // pickPlain's candidate splits
+    Vector<std::uint8_t> binKinds; // pickPlain's per bin: 1 peak, 2 candidate split
     struct PeakOrder
     {
         float frequency;

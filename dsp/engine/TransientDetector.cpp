@@ -63,35 +63,37 @@ void TransientDetector::setTransientWindow(int n) noexcept
     zeroCount = std::clamp(n, 0, filterLength);
 }
 
-void TransientDetector::push(bool flag) noexcept
-{
-    // The oldest entry gives its place to the newest.
-    voteWindow[oldest] = flag;
-    oldest = oldest + 1 == filterLength ? 0 : oldest + 1;
-}
-
 void TransientDetector::vote(int peakCount) noexcept
 {
-    for (int i = 0, at = oldest; i < zeroCount; ++i, at = at + 1 == filterLength ? 0 : at + 1)
-        voteWindow[at] = false;
+    // The window is a ring from index `at`; a push overwrites the oldest entry.
+    bool* window = voteWindow.getData();
+    bool* flag = flags.getData();
+    const int length = filterLength;
+    auto next = [length](int i) { return i + 1 == length ? 0 : i + 1; };
+    int at = oldest;
+    for (int i = 0, z = at; i < zeroCount; ++i, z = next(z))
+        window[z] = false;
     int s = 0;
     for (int i = 0; i < half; ++i)
     {
-        s += flags[i] ? 1 : 0;
-        push(flags[i]);
+        s += flag[i] ? 1 : 0;
+        window[at] = flag[i];
+        at = next(at);
     }
     // The flag read lies at or after the one written, so every vote sees unfiltered flags.
     int j = 0;
     for (; j < peakCount - half; ++j)
     {
-        const bool c = flags[half - 1 + j];
+        const bool c = flag[half - 1 + j];
         const int n = s + (c ? 1 : 0);
-        push(c);
-        flags[j] = n >= half;
-        s = n - (voteWindow[oldest] ? 1 : 0);
+        window[at] = c;
+        at = next(at);
+        flag[j] = n >= half;
+        s = n - (window[at] ? 1 : 0);
     }
     for (; j < peakCount; ++j)
-        flags[j] = false;
+        flag[j] = false;
+    oldest = at;
 }
 
 void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& previous,

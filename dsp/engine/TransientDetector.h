@@ -46,7 +46,6 @@ public:
 
 private:
     void vote(int peakCount) noexcept;
-    void push(bool flag) noexcept;
 
     int bins = 0;
     int peakCapacity = 0;
