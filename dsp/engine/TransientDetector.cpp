@@ -4,11 +4,14 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <limits>
 
 namespace
 {
 // 60 dB in energy.
 constexpr float regionFloor = 1e-6f;
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // Regions are mostly a few bins wide, so a loop per bin mispredicts its exit at nearly every
 // region. These work four bins at a time, the bins past the end folded onto the last one.
@@ -48,6 +51,9 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     flags.allocate(peakCapacityIn);
     energy.allocate(peakCapacityIn);
     lastChange.allocate(binsIn);
+    const int blocks = (binsIn + blockBins - 1) / blockBins;
+    blockTop.allocate(blocks);
+    loudBlocksBefore.allocate(blocks + 1);
     bins = binsIn;
     peakCapacity = peakCapacityIn;
     ringSize = ringSizeIn;
@@ -96,6 +102,62 @@ void TransientDetector::vote(int peakCount) noexcept
     oldest = at;
 }
 
+float TransientDetector::markLoudBlocks(const float* m) noexcept
+{
+    float* top = blockTop.getData();
+    const int fullBlocks = bins / blockBins;
+    // Integer flags and maxima written as a choice, so that the loop vectorises (across blocks).
+    unsigned unusual = 0;
+    auto higher = [](float a, float b) { return a > b ? a : b; };
+    for (int k = 0; k < fullBlocks; ++k)
+    {
+        float t = 0.0f;
+        for (int j = 0; j < blockBins; ++j)
+        {
+            const float p = m[k * blockBins + j] * m[k * blockBins + j];
+            t = higher(p, t);
+            unusual |= static_cast<unsigned>(!(p < infinity));
+        }
+        top[k] = t;
+    }
+    const int blocks = blockTop.getSize();
+    if (blocks > fullBlocks)
+    {
+        float t = 0.0f;
+        for (int b = fullBlocks * blockBins; b < bins; ++b)
+        {
+            const float p = m[b] * m[b];
+            t = higher(p, t);
+            unusual |= static_cast<unsigned>(!(p < infinity));
+        }
+        top[fullBlocks] = t;
+    }
+    // Four running maxima, so that they do not wait on one another.
+    float highest[4] = {};
+    int i = 0;
+    for (; i + 4 <= blocks; i += 4)
+        for (int j = 0; j < 4; ++j)
+            highest[j] = higher(top[i + j], highest[j]);
+    for (; i < blocks; ++i)
+        highest[0] = higher(top[i], highest[0]);
+    const float loudestBin = higher(higher(highest[0], highest[1]), higher(highest[2], highest[3]));
+    // Below this everything is compared in normal numbers: no underflow weakens the bound.
+    if (unusual != 0 || !(loudestBin >= 1e-20f))
+        return 0.0f;
+    // A region of at most quietRegionBins bins, each below this, sums to less than half the
+    // energy bound of the loudest region, which holds the highest bin, even with rounding.
+    const float loudBin = loudestBin * regionFloor / static_cast<float>(2 * quietRegionBins);
+    int* loud = loudBlocksBefore.getData();
+    int count = 0;
+    loud[0] = 0;
+    for (int k = 0; k < blocks; ++k)
+    {
+        count += top[k] >= loudBin ? 1 : 0;
+        loud[k + 1] = count;
+    }
+    return loudestBin;
+}
+
 void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& previous,
                                  const Vector<float>& reassigned) noexcept
 {
@@ -107,14 +169,28 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
     bool* flag = flags.getData();
     assert(peakCount == 0 || reassigned.getSize() >= bins);
 
-    float loudest = 0.0f;
-    for (int i = 0; i < peakCount; ++i)
-    {
-        assert(peaks[i].start >= 0 && peaks[i].end < bins);
-        const float e = regionSum(m, peaks[i].start, peaks[i].end, [](float x) { return x * x; });
-        energyOf[i] = e;
-        loudest = std::max(loudest, e);
-    }
+    const float highest = frame.magnitude.getSize() >= bins ? markLoudBlocks(m) : 0.0f;
+    const int* loud = loudBlocksBefore.getData();
+    auto sumEnergies = [&](bool skipQuiet) {
+        float loudest = 0.0f;
+        for (int i = 0; i < peakCount; ++i)
+        {
+            const int start = peaks[i].start;
+            const int end = peaks[i].end;
+            assert(start >= 0 && end < bins);
+            // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
+            float e = 0.0f;
+            if (!skipQuiet || end - start >= quietRegionBins || loud[end / blockBins + 1] != loud[start / blockBins])
+                e = regionSum(m, start, end, [](float x) { return x * x; });
+            energyOf[i] = e;
+            loudest = std::max(loudest, e);
+        }
+        return loudest;
+    };
+    float loudest = sumEnergies(highest > 0.0f);
+    // The bound assumes the highest bin lies in a region (as in every picked frame).
+    if (highest > 0.0f && !(loudest >= highest))
+        loudest = sumEnergies(false);
     // Where a region's energy sits in time means nothing when the region is mere noise or the far
     // leakage of a loud tone; hundreds of such regions flagging at random would outvote the steady
     // tones among them. They are never flagged, and only audible regions count towards the vote.
