@@ -16,7 +16,7 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
     startBins.allocate(newCapacity + 1);
     peakBinList.allocate(newCapacity + 1);
     endBins.allocate(newCapacity);
-    lows.allocate(newCapacity + 1);
+    extrema.allocate(fftSize / 2 + 1);
     orderScratch.allocate(newCapacity);
     binKinds.allocate(fftSize / 2 + 1);
     halfWidth = halfWidthIn;
@@ -63,9 +63,6 @@ int PeakPicker::pickPlain(const float* v) noexcept
     // fall to the first lowest bin, stay level, then rise. That bin is the last one between the
     // peaks that a strict fall leads into and no fall leaves ("lows"), or the lower peak itself
     // when there is none.
-    // Branch-free: every bin is written at the next free entry of both lists, which only a peak
-    // or a low keeps; entries past the last found are spare room. lowsBefore[j] counts the lows
-    // below peak j; it shares its array with the region starts, written last.
     // The bins are classified first, in a loop that vectorises.
     std::uint8_t* kind = binKinds.getData();
     const int last = bins - 1;
@@ -78,30 +75,36 @@ int PeakPicker::pickPlain(const float* v) noexcept
         const bool low = (below > x) & (above >= x);
         kind[i] = static_cast<std::uint8_t>(peak | (low << 1));
     }
-    int* peaks = peakBinList.getData();
-    int* lowList = lows.getData();
-    int* lowsBefore = startBins.getData();
-    int peakCount = 0;
-    int lowCount = 0;
+    // Branch-free lists: every candidate is written at the next free entry, which only the kept
+    // ones keep; entries past the last found are spare room. First the peaks and lows in bin
+    // order, then the peaks with the split below each (in the array of the region starts).
+    int* peaksAndLows = extrema.getData();
+    int found = 0;
     for (int i = 1; i < last; ++i)
     {
-        const int k = kind[i];
+        peaksAndLows[found] = i;
+        found += kind[i] != 0 ? 1 : 0;
+    }
+    // The split below a peak is the last low since the previous peak, or that peak itself: the
+    // entry just before it.
+    int* peaks = peakBinList.getData();
+    int* splitBelow = startBins.getData();
+    int peakCount = 0;
+    int before = 0;
+    for (int e = 0; e < found; ++e)
+    {
+        const int i = peaksAndLows[e];
         peaks[peakCount] = i;
-        lowsBefore[peakCount] = lowCount;
-        peakCount += k & 1;
-        lowList[lowCount] = i;
-        lowCount += k >> 1;
+        splitBelow[peakCount] = before;
+        peakCount += kind[i] & 1;
+        before = i;
     }
     int* starts = startBins.getData();
     int* ends = endBins.getData();
-    int lowsBelowLower = peakCount > 0 ? lowsBefore[0] : 0;
-    for (int j = 0; j + 1 < peakCount; ++j)
+    for (int j = 1; j < peakCount; ++j)
     {
-        const int lowsBelowUpper = lowsBefore[j + 1];
-        const int split = lowsBelowUpper > lowsBelowLower ? lowList[lowsBelowUpper - 1] : peaks[j];
-        ends[j] = split;
-        starts[j + 1] = split + 1;
-        lowsBelowLower = lowsBelowUpper;
+        ends[j - 1] = splitBelow[j];
+        starts[j] = splitBelow[j] + 1;
     }
     return peakCount;
 }

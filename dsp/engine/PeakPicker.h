@@ -55,7 +55,7 @@ private:
     Vector<int> startBins;
     Vector<int> peakBinList;
     Vector<int> endBins;
-    Vector<int> lows; // pickPlain's candidate splits
+    Vector<int> extrema; // pickPlain's peaks and candidate splits, in bin order
     Vector<std::uint8_t> binKinds; // pickPlain's per bin: 1 peak, 2 candidate split
     struct PeakOrder
     {
