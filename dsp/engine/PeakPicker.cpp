@@ -29,24 +29,23 @@ namespace
 {
 constexpr float noneYet = 3.4028235e38f; // FLT_MAX: the running minimum before any value
 
-// True when every value lies in [0, FLT_MAX), as magnitudes of finite audio do.
-bool plain(const float* v, int bins) noexcept
+// Whether v lies in [0, FLT_MAX), as magnitudes of finite audio do; 1 when it does not. An
+// integer rather than a bool, so that loops folding it vectorise.
+unsigned outside(float v) noexcept
 {
-    // Integer flags rather than bools, so that the loop vectorises.
-    unsigned outside = 0;
-    for (int i = 0; i < bins; ++i)
-        outside |= static_cast<unsigned>(v[i] < 0.0f) | static_cast<unsigned>(!(v[i] < noneYet));
-    return outside == 0;
+    return static_cast<unsigned>(v < 0.0f) | static_cast<unsigned>(!(v < noneYet));
 }
 } // namespace
 
 int PeakPicker::pick(const Vector<float>& m) noexcept
 {
     count = 0;
-    if (m.getSize() < bins)
+    if (bins == 0 || m.getSize() < bins) // bins is 0 until an init succeeds, then at least 3
         return 0;
     const float* v = m.getData();
-    const int found = halfWidth == 1 && plain(v, bins) ? pickPlain(v) : pickAny(v);
+    int found = halfWidth == 1 ? pickPlain(v) : -1;
+    if (found < 0)
+        found = pickAny(v);
     assert(found <= capacity); // peaks lie at least halfWidth + 1 bins apart
     count = found;
     if (found == 0)
@@ -66,6 +65,7 @@ int PeakPicker::pickPlain(const float* v) noexcept
     // The bins are classified first, in a loop that vectorises.
     std::uint8_t* kind = binKinds.getData();
     const int last = bins - 1;
+    unsigned anyOutside = outside(v[0]) | outside(v[last]);
     for (int i = 1; i < last; ++i)
     {
         const float below = v[i - 1];
@@ -74,7 +74,10 @@ int PeakPicker::pickPlain(const float* v) noexcept
         const bool peak = (below < x) & (above <= x);
         const bool low = (below > x) & (above >= x);
         kind[i] = static_cast<std::uint8_t>(peak | (low << 1));
+        anyOutside |= outside(x);
     }
+    if (anyOutside != 0)
+        return -1;
     // Branch-free lists: every candidate is written at the next free entry, which only the kept
     // ones keep; entries past the last found are spare room. First the peaks and lows in bin
     // order, then the peaks with the split below each (in the array of the region starts).

@@ -44,7 +44,8 @@ public:
 
 private:
     // Both fill the peak bins and the regions between neighbouring peaks and return the count.
-    // pickPlain needs a width of one and no value negative, NaN or above FLT_MAX; pickAny takes any.
+    // pickPlain needs a width of one and returns -1, having found nothing, when a value is
+    // negative, NaN or not below FLT_MAX; pickAny takes any spectrum.
     int pickPlain(const float* magnitude) noexcept;
     int pickAny(const float* magnitude) noexcept;
 
