@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 bool PeakPicker::init(int halfWidthIn, int fftSize)
 {
@@ -11,27 +12,116 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
         return false;
     const int newCapacity = fftSize / (2 * halfWidthIn + 2);
     bins = capacity = count = 0; // finds nothing if an allocation below throws
-    startBins.allocate(newCapacity);
+    // The lists that pickPlain appends to without branching have a spare entry.
+    startBins.allocate(newCapacity + 1);
     peakBinList.allocate(newCapacity + 1);
     endBins.allocate(newCapacity);
+    extrema.allocate(fftSize / 2 + 1);
+    orderScratch.allocate(newCapacity);
+    binKinds.allocate(fftSize / 2 + 1);
     halfWidth = halfWidthIn;
     bins = fftSize / 2 + 1;
     capacity = newCapacity;
     return true;
 }
 
+namespace
+{
+constexpr float noneYet = 3.4028235e38f; // FLT_MAX: the running minimum before any value
+
+// Whether v lies in [0, FLT_MAX), as magnitudes of finite audio do; 1 when it does not. An
+// integer rather than a bool, so that loops folding it vectorise.
+unsigned outside(float v) noexcept
+{
+    return static_cast<unsigned>(v < 0.0f) | static_cast<unsigned>(!(v < noneYet));
+}
+} // namespace
+
 int PeakPicker::pick(const Vector<float>& m) noexcept
 {
     count = 0;
-    if (m.getSize() < bins)
+    if (bins == 0 || m.getSize() < bins) // bins is 0 until an init succeeds, then at least 3
         return 0;
-    const int h = halfWidth;
     const float* v = m.getData();
+    int found = halfWidth == 1 ? pickPlain(v) : -1;
+    if (found < 0)
+        found = pickAny(v);
+    assert(found <= capacity); // peaks lie at least halfWidth + 1 bins apart
+    count = found;
+    if (found == 0)
+        return 0;
+    startBins[0] = 0;
+    endBins[found - 1] = bins - 1;
+    return found;
+}
+
+int PeakPicker::pickPlain(const float* v) noexcept
+{
+    // With no value negative, NaN or above FLT_MAX, the values between two neighbouring peaks
+    // never rise and then fall again (the top of such a rise would be a peak between them): they
+    // fall to the first lowest bin, stay level, then rise. That bin is the last one between the
+    // peaks that a strict fall leads into and no fall leaves ("lows"), or the lower peak itself
+    // when there is none.
+    // The bins are classified first, in a loop that vectorises.
+    std::uint8_t* kind = binKinds.getData();
+    const int last = bins - 1;
+    unsigned anyOutside = outside(v[0]) | outside(v[last]);
+    for (int i = 1; i < last; ++i)
+    {
+        const float below = v[i - 1];
+        const float x = v[i];
+        const float above = v[i + 1];
+        const bool peak = (below < x) & (above <= x);
+        const bool low = (below > x) & (above >= x);
+        kind[i] = static_cast<std::uint8_t>(peak | (low << 1));
+        anyOutside |= outside(x);
+    }
+    if (anyOutside != 0)
+        return -1;
+    // Branch-free lists: every candidate is written at the next free entry, which only the kept
+    // ones keep; entries past the last found are spare room. First the peaks and lows in bin
+    // order, then the peaks with the split below each (in the array of the region starts).
+    int* peaksAndLows = extrema.getData();
+    int found = 0;
+    for (int i = 1; i < last; ++i)
+    {
+        peaksAndLows[found] = i;
+        found += kind[i] != 0 ? 1 : 0;
+    }
+    // The split below a peak is the last low since the previous peak, or that peak itself: the
+    // entry just before it.
+    int* peaks = peakBinList.getData();
+    int* splitBelow = startBins.getData();
+    int peakCount = 0;
+    int before = 0;
+    for (int e = 0; e < found; ++e)
+    {
+        const int i = peaksAndLows[e];
+        peaks[peakCount] = i;
+        splitBelow[peakCount] = before;
+        peakCount += kind[i] & 1;
+        before = i;
+    }
+    int* starts = startBins.getData();
+    int* ends = endBins.getData();
+    for (int j = 1; j < peakCount; ++j)
+    {
+        ends[j - 1] = splitBelow[j];
+        starts[j] = splitBelow[j] + 1;
+    }
+    return peakCount;
+}
+
+int PeakPicker::pickAny(const float* v) noexcept
+{
+    const int h = halfWidth;
     int* list = peakBinList.getData();
+    int* starts = startBins.getData();
+    int* ends = endBins.getData();
+    int found = 0;
     // One pass finds the peaks and, since the last peak, the first lowest bin: the split between
     // it and the next. With infinities or NaN between two peaks no value is below the start; the
     // split then stays just under the upper peak, which keeps the regions contiguous.
-    constexpr float noneYet = 3.4028235e38f;
     float smallest = noneYet;
     int split = -1;
     auto step = [&](int i, bool peak) {
@@ -39,24 +129,25 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
         smallest = lower ? v[i] : smallest;
         split = lower ? i : split;
         // The entry past the last peak is spare room.
-        list[count] = i;
+        list[found] = i;
         if (!peak)
             return;
-        if (count > 0)
+        if (found > 0)
         {
             const int end = split < 0 || split > i - 1 ? i - 1 : split;
-            endBins[count - 1] = end;
-            startBins[count] = end + 1;
+            ends[found - 1] = end;
+            starts[found] = end + 1;
         }
-        ++count;
+        ++found;
         smallest = v[i] < noneYet ? v[i] : noneYet;
         split = v[i] < noneYet ? i : -1;
     };
     // Lower neighbours must be below (or NaN), upper ones not above. The engine's width of one
     // bin each side has its own loop, free of the inner ones.
+    const int last = bins - 1;
     if (h == 1)
     {
-        for (int i = 1; i < bins - 1; ++i)
+        for (int i = 1; i < last; ++i)
         {
             const float x = v[i];
             step(i, (x > 0.0f) & !(v[i - 1] >= x) & !(v[i + 1] > x));
@@ -75,41 +166,43 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
             step(i, peak);
         }
     }
-    assert(count <= capacity); // peaks lie at least h + 1 bins apart
-    if (count == 0)
-        return 0;
-    startBins[0] = 0;
-    endBins[count - 1] = bins - 1;
-    return count;
+    return found;
 }
 
-void PeakPicker::fillPeaks(AnalysisFrame& frame) const
+void PeakPicker::fillPeaks(AnalysisFrame& frame)
 {
-    frame.peaks.clear();
-    for (int i = 0; i < count; ++i)
+    // The order is settled on (frequency, peak) pairs, a quarter of a peak's size, and each peak
+    // is then written once, in place.
+    PeakOrder* order = orderScratch.getData();
+    const int n = count;
+    for (int i = 0; i < n; ++i)
+        order[i] = {frame.frequency[peakBinList[i]], i};
+    // Bin order is nearly frequency order: insertion sort, unless the input is far from sorted.
+    auto below = [](const PeakOrder& a, const PeakOrder& b) { return isBelow(a.frequency, b.frequency); };
+    long moves = 0;
+    for (int i = 1; i < n && moves <= 4L * n; ++i)
     {
+        const PeakOrder p = order[i];
+        int j = i;
+        for (; j > 0 && below(p, order[j - 1]); --j)
+            order[j] = order[j - 1];
+        order[j] = p;
+        moves += i - j;
+    }
+    if (moves > 4L * n)
+        std::sort(order, order + n, below);
+
+    frame.peaks.clear();
+    const float* magnitude = frame.magnitude.getData();
+    for (int k = 0; k < n; ++k)
+    {
+        const int i = order[k].peak;
         SpectralPeak peak;
         peak.start = startBins[i];
         peak.bin = peakBinList[i];
         peak.end = endBins[i];
-        peak.frequency = frame.frequency[peak.bin];
-        peak.magnitude = frame.magnitude[peak.bin];
+        peak.frequency = order[k].frequency;
+        peak.magnitude = magnitude[peak.bin];
         frame.peaks.push_back(peak);
     }
-    // Bin order is nearly frequency order: insertion sort, unless the input is far from sorted.
-    auto below = [](const SpectralPeak& a, const SpectralPeak& b) { return isBelow(a.frequency, b.frequency); };
-    std::vector<SpectralPeak>& peaks = frame.peaks;
-    const std::size_t n = peaks.size();
-    std::size_t moves = 0;
-    for (std::size_t i = 1; i < n && moves <= 4 * n; ++i)
-    {
-        const SpectralPeak p = peaks[i];
-        std::size_t j = i;
-        for (; j > 0 && below(p, peaks[j - 1]); --j)
-            peaks[j] = peaks[j - 1];
-        peaks[j] = p;
-        moves += i - j;
-    }
-    if (moves > 4 * n)
-        std::sort(peaks.begin(), peaks.end(), below);
 }

@@ -17,6 +17,8 @@
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/Vector.h"
 
+#include <cstdint>
+
 class PeakPicker
 {
 public:
@@ -38,9 +40,15 @@ public:
     // Replaces frame.peaks with the peaks of the last pick on frame.magnitude: each with its region
     // and its bin's frequency and magnitude, ascending in frequency (NaN last). Allocates nothing
     // when frame.peaks has room for getCount() peaks.
-    void fillPeaks(AnalysisFrame& frame) const;
+    void fillPeaks(AnalysisFrame& frame);
 
 private:
+    // Both fill the peak bins and the regions between neighbouring peaks and return the count.
+    // pickPlain needs a width of one and returns -1, having found nothing, when a value is
+    // negative, NaN or not below FLT_MAX; pickAny takes any spectrum.
+    int pickPlain(const float* magnitude) noexcept;
+    int pickAny(const float* magnitude) noexcept;
+
     int halfWidth = 1;
     int bins = 0;
     int capacity = 0;
@@ -48,4 +56,12 @@ private:
     Vector<int> startBins;
     Vector<int> peakBinList;
     Vector<int> endBins;
+    Vector<int> extrema; // pickPlain's peaks and candidate splits, in bin order
+    Vector<std::uint8_t> binKinds; // pickPlain's per bin: 1 peak, 2 candidate split
+    struct PeakOrder
+    {
+        float frequency;
+        int peak; // index into the lists above
+    };
+    Vector<PeakOrder> orderScratch; // fillPeaks' sort
 };

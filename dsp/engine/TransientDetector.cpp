@@ -1,12 +1,44 @@
 #include "dsp/engine/TransientDetector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
 // 60 dB in energy.
 constexpr float regionFloor = 1e-6f;
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// Regions are mostly a few bins wide, so a loop per bin mispredicts its exit at nearly every
+// region. These work four bins at a time, the bins past the end folded onto the last one.
+
+// The sum of term(x[b]) for b = start .. end, added in bin order. The folded bins add +0, which
+// leaves every sum unchanged (a sum from +0 is never -0). A bit mask rather than a choice between
+// values, which the compiler would turn back into a branch.
+template <typename Term>
+float regionSum(const float* x, int start, int end, Term term) noexcept
+{
+    float sum = 0.0f;
+    for (int b = start; b <= end; b += 4)
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto bits = std::bit_cast<std::uint32_t>(term(x[std::min(b + k, end)]));
+            const std::uint32_t inside = 0u - static_cast<std::uint32_t>(b + k <= end);
+            sum += std::bit_cast<float>(bits & inside);
+        }
+    return sum;
+}
+
+void fillRegion(int* x, int start, int end, int value) noexcept
+{
+    for (int b = start; b <= end; b += 4)
+        for (int k = 0; k < 4; ++k)
+            x[std::min(b + k, end)] = value;
+}
 } // namespace
 
 bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int windowLengthIn)
@@ -19,6 +51,9 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     flags.allocate(peakCapacityIn);
     energy.allocate(peakCapacityIn);
     lastChange.allocate(binsIn);
+    const int blocks = (binsIn + blockBins - 1) / blockBins;
+    blockTop.allocate(blocks);
+    loudBlocksBefore.allocate(blocks + 1);
     bins = binsIn;
     peakCapacity = peakCapacityIn;
     ringSize = ringSizeIn;
@@ -34,89 +69,172 @@ void TransientDetector::setTransientWindow(int n) noexcept
     zeroCount = std::clamp(n, 0, filterLength);
 }
 
-void TransientDetector::push(bool flag) noexcept
-{
-    // The oldest entry gives its place to the newest.
-    voteWindow[oldest] = flag;
-    oldest = oldest + 1 == filterLength ? 0 : oldest + 1;
-}
-
 void TransientDetector::vote(int peakCount) noexcept
 {
-    for (int i = 0, at = oldest; i < zeroCount; ++i, at = at + 1 == filterLength ? 0 : at + 1)
-        voteWindow[at] = false;
+    // The window is a ring from index `at`; a push overwrites the oldest entry.
+    bool* window = voteWindow.getData();
+    bool* flag = flags.getData();
+    const int length = filterLength;
+    auto next = [length](int i) { return i + 1 == length ? 0 : i + 1; };
+    int at = oldest;
+    for (int i = 0, z = at; i < zeroCount; ++i, z = next(z))
+        window[z] = false;
     int s = 0;
     for (int i = 0; i < half; ++i)
     {
-        s += flags[i] ? 1 : 0;
-        push(flags[i]);
+        s += flag[i] ? 1 : 0;
+        window[at] = flag[i];
+        at = next(at);
     }
     // The flag read lies at or after the one written, so every vote sees unfiltered flags.
     int j = 0;
     for (; j < peakCount - half; ++j)
     {
-        const bool c = flags[half - 1 + j];
+        const bool c = flag[half - 1 + j];
         const int n = s + (c ? 1 : 0);
-        push(c);
-        flags[j] = n >= half;
-        s = n - (voteWindow[oldest] ? 1 : 0);
+        window[at] = c;
+        at = next(at);
+        flag[j] = n >= half;
+        s = n - (window[at] ? 1 : 0);
     }
     for (; j < peakCount; ++j)
-        flags[j] = false;
+        flag[j] = false;
+    oldest = at;
+}
+
+float TransientDetector::markLoudBlocks(const float* m) noexcept
+{
+    float* top = blockTop.getData();
+    const int fullBlocks = bins / blockBins;
+    // Integer flags and maxima written as a choice, so that the loop vectorises (across blocks).
+    unsigned unusual = 0;
+    auto higher = [](float a, float b) { return a > b ? a : b; };
+    for (int k = 0; k < fullBlocks; ++k)
+    {
+        float t = 0.0f;
+        for (int j = 0; j < blockBins; ++j)
+        {
+            const float p = m[k * blockBins + j] * m[k * blockBins + j];
+            t = higher(p, t);
+            unusual |= static_cast<unsigned>(!(p < infinity));
+        }
+        top[k] = t;
+    }
+    const int blocks = blockTop.getSize();
+    if (blocks > fullBlocks)
+    {
+        float t = 0.0f;
+        for (int b = fullBlocks * blockBins; b < bins; ++b)
+        {
+            const float p = m[b] * m[b];
+            t = higher(p, t);
+            unusual |= static_cast<unsigned>(!(p < infinity));
+        }
+        top[fullBlocks] = t;
+    }
+    // Four running maxima, so that they do not wait on one another.
+    float highest[4] = {};
+    int i = 0;
+    for (; i + 4 <= blocks; i += 4)
+        for (int j = 0; j < 4; ++j)
+            highest[j] = higher(top[i + j], highest[j]);
+    for (; i < blocks; ++i)
+        highest[0] = higher(top[i], highest[0]);
+    const float loudestBin = higher(higher(highest[0], highest[1]), higher(highest[2], highest[3]));
+    // Below this everything is compared in normal numbers: no underflow weakens the bound.
+    if (unusual != 0 || !(loudestBin >= 1e-20f))
+        return 0.0f;
+    // A region of at most quietRegionBins bins, each below this, sums to less than half the
+    // energy bound of the loudest region, which holds the highest bin, even with rounding.
+    const float loudBin = loudestBin * regionFloor / static_cast<float>(2 * quietRegionBins);
+    int* loud = loudBlocksBefore.getData();
+    int count = 0;
+    loud[0] = 0;
+    for (int k = 0; k < blocks; ++k)
+    {
+        count += top[k] >= loudBin ? 1 : 0;
+        loud[k + 1] = count;
+    }
+    return loudestBin;
 }
 
 void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& previous,
                                  const Vector<float>& reassigned) noexcept
 {
     const int peakCount = std::min(static_cast<int>(frame.peaks.size()), peakCapacity);
-    const Vector<float>& m = frame.magnitude;
-    float loudest = 0.0f;
-    for (int i = 0; i < peakCount; ++i)
-    {
-        const SpectralPeak& peak = frame.peaks[static_cast<std::size_t>(i)];
-        assert(peak.start >= 0 && peak.end < bins && reassigned.getSize() >= bins);
-        float t = 0.0f;
-        float e = 0.0f;
-        for (int b = peak.start; b <= peak.end; ++b)
+    SpectralPeak* peaks = frame.peaks.data();
+    const float* m = frame.magnitude.getData();
+    const float* r = reassigned.getData();
+    float* energyOf = energy.getData();
+    bool* flag = flags.getData();
+    assert(peakCount == 0 || reassigned.getSize() >= bins);
+
+    const float highest = frame.magnitude.getSize() >= bins ? markLoudBlocks(m) : 0.0f;
+    const int* loud = loudBlocksBefore.getData();
+    auto sumEnergies = [&](bool skipQuiet) {
+        float loudest = 0.0f;
+        for (int i = 0; i < peakCount; ++i)
         {
-            t += reassigned[b];
-            e += m[b] * m[b];
+            const int start = peaks[i].start;
+            const int end = peaks[i].end;
+            assert(start >= 0 && end < bins);
+            // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
+            float e = 0.0f;
+            if (!skipQuiet || end - start >= quietRegionBins || loud[end / blockBins + 1] != loud[start / blockBins])
+                e = regionSum(m, start, end, [](float x) { return x * x; });
+            energyOf[i] = e;
+            loudest = std::max(loudest, e);
         }
-        flags[i] = e != 0.0f && -t / e < threshold;
-        energy[i] = e;
-        loudest = std::max(loudest, e);
-    }
+        return loudest;
+    };
+    float loudest = sumEnergies(highest > 0.0f);
+    // The bound assumes the highest bin lies in a region (as in every picked frame).
+    if (highest > 0.0f && !(loudest >= highest))
+        loudest = sumEnergies(false);
     // Where a region's energy sits in time means nothing when the region is mere noise or the far
     // leakage of a loud tone; hundreds of such regions flagging at random would outvote the steady
     // tones among them. They are never flagged, and only audible regions count towards the vote.
+    // Their time sums are therefore never needed.
     const float quietest = loudest * regionFloor;
     int audible = 0;
     for (int i = 0; i < peakCount; ++i)
     {
-        if (energy[i] < quietest)
-            flags[i] = false;
-        else
-            ++audible;
+        const float e = energyOf[i];
+        const bool heard = !(e < quietest);
+        audible += heard ? 1 : 0;
+        bool late = false;
+        if (heard && e != 0.0f)
+        {
+            const float t = regionSum(r, peaks[i].start, peaks[i].end, [](float x) { return x; });
+            late = -t / e < threshold;
+        }
+        flag[i] = late;
     }
     if (audible >= half)
         vote(peakCount);
 
+    const int* before = previous.binStates.getData();
+    int* states = frame.binStates.getData();
+    int* changed = lastChange.getData();
+    const int index = frame.index;
     for (int i = 0; i < peakCount; ++i)
     {
-        SpectralPeak& peak = frame.peaks[static_cast<std::size_t>(i)];
-        const int s = previous.binStates[peak.bin];
+        SpectralPeak& peak = peaks[i];
+        const int start = peak.start;
+        const int end = peak.end;
+        const int s = before[peak.bin];
         int state = s;
-        if ((s == 0 || s == peakStateSteady) && flags[i])
+        if ((s == 0 || s == peakStateSteady) && flag[i])
         {
             state = peakStateAttack;
         }
-        else if (s == peakStateAttack && !flags[i])
+        else if (s == peakStateAttack && !flag[i])
         {
             state = peakStateRelease;
         }
         else if (s == peakStateRelease)
         {
-            int d = frame.index - lastChange[peak.bin];
+            int d = index - changed[peak.bin];
             if (d < 0)
                 d += ringSize;
             if (d > holdFrames)
@@ -126,13 +244,9 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
         if (state != s)
         {
             peak.stateChanged = true;
-            for (int b = peak.start; b <= peak.end; ++b)
-                lastChange[b] = frame.index;
+            fillRegion(changed, start, end, index);
         }
         if (s >= 0 && s <= peakStateRelease)
-        {
-            for (int b = peak.start; b <= peak.end; ++b)
-                frame.binStates[b] = state;
-        }
+            fillRegion(states, start, end, state);
     }
 }

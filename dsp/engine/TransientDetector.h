@@ -46,7 +46,13 @@ public:
 
 private:
     void vote(int peakCount) noexcept;
-    void push(bool flag) noexcept;
+    // Most regions of a frame lie far below the loudest and need no sums: with m the magnitudes,
+    // finds the highest squared magnitude of each block of blockBins bins and counts the blocks
+    // that could hold a bin of an audible region. Returns the highest squared magnitude of all,
+    // or 0, with nothing to skip by, when m holds NaN or infinities or the frame is near silence.
+    float markLoudBlocks(const float* m) noexcept;
+    static constexpr int blockBins = 8;
+    static constexpr int quietRegionBins = 64; // the widest region that may be skipped
 
     int bins = 0;
     int peakCapacity = 0;
@@ -61,4 +67,6 @@ private:
     Vector<bool> flags; // per peak
     Vector<float> energy; // per peak: its region's energy
     Vector<int> lastChange; // per bin: ring index of the frame of its last state change
+    Vector<float> blockTop; // per block of bins: its highest squared magnitude
+    Vector<int> loudBlocksBefore; // per block: how many blocks below it are loud
 };

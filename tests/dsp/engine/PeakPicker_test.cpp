@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -94,24 +96,31 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"NanNeverMovesAPeakOutOfItsRegion", 1, {0, 5, nan, 3, 0, 0, 0, 0, 0}, {{0, 1, 2}, {3, 3, 8}}}),
     [](const testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
-// Random spectra with many ties against the definitions written out directly: a peak is above its
-// lower neighbour, not below its upper one and above 0; neighbouring regions meet at the first
-// smallest value between the peaks; regions are contiguous over 0 .. N/2.
-TEST(PeakPicker, RandomSpectraMatchTheDefinitions)
+// Random spectra against the definitions written out directly: a peak is above its lower
+// neighbour, not below its upper one and above 0; neighbouring regions meet at the first smallest
+// value between the peaks; regions are contiguous over 0 .. N/2. Few levels give many ties and
+// flat stretches, continuous values (as in audio) almost none.
+class PeakPickerRandom : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(PeakPickerRandom, SpectraMatchTheDefinitions)
 {
     constexpr int fftSize = 512;
     constexpr int bins = fftSize / 2 + 1;
+    const int levels = GetParam(); // 0: continuous
     PeakPicker picker;
     ASSERT_TRUE(picker.init(1, fftSize));
     EXPECT_EQ(picker.getCapacity(), fftSize / 4);
     std::mt19937 random(2105);
-    std::uniform_int_distribution<int> level(0, 4); // few levels: many ties and flat stretches
+    std::uniform_int_distribution<int> level(0, std::max(levels - 1, 0));
+    std::uniform_real_distribution<float> continuous(0.0f, 1.0f);
     Vector<float> m;
     m.allocate(bins);
     for (int trial = 0; trial < 200; ++trial)
     {
         for (int k = 0; k < bins; ++k)
-            m[k] = static_cast<float>(level(random)) * 0.25f;
+            m[k] = levels == 0 ? continuous(random) : static_cast<float>(level(random)) / static_cast<float>(levels);
         std::vector<int> expectedPeaks;
         for (int k = 1; k + 1 < bins; ++k)
             if (m[k] > m[k - 1] && m[k] >= m[k + 1] && m[k] > 0.0f)
@@ -139,6 +148,11 @@ TEST(PeakPicker, RandomSpectraMatchTheDefinitions)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Levels, PeakPickerRandom, testing::Values(0, 2, 5),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Continuous") : "Levels" + std::to_string(info.param);
+                         });
+
 TEST(PeakPicker, RefusesSizesWithoutRoomAndShortSpectra)
 {
     PeakPicker picker;
@@ -162,7 +176,7 @@ TEST(PeakPicker, AFailedReinitFindsNothingRatherThanOverrunning)
     m.allocate(4096 / 2 + 1);
     for (int k = 1; k < 2048; k += 2)
         m[k] = 1.0f; // 1024 peaks, more than the old capacity
-    for (int allowed = 0; allowed < 3; ++allowed)
+    for (int allowed = 0; allowed < 6; ++allowed) // init allocates six arrays
     {
         PeakPicker picker;
         ASSERT_TRUE(picker.init(1, 64));

@@ -115,6 +115,10 @@ TEST(TransientDetector, FlagsRegionsWhoseEnergySumsLate)
         {"JustBelowTheThreshold", {0.5f}, {1.0f}, -0.49f, attack},
         {"SumsOverTheWholeRegionNotThePeakBin", {0.0f, 1.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, -0.3f, attack},
         {"EnergyWeighsEveryBin", {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, -0.4f, steady},
+        {"AWideRegionCountsItsLastBins", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.5f},
+         std::vector<float>(9, 1.0f), -0.45f, attack},
+        {"AWideRegionWeighsItsLastBins", {4.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+         {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f}, -0.45f, steady},
         {"EarlyEnergyIsNeverFlagged", {-1.0f}, {1.0f}, -0.01f, steady},
         {"NoEnergyIsNeverFlagged", {1.0f, 1.0f}, {0.0f, 0.0f}, -0.3f, steady},
     };
@@ -142,6 +146,60 @@ TEST(TransientDetector, FlagsRegionsWhoseEnergySumsLate)
         EXPECT_EQ(letter(frame.peaks[0].state), c.expected);
         for (int b = 0; b < bins; ++b)
             EXPECT_EQ(letter(frame.binStates[b]), c.expected) << b;
+    }
+}
+
+// A late region beside one 60 dB louder in energy (one bin of magnitude 1000): heard, and so
+// flagged, only when its whole energy reaches 1e-6 of the loud one's, however faint its bins. A bin
+// outside every region does not count: then the late region is the loudest.
+TEST(TransientDetector, RegionsAreHeardFromSixtyDecibelsBelowTheLoudest)
+{
+    struct Case
+    {
+        const char* name;
+        int width; // bins of the late region
+        float binEnergy; // squared magnitude of each of them
+        bool loudRegion; // the loud bin has a region
+        char expected;
+    };
+    const Case cases[] = {
+        {"JustAboveTheFloor", 8, 0.13f, true, attack},
+        {"JustBelowTheFloor", 8, 0.12f, true, steady},
+        {"ManyFaintBinsAddUpAboveTheFloor", 200, 0.006f, true, attack},
+        {"ManyFaintBinsStayBelowTheFloor", 200, 0.004f, true, steady},
+        {"ALoudBinOutsideEveryRegionIsNoReference", 8, 1e-9f, false, attack},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int bins = c.width + 16; // the loud bin in a block of its own
+        AnalysisFrame previous, frame;
+        previous.init(2 * (bins - 1), 4, 1);
+        frame.init(2 * (bins - 1), 4, 1);
+        Vector<float> r;
+        r.allocate(bins);
+        for (int b = 0; b < c.width; ++b)
+        {
+            frame.magnitude[b] = std::sqrt(c.binEnergy);
+            r[b] = frame.magnitude[b] * frame.magnitude[b]; // -T/E = -1: as late as can be
+        }
+        frame.magnitude[bins - 1] = 1000.0f;
+        SpectralPeak late, loud;
+        late.end = c.width - 1;
+        loud.start = c.width;
+        loud.bin = loud.end = bins - 1;
+        frame.peaks.push_back(late);
+        if (c.loudRegion)
+            frame.peaks.push_back(loud);
+        TransientDetector detector;
+        ASSERT_TRUE(detector.init(bins, 4, 40, voteWindowLength));
+        detector.setThreshold(-0.5f);
+        detector.classify(frame, previous, r);
+        EXPECT_EQ(letter(frame.peaks[0].state), c.expected);
+        if (c.loudRegion)
+        {
+            EXPECT_EQ(letter(frame.peaks[1].state), steady);
+        }
     }
 }
 
@@ -328,7 +386,7 @@ TEST(TransientDetector, VoteWindowClearingFollowsTheTransientWindow)
 
 TEST(TransientDetector, AFailedReinitClassifiesNothing)
 {
-    for (int allowed = 0; allowed < 3; ++allowed)
+    for (int allowed = 0; allowed < 6; ++allowed) // init allocates six arrays
     {
         ScriptedFrames frames(64, 40);
         frames.detector.setThreshold(-0.5f);
