@@ -85,17 +85,6 @@ void ComplexVector::fromPackedTimes(const float* packed, const ComplexVector& w)
     product(packed[1], 0.0f, w.re[2 * last], w.im[2 * last], re + 2 * last, im + 2 * last);
 }
 
-void ComplexVector::toPackedTimes(const ComplexVector& w, float* packed) const noexcept
-{
-    if (size < 2 || w.size < size)
-        return;
-    const int last = size - 1;
-    for (int i = 0; i < last; ++i)
-        product(re[2 * i], im[2 * i], w.re[2 * i], w.im[2 * i], packed + 2 * i, packed + 2 * i + 1);
-    float nyquistIm = 0.0f; // dropped: the packed layout holds Nyquist's real part only
-    product(re[2 * last], im[2 * last], w.re[2 * last], w.im[2 * last], packed + 1, &nyquistIm);
-}
-
 int ComplexVector::magnitude(Vector<float>& out) const noexcept
 {
     const int n = std::min(size, out.getSize());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -35,6 +36,81 @@ Phasor unitPhasor(float x, float y) noexcept
     if (m > 0.0f)
         return {x / m, y / m};
     return {std::copysign(1.0f, x), 0.0f};
+}
+
+// Where packTimes takes bin values from.
+enum class Operand
+{
+    stored, // z as it is
+    firstSum, // 0 + z: z added to a zeroed bin
+    zero, // 0 for every bin, whatever z holds
+};
+
+// Bins [from, to) of the operand times w into the packed layout that an inverse FFT of
+// 2(bins - 1) points reads: the real parts of DC and Nyquist go to packed[0] and packed[1], their
+// imaginary parts are dropped. Keep stores the operand's values into kept as well.
+template <Operand Take, bool Keep>
+void packTimes(const float* z, const float* w, float* packed, float* kept, int from, int to, int bins) noexcept
+{
+    const auto timesW = [&](int k, float& re, float& im) {
+        float a = 0.0f;
+        float b = 0.0f;
+        if constexpr (Take == Operand::stored)
+        {
+            a = z[2 * k];
+            b = z[2 * k + 1];
+        }
+        else if constexpr (Take == Operand::firstSum)
+        {
+            a = z[2 * k] + 0.0f;
+            b = z[2 * k + 1] + 0.0f;
+        }
+        if constexpr (Keep)
+        {
+            kept[2 * k] = a;
+            kept[2 * k + 1] = b;
+        }
+        re = a * w[2 * k] - b * w[2 * k + 1];
+        im = a * w[2 * k + 1] + b * w[2 * k];
+    };
+    float dropped = 0.0f;
+    if (from == 0 && to > 0)
+        timesW(0, packed[0], dropped);
+    const int last = bins - 1;
+    for (int k = std::max(from, 1); k < std::min(to, last); ++k)
+        timesW(k, packed[2 * k], packed[2 * k + 1]);
+    if (from <= last && to > last)
+        timesW(last, packed[1], dropped);
+}
+
+// packTimes, keeping the operand's values only where kept is not null.
+template <Operand Take>
+void packTimesKeeping(const float* z, const float* w, float* packed, float* kept, int from, int to, int bins) noexcept
+{
+    if (kept != nullptr)
+        packTimes<Take, true>(z, w, packed, kept, from, to, bins);
+    else
+        packTimes<Take, false>(z, w, packed, nullptr, from, to, bins);
+}
+
+// The end of the run of equal entries from k: eight bytes compared at a time.
+template <typename Byte>
+int sameUntil(const Byte* v, int k, int size) noexcept
+{
+    static_assert(sizeof(Byte) == 1);
+    std::uint64_t pattern = 0;
+    std::memset(&pattern, static_cast<int>(v[k]), sizeof pattern);
+    int end = k + 1;
+    for (; end + 8 <= size; end += 8)
+    {
+        std::uint64_t eight;
+        std::memcpy(&eight, v + end, sizeof eight);
+        if (eight != pattern)
+            break;
+    }
+    while (end < size && v[end] == v[k])
+        ++end;
+    return end;
 }
 
 bool isPowerOfTwo(int n) noexcept
@@ -97,6 +173,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     previousOut.resize(bins);
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
+    binSum.allocate(bins);
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
@@ -159,12 +236,97 @@ void Resynthesiser::reset() noexcept
     overlapStart = 0;
 }
 
-void Resynthesiser::add(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept
+void Resynthesiser::addToOut(ComplexVector* src, int a, int b) noexcept
+{
+    if (!inRange(a, b))
+        return;
+    BinSum* sum = binSum.getData();
+    for (int k = a; k <= b;)
+    {
+        const BinSum kind = sum[k];
+        int end = k + 1;
+        while (end <= b && sum[end] == kind)
+            ++end;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = src[c].getRe();
+            const float* f = frameSpectra[c].getRe();
+            float* o = out[c].getRe();
+            // Each as the add kernel would give it on out: x + (what out would hold).
+            switch (kind)
+            {
+            case BinSum::none:
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = x[i] + 0.0f;
+                break;
+            case BinSum::inOut:
+                dispatchComplexAdd(x + 2 * k, o + 2 * k, o + 2 * k, end - k);
+                break;
+            case BinSum::frameOnly:
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = x[i] + (f[i] + 0.0f);
+                break;
+            }
+        }
+        std::fill(sum + k, sum + end, BinSum::inOut);
+        k = end;
+    }
+}
+
+void Resynthesiser::subtractFromOut(ComplexVector* src, int a, int b) noexcept
 {
     if (!inRange(a, b))
         return;
     for (int c = 0; c < channels; ++c)
-        dst[c].section(a, b - a + 1).add(src[c].section(a, b - a + 1));
+    {
+        float* o = out[c].getRe() + 2 * a;
+        dispatchComplexSub(src[c].getRe() + 2 * a, o, o, b - a + 1);
+    }
+}
+
+void Resynthesiser::passThrough(int a, int b) noexcept
+{
+    BinSum* sum = binSum.getData();
+    if (std::all_of(sum + a, sum + b + 1, [](BinSum k) { return k == BinSum::none; }))
+    {
+        std::fill(sum + a, sum + b + 1, BinSum::frameOnly);
+        return;
+    }
+    for (int k = a; k <= b; ++k)
+    {
+        if (sum[k] == BinSum::none)
+        {
+            sum[k] = BinSum::frameOnly;
+            continue;
+        }
+        // Something already landed here (or the bin was passed before): add as the kernel would.
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* f = frameSpectra[c].getRe();
+            float* o = out[c].getRe();
+            for (int i = 2 * k; i < 2 * k + 2; ++i)
+                o[i] = sum[k] == BinSum::frameOnly ? f[i] + (f[i] + 0.0f) : f[i] + o[i];
+        }
+        sum[k] = BinSum::inOut;
+    }
+}
+
+void Resynthesiser::settleFrameOnly(int a, int b) noexcept
+{
+    BinSum* sum = binSum.getData();
+    for (int k = a; k <= b; ++k)
+    {
+        if (sum[k] != BinSum::frameOnly)
+            continue;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* f = frameSpectra[c].getRe();
+            float* o = out[c].getRe();
+            o[2 * k] = f[2 * k] + 0.0f;
+            o[2 * k + 1] = f[2 * k + 1] + 0.0f;
+        }
+        sum[k] = BinSum::inOut;
+    }
 }
 
 void Resynthesiser::copy(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept
@@ -181,14 +343,6 @@ void Resynthesiser::rotate(ComplexVector* dst, int a, int b, float theta) noexce
         return;
     for (int c = 0; c < channels; ++c)
         dst[c].section(a, b - a + 1).rotate(theta);
-}
-
-void Resynthesiser::addRun(ComplexVector* src, int a, int b) noexcept
-{
-    if (!inRange(a, b))
-        return;
-    for (int c = 0; c < channels; ++c)
-        dispatchComplexAdd(src[c].getRe() + 2 * a, out[c].getRe() + 2 * a, out[c].getRe() + 2 * a, b - a + 1);
 }
 
 Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
@@ -331,7 +485,7 @@ void Resynthesiser::synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) no
     // that slot was emptied by a reset. The onset then passes as it is.
     if (old.age <= 0 || old.frame == nullptr)
     {
-        add(out.get(), f.spectra.get(), p.start, p.end);
+        addToOut(f.spectra.get(), p.start, p.end);
         return;
     }
     AnalysisFrame& g = *old.frame;
@@ -348,13 +502,13 @@ void Resynthesiser::synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) no
         rotate(scratch.get(), s1, q.end, advance * q.frequency);
         if (q.ratio == 1.0f)
         {
-            add(out.get(), scratch.get(), s1, q.end);
+            addToOut(scratch.get(), s1, q.end);
         }
         else
         {
             p.ratio = q.ratio;
             const Span s = shiftRegion(scratch.get(), q);
-            add(out.get(), shifted.get(), s.first, s.last);
+            addToOut(shifted.get(), s.first, s.last);
         }
     }
 }
@@ -363,14 +517,14 @@ void Resynthesiser::synthesizeRelease(const SpectralPeak& p, const AnalysisFrame
 {
     if (p.ratio == 1.0f)
     {
-        add(out.get(), f.spectra.get(), p.start, p.end);
+        addToOut(f.spectra.get(), p.start, p.end);
         return;
     }
     const OldestSteady old = oldestSteady(p.start, p.end, f.synthIndex);
     // No steady prediction to move (its slot was emptied by a reset): pass as with ratio 1.
     if (old.frame == nullptr)
     {
-        add(out.get(), f.spectra.get(), p.start, p.end);
+        addToOut(f.spectra.get(), p.start, p.end);
         return;
     }
     AnalysisFrame& g = *old.frame;
@@ -379,96 +533,138 @@ void Resynthesiser::synthesizeRelease(const SpectralPeak& p, const AnalysisFrame
     copy(scratch.get(), g.spectra.get(), s1, p.end);
     rotate(scratch.get(), s1, p.end,
            steadyHz * (twoPi / sampleRate) * static_cast<float>(old.age) * static_cast<float>(hopSize));
-    add(out.get(), f.spectra.get(), s1, p.end);
-    if (inRange(s1, p.end))
-    {
-        for (int c = 0; c < channels; ++c)
-            out[c].section(s1, p.end - s1 + 1).subtract(scratch[c].section(s1, p.end - s1 + 1));
-    }
+    addToOut(f.spectra.get(), s1, p.end);
+    subtractFromOut(scratch.get(), s1, p.end);
     const Span s = shiftRegion(scratch.get(), p);
-    add(out.get(), shifted.get(), s.first, s.last);
+    addToOut(shifted.get(), s.first, s.last);
 }
 
 AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) noexcept
 {
     if (!initialised)
         return f;
-    for (int c = 0; c < channels; ++c)
-        out[c].zero();
-    if (f != nullptr && !fits(*f))
+    if (f == nullptr || !fits(*f))
     {
         for (int c = 0; c < channels; ++c)
             hop[c].fill(0.0f);
-        return f;
-    }
-    if (f == nullptr)
-    {
         // Nothing enters, so nothing leaves: a frame is handed back only when its slot is taken.
-        for (int c = 0; c < channels; ++c)
-            hop[c].fill(0.0f);
-        return nullptr;
+        return f;
     }
 
     AnalysisFrame* leaving = ring.empty() ? nullptr : ring.at(ring.newestIndex() + 1);
     const int s = ring.push(*f);
     f->synthIndex = s;
+    frameSpectra = f->spectra.get();
+    binSum.fill(BinSum::none);
 
-    // Neighbouring steady regions at ratio 1 join one run, added in one pass when the run breaks;
-    // every other region is added after the runs before it, as when each is added on its own.
-    Span run{0, -1};
-    auto flushRun = [&] {
-        addRun(f->spectra.get(), run.first, run.last);
-        run = {0, -1};
+    // Neighbouring steady regions are recorded in lastSteady, and neighbouring passed regions
+    // noted, one span at a time; a span is closed before anything else is added or read.
+    Span steadySpan{0, -1};
+    Span passSpan{0, -1};
+    const auto closePass = [&] {
+        if (passSpan.last >= passSpan.first)
+            passThrough(passSpan.first, passSpan.last);
+        passSpan = {0, -1};
+    };
+    const auto closeSteady = [&] {
+        if (steadySpan.last >= steadySpan.first)
+            std::fill(lastSteady.getData() + steadySpan.first, lastSteady.getData() + steadySpan.last + 1, s);
+        steadySpan = {0, -1};
+    };
+    const auto extend = [](Span& span, int first, int last, const auto& close) {
+        if (span.last < span.first || first != span.last + 1)
+        {
+            close();
+            span.first = first;
+        }
+        span.last = last;
     };
     for (SpectralPeak& p : f->peaks)
     {
-        if (p.gain != 1.0f && inRange(p.start, p.end))
+        const bool inside = inRange(p.start, p.end);
+        if (p.gain != 1.0f && inside)
         {
+            closePass();
+            settleFrameOnly(p.start, p.end);
             for (int c = 0; c < channels; ++c)
                 f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
-        }
-        const bool passes = p.state == peakStateSteady && p.ratio == 1.0f && inRange(p.start, p.end);
-        if (passes && run.last >= run.first && p.start == run.last + 1)
-        {
-            run.last = p.end;
-        }
-        else
-        {
-            flushRun();
-            if (passes)
-                run = {p.start, p.end};
         }
         switch (p.state)
         {
         case peakStateSteady:
-            for (int b = std::max(p.start, 0); b <= std::min(p.end, bins - 1); ++b)
-                lastSteady[b] = s;
-            if (p.ratio != 1.0f)
+        {
+            const int first = std::max(p.start, 0);
+            const int last = std::min(p.end, bins - 1);
+            if (first <= last)
+                extend(steadySpan, first, last, closeSteady);
+            if (p.ratio == 1.0f)
             {
+                if (inside)
+                    extend(passSpan, p.start, p.end, closePass);
+            }
+            else
+            {
+                closePass();
                 const Span span = shiftRegion(f->spectra.get(), p);
-                add(out.get(), shifted.get(), span.first, span.last);
+                addToOut(shifted.get(), span.first, span.last);
             }
             break;
+        }
         case peakStateAttack:
+            closePass();
+            closeSteady();
             synthesizeAttack(p, *f);
             break;
         case peakStateRelease:
+            closePass();
+            closeSteady();
             synthesizeRelease(p, *f);
             break;
         default:
             break;
         }
     }
-    flushRun();
+    closePass();
+    closeSteady();
+    emit(hop);
+    // The next frame locks its phases to this one's output.
+    previousOut.swap(out[0]);
+    return leaving;
+}
 
+void Resynthesiser::emit(Vector<float>* hop) noexcept
+{
     const int n = fftSize;
     const int h = hopSize;
     const float* window = fft->getWindow();
+    const float* w = rotation.getRe();
+    const BinSum* sum = binSum.getData();
     const float inverseScale = 1.0f / static_cast<float>(n); // the inverse does not scale
     for (int c = 0; c < channels; ++c)
     {
-        out[c].toPackedTimes(rotation, packed.getData());
-        fft->inverse(frameOut.getData(), packed.getData());
+        float* o = out[c].getRe();
+        const float* f = frameSpectra[c].getRe();
+        float* x = packed.getData();
+        // Channel 0's output is kept whole: the next frame reads its phases.
+        float* kept = c == 0 ? o : nullptr;
+        for (int k = 0; k < bins;)
+        {
+            const int end = sameUntil(sum, k, bins);
+            switch (sum[k])
+            {
+            case BinSum::none:
+                packTimesKeeping<Operand::zero>(o, w, x, kept, k, end, bins);
+                break;
+            case BinSum::inOut:
+                packTimes<Operand::stored, false>(o, w, x, nullptr, k, end, bins);
+                break;
+            case BinSum::frameOnly:
+                packTimesKeeping<Operand::firstSum>(f, w, x, kept, k, end, bins);
+                break;
+            }
+            k = end;
+        }
+        fft->inverse(frameOut.getData(), x);
         const float* y = frameOut.getData();
         // The overlap is a ring starting at overlapStart: nothing moves between hops.
         float* acc = overlap[c].getData();
@@ -477,15 +673,16 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             acc[overlapStart + i] += (y[i] * inverseScale) * window[i];
         for (int i = wrap; i < n; ++i)
             acc[i - wrap] += (y[i] * inverseScale) * window[i];
+        // The hop leaves from overlapStart, wrapping past the end at most once.
         const int emitted = std::min(h, hop[c].getSize());
+        const int beforeEnd = std::min(h, wrap);
         float* dst = hop[c].getData();
-        for (int i = 0; i < emitted; ++i)
-            dst[i] = acc[(overlapStart + i) & (n - 1)] * norm[i];
-        for (int i = 0; i < h; ++i)
-            acc[(overlapStart + i) & (n - 1)] = 0.0f;
+        for (int i = 0; i < std::min(emitted, beforeEnd); ++i)
+            dst[i] = acc[overlapStart + i] * norm[i];
+        for (int i = beforeEnd; i < emitted; ++i)
+            dst[i] = acc[i - wrap] * norm[i];
+        std::fill_n(acc + overlapStart, beforeEnd, 0.0f);
+        std::fill_n(acc, h - beforeEnd, 0.0f);
     }
     overlapStart = (overlapStart + h) & (n - 1);
-    // The next frame locks its phases to this one's output.
-    previousOut.swap(out[0]);
-    return leaving;
 }
