@@ -179,8 +179,11 @@ void ComplexVector::Section::rotate(float theta) noexcept
 
 void ComplexVector::Section::setPhase(float theta) noexcept
 {
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
+    setPhase(std::cos(theta), std::sin(theta));
+}
+
+void ComplexVector::Section::setPhase(float c, float s) noexcept
+{
     for (int i = 0; i < size; ++i)
     {
         const float x = re[2 * i];

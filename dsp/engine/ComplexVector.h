@@ -92,4 +92,5 @@ public:
     void scale(float gain) noexcept; // both parts
     void rotate(float theta) noexcept; // z_i *= e^(i theta)
     void setPhase(float theta) noexcept; // keeps |z_i|, arg z_i := theta; zero stays zero
+    void setPhase(float cosTheta, float sinTheta) noexcept; // the same with cos and sin of theta given
 };

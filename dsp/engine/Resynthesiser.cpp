@@ -373,21 +373,32 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         // Bin j takes the source at j - d, between bins i = j - u and i + 1.
         const int u = toBin(std::ceil(d));
         const float w = static_cast<float>(u) - d;
+        // Sources outside the spectrum count as 0; between them neither bin needs the check.
+        const int first = a - u;
+        const int last = b - u;
+        const int innerFirst = std::min(std::max(first, 0), last + 1);
+        const int innerLast = std::max(std::min(last, bins - 2), innerFirst - 1);
         for (int c = 0; c < channels; ++c)
         {
             const float* s = src[c].getRe();
-            float* dst = shifted[c].getRe();
-            for (int i = a - u; i + u <= b; ++i)
-            {
-                const bool here = i >= 0 && i < bins;
-                const bool next = i + 1 >= 0 && i + 1 < bins;
-                const float re0 = here ? s[2 * i] : 0.0f;
-                const float im0 = here ? s[2 * i + 1] : 0.0f;
-                const float re1 = next ? s[2 * i + 2] : 0.0f;
-                const float im1 = next ? s[2 * i + 3] : 0.0f;
-                dst[2 * (i + u)] = (1.0f - w) * re0 + w * re1;
-                dst[2 * (i + u) + 1] = (1.0f - w) * im0 + w * im1;
-            }
+            float* dst = shifted[c].getRe() + 2 * u;
+            const auto checked = [&](int from, int to) {
+                for (int i = from; i <= to; ++i)
+                {
+                    const bool here = i >= 0 && i < bins;
+                    const bool next = i + 1 >= 0 && i + 1 < bins;
+                    const float re0 = here ? s[2 * i] : 0.0f;
+                    const float im0 = here ? s[2 * i + 1] : 0.0f;
+                    const float re1 = next ? s[2 * i + 2] : 0.0f;
+                    const float im1 = next ? s[2 * i + 3] : 0.0f;
+                    dst[2 * i] = (1.0f - w) * re0 + w * re1;
+                    dst[2 * i + 1] = (1.0f - w) * im0 + w * im1;
+                }
+            };
+            checked(first, innerFirst - 1);
+            for (int i = 2 * innerFirst; i < 2 * (innerLast + 1); ++i)
+                dst[i] = (1.0f - w) * s[i] + w * s[i + 2];
+            checked(innerLast + 1, last);
         }
     }
 
@@ -430,11 +441,11 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         float previousPhase = 0.0f;
         dispatchComplexPhase(previousOut.getRe() + 2 * k, &previousPhase, 1);
         const float theta = h * (p.ratio * p.frequency / sampleRate) * twoPi + previousPhase;
-        shifted[0].section(a, b - a + 1).setPhase(theta);
-        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
-        // without computing either angle.
         const float cosTheta = std::cos(theta);
         const float sinTheta = std::sin(theta);
+        shifted[0].section(a, b - a + 1).setPhase(cosTheta, sinTheta);
+        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
+        // without computing either angle.
         const int offset = k - p.bin;
         const float* s0re = src[0].getRe();
         for (int c = 1; c < channels; ++c)
