@@ -48,59 +48,10 @@ Phasor unitPhasor(float x, float y) noexcept
     return {std::copysign(1.0f, x), 0.0f};
 }
 
-// Where packTimes takes bin values from.
-enum class Operand
+// Re((a + ib)(c + id)), the real part as the complex product forms it.
+float realOfProduct(float a, float b, const float* w) noexcept
 {
-    stored, // z as it is
-    firstSum, // 0 + z: z added to a zeroed bin
-    zero, // 0 for every bin, whatever z holds
-};
-
-// Bins [from, to) of the operand times w into the packed layout that an inverse FFT of
-// 2(bins - 1) points reads: the real parts of DC and Nyquist go to packed[0] and packed[1], their
-// imaginary parts are dropped. Keep stores the operand's values into kept as well.
-template <Operand Take, bool Keep>
-void packTimes(const float* z, const float* w, float* packed, float* kept, int from, int to, int bins) noexcept
-{
-    const auto timesW = [&](int k, float& re, float& im) {
-        float a = 0.0f;
-        float b = 0.0f;
-        if constexpr (Take == Operand::stored)
-        {
-            a = z[2 * k];
-            b = z[2 * k + 1];
-        }
-        else if constexpr (Take == Operand::firstSum)
-        {
-            a = z[2 * k] + 0.0f;
-            b = z[2 * k + 1] + 0.0f;
-        }
-        if constexpr (Keep)
-        {
-            kept[2 * k] = a;
-            kept[2 * k + 1] = b;
-        }
-        re = a * w[2 * k] - b * w[2 * k + 1];
-        im = a * w[2 * k + 1] + b * w[2 * k];
-    };
-    float dropped = 0.0f;
-    if (from == 0 && to > 0)
-        timesW(0, packed[0], dropped);
-    const int last = bins - 1;
-    for (int k = std::max(from, 1); k < std::min(to, last); ++k)
-        timesW(k, packed[2 * k], packed[2 * k + 1]);
-    if (from <= last && to > last)
-        timesW(last, packed[1], dropped);
-}
-
-// packTimes, keeping the operand's values only where kept is not null.
-template <Operand Take>
-void packTimesKeeping(const float* z, const float* w, float* packed, float* kept, int from, int to, int bins) noexcept
-{
-    if (kept != nullptr)
-        packTimes<Take, true>(z, w, packed, kept, from, to, bins);
-    else
-        packTimes<Take, false>(z, w, packed, nullptr, from, to, bins);
+    return a * w[0] - b * w[1];
 }
 
 // The end of the run of equal entries from k: eight bytes compared at a time.
@@ -666,25 +617,60 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
         float* o = out[c].getRe();
         const float* f = frameSpectra[c].getRe();
         float* x = packed.getData();
-        // Channel 0's output is kept whole: the next frame reads its phases.
-        float* kept = c == 0 ? o : nullptr;
+        // Bins 1 .. N/2 - 1 are gathered into the packed layout as they stand and multiplied in
+        // place by the table's kernel, whose products are those of the complex product. A passed
+        // bin goes in as x rather than 0 + x, and a bin with nothing as 0 rather than 0 times the
+        // rotation: they differ at most in the sign of a zero, which leaves every nonzero value of
+        // the inverse transform as it was and is lost in the overlap-add (its sums start at +0).
+        // Channel 0's output is kept exact and whole: the next frame reads its phases.
+        const int last = bins - 1;
         for (int k = 0; k < bins;)
         {
             const int end = sameUntil(sum, k, bins);
+            const int from = std::max(k, 1);
+            const int to = std::min(end, last);
+            const auto gather = [&](const float* z) {
+                if (from < to)
+                    std::memcpy(x + 2 * from, z + 2 * from, static_cast<std::size_t>(2 * (to - from)) * sizeof(float));
+            };
             switch (sum[k])
             {
             case BinSum::none:
-                packTimesKeeping<Operand::zero>(o, w, x, kept, k, end, bins);
+                if (from < to)
+                    std::fill(x + 2 * from, x + 2 * to, 0.0f);
+                if (c == 0)
+                    std::fill(o + 2 * k, o + 2 * end, 0.0f);
                 break;
             case BinSum::inOut:
-                packTimes<Operand::stored, false>(o, w, x, nullptr, k, end, bins);
+                gather(o);
                 break;
             case BinSum::frameOnly:
-                packTimesKeeping<Operand::firstSum>(f, w, x, kept, k, end, bins);
+                gather(f);
+                if (c == 0)
+                {
+                    for (int i = 2 * k; i < 2 * end; ++i)
+                        o[i] = f[i] + 0.0f;
+                }
                 break;
             }
             k = end;
         }
+        // The kernel takes floats 0 and 1 as a (DC, Nyquist) pair: they are set after it.
+        tvrfTable().mulPacked(x, w, last);
+        const auto binValue = [&](int k, int part) {
+            switch (sum[k])
+            {
+            case BinSum::inOut:
+                return o[2 * k + part];
+            case BinSum::frameOnly:
+                return f[2 * k + part] + 0.0f;
+            case BinSum::none:
+                break;
+            }
+            return 0.0f;
+        };
+        x[0] = realOfProduct(binValue(0, 0), binValue(0, 1), w);
+        x[1] = realOfProduct(binValue(last, 0), binValue(last, 1), w + 2 * last);
         fft->inverse(frameOut.getData(), x);
         const float* y = frameOut.getData();
         // The overlap is a ring starting at overlapStart: nothing moves between hops.
