@@ -66,7 +66,7 @@ void ComplexVector::toPacked(float* packed) const noexcept
 
 namespace
 {
-// (a + ib)(c + id), each product rounded on its own as in multiply.
+// (a + ib)(c + id), each product rounded on its own.
 inline void product(float a, float b, float c, float d, float* re, float* im) noexcept
 {
     *re = a * c - b * d;
@@ -79,21 +79,12 @@ void ComplexVector::fromPackedTimes(const float* packed, const ComplexVector& w)
     if (size < 2 || w.size < size)
         return;
     const int last = size - 1;
+    std::memcpy(re, packed, static_cast<std::size_t>(2 * last) * sizeof(float));
+    // The table's kernel takes element 0 as a (DC, Nyquist) pair: bins 1 .. last - 1 come from it,
+    // the two real bins are multiplied here.
+    tvrfTable().mulPacked(re, w.re, last);
     product(packed[0], 0.0f, w.re[0], w.im[0], re, im);
-    for (int i = 1; i < last; ++i)
-        product(packed[2 * i], packed[2 * i + 1], w.re[2 * i], w.im[2 * i], re + 2 * i, im + 2 * i);
     product(packed[1], 0.0f, w.re[2 * last], w.im[2 * last], re + 2 * last, im + 2 * last);
-}
-
-void ComplexVector::toPackedTimes(const ComplexVector& w, float* packed) const noexcept
-{
-    if (size < 2 || w.size < size)
-        return;
-    const int last = size - 1;
-    for (int i = 0; i < last; ++i)
-        product(re[2 * i], im[2 * i], w.re[2 * i], w.im[2 * i], packed + 2 * i, packed + 2 * i + 1);
-    float nyquistIm = 0.0f; // dropped: the packed layout holds Nyquist's real part only
-    product(re[2 * last], im[2 * last], w.re[2 * last], w.im[2 * last], packed + 1, &nyquistIm);
 }
 
 int ComplexVector::magnitude(Vector<float>& out) const noexcept
@@ -125,15 +116,14 @@ void ComplexVector::imagPart(Vector<float>& out) const noexcept
 void ComplexVector::multiply(const ComplexVector& w) noexcept
 {
     const int n = std::min(size, w.size);
-    for (int i = 0; i < n; ++i)
-    {
-        const float a = re[2 * i];
-        const float b = im[2 * i];
-        const float c = w.re[2 * i];
-        const float d = w.im[2 * i];
-        re[2 * i] = a * c - b * d;
-        im[2 * i] = a * d + b * c;
-    }
+    if (n < 1)
+        return;
+    // The table's kernel gives each product exactly as the two-term formula (its sums only swap
+    // their terms), but takes element 0 as a (DC, Nyquist) pair: that one is redone here.
+    const float a = re[0];
+    const float b = im[0];
+    tvrfTable().mulPacked(re, w.re, n);
+    product(a, b, w.re[0], w.im[0], re, im);
 }
 
 ComplexVector::Section ComplexVector::section(int start, int length) noexcept
@@ -189,8 +179,11 @@ void ComplexVector::Section::rotate(float theta) noexcept
 
 void ComplexVector::Section::setPhase(float theta) noexcept
 {
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
+    setPhase(std::cos(theta), std::sin(theta));
+}
+
+void ComplexVector::Section::setPhase(float c, float s) noexcept
+{
     for (int i = 0; i < size; ++i)
     {
         const float x = re[2 * i];

@@ -48,9 +48,8 @@ public:
     // is read or written.
     void fromPacked(const float* packed) noexcept;
     void toPacked(float* packed) const noexcept;
-    // fromPacked, then multiply(w); and toPacked of this * w without changing this. One pass each.
+    // fromPacked, then multiply(w), in one pass.
     void fromPackedTimes(const float* packed, const ComplexVector& w) noexcept;
-    void toPackedTimes(const ComplexVector& w, float* packed) const noexcept;
 
     int magnitude(Vector<float>& out) const noexcept;
     int phase(Vector<float>& out) const noexcept; // in [-pi, pi]
@@ -93,4 +92,5 @@ public:
     void scale(float gain) noexcept; // both parts
     void rotate(float theta) noexcept; // z_i *= e^(i theta)
     void setPhase(float theta) noexcept; // keeps |z_i|, arg z_i := theta; zero stays zero
+    void setPhase(float cosTheta, float sinTheta) noexcept; // the same with cos and sin of theta given
 };

@@ -4,7 +4,6 @@
 
 #include <cassert>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -32,13 +31,17 @@ void FrequencyEstimator::estimate(const Vector<float>& phase, Vector<float>& fre
     assert(phase.getSize() >= bins && frequency.getSize() >= bins && phase.getData() != frequency.getData());
     if (bins == 0)
         return;
-    const tvrfVectorTable& table = tvrfTable();
+    // Three passes instead of one per operation; each value sees the same operations in the same order.
+    const float* now = phase.getData();
+    const float* expected = expectedAdvance.getData();
+    float* before = previousPhase.getData();
     float* f = frequency.getData();
-    std::memcpy(f, phase.getData(), sizeof(float) * static_cast<std::size_t>(bins));
-    table.sub(f, previousPhase.getData(), bins);
-    table.sub(f, expectedAdvance.getData(), bins);
-    table.wrapPhase(f, f, bins);
-    table.add(f, expectedAdvance.getData(), bins);
-    table.mulConst(f, scale, bins);
-    std::memcpy(previousPhase.getData(), phase.getData(), sizeof(float) * static_cast<std::size_t>(bins));
+    for (int k = 0; k < bins; ++k)
+    {
+        f[k] = (now[k] - before[k]) - expected[k];
+        before[k] = now[k];
+    }
+    tvrfTable().wrapPhase(f, f, bins);
+    for (int k = 0; k < bins; ++k)
+        f[k] = (f[k] + expected[k]) * scale;
 }

@@ -153,6 +153,9 @@ int Melvora::process(const float* const* in, int n, float** out) noexcept
     float** const hopOutRows = hopOut.getRowTable();
     while (outputBuffer.getAvailable() + hopSize <= holdLimit(outputBuffer) && inputBuffer.read(hopInRows, hopSize))
     {
+        // Coded as each hop arrives, a stereo frame needs no coding of its own: every sample once.
+        if (channels == 2)
+            midSide.encode(hopInRows[0], hopInRows[1], hopSize);
         const int produced = processHop(hopInRows, hopOutRows);
         if (!aligned)
             producedCount += produced;
@@ -213,8 +216,6 @@ int Melvora::processHop(const float* const* hop, float** dst) noexcept
     // frameInput gains one hop per call: at most one frame forms.
     while (frameInput.peek(framePointers, fftSize))
     {
-        if (channels == 2)
-            midSide.encode(frameVectors[0], frameVectors[1]);
         // The pool cannot run dry (checked at init); a null frame would only skip the analysis.
         AnalysisFrame* const frame = framePool.acquire();
         AnalysisFrame* const older = frame != nullptr ? analyser.analyse(*frame, frameVectors.get()) : nullptr;

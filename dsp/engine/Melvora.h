@@ -70,7 +70,8 @@ public:
     int getNoteRegionCount() const noexcept { return noteRegionCount; }
 
 private:
-    // Feeds one hop to the frame input; returns the samples emitted into dst (0 or H).
+    // Feeds one hop (already mid/side coded for stereo) to the frame input; returns the samples
+    // emitted into dst (0 or H).
     int processHop(const float* const* hop, float** dst) noexcept;
     void updateNoteRegions() noexcept;
     void restartAlignment() noexcept;

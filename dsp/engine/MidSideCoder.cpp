@@ -10,11 +10,9 @@ bool MidSideCoder::init(int lengthIn)
     return true;
 }
 
-void MidSideCoder::encode(Vector<float>& a, Vector<float>& b) noexcept
+void MidSideCoder::encode(float* x, float* y, int n) noexcept
 {
-    const int n = std::min({a.getSize(), b.getSize(), length});
-    float* x = a.getData();
-    float* y = b.getData();
+    n = std::min(n, length);
     for (int i = 0; i < n; ++i)
     {
         const float sum = x[i] + y[i];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -22,6 +23,16 @@ int toBin(float x) noexcept
     return x > farBin ? static_cast<int>(farBin) : static_cast<int>(x);
 }
 
+// std::hypot of two floats without the library call. Their squares are exact in double, and the
+// library (glibc's hypotf) rounds the double sum's square root to float just so: the same bits for
+// every finite pair (none differed among 2e8 random pairs). Infinities and NaN go to the library.
+float hypotOf(float x, float y) noexcept
+{
+    if (!(std::isfinite(x) && std::isfinite(y)))
+        return std::hypot(x, y);
+    return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+}
+
 struct Phasor
 {
     float re;
@@ -31,10 +42,36 @@ struct Phasor
 // e^(i arg z); a zero takes the angle atan2 gives it (0 or pi by the sign of its real part).
 Phasor unitPhasor(float x, float y) noexcept
 {
-    const float m = std::hypot(x, y);
+    const float m = hypotOf(x, y);
     if (m > 0.0f)
         return {x / m, y / m};
     return {std::copysign(1.0f, x), 0.0f};
+}
+
+// Re((a + ib)(c + id)), the real part as the complex product forms it.
+float realOfProduct(float a, float b, const float* w) noexcept
+{
+    return a * w[0] - b * w[1];
+}
+
+// The end of the run of equal entries from k: eight bytes compared at a time.
+template <typename Byte>
+int sameUntil(const Byte* v, int k, int size) noexcept
+{
+    static_assert(sizeof(Byte) == 1);
+    std::uint64_t pattern = 0;
+    std::memset(&pattern, static_cast<int>(v[k]), sizeof pattern);
+    int end = k + 1;
+    for (; end + 8 <= size; end += 8)
+    {
+        std::uint64_t eight;
+        std::memcpy(&eight, v + end, sizeof eight);
+        if (eight != pattern)
+            break;
+    }
+    while (end < size && v[end] == v[k])
+        ++end;
+    return end;
 }
 
 bool isPowerOfTwo(int n) noexcept
@@ -97,6 +134,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     previousOut.resize(bins);
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
+    binSum.allocate(bins);
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
@@ -159,12 +197,97 @@ void Resynthesiser::reset() noexcept
     overlapStart = 0;
 }
 
-void Resynthesiser::add(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept
+void Resynthesiser::addToOut(ComplexVector* src, int a, int b) noexcept
+{
+    if (!inRange(a, b))
+        return;
+    BinSum* sum = binSum.getData();
+    for (int k = a; k <= b;)
+    {
+        const BinSum kind = sum[k];
+        int end = k + 1;
+        while (end <= b && sum[end] == kind)
+            ++end;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = src[c].getRe();
+            const float* f = frameSpectra[c].getRe();
+            float* o = out[c].getRe();
+            // Each as the add kernel would give it on out: x + (what out would hold).
+            switch (kind)
+            {
+            case BinSum::none:
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = x[i] + 0.0f;
+                break;
+            case BinSum::inOut:
+                dispatchComplexAdd(x + 2 * k, o + 2 * k, o + 2 * k, end - k);
+                break;
+            case BinSum::frameOnly:
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = x[i] + (f[i] + 0.0f);
+                break;
+            }
+        }
+        std::fill(sum + k, sum + end, BinSum::inOut);
+        k = end;
+    }
+}
+
+void Resynthesiser::subtractFromOut(ComplexVector* src, int a, int b) noexcept
 {
     if (!inRange(a, b))
         return;
     for (int c = 0; c < channels; ++c)
-        dst[c].section(a, b - a + 1).add(src[c].section(a, b - a + 1));
+    {
+        float* o = out[c].getRe() + 2 * a;
+        dispatchComplexSub(src[c].getRe() + 2 * a, o, o, b - a + 1);
+    }
+}
+
+void Resynthesiser::passThrough(int a, int b) noexcept
+{
+    BinSum* sum = binSum.getData();
+    if (std::all_of(sum + a, sum + b + 1, [](BinSum k) { return k == BinSum::none; }))
+    {
+        std::fill(sum + a, sum + b + 1, BinSum::frameOnly);
+        return;
+    }
+    for (int k = a; k <= b; ++k)
+    {
+        if (sum[k] == BinSum::none)
+        {
+            sum[k] = BinSum::frameOnly;
+            continue;
+        }
+        // Something already landed here (or the bin was passed before): add as the kernel would.
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* f = frameSpectra[c].getRe();
+            float* o = out[c].getRe();
+            for (int i = 2 * k; i < 2 * k + 2; ++i)
+                o[i] = sum[k] == BinSum::frameOnly ? f[i] + (f[i] + 0.0f) : f[i] + o[i];
+        }
+        sum[k] = BinSum::inOut;
+    }
+}
+
+void Resynthesiser::settleFrameOnly(int a, int b) noexcept
+{
+    BinSum* sum = binSum.getData();
+    for (int k = a; k <= b; ++k)
+    {
+        if (sum[k] != BinSum::frameOnly)
+            continue;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* f = frameSpectra[c].getRe();
+            float* o = out[c].getRe();
+            o[2 * k] = f[2 * k] + 0.0f;
+            o[2 * k + 1] = f[2 * k + 1] + 0.0f;
+        }
+        sum[k] = BinSum::inOut;
+    }
 }
 
 void Resynthesiser::copy(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept
@@ -181,14 +304,6 @@ void Resynthesiser::rotate(ComplexVector* dst, int a, int b, float theta) noexce
         return;
     for (int c = 0; c < channels; ++c)
         dst[c].section(a, b - a + 1).rotate(theta);
-}
-
-void Resynthesiser::addRun(ComplexVector* src, int a, int b) noexcept
-{
-    if (!inRange(a, b))
-        return;
-    for (int c = 0; c < channels; ++c)
-        dispatchComplexAdd(src[c].getRe() + 2 * a, out[c].getRe() + 2 * a, out[c].getRe() + 2 * a, b - a + 1);
 }
 
 Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
@@ -209,21 +324,32 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         // Bin j takes the source at j - d, between bins i = j - u and i + 1.
         const int u = toBin(std::ceil(d));
         const float w = static_cast<float>(u) - d;
+        // Sources outside the spectrum count as 0; between them neither bin needs the check.
+        const int first = a - u;
+        const int last = b - u;
+        const int innerFirst = std::min(std::max(first, 0), last + 1);
+        const int innerLast = std::max(std::min(last, bins - 2), innerFirst - 1);
         for (int c = 0; c < channels; ++c)
         {
             const float* s = src[c].getRe();
-            float* dst = shifted[c].getRe();
-            for (int i = a - u; i + u <= b; ++i)
-            {
-                const bool here = i >= 0 && i < bins;
-                const bool next = i + 1 >= 0 && i + 1 < bins;
-                const float re0 = here ? s[2 * i] : 0.0f;
-                const float im0 = here ? s[2 * i + 1] : 0.0f;
-                const float re1 = next ? s[2 * i + 2] : 0.0f;
-                const float im1 = next ? s[2 * i + 3] : 0.0f;
-                dst[2 * (i + u)] = (1.0f - w) * re0 + w * re1;
-                dst[2 * (i + u) + 1] = (1.0f - w) * im0 + w * im1;
-            }
+            float* dst = shifted[c].getRe() + 2 * u;
+            const auto checked = [&](int from, int to) {
+                for (int i = from; i <= to; ++i)
+                {
+                    const bool here = i >= 0 && i < bins;
+                    const bool next = i + 1 >= 0 && i + 1 < bins;
+                    const float re0 = here ? s[2 * i] : 0.0f;
+                    const float im0 = here ? s[2 * i + 1] : 0.0f;
+                    const float re1 = next ? s[2 * i + 2] : 0.0f;
+                    const float im1 = next ? s[2 * i + 3] : 0.0f;
+                    dst[2 * i] = (1.0f - w) * re0 + w * re1;
+                    dst[2 * i + 1] = (1.0f - w) * im0 + w * im1;
+                }
+            };
+            checked(first, innerFirst - 1);
+            for (int i = 2 * innerFirst; i < 2 * (innerLast + 1); ++i)
+                dst[i] = (1.0f - w) * s[i] + w * s[i + 2];
+            checked(innerLast + 1, last);
         }
     }
 
@@ -239,9 +365,9 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         for (int c = 0; b >= 0 && c < channels; ++c)
         {
             const float* s = src[c].getRe();
-            const float m1 = std::hypot(s[2 * top], s[2 * top + 1]);
+            const float m1 = hypotOf(s[2 * top], s[2 * top + 1]);
             const float phi1 = std::atan2(s[2 * top + 1], s[2 * top]);
-            const float m0 = std::hypot(s[2 * below], s[2 * below + 1]);
+            const float m0 = hypotOf(s[2 * below], s[2 * below + 1]);
             const float phi0 = std::atan2(s[2 * below + 1], s[2 * below]);
             const float m = (m1 - m0) * t + m1;
             const float phi = (phi1 - phi0) * t + phi1;
@@ -266,11 +392,11 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         float previousPhase = 0.0f;
         dispatchComplexPhase(previousOut.getRe() + 2 * k, &previousPhase, 1);
         const float theta = h * (p.ratio * p.frequency / sampleRate) * twoPi + previousPhase;
-        shifted[0].section(a, b - a + 1).setPhase(theta);
-        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
-        // without computing either angle.
         const float cosTheta = std::cos(theta);
         const float sinTheta = std::sin(theta);
+        shifted[0].section(a, b - a + 1).setPhase(cosTheta, sinTheta);
+        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
+        // without computing either angle.
         const int offset = k - p.bin;
         const float* s0re = src[0].getRe();
         for (int c = 1; c < channels; ++c)
@@ -284,7 +410,7 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
                 const float dRe = u.re * v.re + u.im * v.im;
                 const float dIm = u.im * v.re - u.re * v.im;
                 const ComplexVector::Element e = shifted[c].element(j);
-                const float m = std::hypot(*e.re, *e.im);
+                const float m = hypotOf(*e.re, *e.im);
                 *e.re = m * (cosTheta * dRe - sinTheta * dIm);
                 *e.im = m * (sinTheta * dRe + cosTheta * dIm);
             }
@@ -331,7 +457,7 @@ void Resynthesiser::synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) no
     // that slot was emptied by a reset. The onset then passes as it is.
     if (old.age <= 0 || old.frame == nullptr)
     {
-        add(out.get(), f.spectra.get(), p.start, p.end);
+        addToOut(f.spectra.get(), p.start, p.end);
         return;
     }
     AnalysisFrame& g = *old.frame;
@@ -348,13 +474,13 @@ void Resynthesiser::synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) no
         rotate(scratch.get(), s1, q.end, advance * q.frequency);
         if (q.ratio == 1.0f)
         {
-            add(out.get(), scratch.get(), s1, q.end);
+            addToOut(scratch.get(), s1, q.end);
         }
         else
         {
             p.ratio = q.ratio;
             const Span s = shiftRegion(scratch.get(), q);
-            add(out.get(), shifted.get(), s.first, s.last);
+            addToOut(shifted.get(), s.first, s.last);
         }
     }
 }
@@ -363,14 +489,14 @@ void Resynthesiser::synthesizeRelease(const SpectralPeak& p, const AnalysisFrame
 {
     if (p.ratio == 1.0f)
     {
-        add(out.get(), f.spectra.get(), p.start, p.end);
+        addToOut(f.spectra.get(), p.start, p.end);
         return;
     }
     const OldestSteady old = oldestSteady(p.start, p.end, f.synthIndex);
     // No steady prediction to move (its slot was emptied by a reset): pass as with ratio 1.
     if (old.frame == nullptr)
     {
-        add(out.get(), f.spectra.get(), p.start, p.end);
+        addToOut(f.spectra.get(), p.start, p.end);
         return;
     }
     AnalysisFrame& g = *old.frame;
@@ -379,96 +505,173 @@ void Resynthesiser::synthesizeRelease(const SpectralPeak& p, const AnalysisFrame
     copy(scratch.get(), g.spectra.get(), s1, p.end);
     rotate(scratch.get(), s1, p.end,
            steadyHz * (twoPi / sampleRate) * static_cast<float>(old.age) * static_cast<float>(hopSize));
-    add(out.get(), f.spectra.get(), s1, p.end);
-    if (inRange(s1, p.end))
-    {
-        for (int c = 0; c < channels; ++c)
-            out[c].section(s1, p.end - s1 + 1).subtract(scratch[c].section(s1, p.end - s1 + 1));
-    }
+    addToOut(f.spectra.get(), s1, p.end);
+    subtractFromOut(scratch.get(), s1, p.end);
     const Span s = shiftRegion(scratch.get(), p);
-    add(out.get(), shifted.get(), s.first, s.last);
+    addToOut(shifted.get(), s.first, s.last);
 }
 
 AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) noexcept
 {
     if (!initialised)
         return f;
-    for (int c = 0; c < channels; ++c)
-        out[c].zero();
-    if (f != nullptr && !fits(*f))
+    if (f == nullptr || !fits(*f))
     {
         for (int c = 0; c < channels; ++c)
             hop[c].fill(0.0f);
-        return f;
-    }
-    if (f == nullptr)
-    {
         // Nothing enters, so nothing leaves: a frame is handed back only when its slot is taken.
-        for (int c = 0; c < channels; ++c)
-            hop[c].fill(0.0f);
-        return nullptr;
+        return f;
     }
 
     AnalysisFrame* leaving = ring.empty() ? nullptr : ring.at(ring.newestIndex() + 1);
     const int s = ring.push(*f);
     f->synthIndex = s;
+    frameSpectra = f->spectra.get();
+    binSum.fill(BinSum::none);
 
-    // Neighbouring steady regions at ratio 1 join one run, added in one pass when the run breaks;
-    // every other region is added after the runs before it, as when each is added on its own.
-    Span run{0, -1};
-    auto flushRun = [&] {
-        addRun(f->spectra.get(), run.first, run.last);
-        run = {0, -1};
+    // Neighbouring steady regions are recorded in lastSteady, and neighbouring passed regions
+    // noted, one span at a time; a span is closed before anything else is added or read.
+    Span steadySpan{0, -1};
+    Span passSpan{0, -1};
+    const auto closePass = [&] {
+        if (passSpan.last >= passSpan.first)
+            passThrough(passSpan.first, passSpan.last);
+        passSpan = {0, -1};
+    };
+    const auto closeSteady = [&] {
+        if (steadySpan.last >= steadySpan.first)
+            std::fill(lastSteady.getData() + steadySpan.first, lastSteady.getData() + steadySpan.last + 1, s);
+        steadySpan = {0, -1};
+    };
+    const auto extend = [](Span& span, int first, int last, const auto& close) {
+        if (span.last < span.first || first != span.last + 1)
+        {
+            close();
+            span.first = first;
+        }
+        span.last = last;
     };
     for (SpectralPeak& p : f->peaks)
     {
-        if (p.gain != 1.0f && inRange(p.start, p.end))
+        const bool inside = inRange(p.start, p.end);
+        if (p.gain != 1.0f && inside)
         {
+            closePass();
+            settleFrameOnly(p.start, p.end);
             for (int c = 0; c < channels; ++c)
                 f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
-        }
-        const bool passes = p.state == peakStateSteady && p.ratio == 1.0f && inRange(p.start, p.end);
-        if (passes && run.last >= run.first && p.start == run.last + 1)
-        {
-            run.last = p.end;
-        }
-        else
-        {
-            flushRun();
-            if (passes)
-                run = {p.start, p.end};
         }
         switch (p.state)
         {
         case peakStateSteady:
-            for (int b = std::max(p.start, 0); b <= std::min(p.end, bins - 1); ++b)
-                lastSteady[b] = s;
-            if (p.ratio != 1.0f)
+        {
+            const int first = std::max(p.start, 0);
+            const int last = std::min(p.end, bins - 1);
+            if (first <= last)
+                extend(steadySpan, first, last, closeSteady);
+            if (p.ratio == 1.0f)
             {
+                if (inside)
+                    extend(passSpan, p.start, p.end, closePass);
+            }
+            else
+            {
+                closePass();
                 const Span span = shiftRegion(f->spectra.get(), p);
-                add(out.get(), shifted.get(), span.first, span.last);
+                addToOut(shifted.get(), span.first, span.last);
             }
             break;
+        }
         case peakStateAttack:
+            closePass();
+            closeSteady();
             synthesizeAttack(p, *f);
             break;
         case peakStateRelease:
+            closePass();
+            closeSteady();
             synthesizeRelease(p, *f);
             break;
         default:
             break;
         }
     }
-    flushRun();
+    closePass();
+    closeSteady();
+    emit(hop);
+    // The next frame locks its phases to this one's output.
+    previousOut.swap(out[0]);
+    return leaving;
+}
 
+void Resynthesiser::emit(Vector<float>* hop) noexcept
+{
     const int n = fftSize;
     const int h = hopSize;
     const float* window = fft->getWindow();
+    const float* w = rotation.getRe();
+    const BinSum* sum = binSum.getData();
     const float inverseScale = 1.0f / static_cast<float>(n); // the inverse does not scale
     for (int c = 0; c < channels; ++c)
     {
-        out[c].toPackedTimes(rotation, packed.getData());
-        fft->inverse(frameOut.getData(), packed.getData());
+        float* o = out[c].getRe();
+        const float* f = frameSpectra[c].getRe();
+        float* x = packed.getData();
+        // Bins 1 .. N/2 - 1 are gathered into the packed layout as they stand and multiplied in
+        // place by the table's kernel, whose products are those of the complex product. A passed
+        // bin goes in as x rather than 0 + x, and a bin with nothing as 0 rather than 0 times the
+        // rotation: they differ at most in the sign of a zero, which leaves every nonzero value of
+        // the inverse transform as it was and is lost in the overlap-add (its sums start at +0).
+        // Channel 0's output is kept exact and whole: the next frame reads its phases.
+        const int last = bins - 1;
+        for (int k = 0; k < bins;)
+        {
+            const int end = sameUntil(sum, k, bins);
+            const int from = std::max(k, 1);
+            const int to = std::min(end, last);
+            const auto gather = [&](const float* z) {
+                if (from < to)
+                    std::memcpy(x + 2 * from, z + 2 * from, static_cast<std::size_t>(2 * (to - from)) * sizeof(float));
+            };
+            switch (sum[k])
+            {
+            case BinSum::none:
+                if (from < to)
+                    std::fill(x + 2 * from, x + 2 * to, 0.0f);
+                if (c == 0)
+                    std::fill(o + 2 * k, o + 2 * end, 0.0f);
+                break;
+            case BinSum::inOut:
+                gather(o);
+                break;
+            case BinSum::frameOnly:
+                gather(f);
+                if (c == 0)
+                {
+                    for (int i = 2 * k; i < 2 * end; ++i)
+                        o[i] = f[i] + 0.0f;
+                }
+                break;
+            }
+            k = end;
+        }
+        // The kernel takes floats 0 and 1 as a (DC, Nyquist) pair: they are set after it.
+        tvrfTable().mulPacked(x, w, last);
+        const auto binValue = [&](int k, int part) {
+            switch (sum[k])
+            {
+            case BinSum::inOut:
+                return o[2 * k + part];
+            case BinSum::frameOnly:
+                return f[2 * k + part] + 0.0f;
+            case BinSum::none:
+                break;
+            }
+            return 0.0f;
+        };
+        x[0] = realOfProduct(binValue(0, 0), binValue(0, 1), w);
+        x[1] = realOfProduct(binValue(last, 0), binValue(last, 1), w + 2 * last);
+        fft->inverse(frameOut.getData(), x);
         const float* y = frameOut.getData();
         // The overlap is a ring starting at overlapStart: nothing moves between hops.
         float* acc = overlap[c].getData();
@@ -477,15 +680,16 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             acc[overlapStart + i] += (y[i] * inverseScale) * window[i];
         for (int i = wrap; i < n; ++i)
             acc[i - wrap] += (y[i] * inverseScale) * window[i];
+        // The hop leaves from overlapStart, wrapping past the end at most once.
         const int emitted = std::min(h, hop[c].getSize());
+        const int beforeEnd = std::min(h, wrap);
         float* dst = hop[c].getData();
-        for (int i = 0; i < emitted; ++i)
-            dst[i] = acc[(overlapStart + i) & (n - 1)] * norm[i];
-        for (int i = 0; i < h; ++i)
-            acc[(overlapStart + i) & (n - 1)] = 0.0f;
+        for (int i = 0; i < std::min(emitted, beforeEnd); ++i)
+            dst[i] = acc[overlapStart + i] * norm[i];
+        for (int i = beforeEnd; i < emitted; ++i)
+            dst[i] = acc[i - wrap] * norm[i];
+        std::fill_n(acc + overlapStart, beforeEnd, 0.0f);
+        std::fill_n(acc, h - beforeEnd, 0.0f);
     }
     overlapStart = (overlapStart + h) & (n - 1);
-    // The next frame locks its phases to this one's output.
-    previousOut.swap(out[0]);
-    return leaving;
 }

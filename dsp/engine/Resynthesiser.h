@@ -86,10 +86,23 @@ private:
 
     // Section helpers; each acts on every channel and only when 0 <= a <= b < bins.
     bool inRange(int a, int b) const noexcept { return a >= 0 && a <= b && b < bins; }
-    void add(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept;
     void copy(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept;
     void rotate(ComplexVector* dst, int a, int b, float theta) noexcept;
-    void addRun(ComplexVector* src, int a, int b) noexcept; // into out, without views
+
+    // The output spectra in the making. Adding in peak order as if out started at zero, but a
+    // steady unshifted region is only noted, and read straight from the frame when packing unless
+    // something else lands on its bins; out is neither zeroed nor copied into where nothing does.
+    enum class BinSum : unsigned char
+    {
+        none, // nothing added yet: out holds a stale value
+        inOut, // the sum so far is in out
+        frameOnly, // the sum is 0 + the frame's bin (a passed region's)
+    };
+    void addToOut(ComplexVector* src, int a, int b) noexcept;
+    void subtractFromOut(ComplexVector* src, int a, int b) noexcept; // bins already in out
+    void passThrough(int a, int b) noexcept; // bins a .. b of the frame, unchanged
+    void settleFrameOnly(int a, int b) noexcept; // into out, before the frame's bins change
+    void emit(Vector<float>* hop) noexcept;
 
     bool initialised = false;
     int bins = 0; // N/2 + 1
@@ -108,6 +121,8 @@ private:
     ComplexVector previousOut; // channel 0's previous output spectrum, origin at the centre
     Vector<float> packed;
     std::unique_ptr<ComplexVector[]> out;
+    Vector<BinSum> binSum; // where each bin's sum of this hop lies
+    ComplexVector* frameSpectra = nullptr; // of the frame being synthesised
     Vector<float> norm;
     Vector<float> frameOut;
     std::unique_ptr<Vector<float>[]> overlap; // rings of N, from overlapStart

@@ -104,8 +104,8 @@ TEST(ComplexVector, FromPackedPlacesDcAndNyquistAsRealBinsAndToPackedRestoresExa
     EXPECT_EQ(back, random);
 }
 
-// The fused conversions are only a saving: each must give exactly the bits of its two steps.
-TEST(ComplexVector, PackingWithAProductMatchesThePackingAndTheProductBitForBit)
+// The fused conversion is only a saving: it must give exactly the bits of its two steps.
+TEST(ComplexVector, UnpackingWithAProductMatchesTheUnpackingAndTheProductBitForBit)
 {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> dist(-1e3f, 1e3f);
@@ -129,17 +129,6 @@ TEST(ComplexVector, PackingWithAProductMatchesThePackingAndTheProductBitForBit)
         EXPECT_EQ(std::bit_cast<std::uint32_t>(*fused.element(i).im), std::bit_cast<std::uint32_t>(*twoSteps.element(i).im)) << i;
     }
 
-    ComplexVector source;
-    source.resize(33);
-    fillRandom(source, 7);
-    std::vector<float> fusedPacked(64, std::nanf("")), stepPacked(64, std::nanf(""));
-    const std::vector<Complex> before = snapshot(source);
-    source.toPackedTimes(w, fusedPacked.data());
-    EXPECT_EQ(snapshot(source), before) << "the source must stay as it was";
-    source.multiply(w);
-    source.toPacked(stepPacked.data());
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(fusedPacked[i]), std::bit_cast<std::uint32_t>(stepPacked[i])) << i;
 }
 
 TEST(ComplexVector, MagnitudePhaseAndPartsFillOnlyTheShorterLength)

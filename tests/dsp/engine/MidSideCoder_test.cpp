@@ -40,7 +40,7 @@ TEST(MidSideCoder, EncodeGivesSumAndDifferenceAndDecodeReturnsThePair)
         int allocations = -1;
         {
             ScopedAllocationCount counter;
-            coder.encode(a, b);
+            coder.encode(a.getData(), b.getData(), n);
             allocations = counter.count();
         }
         EXPECT_EQ(allocations, 0);
@@ -69,7 +69,7 @@ TEST(MidSideCoder, IdenticalChannelsGiveZeroSide)
     b.allocate(n);
     fillRandom(a, 3);
     b.copyFrom(a);
-    coder.encode(a, b);
+    coder.encode(a.getData(), b.getData(), n);
     for (int i = 0; i < n; ++i)
     {
         ASSERT_EQ(b[i], 0.0f) << i;
@@ -77,17 +77,18 @@ TEST(MidSideCoder, IdenticalChannelsGiveZeroSide)
     }
 }
 
-TEST(MidSideCoder, WorksOnTheSamplesBothVectorsAndItsLengthHold)
+TEST(MidSideCoder, WorksOnTheSamplesAskedForAndItsLengthHold)
 {
     MidSideCoder coder;
     EXPECT_FALSE(coder.init(0));
     ASSERT_TRUE(coder.init(4));
+    // Encoding asks for more samples than the length; decoding has vectors of different sizes.
     Vector<float> a, b;
     a.allocate(6);
     b.allocate(5);
     a.fill(1.0f);
     b.fill(2.0f);
-    coder.encode(a, b);
+    coder.encode(a.getData(), b.getData(), 5);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(a[i], 3.0f) << i;
@@ -96,5 +97,16 @@ TEST(MidSideCoder, WorksOnTheSamplesBothVectorsAndItsLengthHold)
     EXPECT_EQ(a[4], 1.0f);
     EXPECT_EQ(b[4], 2.0f);
     EXPECT_EQ(a[5], 1.0f);
+
+    a.fill(3.0f);
+    b.fill(1.0f);
+    coder.decode(a, b);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(a[i], 2.0f) << i;
+        EXPECT_EQ(b[i], 1.0f) << i;
+    }
+    EXPECT_EQ(a[4], 3.0f);
+    EXPECT_EQ(b[4], 1.0f);
 }
 } // namespace
