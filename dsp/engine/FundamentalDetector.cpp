@@ -1,15 +1,40 @@
 #include "dsp/engine/FundamentalDetector.h"
 
-#include "dsp/vector/VectorTable.h"
-
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace
 {
 // 60 dB: far more than a voice's or an instrument's fundamental lies below its partials.
 constexpr float candidateFloor = 1e-3f;
+
+// harmonic[k] for k = first .. last: the harmonic number h <= harmonics of a candidate whose
+// tolerance band reaches from lower to upper, when the one whole number in
+// [frequency[k] / upper, frequency[k] / lower] is h, otherwise 0. The smallest whole number at or
+// above the first quotient must equal the truncated second. Quotients are clamped to
+// [0, harmonics + 1] (NaN to 0) first, which changes no result and keeps their conversion to int in
+// range. Without branches, so that the compiler vectorises the divisions.
+void harmonicNumbers(const float* __restrict frequency, int* __restrict harmonic, int first, int last, float upper,
+                     float lower, int harmonics) noexcept
+{
+    const float cap = static_cast<float>(harmonics + 1);
+    for (int k = first; k <= last; ++k)
+    {
+        float q1 = frequency[k] / upper;
+        q1 = q1 > 0.0f ? q1 : 0.0f;
+        q1 = q1 < cap ? q1 : cap;
+        float q2 = frequency[k] / lower;
+        q2 = q2 > 0.0f ? q2 : 0.0f;
+        q2 = q2 < cap ? q2 : cap;
+        const int whole1 = static_cast<int>(q1);
+        const int h1 = whole1 + (((static_cast<float>(whole1) + 1.0f) - q1) - 1.0f != 0.0f ? 1 : 0);
+        const int h2 = static_cast<int>(q2);
+        harmonic[k] = (h1 == h2) & (h1 >= 1) & (h1 <= harmonics) ? h1 : 0;
+    }
+}
 } // namespace
 
 bool FundamentalDetector::init(float sampleRateIn, int peakCapacityIn, float sizingTopIn)
@@ -32,9 +57,9 @@ bool FundamentalDetector::init(float sampleRateIn, int peakCapacityIn, float siz
     candidateSlots = 0;
 
     toleranceRatio = static_cast<float>(std::pow(2.0, static_cast<double>(toleranceCents) / 1200.0));
-    weights.allocate(harmonicCount);
-    for (int i = 0; i < harmonicCount; ++i)
-        weights[i] = 1.0f / static_cast<float>(2 * i + 1);
+    weights.allocate(harmonicCount + 1);
+    for (int h = 1; h <= harmonicCount; ++h)
+        weights[h] = 1.0f / static_cast<float>(2 * h - 1);
     candidateWeights.reset(new Vector<float>[static_cast<std::size_t>(slotCount)]);
     candidateHarmonics.reset(new Vector<int>[static_cast<std::size_t>(slotCount)]);
     for (int s = 0; s < slotCount; ++s)
@@ -43,8 +68,10 @@ bool FundamentalDetector::init(float sampleRateIn, int peakCapacityIn, float siz
         candidateHarmonics[s].allocate(peakCapacityIn);
     }
     harmonicCounts.allocate(slotCount);
+    frequency.allocate(peakCapacityIn);
+    harmonicOf.allocate(peakCapacityIn);
     residual.allocate(peakCapacityIn);
-    gathered.allocate(peakCapacityIn);
+    scores.allocate(slotCount);
     salience.allocate(peakCapacityIn);
 
     sampleRate = sampleRateIn;
@@ -86,11 +113,16 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
 
     const int bins = frame.magnitude.getSize();
     float loudest = 0.0f;
+    double total = 0.0; // the residuals' sum, kept up to date below
+    bool bounded = true; // every residual finite and >= 0 (see bestSlot)
     for (int j = lo; j <= hiEnd; ++j)
     {
         const int bin = peak[j].bin;
+        frequency[j] = peak[j].frequency;
         residual[j] = bin >= 0 && bin < bins ? frame.magnitude[bin] : 0.0f;
         loudest = std::max(loudest, residual[j]);
+        total += residual[j];
+        bounded &= residual[j] >= 0.0f && residual[j] <= FLT_MAX;
     }
 
     // A noise peak far below the frame's loudest peak could win only through a loud partial that
@@ -102,9 +134,18 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
         if (residual[c] < quietest)
             harmonicCounts[c - lo] = 0;
         else
-            sieve(frame, c, c - lo, hiEnd);
+            sieve(c, c - lo, hiEnd);
     }
 
+    explainAway(lo, candEnd, hiEnd, total, bounded);
+
+    for (int c = lo; c <= candEnd; ++c)
+        if (salience[c] != 0.0f)
+            out[count++] = c;
+}
+
+void FundamentalDetector::explainAway(int lo, int candEnd, int hiEnd, double total, bool bounded) noexcept
+{
     std::fill(salience.getData() + lo, salience.getData() + candEnd + 1, 0.0f);
     auto remaining = [&] {
         float sum = 0.0f;
@@ -113,74 +154,113 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
         return sum;
     };
     const float stop = stopFraction * remaining();
-    for (int n = 1; stop < remaining() && n <= maxIterations; ++n)
+    // Whether stop < remaining(), mostly decided from the tracked total. A float sum of n
+    // non-negative terms lies within about n * 2^-24 of their exact sum, relative. Each round takes
+    // its winner's score off the total, which differs from what the round takes off the residuals
+    // by less than (n + 2) * 2^-23 of the start. Only a stop within twice those margins needs the
+    // float sum itself.
+    const double terms = hiEnd - lo + 1;
+    const double relative = terms * 0x1p-22;
+    const double absolute = total * (terms + 2.0) * maxIterations * 0x1p-22;
+    auto searchOn = [&] {
+        if (bounded && stop < total * (1.0 - relative) - absolute)
+            return true;
+        if (bounded && stop > total * (1.0 + relative) + absolute)
+            return false;
+        return stop < remaining();
+    };
+
+    const int candidates = candEnd - lo + 1;
+    std::fill(scores.getData(), scores.getData() + candidates, std::numeric_limits<float>::infinity());
+    int fresh = -1; // the slot whose score is known for the residuals as they are
+    for (int n = 1; n <= maxIterations && searchOn(); ++n)
     {
-        float best = 0.0f;
-        int winner = -1;
-        for (int c = lo; c <= candEnd; ++c)
-        {
-            const float s = score(c - lo);
-            if (s > best)
-            {
-                best = s;
-                winner = c;
-            }
-        }
-        if (winner < 0)
+        const int slot = bestSlot(candidates, bounded, fresh);
+        if (slot < 0)
             break; // nothing changed, so no later iteration finds a winner either
-        const int slot = winner - lo;
+        // What the winner takes is its score: the same products of the same residuals, summed in
+        // the same order.
+        salience[lo + slot] += scores[slot];
+        total -= scores[slot];
         const float* w = candidateWeights[slot].getData();
         const int* harmonic = candidateHarmonics[slot].getData();
-        float removed = 0.0f;
+        // The winner's next score comes with its new residuals, from values already at hand.
+        float next = 0.0f;
         for (int i = 0; i < harmonicCounts[slot]; ++i)
         {
-            const float v = residual[harmonic[i]];
-            residual[harmonic[i]] = (1.0f - w[i]) * v;
-            removed += w[i] * v;
+            const float kept = residual[harmonic[i]] * (1.0f - w[i]);
+            residual[harmonic[i]] = kept;
+            next += kept * w[i];
         }
-        salience[winner] += removed;
+        scores[slot] = next;
+        fresh = slot;
     }
-
-    for (int c = lo; c <= candEnd; ++c)
-        if (salience[c] != 0.0f)
-            out[count++] = c;
 }
 
-void FundamentalDetector::sieve(const AnalysisFrame& frame, int candidate, int slot, int last) noexcept
+void FundamentalDetector::sieve(int candidate, int slot, int last) noexcept
 {
-    const float f = frame.peaks[static_cast<std::size_t>(candidate)].frequency;
+    const float f = frequency[candidate];
     const float upper = f * toleranceRatio; // the candidate 29 cents up
     const float lower = f / toleranceRatio;
+    int* h = harmonicOf.getData();
+    harmonicNumbers(frequency.getData(), h, candidate, last, upper, lower, harmonicCount);
+    // Written for every peak, kept for a harmonic: a branch here would be mispredicted half the time.
     float* w = candidateWeights[slot].getData();
     int* harmonic = candidateHarmonics[slot].getData();
     int n = 0;
     for (int k = candidate; k <= last; ++k)
     {
-        const float fk = frame.peaks[static_cast<std::size_t>(k)].frequency;
-        // The one whole number in [fk / (f t), fk t / f]: the smallest whole number >= q1 must
-        // equal trunc(q2). Truncation stays in float so that no quotient is converted out of range.
-        const float q1 = fk / upper;
-        const float whole1 = std::trunc(q1);
-        const float h = ((whole1 + 1.0f) - q1) - 1.0f == 0.0f ? whole1 : whole1 + 1.0f;
-        const float h2 = std::trunc(fk / lower);
-        if (h == h2 && h >= 1.0f && h <= static_cast<float>(harmonicCount))
-        {
-            w[n] = weights[static_cast<int>(h) - 1];
-            harmonic[n] = k;
-            ++n;
-        }
+        w[n] = weights[h[k]];
+        harmonic[n] = k;
+        n += h[k] != 0 ? 1 : 0;
     }
     harmonicCounts[slot] = n;
 }
 
-float FundamentalDetector::score(int slot) noexcept
+int FundamentalDetector::bestSlot(int slots, bool bounded, int fresh) noexcept
 {
+    // Residuals only shrink, and a float sum of non-negative products never grows when a term
+    // shrinks, so a score is at most its value when last computed. The highest of those goes
+    // first: its score rules out every candidate whose bound lies below it.
+    int first = 0;
+    if (bounded)
+        for (int s = 1; s < slots; ++s)
+            if (scores[s] > scores[first])
+                first = s;
+    float best = 0.0f;
+    int winner = -1;
+    if (first != fresh)
+        scores[first] = score(first);
+    if (scores[first] > best)
+    {
+        best = scores[first];
+        winner = first;
+    }
+    for (int s = 0; s < slots; ++s)
+    {
+        if (s == first || (bounded && scores[s] < best))
+            continue;
+        if (s != fresh)
+            scores[s] = score(s);
+        // Of equal scores the lowest candidate wins, as when scored in ascending order.
+        if (scores[s] > best || (scores[s] == best && winner > s))
+        {
+            best = scores[s];
+            winner = s;
+        }
+    }
+    return winner;
+}
+
+float FundamentalDetector::score(int slot) const noexcept
+{
+    // One term at a time in list order: any other order would round differently.
     const int n = harmonicCounts[slot];
     const int* harmonic = candidateHarmonics[slot].getData();
-    for (int i = 0; i < n; ++i)
-        gathered[i] = residual[harmonic[i]];
+    const float* w = candidateWeights[slot].getData();
     float s = 0.0f;
-    tvrfTable().dotProduct(gathered.getData(), candidateWeights[slot].getData(), &s, n);
+    for (int i = 0; i < n; ++i)
+        s += residual[harmonic[i]] * w[i];
     return s;
 }
 

@@ -45,8 +45,16 @@ public:
 private:
     // Fills candidate slot's harmonic list: the peaks k = candidate .. last within tolerance of a
     // whole harmonic number.
-    void sieve(const AnalysisFrame& frame, int candidate, int slot, int last) noexcept;
-    float score(int slot) noexcept;
+    void sieve(int candidate, int slot, int last) noexcept;
+    // The rounds: each winner moves its share of the residuals into its salience, until the
+    // residuals fall to the stop fraction or the rounds run out. total: the residuals' sum;
+    // bounded: see bestSlot.
+    void explainAway(int lo, int candEnd, int hiEnd, double total, bool bounded) noexcept;
+    // The slot of the round's winner, -1 for none. bounded: every residual is finite and >= 0, so
+    // scores never grow and scores[] bound them from above; a candidate whose bound lies below the
+    // best score needs no scoring. scores[fresh] is exact already (fresh -1: none is).
+    int bestSlot(int slots, bool bounded, int fresh) noexcept;
+    float score(int slot) const noexcept;
 
     bool initialised = false;
     float sampleRate = 0.0f;
@@ -61,11 +69,13 @@ private:
     int harmonicCount = 40;
     float stopFraction = 0.01f;
     int maxIterations = 30;
-    Vector<float> weights; // weights[h - 1] = 1 / (2h - 1)
+    Vector<float> weights; // weights[h] = 1 / (2h - 1) for harmonic h >= 1; weights[0] = 0 for none
     std::unique_ptr<Vector<float>[]> candidateWeights; // per candidate slot, peakCapacity each
     std::unique_ptr<Vector<int>[]> candidateHarmonics; // peak indices matching candidateWeights
     Vector<int> harmonicCounts; // per candidate slot
+    Vector<float> frequency; // by peak index: the peaks' frequencies, contiguous for the sieve
+    Vector<int> harmonicOf; // by peak index, scratch: the sieved candidate's harmonic number, 0 for none
     Vector<float> residual; // by peak index
-    Vector<float> gathered; // scratch for one candidate's residuals
+    Vector<float> scores; // per candidate slot: its score when last computed
     Vector<float> salience; // by peak index
 };

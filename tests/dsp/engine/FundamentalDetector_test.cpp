@@ -332,6 +332,19 @@ TEST_F(FundamentalDetectorTest, OfEqualScoresTheLowerCandidateWins)
     EXPECT_FLOAT_EQ(detector.salienceOf(0), 2.0f);
 }
 
+// Ties after the first round go to the lower candidate too. With a top of 500 Hz, 400 Hz claims
+// 402 Hz (its harmonic 1) and 801 Hz (harmonic 2); 402 Hz claims 407.5 Hz and 801 Hz. Both score
+// 4.5 and 400 Hz takes the first round; 402 Hz the second, with 407.5 Hz and a third of what is
+// left of 801 Hz: 0.5 + 4/3. From then on both score a third of 801 Hz's residual alone, a tie in
+// every round, and each goes to 400 Hz, so 402 Hz's salience never grows.
+TEST_F(FundamentalDetectorTest, LaterTiesGoToTheLowerCandidateToo)
+{
+    detector.setF0Top(500.0f);
+    setPeaks({{400.0f, 0.5f}, {402.0f, 2.0f}, {407.5f, 0.5f}, {801.0f, 6.0f}});
+    EXPECT_EQ(detect(), (std::vector<int>{0, 1}));
+    EXPECT_NEAR(detector.salienceOf(1), 0.5 + 4.0 / 3.0, salienceTolerance);
+}
+
 // With a top of 200 Hz only the 100 Hz peak is a candidate; each win takes a 1/5 of what is left
 // of its third harmonic at 300 Hz. Start total 2, so the search stops once that residual is at most
 // 0.02: 0.8^17 = 0.0225 still runs an iteration, 0.8^18 = 0.018 ends it.
@@ -349,6 +362,27 @@ TEST_F(FundamentalDetectorTest, StopsWhenTheResidualFallsTo1PercentOfTheStart)
     setPeaks({{100.0f, 1.0f}, {250.0f, 0.02f}});
     EXPECT_EQ(detect(), (std::vector<int>{0, 1}));
     EXPECT_FLOAT_EQ(detector.salienceOf(1), 0.02f);
+}
+
+// The 1 % rule compares with the float sum of the residuals, down to its last bit. 200 Hz (magnitude
+// 1) wins the first round and empties its peak; 310 Hz (magnitude x, no harmonic of it) is searched
+// next exactly when 0.01 (1 + x) < x in float. The magnitudes step bit by bit across x = 1/99.
+TEST_F(FundamentalDetectorTest, TheStopRuleHoldsToTheLastBit)
+{
+    int searched = 0;
+    int stopped = 0;
+    float x = 1.0f / 99.0f;
+    for (int i = 0; i < 4; ++i)
+        x = std::nextafter(x, 0.0f);
+    for (int step = 0; step <= 8; ++step, x = std::nextafter(x, 1.0f))
+    {
+        setPeaks({{200.0f, 1.0f}, {310.0f, x}});
+        const bool searchOn = 0.01f * (1.0f + x) < x;
+        EXPECT_EQ(detect(), searchOn ? (std::vector<int>{0, 1}) : std::vector<int>{0}) << x;
+        ++(searchOn ? searched : stopped);
+    }
+    EXPECT_GT(searched, 0); // the steps straddle the edge
+    EXPECT_GT(stopped, 0);
 }
 
 // Harmonic 40 keeps 78/79 of its residual per win, far above 1 %: only the 30-iteration limit ends it.
