@@ -55,8 +55,9 @@ void TrackSmoother::smoothAndApply(const AnalysisRing& ring, PartialTracker& tra
     for (int k = 0; k < count; ++k)
         smooth(tracker.trackAt(order[k]), qi, lookAhead, keep, ring, regions, settings.pitchCorrect);
 
-    harmonicOwner.fill(-1);
     const int peakCount = std::min(static_cast<int>(q->peaks.size()), harmonicOwner.getSize());
+    // Only the frame's own peaks are ever claimed.
+    std::fill_n(harmonicOwner.getData(), peakCount, -1);
     // Unshifted tracks first, so that a shifting track's ratio lands on its own peaks last.
     for (const bool unity : {true, false})
     {
