@@ -2,6 +2,7 @@
 
 #include "dsp/engine/EngineMemory.h"
 
+#include <cstdint>
 #include <new>
 
 void* AnalysisFramePool::Entry::operator new[](std::size_t bytes)
@@ -28,8 +29,6 @@ bool AnalysisFramePool::init(int sizeIn, int fftSizeIn, int peakCapacityIn, int 
             clear();
             entries.reset(new Entry[static_cast<std::size_t>(sizeIn)]);
             size = sizeIn;
-            for (int i = 0; i < size; ++i)
-                indexOf.emplace(&entries[i].frame, i);
         }
         for (int i = 0; i < size; ++i)
         {
@@ -77,10 +76,18 @@ AnalysisFrame* AnalysisFramePool::acquire() noexcept
 
 bool AnalysisFramePool::release(const AnalysisFrame* frame) noexcept
 {
-    const auto found = indexOf.find(frame);
-    if (found == indexOf.end())
+    // The entries are one array: a frame's offset from the first frame names its entry, and the
+    // entry must then hold that very frame (a foreign address lands elsewhere or outside).
+    if (entries == nullptr)
         return false;
-    entries[found->second].inUse = false;
+    const auto first = reinterpret_cast<std::uintptr_t>(&entries[0].frame);
+    const auto at = reinterpret_cast<std::uintptr_t>(frame);
+    if (at < first)
+        return false;
+    const std::uintptr_t i = (at - first) / sizeof(Entry);
+    if (i >= static_cast<std::uintptr_t>(size) || &entries[i].frame != frame)
+        return false;
+    entries[i].inUse = false;
     return true;
 }
 
@@ -94,7 +101,6 @@ int AnalysisFramePool::getInUse() const noexcept
 
 void AnalysisFramePool::clear() noexcept
 {
-    indexOf.clear();
     entries.reset();
     size = 0;
 }

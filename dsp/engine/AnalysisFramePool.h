@@ -11,7 +11,6 @@
 
 #include "dsp/engine/AnalysisFrame.h"
 
-#include <map>
 #include <memory>
 
 class AnalysisFramePool
@@ -51,5 +50,4 @@ private:
     int peakCapacity = 0;
     int channels = 0;
     std::unique_ptr<Entry[]> entries;
-    std::map<const AnalysisFrame*, int> indexOf; // a frame's address to its entry
 };

@@ -71,16 +71,14 @@ int Melvora::init()
 
     if (!midSide.init(n))
         return rejected;
-    frameVectors.reset(new Vector<float>[channels]);
+    if (!frameWindow.init(channels, n, h))
+        return rejected;
     hopVectors.reset(new Vector<float>[channels]);
     for (int c = 0; c < channels; ++c)
     {
-        frameVectors[c].allocate(n);
         hopVectors[c].allocate(h);
-        framePointers[c] = frameVectors[c].getData();
         hopPointers[c] = hopVectors[c].getData();
     }
-    frameInput.init(channels, n, 0, true);
 
     SpectralAnalyserConfig config;
     config.sampleRate = sampleRate;
@@ -122,8 +120,7 @@ int Melvora::init()
     noteShifts.allocate(1, notes);
     noteEnabled.allocate(1, notes);
     std::fill_n(noteEnabled[0], notes, true);
-    hopIn.allocate(channels, h);
-    hopOut.allocate(channels, h);
+    silentHop.allocate(channels, h);
     inputBuffer.init(channels, 4 * n, n / 2, true);
     outputBuffer.init(channels, 4 * n, 0, true);
     noteRegions.allocate(1, octaves * notes);
@@ -148,23 +145,15 @@ int Melvora::process(const float* const* in, int n, float** out) noexcept
         taken = n;
 
     // A hop goes out only when the output buffer can keep it: a caller that feeds more than it
-    // takes out fills the output buffer, and the input waits in the input buffer.
-    float** const hopInRows = hopIn.getRowTable();
-    float** const hopOutRows = hopOut.getRowTable();
-    while (outputBuffer.getAvailable() + hopSize <= holdLimit(outputBuffer) && inputBuffer.read(hopInRows, hopSize))
+    // takes out fills the output buffer, and the input waits in the input buffer. Hops are read
+    // straight into the frame window.
+    while (outputBuffer.getAvailable() + hopSize <= holdLimit(outputBuffer)
+           && inputBuffer.read(frameWindow.hopRows(), hopSize))
     {
-        // Coded as each hop arrives, a stereo frame needs no coding of its own: every sample once.
-        if (channels == 2)
-            midSide.encode(hopInRows[0], hopInRows[1], hopSize);
-        const int produced = processHop(hopInRows, hopOutRows);
-        if (!aligned)
-            producedCount += produced;
-        if (produced == 0)
-        {
-            for (int c = 0; c < channels; ++c)
-                std::fill_n(hopOutRows[c], hopSize, 0.0f);
-        }
-        outputBuffer.setInput(hopOutRows, hopSize);
+        const bool produced = processHop();
+        if (!aligned && produced)
+            producedCount += hopSize;
+        outputBuffer.setInput(produced ? hopPointers : silentHop.getRowTable(), hopSize);
         outputBuffer.commit();
     }
     // What the input buffer cannot keep is dropped, oldest first: it never holds on to the
@@ -209,33 +198,31 @@ int Melvora::process(const float* const* in, int n, float** out) noexcept
     return ready ? b : 0;
 }
 
-int Melvora::processHop(const float* const* hop, float** dst) noexcept
+bool Melvora::processHop() noexcept
 {
-    int produced = 0;
-    frameInput.setInput(hop, hopSize);
-    // frameInput gains one hop per call: at most one frame forms.
-    while (frameInput.peek(framePointers, fftSize))
+    // Mid and side are sums and differences sample by sample: encoding each hop as it arrives
+    // gives the frames the values that encoding each whole frame would, for an eighth of the work.
+    if (channels == 2)
     {
-        // The pool cannot run dry (checked at init); a null frame would only skip the analysis.
-        AnalysisFrame* const frame = framePool.acquire();
-        AnalysisFrame* const older = frame != nullptr ? analyser.analyse(*frame, frameVectors.get()) : nullptr;
-        if (older != nullptr && older->peaks.empty())
-            passUnpeakedFrame(*older, fftSize / 2 + 1);
-        const AnalysisFrame* const leaving = resynthesiser.synthesize(older, hopVectors.get());
-        if (leaving != nullptr)
-            framePool.release(leaving);
-        if (older != nullptr)
-        {
-            if (channels == 2)
-                midSide.decode(hopVectors[0], hopVectors[1]);
-            for (int c = 0; c < channels; ++c)
-                std::copy_n(hopPointers[c], hopSize, dst[c] + produced);
-            produced += hopSize;
-        }
-        frameInput.advance(hopSize);
+        Vector<float>::Section mid = frameWindow.hop(0);
+        Vector<float>::Section side = frameWindow.hop(1);
+        midSide.encode(mid.getData(), side.getData(), hopSize);
     }
-    frameInput.commit();
-    return produced;
+    frameWindow.push();
+    if (!frameWindow.full())
+        return false;
+    // The pool cannot run dry (checked at init); a null frame would only skip the analysis.
+    AnalysisFrame* const frame = framePool.acquire();
+    AnalysisFrame* const older = frame != nullptr ? analyser.analyse(*frame, frameWindow.frame()) : nullptr;
+    if (older != nullptr && older->peaks.empty())
+        passUnpeakedFrame(*older, fftSize / 2 + 1);
+    const AnalysisFrame* const leaving = resynthesiser.synthesize(older, hopVectors.get());
+    if (leaving != nullptr)
+        framePool.release(leaving);
+    if (older != nullptr && channels == 2)
+        midSide.decode(hopVectors[0], hopVectors[1]);
+    frameWindow.pop();
+    return older != nullptr;
 }
 
 int Melvora::flush(float** out) noexcept
@@ -248,7 +235,7 @@ int Melvora::reset() noexcept
     framePool.reset();
     resynthesiser.reset();
     analyser.clearRing();
-    frameInput.reset(false);
+    frameWindow.clear();
     // Same sizes as at init: the rings are kept, so nothing is allocated.
     outputBuffer.reset(false);
     inputBuffer.reset(false);

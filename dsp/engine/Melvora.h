@@ -13,6 +13,7 @@
 #include "dsp/engine/AnalysisFramePool.h"
 #include "dsp/engine/CBuffSrc.h"
 #include "dsp/engine/CTBuffer.h"
+#include "dsp/engine/FrameWindow.h"
 #include "dsp/engine/MelvoraIf.h"
 #include "dsp/engine/MidSideCoder.h"
 #include "dsp/engine/PitchRegion.h"
@@ -70,9 +71,9 @@ public:
     int getNoteRegionCount() const noexcept { return noteRegionCount; }
 
 private:
-    // Feeds one hop (already mid/side coded for stereo) to the frame input; returns the samples
-    // emitted into dst (0 or H).
-    int processHop(const float* const* hop, float** dst) noexcept;
+    // Takes the hop read into the frame window, and analyses a frame once N samples are there;
+    // true when the resynthesiser emitted a hop into hopVectors.
+    bool processHop() noexcept;
     void updateNoteRegions() noexcept;
     void restartAlignment() noexcept;
     bool validNote(int note) const noexcept { return note >= 0 && note < notes; }
@@ -102,14 +103,11 @@ private:
     int producedCount = 0; // samples the resynthesiser emitted, from -N/2, until aligned
     int alignOffset = 0; // before alignment: input samples fed minus the latency; then N/2
     bool aligned = false;
-    CBuffSrc frameInput; // collects hops into frames of N
+    FrameWindow frameWindow; // collects hops into frames of N
     CBuffSrc outputBuffer;
     CBuffSrc inputBuffer; // starts with N/2 zeros
-    CTBuffer<float> hopIn;
-    CTBuffer<float> hopOut;
-    float* framePointers[maxChannels] = {};
+    CTBuffer<float> silentHop; // H zeros per channel, output while nothing is emitted
     float* hopPointers[maxChannels] = {};
-    std::unique_ptr<Vector<float>[]> frameVectors; // the frame handed to the analyser, N each
     std::unique_ptr<Vector<float>[]> hopVectors; // the hop the resynthesiser emits, H each
 
     float sensitivity = 0.0f;

@@ -30,6 +30,20 @@ void writeEmptySlot(Track& t, int slot, int state)
 {
     writeSlot(t, slot, -1, 0.0f, 0.0f, state);
 }
+
+// The peaks 0 .. peakCount-1 that taken (ascending) does not hold, ascending, into out; their count.
+int listOthers(const int* taken, int takenCount, int peakCount, int* out) noexcept
+{
+    int n = 0;
+    for (int p = 0, k = 0; p < peakCount; ++p)
+    {
+        while (k < takenCount && taken[k] < p)
+            ++k;
+        if (k == takenCount || taken[k] != p)
+            out[n++] = p;
+    }
+    return n;
+}
 } // namespace
 
 bool PartialTracker::init(const Config& config, const AnalysisRing& ringIn)
@@ -138,6 +152,7 @@ void PartialTracker::update(const AnalysisFrame& frame, const Vector<int>& candi
     }
 
     // Results come in position order, so one walk finds the unmatched tracks.
+    int held = 0; // tracks in a gap after the walk
     for (int i = 0, r = 0; i < pool.inUseCount; ++i)
     {
         while (r < job1.resultCount && job1.resultTracks[r] < i)
@@ -154,10 +169,12 @@ void PartialTracker::update(const AnalysisFrame& frame, const Vector<int>& candi
         {
             writeEmptySlot(t, s, trackSlotHeld);
             t.gapStart = t.age;
+            ++held;
         }
         else if (t.age - t.gapStart < holdFrames)
         {
             writeEmptySlot(t, s, trackSlotHeld);
+            ++held;
         }
         else
         {
@@ -166,15 +183,9 @@ void PartialTracker::update(const AnalysisFrame& frame, const Vector<int>& candi
         }
     }
 
-    // Job 2: every other peak, for the tracks in a gap.
-    job2.listCount = 0;
-    for (int p = 0, k = 0; p < peakCount; ++p)
-    {
-        while (k < job1.listCount && job1.list[k] < p)
-            ++k;
-        if (k == job1.listCount || job1.list[k] != p)
-            job2.list[job2.listCount++] = p;
-    }
+    // Job 2: every other peak, for the tracks in a gap; a frame without such a track (the usual
+    // case) skips the list, which spans nearly every peak.
+    job2.listCount = held > 0 ? listOthers(job1.list.getData(), job1.listCount, peakCount, job2.list.getData()) : 0;
     match(job2, frame, s, isInGap);
 
     for (int r = 0; r < job2.resultCount; ++r)

@@ -199,9 +199,9 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
         transientDetector.classify(frame, *previous, reassigned);
     else
         frame.binStates.fill(peakStateRelease); // the next frame's regions start in release
+    // A select, not a branch: the states of neighbouring peaks follow no pattern to predict.
     for (SpectralPeak& peak : frame.peaks)
-        if (peak.state == peakStateRelease)
-            peak.gain = releaseGain;
+        peak.gain = peak.state == peakStateRelease ? releaseGain : peak.gain;
 
     frame.spectra[0].multiply(rotation);
 

@@ -55,8 +55,9 @@ void TrackSmoother::smoothAndApply(const AnalysisRing& ring, PartialTracker& tra
     for (int k = 0; k < count; ++k)
         smooth(tracker.trackAt(order[k]), qi, lookAhead, keep, ring, regions, settings.pitchCorrect);
 
-    harmonicOwner.fill(-1);
     const int peakCount = std::min(static_cast<int>(q->peaks.size()), harmonicOwner.getSize());
+    // Only the frame's own peaks are ever claimed.
+    std::fill_n(harmonicOwner.getData(), peakCount, -1);
     // Unshifted tracks first, so that a shifting track's ratio lands on its own peaks last.
     for (const bool unity : {true, false})
     {
@@ -84,17 +85,22 @@ void TrackSmoother::smooth(Track& t, int qi, int lookAhead, float keep, const An
         first = lookAhead - slots + 1;
 
     int n = 0;
-    for (int k = first; k <= end && n < medianScratch.getSize(); ++k)
+    const float* const frequencies = t.trackFrequency.getData();
+    float* const values = medianScratch.getData();
+    const int capacity = medianScratch.getSize();
+    // The slot steps with the window instead of being wrapped (a division) for every entry.
+    for (int k = first, slot = ring.wrap(qi + first); k <= end && n < capacity; ++k)
     {
-        const float v = t.trackFrequency[ring.wrap(qi + k)];
+        const float v = frequencies[slot];
         if (v != 0.0f)
-            medianScratch[n++] = v;
+            values[n++] = v;
+        if (++slot == slots)
+            slot = 0;
     }
 
     float target = 1.0f;
     if (n > 0)
     {
-        float* const values = medianScratch.getData();
         std::sort(values, values + n);
         const float median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) * 0.5f;
         // The median picks the region; the pull uses the frame's own frequency.

@@ -48,6 +48,14 @@ public:
         owned = false;
     }
 
+    // Points this vector at n elements it does not own (an owned block is freed first).
+    void view(T* at, int n) noexcept
+    {
+        release();
+        data = at;
+        size = n;
+    }
+
     void fill(T value) noexcept { std::fill_n(data, size, value); }
 
     // Element copies of the first min(size, other size) elements; no overlap.
