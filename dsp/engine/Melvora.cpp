@@ -206,7 +206,7 @@ bool Melvora::processHop() noexcept
     {
         Vector<float>::Section mid = frameWindow.hop(0);
         Vector<float>::Section side = frameWindow.hop(1);
-        midSide.encode(mid.getData(), side.getData(), hopSize);
+        midSide.encode(mid, side);
     }
     frameWindow.push();
     if (!frameWindow.full())

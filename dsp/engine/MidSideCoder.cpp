@@ -10,9 +10,11 @@ bool MidSideCoder::init(int lengthIn)
     return true;
 }
 
-void MidSideCoder::encode(float* x, float* y, int n) noexcept
+void MidSideCoder::encode(Vector<float>& a, Vector<float>& b) noexcept
 {
-    n = std::min(n, length);
+    const int n = std::min({a.getSize(), b.getSize(), length});
+    float* x = a.getData();
+    float* y = b.getData();
     for (int i = 0; i < n; ++i)
     {
         const float sum = x[i] + y[i];

@@ -40,7 +40,7 @@ TEST(MidSideCoder, EncodeGivesSumAndDifferenceAndDecodeReturnsThePair)
         int allocations = -1;
         {
             ScopedAllocationCount counter;
-            coder.encode(a.getData(), b.getData(), n);
+            coder.encode(a, b);
             allocations = counter.count();
         }
         EXPECT_EQ(allocations, 0);
@@ -69,7 +69,7 @@ TEST(MidSideCoder, IdenticalChannelsGiveZeroSide)
     b.allocate(n);
     fillRandom(a, 3);
     b.copyFrom(a);
-    coder.encode(a.getData(), b.getData(), n);
+    coder.encode(a, b);
     for (int i = 0; i < n; ++i)
     {
         ASSERT_EQ(b[i], 0.0f) << i;
@@ -77,18 +77,18 @@ TEST(MidSideCoder, IdenticalChannelsGiveZeroSide)
     }
 }
 
-TEST(MidSideCoder, WorksOnTheSamplesAskedForAndItsLengthHold)
+TEST(MidSideCoder, WorksOnTheSamplesBothVectorsAndItsLengthHold)
 {
     MidSideCoder coder;
     EXPECT_FALSE(coder.init(0));
     ASSERT_TRUE(coder.init(4));
-    // Encoding asks for more samples than the length; decoding has vectors of different sizes.
+    // Vectors of different sizes, both longer than the length.
     Vector<float> a, b;
     a.allocate(6);
     b.allocate(5);
     a.fill(1.0f);
     b.fill(2.0f);
-    coder.encode(a.getData(), b.getData(), 5);
+    coder.encode(a, b);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(a[i], 3.0f) << i;
