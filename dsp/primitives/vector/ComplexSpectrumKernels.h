@@ -221,16 +221,29 @@ int phaseOfFour(__m128 x, __m128 y, __m128& theta)
     // the largest float gives the limit pi/2. A NaN t (marked lanes only) becomes finite here too.
     t = _mm_min_ps(t, constant(largestFloatBits));
 
+    // Branch-free: spectra put quotients above and below one in no order a predictor could learn.
     const __m128 aboveOne = _mm_cmpgt_ps(t, one);
-    __m128 u = t;
-    if (_mm_movemask_ps(aboveOne) != 0)
-        u = select(aboveOne, refinedReciprocal(t), t);
+    const __m128 u = select(aboveOne, refinedReciprocal(t), t);
 
     __m128 angle = arctangentOfUnitRange(u);
     angle = select(aboveOne, _mm_sub_ps(constant(halfPiBits), angle), angle);
     angle = select(negativeX, _mm_sub_ps(constant(piBits), angle), angle);
     theta = _mm_or_ps(angle, signOfY);
     return _mm_movemask_ps(marked);
+}
+
+// The marked lanes of one group, out of line so that the common path inlines into the kernel's loop
+// and keeps its constants in registers.
+[[gnu::noinline, gnu::cold]] void storeFixedUpGroup(__m128 x, __m128 y, __m128 theta, int marked, float* dst)
+{
+    float xs[4], ys[4], angles[4];
+    _mm_storeu_ps(xs, x);
+    _mm_storeu_ps(ys, y);
+    _mm_storeu_ps(angles, theta);
+    for (int lane = 0; lane < 4; ++lane)
+        if ((marked & (1 << lane)) != 0)
+            angles[lane] = fixedUpPhase(xs[lane], ys[lane]);
+    std::memcpy(dst, angles, sizeof angles);
 }
 
 // Angles of four values at src into dst; the fix-up reads the pairs kept in registers, so dst may equal src.
@@ -243,18 +256,9 @@ void phaseOfGroup(const float* src, float* dst)
     __m128 theta;
     const int marked = phaseOfFour(x, y, theta);
     if (marked == 0)
-    {
         _mm_storeu_ps(dst, theta);
-        return;
-    }
-    float xs[4], ys[4], angles[4];
-    _mm_storeu_ps(xs, x);
-    _mm_storeu_ps(ys, y);
-    _mm_storeu_ps(angles, theta);
-    for (int lane = 0; lane < 4; ++lane)
-        if ((marked & (1 << lane)) != 0)
-            angles[lane] = fixedUpPhase(xs[lane], ys[lane]);
-    std::memcpy(dst, angles, sizeof angles);
+    else
+        storeFixedUpGroup(x, y, theta, marked, dst);
 }
 
 void phaseKernel(const float* src, float* dst, std::size_t count)
