@@ -277,12 +277,23 @@ void conjugate(float* packed, int N)
         packed[2 * k + 1] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(packed[2 * k + 1]) ^ 0x80000000u);
 }
 
+// std::floor to the bit, without a branch, so that the loop around it vectorises: only magnitudes
+// below 2^23 have a fraction; larger values, infinities and NaN are their own floor.
+float floorOf(float v)
+{
+    const bool hasFraction = std::fabs(v) < 0x1p23f;
+    const float inRange = hasFraction ? v : 0.0f;
+    const auto truncated = static_cast<float>(static_cast<std::int32_t>(inRange));
+    const float down = truncated - (truncated > inRange ? 1.0f : 0.0f);
+    return hasFraction ? std::copysign(down, v) : v; // the sign keeps floor(-0) = -0
+}
+
 void wrapPhase(float* dst, const float* src, int n)
 {
     for (int i = 0; i < n; ++i)
     {
         const float y = src[i] + pi;
-        dst[i] = std::floor(y * -inverseTwoPi) * twoPi + y + pi;
+        dst[i] = floorOf(y * -inverseTwoPi) * twoPi + y + pi;
     }
 }
 
