@@ -258,9 +258,24 @@ float FundamentalDetector::score(int slot) const noexcept
     const int n = harmonicCounts[slot];
     const int* harmonic = candidateHarmonics[slot].getData();
     const float* w = candidateWeights[slot].getData();
+    const float* r = residual.getData();
     float s = 0.0f;
-    for (int i = 0; i < n; ++i)
-        s += residual[harmonic[i]] * w[i];
+    int i = 0;
+    // Four terms a step as plain scalars: the compiler's own vector version gathers the residuals
+    // into a vector and takes it apart again for the ordered sum, a quarter more instructions.
+    for (; i + 4 <= n; i += 4)
+    {
+        const float a = r[harmonic[i]] * w[i];
+        const float b = r[harmonic[i + 1]] * w[i + 1];
+        const float c = r[harmonic[i + 2]] * w[i + 2];
+        const float d = r[harmonic[i + 3]] * w[i + 3];
+        s += a;
+        s += b;
+        s += c;
+        s += d;
+    }
+    for (; i < n; ++i)
+        s += r[harmonic[i]] * w[i];
     return s;
 }
 

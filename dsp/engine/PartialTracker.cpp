@@ -98,6 +98,11 @@ bool PartialTracker::init(const Config& config, const AnalysisRing& ringIn)
     return true;
 }
 
+float PartialTracker::toleranceFor(float cents) noexcept
+{
+    return static_cast<float>(std::pow(2.0, static_cast<double>(cents) / 1200.0) - 1.0);
+}
+
 void PartialTracker::setHoldFrames(int frames) noexcept
 {
     holdFrames = std::max(frames, 0);
@@ -227,7 +232,7 @@ void PartialTracker::match(MatchJob& job, const AnalysisFrame& frame, int slot, 
     context.list = job.list.getData();
     context.listCount = job.listCount;
     context.previousSlot = ring->wrap(slot - 1);
-    context.tolerance = static_cast<float>(std::pow(2.0, static_cast<double>(toleranceCents) / 1200.0) - 1.0);
+    context.tolerance = tolerance;
     context.lastFrequency = context.peaks[context.list[job.listCount - 1]].frequency;
     context.cursor = 0;
     for (int i = 0; i < pool.inUseCount; ++i)

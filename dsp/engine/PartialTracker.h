@@ -72,7 +72,7 @@ public:
     void update(const AnalysisFrame& frame, const Vector<int>& candidates, int count) noexcept;
 
     void setHoldFrames(int frames) noexcept; // below 0 counts as 0: tracks end at once
-    void setToleranceCents(float cents) noexcept { toleranceCents = cents; }
+    void setToleranceCents(float cents) noexcept { tolerance = toleranceFor(cents); }
     void setLookAheadFrames(int frames) noexcept; // below 0 counts as 0
     void setTopHz(float hz) noexcept { topHz = hz; }
 
@@ -127,13 +127,15 @@ private:
     void assign(int position, MatchContext& context) noexcept;
     void release(int position) noexcept;
     void startTrack(const SpectralPeak& peak, int peakIndex, int slot) noexcept;
+    // A window of +-cents as a share of the predicted frequency: 2^(cents / 1200) - 1.
+    static float toleranceFor(float cents) noexcept;
 
     int candidateCapacity = 0;
     int peakCapacity = 0;
     int trackCapacity = 0;
     int ringSize = 0;
     int holdFrames = 0;
-    float toleranceCents = 50.0f;
+    float tolerance = toleranceFor(50.0f); // worked out when set, not per match
     int lookAheadFrames = 0;
     float topHz = 1000.0f;
     const AnalysisRing* ring = nullptr;

@@ -58,6 +58,8 @@ void TrackSmoother::smoothAndApply(const AnalysisRing& ring, PartialTracker& tra
     const int peakCount = std::min(static_cast<int>(q->peaks.size()), harmonicOwner.getSize());
     // Only the frame's own peaks are ever claimed.
     std::fill_n(harmonicOwner.getData(), peakCount, -1);
+    const HarmonicBand band{std::exp2(-settings.harmonicToleranceCents / 1200.0f),
+                            std::exp2(settings.harmonicToleranceCents / 1200.0f)};
     // Unshifted tracks first, so that a shifting track's ratio lands on its own peaks last.
     for (const bool unity : {true, false})
     {
@@ -67,7 +69,7 @@ void TrackSmoother::smoothAndApply(const AnalysisRing& ring, PartialTracker& tra
             const int p = t.peakIndex[qi];
             const float x = t.smoothedRatio[qi];
             if (p >= 0 && p < peakCount && (x == 1.0f) == unity)
-                applyHarmonics(*q, peakCount, x, p, settings);
+                applyHarmonics(*q, peakCount, x, p, band, settings);
         }
     }
 }
@@ -124,14 +126,14 @@ void TrackSmoother::smooth(Track& t, int qi, int lookAhead, float keep, const An
         t.smoothedRatio[qi] = target;
 }
 
-void TrackSmoother::applyHarmonics(AnalysisFrame& q, int peakCount, float x, int s,
+void TrackSmoother::applyHarmonics(AnalysisFrame& q, int peakCount, float x, int s, const HarmonicBand& band,
                                    const SmoothingSettings& settings) noexcept
 {
     SpectralPeak* const peaks = q.peaks.data();
     peaks[s].ratio = x;
     const float fundamental = peaks[s].frequency;
-    const float below = std::exp2(-settings.harmonicToleranceCents / 1200.0f);
-    const float above = std::exp2(settings.harmonicToleranceCents / 1200.0f);
+    const float below = band.below;
+    const float above = band.above;
     int i = s;
     for (int j = 2; j <= settings.harmonics; ++j)
     {

@@ -48,7 +48,15 @@ public:
 private:
     void smooth(Track& t, int qi, int lookAhead, float keep, const AnalysisRing& ring,
                 std::span<const PitchRegion> regions, float pitchCorrect) noexcept;
-    void applyHarmonics(AnalysisFrame& q, int peakCount, float x, int s, const SmoothingSettings& settings) noexcept;
+    // A harmonic's tolerance as factors of its frequency, worked out once per frame.
+    struct HarmonicBand
+    {
+        float below;
+        float above;
+    };
+
+    void applyHarmonics(AnalysisFrame& q, int peakCount, float x, int s, const HarmonicBand& band,
+                        const SmoothingSettings& settings) noexcept;
 
     Vector<int> harmonicOwner; // per peak of the frame: the lowest harmonic number that claimed it
     Vector<float> medianScratch;

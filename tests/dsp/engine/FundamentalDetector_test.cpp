@@ -1,5 +1,6 @@
 #include "dsp/engine/FundamentalDetector.h"
 
+#include "tests/dsp/engine/ReferenceFundamentalDetector.h"
 #include "tests/dsp/engine/TestSignals.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -542,6 +545,103 @@ TEST_F(FundamentalDetectorTest, APeakBinOutsideTheSpectrumCountsAsSilent)
     frame.peaks[1].bin = fftSize; // beyond bin N/2
     EXPECT_EQ(detect(), std::vector<int>{0});
     EXPECT_FLOAT_EQ(detector.salienceOf(0), 1.0f);
+}
+
+// The detector skips work that cannot change its result (candidates whose score cannot win, sums
+// it can decide from bounds); the plain computation must give the same candidates and the same
+// saliences to the last bit.
+class AgainstThePlainComputation : public FundamentalDetectorTest
+{
+protected:
+    ::testing::AssertionResult agrees(float top, int outSize)
+    {
+        detector.setF0Top(top);
+        Vector<int> found;
+        found.allocate(outSize);
+        int count = -1;
+        detector.detect(frame, found, count);
+        const int slots = std::min(detector.candidateCapacity(), outSize);
+        const referenceFundamental::Result expected = referenceFundamental::detect(frame, peakCapacity, slots, top);
+        if (count != static_cast<int>(expected.candidates.size()))
+            return ::testing::AssertionFailure() << count << " candidates, expected " << expected.candidates.size();
+        for (int i = 0; i < count; ++i)
+        {
+            const int c = expected.candidates[static_cast<std::size_t>(i)];
+            const float got = detector.salienceOf(found[i]);
+            const float want = expected.salience[static_cast<std::size_t>(c)];
+            if (found[i] != c || std::memcmp(&got, &want, sizeof got) != 0)
+                return ::testing::AssertionFailure() << "candidate " << i << ": peak " << found[i] << " salience " << got
+                                                     << ", expected peak " << c << " salience " << want;
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(AgainstThePlainComputation, OnHarmonicTonesOverNoise)
+{
+    for (const int f0Bin : {10, 18, 20, 30, 57})
+        for (const double noise : {0.0, noiseFloor, 3e-2})
+        {
+            setSignal(testSignals::harmonics(f0Bin * binWidth, 1, 12, [](int h) { return 0.5 / h; }), noise);
+            for (const float top : {1000.0f, 400.0f})
+                EXPECT_TRUE(agrees(top, detector.candidateCapacity())) << f0Bin << ", " << noise << ", " << top;
+        }
+}
+
+// Random peak lists with what makes the bookkeeping hard: exact harmonic series and repeated
+// magnitudes (equal scores), dense low peaks (more candidates than the tables), silent, negative,
+// infinite and NaN magnitudes, NaN frequencies at the end, bins outside the spectrum and outputs
+// shorter than the tables.
+TEST_F(AgainstThePlainComputation, OnRandomPeakLists)
+{
+    std::mt19937 random(2106u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float oddMagnitudes[] = {nan, inf, -1.0f, 0.0f, 1e-40f, 3e38f, 1.0f};
+    const float edges[] = {20.0f, 1000.0f, 10000.0f, std::nextafter(20.0f, 0.0f), std::nextafter(1000.0f, 2000.0f)};
+    int failures = 0;
+    for (int trial = 0; trial < 3000 && failures < 5; ++trial)
+    {
+        const int count = static_cast<int>(random() % (trial % 10 == 0 ? 1100 : 250));
+        const float f0 = 20.0f + 600.0f * unit(random);
+        std::vector<float> hz(static_cast<std::size_t>(count));
+        for (float& f : hz)
+        {
+            switch (trial % 5)
+            {
+            case 0: f = 12000.0f * unit(random); break;
+            case 1: f = f0 * static_cast<float>(1 + random() % 45); break; // exact harmonics
+            case 2: f = f0 * static_cast<float>(1 + random() % 45) * (1.0f + 0.04f * (unit(random) - 0.5f)); break;
+            case 3: f = 10.0f * static_cast<float>(1 + random() % 150); break; // repeated frequencies
+            default: f = random() % 3 == 0 ? edges[random() % 5] : 2.0f * std::exp(10.0f * unit(random)); break;
+            }
+        }
+        std::sort(hz.begin(), hz.end());
+        if (count > 0 && trial % 7 == 0)
+            hz.back() = nan;
+
+        std::vector<HandPeak> list;
+        for (const float f : hz)
+        {
+            float m = unit(random);
+            if (trial % 3 == 1)
+                m = static_cast<float>(random() % 3); // ties
+            else if (trial % 3 == 2 && random() % 8 == 0)
+                m = oddMagnitudes[random() % 7];
+            list.push_back({f, m});
+        }
+        frame.init(fftSize, std::max(count, 1), 1); // room for every peak's bin
+        setPeaks(list);
+        if (count > 0 && trial % 11 == 0)
+            frame.peaks[random() % static_cast<unsigned>(count)].bin = -3;
+
+        const float tops[] = {1000.0f, 500.0f, 20.0f, 15000.0f, 300.0f + 2000.0f * unit(random)};
+        const int outSize = trial % 13 == 0 ? static_cast<int>(random() % 8) : detector.candidateCapacity();
+        const ::testing::AssertionResult same = agrees(tops[random() % 5], outSize);
+        EXPECT_TRUE(same) << "trial " << trial;
+        failures += same ? 0 : 1;
+    }
 }
 
 TEST_F(FundamentalDetectorTest, DetectAllocatesNothing)
