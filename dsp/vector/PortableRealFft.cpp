@@ -1,7 +1,8 @@
 #include "dsp/vector/PortableRealFft.h"
 
 #include <cmath>
-#include <utility>
+#include <cstdint>
+#include <cstring>
 
 // The complex FFT runs on n/2 values held as (re, im) pairs, with the positive exponent; the real
 // split afterwards flips the imaginary parts to the negative exponent of the packed spectrum.
@@ -14,10 +15,73 @@
 // and every smaller size.
 namespace
 {
+// Two complex values (re, im, re, im) per vector. GCC and Clang lower these to the baseline SSE2
+// of x86-64 without processor-specific code. Every lane repeats the scalar operations of the
+// transform on the same operands, so the results stay those of the scalar form bit for bit.
+using Floats4 = float __attribute__((vector_size(16)));
+using Bits4 = unsigned __attribute__((vector_size(16)));
+
+constexpr unsigned signBit = 0x80000000u;
+
+Floats4 load4(const float* p)
+{
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float* p, Floats4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+Floats4 swapReIm(Floats4 v)
+{
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+}
+
+Floats4 negateRe(Floats4 v)
+{
+    return reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) ^ Bits4{signBit, 0, signBit, 0});
+}
+
+Floats4 negateIm(Floats4 v)
+{
+    return reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) ^ Bits4{0, signBit, 0, signBit});
+}
+
+// A twiddle per lane pair as re = (wr, wr) and im = (-wi, wi): re y + im swapReIm(y) gives
+// (wr yr + (-wi) yi, wr yi + wi yr), the scalar wr yr - wi yi and wr yi + wi yr exactly.
+struct Twiddle4
+{
+    Floats4 re;
+    Floats4 im;
+};
+
+Twiddle4 broadcast(float wr, float wi)
+{
+    return {Floats4{wr, wr, wr, wr}, Floats4{-wi, wi, -wi, wi}};
+}
+
+// From (w0r, w0i, w1r, w1i), a different twiddle in each half.
+Twiddle4 spread(Floats4 w)
+{
+    return {__builtin_shufflevector(w, w, 0, 0, 2, 2), negateRe(__builtin_shufflevector(w, w, 1, 1, 3, 3))};
+}
+
+Floats4 turn(const Twiddle4& t, Floats4 y)
+{
+    return t.re * y + t.im * swapReIm(y);
+}
+
 void swapComplex(float* a, int i, int j)
 {
-    std::swap(a[i], a[j]);
-    std::swap(a[i + 1], a[j + 1]);
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, a + j, sizeof y);
+    std::memcpy(a + i, &y, sizeof y);
+    std::memcpy(a + j, &x, sizeof x);
 }
 
 // Permutes the n/2 complex values of a into bit-reversed order. A complex index is split into high
@@ -134,100 +198,159 @@ GroupTwiddles groupTwiddles(const float* w, int g)
     return t;
 }
 
-// Radix-4 butterflies on the four runs u0 .. u3 of l floats that start at base. Outputs: run 0 the
-// sum, run 1 w1 (u0 - u1 + i (u2 - u3)), run 2 w2 (u0 + u1 - u2 - u3), run 3 w3 (u0 - u1 - i (u2 - u3)).
-void twiddledButterflies(float* a, int base, int l, const GroupTwiddles& t)
+// A radix-4 butterfly on the four complex inputs u0 .. u3 (one per lane pair), before the
+// twiddles: the sum, u0 - u1 + i (u2 - u3), u0 + u1 - u2 - u3 and u0 - u1 - i (u2 - u3).
+struct Radix4
 {
-    for (int j = base; j < base + l; j += 2)
+    Floats4 o0, o1, o2, o3;
+};
+
+Radix4 radix4(Floats4 u0, Floats4 u1, Floats4 u2, Floats4 u3)
+{
+    const Floats4 x0 = u0 + u1;
+    const Floats4 x1 = u0 - u1;
+    const Floats4 x2 = u2 + u3;
+    const Floats4 x3 = u2 - u3;
+    const Floats4 ix3 = negateRe(swapReIm(x3)); // (-x3i, x3r): x1 + ix3 is x1r - x3i, x1i + x3r
+    return {x0 + x2, x1 + ix3, x0 - x2, x1 - ix3};
+}
+
+// Radix-4 butterflies on the four runs of l floats (l a multiple of 4) that start at a, outputs
+// 1 .. 3 turned by w1 .. w3.
+void twiddledRuns(float* a, int l, const Twiddle4& w1, const Twiddle4& w2, const Twiddle4& w3)
+{
+    for (float* p = a; p < a + l; p += 4)
     {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        const float x0r = a[j] + a[j1];
-        const float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        float yr = x0r - x2r;
-        float yi = x0i - x2i;
-        a[j2] = t.w2r * yr - t.w2i * yi;
-        a[j2 + 1] = t.w2r * yi + t.w2i * yr;
-        yr = x1r - x3i;
-        yi = x1i + x3r;
-        a[j1] = t.w1r * yr - t.w1i * yi;
-        a[j1 + 1] = t.w1r * yi + t.w1i * yr;
-        yr = x1r + x3i;
-        yi = x1i - x3r;
-        a[j3] = t.w3r * yr - t.w3i * yi;
-        a[j3 + 1] = t.w3r * yi + t.w3i * yr;
+        const Radix4 r = radix4(load4(p), load4(p + l), load4(p + 2 * l), load4(p + 3 * l));
+        store4(p, r.o0);
+        store4(p + l, turn(w1, r.o1));
+        store4(p + 2 * l, turn(w2, r.o2));
+        store4(p + 3 * l, turn(w3, r.o3));
     }
+}
+
+template <bool Conjugate>
+Floats4 conjugateIf(Floats4 v)
+{
+    return Conjugate ? negateIm(v) : v;
 }
 
 // The same for group 0, whose twiddles are all 1; the last pass conjugates its outputs on the
 // backward transform, which with the conjugated input of the real split gives the negative exponent.
 template <bool Conjugate>
-void plainButterflies(float* a, int l)
+void plainRuns(float* a, int l)
+{
+    for (float* p = a; p < a + l; p += 4)
+    {
+        const Radix4 r = radix4(load4(p), load4(p + l), load4(p + 2 * l), load4(p + 3 * l));
+        store4(p, conjugateIf<Conjugate>(r.o0));
+        store4(p + l, conjugateIf<Conjugate>(r.o1));
+        store4(p + 2 * l, conjugateIf<Conjugate>(r.o2));
+        store4(p + 3 * l, conjugateIf<Conjugate>(r.o3));
+    }
+}
+
+template <bool Conjugate>
+void radix2Runs(float* a, int l)
+{
+    for (float* p = a; p < a + l; p += 4)
+    {
+        const Floats4 x = load4(p);
+        const Floats4 y = load4(p + l);
+        store4(p, conjugateIf<Conjugate>(x + y));
+        store4(p + l, conjugateIf<Conjugate>(x - y));
+    }
+}
+
+// Radix-4 butterfly on the four complex values at a (runs of one value), in scalar form for the
+// groups that do not fill a vector pair.
+void twiddledButterfly(float* a, const GroupTwiddles& t)
+{
+    const float x0r = a[0] + a[2];
+    const float x0i = a[1] + a[3];
+    const float x1r = a[0] - a[2];
+    const float x1i = a[1] - a[3];
+    const float x2r = a[4] + a[6];
+    const float x2i = a[5] + a[7];
+    const float x3r = a[4] - a[6];
+    const float x3i = a[5] - a[7];
+    a[0] = x0r + x2r;
+    a[1] = x0i + x2i;
+    float yr = x0r - x2r;
+    float yi = x0i - x2i;
+    a[4] = t.w2r * yr - t.w2i * yi;
+    a[5] = t.w2r * yi + t.w2i * yr;
+    yr = x1r - x3i;
+    yi = x1i + x3r;
+    a[2] = t.w1r * yr - t.w1i * yi;
+    a[3] = t.w1r * yi + t.w1i * yr;
+    yr = x1r + x3i;
+    yi = x1i - x3r;
+    a[6] = t.w3r * yr - t.w3i * yi;
+    a[7] = t.w3r * yi + t.w3i * yr;
+}
+
+template <bool Conjugate>
+void plainButterfly(float* a)
 {
     constexpr float s = Conjugate ? -1.0f : 1.0f;
-    for (int j = 0; j < l; j += 2)
-    {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        const float x0r = a[j] + a[j1];
-        const float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = s * (x0i + x2i);
-        a[j2] = x0r - x2r;
-        a[j2 + 1] = s * (x0i - x2i);
-        a[j1] = x1r - x3i;
-        a[j1 + 1] = s * (x1i + x3r);
-        a[j3] = x1r + x3i;
-        a[j3 + 1] = s * (x1i - x3r);
-    }
+    const float x0r = a[0] + a[2];
+    const float x0i = a[1] + a[3];
+    const float x1r = a[0] - a[2];
+    const float x1i = a[1] - a[3];
+    const float x2r = a[4] + a[6];
+    const float x2i = a[5] + a[7];
+    const float x3r = a[4] - a[6];
+    const float x3i = a[5] - a[7];
+    a[0] = x0r + x2r;
+    a[1] = s * (x0i + x2i);
+    a[4] = x0r - x2r;
+    a[5] = s * (x0i - x2i);
+    a[2] = x1r - x3i;
+    a[3] = s * (x1i + x3r);
+    a[6] = x1r + x3i;
+    a[7] = s * (x1i - x3r);
 }
 
 void radix4Pass(int n, int l, float* a, const float* w)
 {
-    plainButterflies<false>(a, l);
+    plainRuns<false>(a, l);
     const int groupFloats = 4 * l;
     for (int g = 1, base = groupFloats; base < n; ++g, base += groupFloats)
-        twiddledButterflies(a, base, l, groupTwiddles(w, g));
+    {
+        const GroupTwiddles t = groupTwiddles(w, g);
+        twiddledRuns(a + base, l, broadcast(t.w1r, t.w1i), broadcast(t.w2r, t.w2i), broadcast(t.w3r, t.w3i));
+    }
 }
 
-// The first pass has one butterfly per group: with the span a constant, the group loop is the
-// only loop left.
+// The first pass has one butterfly per group, so a vector takes two groups side by side: g even
+// and g + 1. Their w1 are neighbours in the table, and both squares come from entry g/2, the odd
+// group's times i.
 void firstRadix4Pass(int n, float* a, const float* w)
 {
-    plainButterflies<false>(a, 2);
-    for (int g = 1, base = 8; base < n; ++g, base += 8)
-        twiddledButterflies(a, base, 2, groupTwiddles(w, g));
-}
-
-template <bool Conjugate>
-void lastRadix2Pass(float* a, int l)
-{
-    constexpr float s = Conjugate ? -1.0f : 1.0f;
-    for (int j = 0; j < l; j += 2)
+    plainButterfly<false>(a);
+    twiddledButterfly(a + 8, groupTwiddles(w, 1));
+    for (int g = 2; 8 * g < n; g += 2)
     {
-        const int j1 = j + l;
-        const float xr = a[j] - a[j1];
-        const float xi = a[j + 1] - a[j1 + 1];
-        a[j] += a[j1];
-        a[j + 1] = s * (a[j + 1] + a[j1 + 1]);
-        a[j1] = xr;
-        a[j1 + 1] = s * xi;
+        float* p = a + 8 * g;
+        const Floats4 u01 = load4(p);
+        const Floats4 u23 = load4(p + 4);
+        const Floats4 v01 = load4(p + 8);
+        const Floats4 v23 = load4(p + 12);
+        const Radix4 r = radix4(__builtin_shufflevector(u01, v01, 0, 1, 4, 5), __builtin_shufflevector(u01, v01, 2, 3, 6, 7),
+                                __builtin_shufflevector(u23, v23, 0, 1, 4, 5), __builtin_shufflevector(u23, v23, 2, 3, 6, 7));
+        const Floats4 w1 = load4(w + 2 * g);
+        const float hr = w[g];
+        const float hi = w[g + 1];
+        const Floats4 w2 = {hr, hi, -hi, hr};
+        const Twiddle4 t1 = spread(w1);
+        const Floats4 o1 = turn(t1, r.o1);
+        const Floats4 o2 = turn(spread(w2), r.o2);
+        const Floats4 o3 = turn(spread(turn(t1, w2)), r.o3);
+        store4(p, __builtin_shufflevector(r.o0, o1, 0, 1, 4, 5));
+        store4(p + 4, __builtin_shufflevector(o2, o3, 0, 1, 4, 5));
+        store4(p + 8, __builtin_shufflevector(r.o0, o1, 2, 3, 6, 7));
+        store4(p + 12, __builtin_shufflevector(o2, o3, 2, 3, 6, 7));
     }
 }
 
@@ -237,30 +360,78 @@ void lastRadix2Pass(float* a, int l)
 template <bool Backward>
 void complexFft(int n, float* a, const float* w)
 {
-    int l = 2;
-    if (n > 8)
+    if (n == 4)
     {
-        firstRadix4Pass(n, a, w);
-        for (l = 8; 4 * l < n; l *= 4)
-            radix4Pass(n, l, a, w);
+        const float xr = a[0] - a[2];
+        const float xi = a[1] - a[3];
+        a[0] += a[2];
+        a[1] += a[3];
+        a[2] = xr;
+        a[3] = xi;
+        return;
     }
+    if (n == 8)
+    {
+        plainButterfly<Backward>(a);
+        return;
+    }
+    firstRadix4Pass(n, a, w);
+    int l = 8;
+    for (; 4 * l < n; l *= 4)
+        radix4Pass(n, l, a, w);
     if (4 * l == n)
-        plainButterflies<Backward>(a, l);
+        plainRuns<Backward>(a, l);
     else
-        lastRadix2Pass<Backward>(a, l);
+        radix2Runs<Backward>(a, l);
 }
 
-// Pairs bins j/2 and (n-j)/2 of the half-size complex spectrum into those of the real spectrum.
-// Bin n/4 pairs with itself and is left alone.
+// The real split's twiddles for the pairs (j, n - j) and (j + 2, n - j - 2): (wkr, wki) with
+// wkr = 1/2 - c[nc - kk] and wki = c[kk], kk stepping by ks per pair.
+Twiddle4 splitTwiddles(const float* c, int nc, int kk, int ks)
+{
+    const float wkr0 = 0.5f - c[nc - kk];
+    const float wkr1 = 0.5f - c[nc - kk - ks];
+    const float wki0 = c[kk];
+    const float wki1 = c[kk + ks];
+    return {Floats4{wkr0, wkr0, wkr1, wkr1}, Floats4{-wki0, wki0, -wki1, wki1}};
+}
+
+// The high end's two bins in the order of the low end's: (a[k], a[k + 1], a[k - 2], a[k - 1]).
+Floats4 reversedPair(const float* a, int k)
+{
+    const Floats4 v = load4(a + k - 2);
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+}
+
+void storeReversedPair(float* a, int k, Floats4 v)
+{
+    store4(a + k - 2, __builtin_shufflevector(v, v, 2, 3, 0, 1));
+}
+
+// Pairs bins j/2 and (n-j)/2 of the half-size complex spectrum into those of the real spectrum,
+// two values of j per step while both fit below m. Bin n/4 pairs with itself and is left alone.
 void realForwardPost(int n, float* a, int nc, const float* c)
 {
     const int m = n >> 1;
     const int ks = 2 * nc / m;
-    int kk = 0;
-    for (int j = 2; j < m; j += 2)
+    int kk = ks;
+    int j = 2;
+    for (; j + 2 < m; j += 4, kk += 2 * ks)
     {
         const int k = n - j;
-        kk += ks;
+        const Floats4 lo = load4(a + j);
+        const Floats4 hi = reversedPair(a, k);
+        const Floats4 y = turn(splitTwiddles(c, nc, kk, ks), lo + negateRe(hi)); // x: (a[j] - a[k], a[j+1] + a[k+1])
+        const Floats4 loMinusY = lo - y;
+        const Floats4 yMinusLo = y - lo;
+        const Floats4 hiPlusY = hi + y;
+        const Floats4 yMinusHi = y - hi;
+        store4(a + j, __builtin_shufflevector(loMinusY, yMinusLo, 0, 5, 2, 7));
+        storeReversedPair(a, k, __builtin_shufflevector(hiPlusY, yMinusHi, 0, 5, 2, 7));
+    }
+    for (; j < m; j += 2, kk += ks)
+    {
+        const int k = n - j;
         const float wkr = 0.5f - c[nc - kk];
         const float wki = c[kk];
         const float xr = a[j] - a[k];
@@ -280,11 +451,20 @@ void realBackwardPre(int n, float* a, int nc, const float* c)
     a[1] = -a[1];
     const int m = n >> 1;
     const int ks = 2 * nc / m;
-    int kk = 0;
-    for (int j = 2; j < m; j += 2)
+    int kk = ks;
+    int j = 2;
+    for (; j + 2 < m; j += 4, kk += 2 * ks)
     {
         const int k = n - j;
-        kk += ks;
+        const Floats4 lo = load4(a + j);
+        const Floats4 hi = reversedPair(a, k);
+        const Floats4 y = turn(splitTwiddles(c, nc, kk, ks), lo + negateRe(hi));
+        store4(a + j, lo - y);
+        storeReversedPair(a, k, hi + negateIm(y));
+    }
+    for (; j < m; j += 2, kk += ks)
+    {
+        const int k = n - j;
         const float wkr = 0.5f - c[nc - kk];
         const float wki = c[kk];
         const float xr = a[j] - a[k];
