@@ -198,21 +198,27 @@ GroupTwiddles groupTwiddles(const float* w, int g)
     return t;
 }
 
-// A radix-4 butterfly on the four complex inputs u0 .. u3 (one per lane pair), before the
-// twiddles: the sum, u0 - u1 + i (u2 - u3), u0 + u1 - u2 - u3 and u0 - u1 - i (u2 - u3).
-struct Radix4
+// The four complex inputs or outputs of a radix-4 butterfly, one per lane pair.
+struct Quad4
 {
-    Floats4 o0, o1, o2, o3;
+    Floats4 v0, v1, v2, v3;
 };
 
-Radix4 radix4(Floats4 u0, Floats4 u1, Floats4 u2, Floats4 u3)
+// The butterfly before its twiddles: the sum, u0 - u1 + i (u2 - u3), u0 + u1 - u2 - u3 and
+// u0 - u1 - i (u2 - u3).
+Quad4 radix4(const Quad4& u)
 {
-    const Floats4 x0 = u0 + u1;
-    const Floats4 x1 = u0 - u1;
-    const Floats4 x2 = u2 + u3;
-    const Floats4 x3 = u2 - u3;
+    const Floats4 x0 = u.v0 + u.v1;
+    const Floats4 x1 = u.v0 - u.v1;
+    const Floats4 x2 = u.v2 + u.v3;
+    const Floats4 x3 = u.v2 - u.v3;
     const Floats4 ix3 = negateRe(swapReIm(x3)); // (-x3i, x3r): x1 + ix3 is x1r - x3i, x1i + x3r
     return {x0 + x2, x1 + ix3, x0 - x2, x1 - ix3};
+}
+
+Quad4 loadRuns(const float* p, int l)
+{
+    return {load4(p), load4(p + l), load4(p + 2 * l), load4(p + 3 * l)};
 }
 
 // Radix-4 butterflies on the four runs of l floats (l a multiple of 4) that start at a, outputs
@@ -221,44 +227,46 @@ void twiddledRuns(float* a, int l, const Twiddle4& w1, const Twiddle4& w2, const
 {
     for (float* p = a; p < a + l; p += 4)
     {
-        const Radix4 r = radix4(load4(p), load4(p + l), load4(p + 2 * l), load4(p + 3 * l));
-        store4(p, r.o0);
-        store4(p + l, turn(w1, r.o1));
-        store4(p + 2 * l, turn(w2, r.o2));
-        store4(p + 3 * l, turn(w3, r.o3));
+        const Quad4 r = radix4(loadRuns(p, l));
+        store4(p, r.v0);
+        store4(p + l, turn(w1, r.v1));
+        store4(p + 2 * l, turn(w2, r.v2));
+        store4(p + 3 * l, turn(w3, r.v3));
     }
 }
 
-template <bool Conjugate>
-Floats4 conjugateIf(Floats4 v)
+// The last pass conjugates its outputs on the backward transform, which with the conjugated input
+// of the real split gives the negative exponent; Doubled folds in the caller's scaling by 2.
+template <bool Conjugate, bool Doubled>
+Floats4 lastOutput(Floats4 v)
 {
-    return Conjugate ? negateIm(v) : v;
+    const Floats4 c = Conjugate ? negateIm(v) : v;
+    return Doubled ? Floats4{2.0f, 2.0f, 2.0f, 2.0f} * c : c;
 }
 
-// The same for group 0, whose twiddles are all 1; the last pass conjugates its outputs on the
-// backward transform, which with the conjugated input of the real split gives the negative exponent.
-template <bool Conjugate>
+// The same butterflies for group 0, whose twiddles are all 1.
+template <bool Conjugate, bool Doubled>
 void plainRuns(float* a, int l)
 {
     for (float* p = a; p < a + l; p += 4)
     {
-        const Radix4 r = radix4(load4(p), load4(p + l), load4(p + 2 * l), load4(p + 3 * l));
-        store4(p, conjugateIf<Conjugate>(r.o0));
-        store4(p + l, conjugateIf<Conjugate>(r.o1));
-        store4(p + 2 * l, conjugateIf<Conjugate>(r.o2));
-        store4(p + 3 * l, conjugateIf<Conjugate>(r.o3));
+        const Quad4 r = radix4(loadRuns(p, l));
+        store4(p, lastOutput<Conjugate, Doubled>(r.v0));
+        store4(p + l, lastOutput<Conjugate, Doubled>(r.v1));
+        store4(p + 2 * l, lastOutput<Conjugate, Doubled>(r.v2));
+        store4(p + 3 * l, lastOutput<Conjugate, Doubled>(r.v3));
     }
 }
 
-template <bool Conjugate>
+template <bool Conjugate, bool Doubled>
 void radix2Runs(float* a, int l)
 {
     for (float* p = a; p < a + l; p += 4)
     {
         const Floats4 x = load4(p);
         const Floats4 y = load4(p + l);
-        store4(p, conjugateIf<Conjugate>(x + y));
-        store4(p + l, conjugateIf<Conjugate>(x - y));
+        store4(p, lastOutput<Conjugate, Doubled>(x + y));
+        store4(p + l, lastOutput<Conjugate, Doubled>(x - y));
     }
 }
 
@@ -314,7 +322,7 @@ void plainButterfly(float* a)
 
 void radix4Pass(int n, int l, float* a, const float* w)
 {
-    plainRuns<false>(a, l);
+    plainRuns<false, false>(a, l);
     const int groupFloats = 4 * l;
     for (int g = 1, base = groupFloats; base < n; ++g, base += groupFloats)
     {
@@ -325,38 +333,117 @@ void radix4Pass(int n, int l, float* a, const float* w)
 
 // The first pass has one butterfly per group, so a vector takes two groups side by side: g even
 // and g + 1. Their w1 are neighbours in the table, and both squares come from entry g/2, the odd
-// group's times i.
+// group's times i. p is where the two groups' 16 floats go.
+void firstPassPair(float* p, const Quad4& u, const float* w, int g)
+{
+    const Quad4 r = radix4(u);
+    const Floats4 w1 = load4(w + 2 * g);
+    const float hr = w[g];
+    const float hi = w[g + 1];
+    const Floats4 w2 = {hr, hi, -hi, hr};
+    const Twiddle4 t1 = spread(w1);
+    const Floats4 o1 = turn(t1, r.v1);
+    const Floats4 o2 = turn(spread(w2), r.v2);
+    const Floats4 o3 = turn(spread(turn(t1, w2)), r.v3);
+    store4(p, __builtin_shufflevector(r.v0, o1, 0, 1, 4, 5));
+    store4(p + 4, __builtin_shufflevector(o2, o3, 0, 1, 4, 5));
+    store4(p + 8, __builtin_shufflevector(r.v0, o1, 2, 3, 6, 7));
+    store4(p + 12, __builtin_shufflevector(o2, o3, 2, 3, 6, 7));
+}
+
+// The 16 floats of groups g and g + 1 as their butterflies' inputs.
+Quad4 pairInputs(const float* p)
+{
+    const Floats4 u01 = load4(p);
+    const Floats4 u23 = load4(p + 4);
+    const Floats4 v01 = load4(p + 8);
+    const Floats4 v23 = load4(p + 12);
+    return {__builtin_shufflevector(u01, v01, 0, 1, 4, 5), __builtin_shufflevector(u01, v01, 2, 3, 6, 7),
+            __builtin_shufflevector(u23, v23, 0, 1, 4, 5), __builtin_shufflevector(u23, v23, 2, 3, 6, 7)};
+}
+
 void firstRadix4Pass(int n, float* a, const float* w)
 {
     plainButterfly<false>(a);
     twiddledButterfly(a + 8, groupTwiddles(w, 1));
     for (int g = 2; 8 * g < n; g += 2)
+        firstPassPair(a + 8 * g, pairInputs(a + 8 * g), w, g);
+}
+
+// The complex values at p and q (two floats each) in one vector, p's first.
+Floats4 loadTwo(const float* p, const float* q)
+{
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    std::uint64_t lo;
+    std::uint64_t hi;
+    std::memcpy(&lo, p, sizeof lo);
+    std::memcpy(&hi, q, sizeof hi);
+    return reinterpret_cast<Floats4>(Halves{lo, hi});
+}
+
+// Inputs of groups g and g + 1 read from the natural order: after the bit reversal, group g's
+// value q sits at complex index rev(q) n/8 + r, r being g reversed over its log2(n/8) bits, and
+// group g + 1's at n/16 further. Windowed multiplies every sample by its window value, as the
+// caller would have before the transform.
+template <bool Windowed>
+Quad4 gatheredInputs(const float* src, const float* window, int n, int r)
+{
+    const int quarter = n / 4; // floats between the values q = 0 and q = 2 of a group
+    const int neighbour = n / 8;
+    const int offsets[4] = {2 * r, 2 * r + 2 * quarter, 2 * r + quarter, 2 * r + 3 * quarter};
+    Floats4 u[4];
+    for (int q = 0; q < 4; ++q)
     {
-        float* p = a + 8 * g;
-        const Floats4 u01 = load4(p);
-        const Floats4 u23 = load4(p + 4);
-        const Floats4 v01 = load4(p + 8);
-        const Floats4 v23 = load4(p + 12);
-        const Radix4 r = radix4(__builtin_shufflevector(u01, v01, 0, 1, 4, 5), __builtin_shufflevector(u01, v01, 2, 3, 6, 7),
-                                __builtin_shufflevector(u23, v23, 0, 1, 4, 5), __builtin_shufflevector(u23, v23, 2, 3, 6, 7));
-        const Floats4 w1 = load4(w + 2 * g);
-        const float hr = w[g];
-        const float hi = w[g + 1];
-        const Floats4 w2 = {hr, hi, -hi, hr};
-        const Twiddle4 t1 = spread(w1);
-        const Floats4 o1 = turn(t1, r.o1);
-        const Floats4 o2 = turn(spread(w2), r.o2);
-        const Floats4 o3 = turn(spread(turn(t1, w2)), r.o3);
-        store4(p, __builtin_shufflevector(r.o0, o1, 0, 1, 4, 5));
-        store4(p + 4, __builtin_shufflevector(o2, o3, 0, 1, 4, 5));
-        store4(p + 8, __builtin_shufflevector(r.o0, o1, 2, 3, 6, 7));
-        store4(p + 12, __builtin_shufflevector(o2, o3, 2, 3, 6, 7));
+        u[q] = loadTwo(src + offsets[q], src + offsets[q] + neighbour);
+        if constexpr (Windowed)
+            u[q] = u[q] * loadTwo(window + offsets[q], window + offsets[q] + neighbour);
+    }
+    return {u[0], u[1], u[2], u[3]};
+}
+
+// The bit reversal and the first pass in one sweep, from src (times the window) into a. Walks r
+// upwards and keeps g as its reverse; n >= 16.
+template <bool Windowed>
+void gatheredFirstPass(int n, const float* src, const float* window, float* a, const float* w)
+{
+    const Quad4 u = gatheredInputs<Windowed>(src, window, n, 0);
+    store4(a, __builtin_shufflevector(u.v0, u.v1, 0, 1, 4, 5));
+    store4(a + 4, __builtin_shufflevector(u.v2, u.v3, 0, 1, 4, 5));
+    store4(a + 8, __builtin_shufflevector(u.v0, u.v1, 2, 3, 6, 7));
+    store4(a + 12, __builtin_shufflevector(u.v2, u.v3, 2, 3, 6, 7));
+    plainButterfly<false>(a);
+    twiddledButterfly(a + 8, groupTwiddles(w, 1));
+    const int topBit = n / 16; // the highest of g's log2(n/8) bits, the one r counts in; g stays even
+    int g = 0;
+    for (int r = 1; r < n / 16; ++r)
+    {
+        int bit = topBit;
+        while ((g & bit) != 0)
+        {
+            g ^= bit;
+            bit >>= 1;
+        }
+        g |= bit;
+        firstPassPair(a + 8 * g, gatheredInputs<Windowed>(src, window, n, r), w, g);
     }
 }
 
-// n/2 complex points in bit-reversed order to natural order: radix-4 passes with spans of 2, 8,
-// 32, ... floats while four spans are shorter than n, then one pass without twiddles, radix-4
-// when four spans make exactly n, else radix-2.
+// The passes after the first, for n >= 16: radix-4 with spans of 8, 32, ... floats while four
+// spans are shorter than n, then one pass without twiddles, radix-4 when four spans make exactly
+// n, else radix-2.
+template <bool Backward, bool Doubled>
+void laterPasses(int n, float* a, const float* w)
+{
+    int l = 8;
+    for (; 4 * l < n; l *= 4)
+        radix4Pass(n, l, a, w);
+    if (4 * l == n)
+        plainRuns<Backward, Doubled>(a, l);
+    else
+        radix2Runs<Backward, Doubled>(a, l);
+}
+
+// n/2 complex points in bit-reversed order to natural order.
 template <bool Backward>
 void complexFft(int n, float* a, const float* w)
 {
@@ -376,13 +463,7 @@ void complexFft(int n, float* a, const float* w)
         return;
     }
     firstRadix4Pass(n, a, w);
-    int l = 8;
-    for (; 4 * l < n; l *= 4)
-        radix4Pass(n, l, a, w);
-    if (4 * l == n)
-        plainRuns<Backward>(a, l);
-    else
-        radix2Runs<Backward>(a, l);
+    laterPasses<Backward, false>(n, a, w);
 }
 
 // The real split's twiddles for the pairs (j, n - j) and (j + 2, n - j - 2): (wkr, wki) with
@@ -445,19 +526,25 @@ void realForwardPost(int n, float* a, int nc, const float* c)
     }
 }
 
-// The inverse pairing; leaves the half-size spectrum conjugated for the backward complex FFT.
-void realBackwardPre(int n, float* a, int nc, const float* c)
+// The inverse pairing, from the packed spectrum s into a (s may be a); undoes the packing of bin
+// 0 and n/2 first and leaves the half-size spectrum conjugated for the backward complex FFT.
+// Bin n/4 keeps its imaginary part: the backward transform would negate it twice.
+void realBackwardPre(int n, const float* s, float* a, int nc, const float* c)
 {
-    a[1] = -a[1];
     const int m = n >> 1;
+    const float half = 0.5f * (s[0] - s[1]);
+    a[0] = s[0] - half;
+    a[1] = -half;
+    a[m] = s[m];
+    a[m + 1] = s[m + 1];
     const int ks = 2 * nc / m;
     int kk = ks;
     int j = 2;
     for (; j + 2 < m; j += 4, kk += 2 * ks)
     {
         const int k = n - j;
-        const Floats4 lo = load4(a + j);
-        const Floats4 hi = reversedPair(a, k);
+        const Floats4 lo = load4(s + j);
+        const Floats4 hi = reversedPair(s, k);
         const Floats4 y = turn(splitTwiddles(c, nc, kk, ks), lo + negateRe(hi));
         store4(a + j, lo - y);
         storeReversedPair(a, k, hi + negateIm(y));
@@ -467,24 +554,27 @@ void realBackwardPre(int n, float* a, int nc, const float* c)
         const int k = n - j;
         const float wkr = 0.5f - c[nc - kk];
         const float wki = c[kk];
-        const float xr = a[j] - a[k];
-        const float xi = a[j + 1] + a[k + 1];
+        const float xr = s[j] - s[k];
+        const float xi = s[j + 1] + s[k + 1];
         const float yr = wkr * xr - wki * xi;
         const float yi = wkr * xi + wki * xr;
-        a[j] -= yr;
-        a[j + 1] -= yi;
-        a[k] += yr;
-        a[k + 1] -= yi;
+        a[j] = s[j] - yr;
+        a[j + 1] = s[j + 1] - yi;
+        a[k] = s[k] + yr;
+        a[k + 1] = s[k + 1] - yi;
     }
-    a[m + 1] = -a[m + 1];
 }
-} // namespace
 
-void portableRealFft(int n, int direction, float* a, int* bitReversalWork, float* trigTable) noexcept
+struct Tables
 {
-    const bool forward = direction >= 0;
-    if (!forward)
-        a[n / 2 + 1] = -a[n / 2 + 1]; // bin n/4 into the positive exponent
+    const float* w;
+    int nc;
+    const float* c;
+};
+
+// Builds the tables when n outgrows them.
+Tables tablesFor(int n, int* bitReversalWork, float* trigTable)
+{
     int nw = bitReversalWork[0];
     if (n > 4 * nw)
     {
@@ -497,39 +587,83 @@ void portableRealFft(int n, int direction, float* a, int* bitReversalWork, float
         nc = n >> 2;
         makeCosTable(nc, bitReversalWork, trigTable + nw);
     }
-    const float* w = trigTable;
-    const float* c = trigTable + nw;
+    return {trigTable, nc, trigTable + nw};
+}
 
-    if (forward)
+// Packs the real bins 0 and n/2 into a[0] and a[1] and turns bin n/4 to the negative exponent.
+void packEnds(int n, float* a)
+{
+    const float nyquist = a[0] - a[1];
+    a[0] += a[1];
+    a[1] = nyquist;
+    a[n / 2 + 1] = -a[n / 2 + 1];
+}
+} // namespace
+
+void portableRealFft(int n, int direction, float* a, int* bitReversalWork, float* trigTable) noexcept
+{
+    const Tables t = tablesFor(n, bitReversalWork, trigTable);
+    if (n == 4)
     {
-        if (n > 4)
+        if (direction < 0)
         {
-            bitReverse(n, bitReversalWork + 2, a);
-            complexFft<false>(n, a, w);
-            realForwardPost(n, a, nc, c);
+            a[3] = -a[3];
+            a[1] = 0.5f * (a[0] - a[1]);
+            a[0] -= a[1];
         }
-        else
-        {
-            complexFft<false>(n, a, w);
-        }
-        const float nyquist = a[0] - a[1];
-        a[0] += a[1];
-        a[1] = nyquist;
-        a[n / 2 + 1] = -a[n / 2 + 1];
+        complexFft<false>(n, a, t.w); // two points: the same transform both ways
+        if (direction >= 0)
+            packEnds(n, a);
+    }
+    else if (direction >= 0)
+    {
+        bitReverse(n, bitReversalWork + 2, a);
+        complexFft<false>(n, a, t.w);
+        realForwardPost(n, a, t.nc, t.c);
+        packEnds(n, a);
     }
     else
     {
-        a[1] = 0.5f * (a[0] - a[1]);
-        a[0] -= a[1];
-        if (n > 4)
-        {
-            realBackwardPre(n, a, nc, c);
-            bitReverse(n, bitReversalWork + 2, a);
-            complexFft<true>(n, a, w);
-        }
-        else
-        {
-            complexFft<false>(n, a, w); // two points: the same transform both ways
-        }
+        realBackwardPre(n, a, a, t.nc, t.c);
+        bitReverse(n, bitReversalWork + 2, a);
+        complexFft<true>(n, a, t.w);
     }
+}
+
+void portableRealFftForwardFrom(int n, const float* src, const float* window, float* dst, int* bitReversalWork,
+                                float* trigTable) noexcept
+{
+    if (n < 16)
+    {
+        for (int j = 0; j < n; ++j)
+            dst[j] = window != nullptr ? window[j] * src[j] : src[j];
+        portableRealFft(n, 1, dst, bitReversalWork, trigTable);
+        return;
+    }
+    const Tables t = tablesFor(n, bitReversalWork, trigTable);
+    if (window != nullptr)
+        gatheredFirstPass<true>(n, src, window, dst, t.w);
+    else
+        gatheredFirstPass<false>(n, src, nullptr, dst, t.w);
+    laterPasses<false, false>(n, dst, t.w);
+    realForwardPost(n, dst, t.nc, t.c);
+    packEnds(n, dst);
+}
+
+void portableRealFftInverseFrom(int n, const float* src, float* scratch, float* dst, int* bitReversalWork,
+                                float* trigTable) noexcept
+{
+    if (n < 16)
+    {
+        for (int j = 0; j < n; ++j)
+            dst[j] = src[j];
+        portableRealFft(n, -1, dst, bitReversalWork, trigTable);
+        for (int j = 0; j < n; ++j)
+            dst[j] = 2.0f * dst[j];
+        return;
+    }
+    const Tables t = tablesFor(n, bitReversalWork, trigTable);
+    realBackwardPre(n, src, scratch, t.nc, t.c);
+    gatheredFirstPass<false>(n, scratch, nullptr, dst, t.w);
+    laterPasses<true, true>(n, dst, t.w);
 }

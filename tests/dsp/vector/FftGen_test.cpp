@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -249,6 +250,34 @@ TEST_F(FftGen, ForwardInPlaceEqualsOutOfPlace)
     fft->forward(inPlace.data(), inPlace.data());
     EXPECT_EQ(inPlace, outOfPlace);
     EXPECT_EQ(CtvrfFFTGen::destroy(fft), tvrfStatus::ok);
+}
+
+// Separate buffers without padding take a path of their own, which reads the input where it lies;
+// in place takes the copying one. 8 points is below the first pass the former fuses, 16 its
+// smallest size. Both paths must agree bit for bit.
+TEST_F(FftGen, SeparateBuffersGiveTheBitsOfInPlace)
+{
+    const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+    };
+    for (int n : {8, 16, 32, 4096})
+    {
+        SCOPED_TRACE(n);
+        CtvrfFFT_If* fft = nullptr;
+        ASSERT_EQ(CtvrfFFTGen::create(fft, n, 1, 2), tvrfStatus::ok);
+        const auto x = noise(n, static_cast<unsigned>(n));
+        std::vector<float> spectrum(n);
+        fft->forward(spectrum.data(), x.data());
+        auto inPlace = x;
+        fft->forward(inPlace.data(), inPlace.data());
+        EXPECT_TRUE(sameBits(inPlace, spectrum));
+
+        std::vector<float> y(n);
+        fft->inverse(y.data(), spectrum.data());
+        fft->inverse(inPlace.data(), inPlace.data());
+        EXPECT_TRUE(sameBits(inPlace, y));
+        EXPECT_EQ(CtvrfFFTGen::destroy(fft), tvrfStatus::ok);
+    }
 }
 
 // The first transform of a fresh object may be an inverse: it builds the tables too. Neither
