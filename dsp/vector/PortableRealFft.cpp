@@ -466,10 +466,26 @@ void complexFft(int n, float* a, const float* w)
     laterPasses<Backward, false>(n, a, w);
 }
 
+// Two floats at p into the low half of a vector.
+Floats4 loadLow(const float* p)
+{
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    std::uint64_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+    return reinterpret_cast<Floats4>(Halves{bits, 0});
+}
+
 // The real split's twiddles for the pairs (j, n - j) and (j + 2, n - j - 2): (wkr, wki) with
-// wkr = 1/2 - c[nc - kk] and wki = c[kk], kk stepping by ks per pair.
+// wkr = 1/2 - c[nc - kk] and wki = c[kk], kk stepping by ks per pair. With the tables of the
+// transform's own size ks is 1 and each pair of table values is one load.
 Twiddle4 splitTwiddles(const float* c, int nc, int kk, int ks)
 {
+    if (ks == 1)
+    {
+        const Floats4 sines = loadLow(c + kk);
+        const Floats4 wkr = Floats4{0.5f, 0.5f, 0.5f, 0.5f} - loadLow(c + nc - kk - 1);
+        return {__builtin_shufflevector(wkr, wkr, 1, 1, 0, 0), negateRe(__builtin_shufflevector(sines, sines, 0, 0, 1, 1))};
+    }
     const float wkr0 = 0.5f - c[nc - kk];
     const float wkr1 = 0.5f - c[nc - kk - ks];
     const float wki0 = c[kk];
@@ -503,12 +519,9 @@ void realForwardPost(int n, float* a, int nc, const float* c)
         const Floats4 lo = load4(a + j);
         const Floats4 hi = reversedPair(a, k);
         const Floats4 y = turn(splitTwiddles(c, nc, kk, ks), lo + negateRe(hi)); // x: (a[j] - a[k], a[j+1] + a[k+1])
-        const Floats4 loMinusY = lo - y;
-        const Floats4 yMinusLo = y - lo;
-        const Floats4 hiPlusY = hi + y;
-        const Floats4 yMinusHi = y - hi;
-        store4(a + j, __builtin_shufflevector(loMinusY, yMinusLo, 0, 5, 2, 7));
-        storeReversedPair(a, k, __builtin_shufflevector(hiPlusY, yMinusHi, 0, 5, 2, 7));
+        // (a[j] - yr, yi - a[j+1]) and (a[k] + yr, yi - a[k+1]), as a + (-b) is a - b exactly
+        store4(a + j, negateIm(lo) + negateRe(y));
+        storeReversedPair(a, k, negateIm(hi) + y);
     }
     for (; j < m; j += 2, kk += ks)
     {
