@@ -58,11 +58,6 @@ struct Twiddle4
     Floats4 im;
 };
 
-Twiddle4 broadcast(float wr, float wi)
-{
-    return {Floats4{wr, wr, wr, wr}, Floats4{-wi, wi, -wi, wi}};
-}
-
 // From (w0r, w0i, w1r, w1i), a different twiddle in each half.
 Twiddle4 spread(Floats4 w)
 {
@@ -216,60 +211,6 @@ Quad4 radix4(const Quad4& u)
     return {x0 + x2, x1 + ix3, x0 - x2, x1 - ix3};
 }
 
-Quad4 loadRuns(const float* p, int l)
-{
-    return {load4(p), load4(p + l), load4(p + 2 * l), load4(p + 3 * l)};
-}
-
-// Radix-4 butterflies on the four runs of l floats (l a multiple of 4) that start at a, outputs
-// 1 .. 3 turned by w1 .. w3.
-void twiddledRuns(float* a, int l, const Twiddle4& w1, const Twiddle4& w2, const Twiddle4& w3)
-{
-    for (float* p = a; p < a + l; p += 4)
-    {
-        const Quad4 r = radix4(loadRuns(p, l));
-        store4(p, r.v0);
-        store4(p + l, turn(w1, r.v1));
-        store4(p + 2 * l, turn(w2, r.v2));
-        store4(p + 3 * l, turn(w3, r.v3));
-    }
-}
-
-// The last pass conjugates its outputs on the backward transform, which with the conjugated input
-// of the real split gives the negative exponent; Doubled folds in the caller's scaling by 2.
-template <bool Conjugate, bool Doubled>
-Floats4 lastOutput(Floats4 v)
-{
-    const Floats4 c = Conjugate ? negateIm(v) : v;
-    return Doubled ? Floats4{2.0f, 2.0f, 2.0f, 2.0f} * c : c;
-}
-
-// The same butterflies for group 0, whose twiddles are all 1.
-template <bool Conjugate, bool Doubled>
-void plainRuns(float* a, int l)
-{
-    for (float* p = a; p < a + l; p += 4)
-    {
-        const Quad4 r = radix4(loadRuns(p, l));
-        store4(p, lastOutput<Conjugate, Doubled>(r.v0));
-        store4(p + l, lastOutput<Conjugate, Doubled>(r.v1));
-        store4(p + 2 * l, lastOutput<Conjugate, Doubled>(r.v2));
-        store4(p + 3 * l, lastOutput<Conjugate, Doubled>(r.v3));
-    }
-}
-
-template <bool Conjugate, bool Doubled>
-void radix2Runs(float* a, int l)
-{
-    for (float* p = a; p < a + l; p += 4)
-    {
-        const Floats4 x = load4(p);
-        const Floats4 y = load4(p + l);
-        store4(p, lastOutput<Conjugate, Doubled>(x + y));
-        store4(p + l, lastOutput<Conjugate, Doubled>(x - y));
-    }
-}
-
 // Radix-4 butterfly on the four complex values at a (runs of one value), in scalar form for the
 // groups that do not fill a vector pair.
 void twiddledButterfly(float* a, const GroupTwiddles& t)
@@ -320,20 +261,153 @@ void plainButterfly(float* a)
     a[7] = s * (x1i - x3r);
 }
 
+// From the first pass's output to the last pass's input the values are held in blocks of four:
+// the real parts of complex values 4b .. 4b+3, then their imaginary parts, in the 8 floats the
+// four would take as pairs. Spans from 4 values on keep their float distances, and a radix-4
+// butterfly on four values at once needs no shuffle.
+struct Block
+{
+    Floats4 re, im;
+};
+
+Block loadBlock(const float* p)
+{
+    return {load4(p), load4(p + 4)};
+}
+
+void storeBlock(float* p, const Block& v)
+{
+    store4(p, v.re);
+    store4(p + 4, v.im);
+}
+
+Block operator+(const Block& a, const Block& b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+
+Block operator-(const Block& a, const Block& b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
+
+Block times(Floats4 wr, Floats4 wi, const Block& y)
+{
+    return {wr * y.re - wi * y.im, wr * y.im + wi * y.re};
+}
+
+// Two pairs' worth of outputs (q = 0 .. 3, each (re, im) of group g then of group g + 1) as the
+// blocks of groups g and g + 1 at p.
+void storeTwoBlocks(float* p, Floats4 o0, Floats4 o1, Floats4 o2, Floats4 o3)
+{
+    const Floats4 t0 = __builtin_shufflevector(o0, o1, 0, 4, 1, 5);
+    const Floats4 t1 = __builtin_shufflevector(o2, o3, 0, 4, 1, 5);
+    const Floats4 t2 = __builtin_shufflevector(o0, o1, 2, 6, 3, 7);
+    const Floats4 t3 = __builtin_shufflevector(o2, o3, 2, 6, 3, 7);
+    store4(p, __builtin_shufflevector(t0, t1, 0, 1, 4, 5));
+    store4(p + 4, __builtin_shufflevector(t0, t1, 2, 3, 6, 7));
+    store4(p + 8, __builtin_shufflevector(t2, t3, 0, 1, 4, 5));
+    store4(p + 12, __builtin_shufflevector(t2, t3, 2, 3, 6, 7));
+}
+
+struct BlockQuad
+{
+    Block v0, v1, v2, v3;
+};
+
+// The radix-4 butterfly on the blocks at p + q l, before the twiddles (see radix4).
+BlockQuad radix4Blocks(const float* p, int l)
+{
+    const Block u0 = loadBlock(p);
+    const Block u1 = loadBlock(p + l);
+    const Block u2 = loadBlock(p + 2 * l);
+    const Block u3 = loadBlock(p + 3 * l);
+    const Block x0 = u0 + u1;
+    const Block x1 = u0 - u1;
+    const Block x2 = u2 + u3;
+    const Block x3 = u2 - u3;
+    return {x0 + x2, {x1.re - x3.im, x1.im + x3.re}, x0 - x2, {x1.re + x3.im, x1.im - x3.re}};
+}
+
+void twiddledBlocks(float* a, int l, const GroupTwiddles& t)
+{
+    const Floats4 w1r = {t.w1r, t.w1r, t.w1r, t.w1r};
+    const Floats4 w1i = {t.w1i, t.w1i, t.w1i, t.w1i};
+    const Floats4 w2r = {t.w2r, t.w2r, t.w2r, t.w2r};
+    const Floats4 w2i = {t.w2i, t.w2i, t.w2i, t.w2i};
+    const Floats4 w3r = {t.w3r, t.w3r, t.w3r, t.w3r};
+    const Floats4 w3i = {t.w3i, t.w3i, t.w3i, t.w3i};
+    for (float* p = a; p < a + l; p += 8)
+    {
+        const BlockQuad r = radix4Blocks(p, l);
+        storeBlock(p, r.v0);
+        storeBlock(p + l, times(w1r, w1i, r.v1));
+        storeBlock(p + 2 * l, times(w2r, w2i, r.v2));
+        storeBlock(p + 3 * l, times(w3r, w3i, r.v3));
+    }
+}
+
+void plainBlocks(float* a, int l)
+{
+    for (float* p = a; p < a + l; p += 8)
+    {
+        const BlockQuad r = radix4Blocks(p, l);
+        storeBlock(p, r.v0);
+        storeBlock(p + l, r.v1);
+        storeBlock(p + 2 * l, r.v2);
+        storeBlock(p + 3 * l, r.v3);
+    }
+}
+
+// The last pass writes pairs again. It conjugates its outputs on the backward transform, which with
+// the conjugated input of the real split gives the negative exponent; Doubled folds in the
+// caller's scaling by 2.
+template <bool Conjugate, bool Doubled>
+void storeLastOutput(float* p, const Block& v)
+{
+    const Floats4 two = {2.0f, 2.0f, 2.0f, 2.0f};
+    const Floats4 re = Doubled ? two * v.re : v.re;
+    const Floats4 im = Doubled ? two * (Conjugate ? -v.im : v.im) : (Conjugate ? -v.im : v.im);
+    store4(p, __builtin_shufflevector(re, im, 0, 4, 1, 5));
+    store4(p + 4, __builtin_shufflevector(re, im, 2, 6, 3, 7));
+}
+
+template <bool Conjugate, bool Doubled>
+void lastRadix4Pass(float* a, int l)
+{
+    for (float* p = a; p < a + l; p += 8)
+    {
+        const BlockQuad r = radix4Blocks(p, l);
+        storeLastOutput<Conjugate, Doubled>(p, r.v0);
+        storeLastOutput<Conjugate, Doubled>(p + l, r.v1);
+        storeLastOutput<Conjugate, Doubled>(p + 2 * l, r.v2);
+        storeLastOutput<Conjugate, Doubled>(p + 3 * l, r.v3);
+    }
+}
+
+template <bool Conjugate, bool Doubled>
+void lastRadix2Pass(float* a, int l)
+{
+    for (float* p = a; p < a + l; p += 8)
+    {
+        const Block x = loadBlock(p);
+        const Block y = loadBlock(p + l);
+        storeLastOutput<Conjugate, Doubled>(p, x + y);
+        storeLastOutput<Conjugate, Doubled>(p + l, x - y);
+    }
+}
+
 void radix4Pass(int n, int l, float* a, const float* w)
 {
-    plainRuns<false, false>(a, l);
+    plainBlocks(a, l);
     const int groupFloats = 4 * l;
     for (int g = 1, base = groupFloats; base < n; ++g, base += groupFloats)
-    {
-        const GroupTwiddles t = groupTwiddles(w, g);
-        twiddledRuns(a + base, l, broadcast(t.w1r, t.w1i), broadcast(t.w2r, t.w2i), broadcast(t.w3r, t.w3i));
-    }
+        twiddledBlocks(a + base, l, groupTwiddles(w, g));
 }
 
 // The first pass has one butterfly per group, so a vector takes two groups side by side: g even
 // and g + 1. Their w1 are neighbours in the table, and both squares come from entry g/2, the odd
-// group's times i. p is where the two groups' 16 floats go.
+// group's times i. p is where the two groups' blocks go.
 void firstPassPair(float* p, const Quad4& u, const float* w, int g)
 {
     const Quad4 r = radix4(u);
@@ -345,10 +419,7 @@ void firstPassPair(float* p, const Quad4& u, const float* w, int g)
     const Floats4 o1 = turn(t1, r.v1);
     const Floats4 o2 = turn(spread(w2), r.v2);
     const Floats4 o3 = turn(spread(turn(t1, w2)), r.v3);
-    store4(p, __builtin_shufflevector(r.v0, o1, 0, 1, 4, 5));
-    store4(p + 4, __builtin_shufflevector(o2, o3, 0, 1, 4, 5));
-    store4(p + 8, __builtin_shufflevector(r.v0, o1, 2, 3, 6, 7));
-    store4(p + 12, __builtin_shufflevector(o2, o3, 2, 3, 6, 7));
+    storeTwoBlocks(p, r.v0, o1, o2, o3);
 }
 
 // The 16 floats of groups g and g + 1 as their butterflies' inputs.
@@ -362,10 +433,18 @@ Quad4 pairInputs(const float* p)
             __builtin_shufflevector(u23, v23, 0, 1, 4, 5), __builtin_shufflevector(u23, v23, 2, 3, 6, 7)};
 }
 
-void firstRadix4Pass(int n, float* a, const float* w)
+// Groups 0 and 1 in scalar form (group 0 has no twiddles), then into blocks.
+void firstTwoGroups(float* a, const float* w)
 {
     plainButterfly<false>(a);
     twiddledButterfly(a + 8, groupTwiddles(w, 1));
+    const Quad4 o = pairInputs(a);
+    storeTwoBlocks(a, o.v0, o.v1, o.v2, o.v3);
+}
+
+void firstRadix4Pass(int n, float* a, const float* w)
+{
+    firstTwoGroups(a, w);
     for (int g = 2; 8 * g < n; g += 2)
         firstPassPair(a + 8 * g, pairInputs(a + 8 * g), w, g);
 }
@@ -411,8 +490,7 @@ void gatheredFirstPass(int n, const float* src, const float* window, float* a, c
     store4(a + 4, __builtin_shufflevector(u.v2, u.v3, 0, 1, 4, 5));
     store4(a + 8, __builtin_shufflevector(u.v0, u.v1, 2, 3, 6, 7));
     store4(a + 12, __builtin_shufflevector(u.v2, u.v3, 2, 3, 6, 7));
-    plainButterfly<false>(a);
-    twiddledButterfly(a + 8, groupTwiddles(w, 1));
+    firstTwoGroups(a, w);
     const int topBit = n / 16; // the highest of g's log2(n/8) bits, the one r counts in; g stays even
     int g = 0;
     for (int r = 1; r < n / 16; ++r)
@@ -438,9 +516,9 @@ void laterPasses(int n, float* a, const float* w)
     for (; 4 * l < n; l *= 4)
         radix4Pass(n, l, a, w);
     if (4 * l == n)
-        plainRuns<Backward, Doubled>(a, l);
+        lastRadix4Pass<Backward, Doubled>(a, l);
     else
-        radix2Runs<Backward, Doubled>(a, l);
+        lastRadix2Pass<Backward, Doubled>(a, l);
 }
 
 // n/2 complex points in bit-reversed order to natural order.
