@@ -45,11 +45,6 @@ Floats4 negateRe(Floats4 v)
     return reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) ^ Bits4{signBit, 0, signBit, 0});
 }
 
-Floats4 negateIm(Floats4 v)
-{
-    return reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) ^ Bits4{0, signBit, 0, signBit});
-}
-
 // A twiddle per lane pair as re = (wr, wr) and im = (-wi, wi): re y + im swapReIm(y) gives
 // (wr yr + (-wi) yi, wr yi + wi yr), the scalar wr yr - wi yi and wr yi + wi yr exactly.
 struct Twiddle4
@@ -544,103 +539,69 @@ void complexFft(int n, float* a, const float* w)
     laterPasses<Backward, false>(n, a, w);
 }
 
-// Two floats at p into the low half of a vector.
-Floats4 loadLow(const float* p)
+// The real split's twiddles for bins c .. c+3 of the half-size spectrum: wkr = 1/2 - c[nc - kk]
+// and wki = c[kk] with kk = c ks. With the tables of the transform's own size ks is 1 and each
+// four table values are one load.
+struct SplitTwiddles
 {
-    using Halves = std::uint64_t __attribute__((vector_size(16)));
-    std::uint64_t bits;
-    std::memcpy(&bits, p, sizeof bits);
-    return reinterpret_cast<Floats4>(Halves{bits, 0});
-}
+    Floats4 wkr, wki;
+};
 
-// The real split's twiddles for the pairs (j, n - j) and (j + 2, n - j - 2): (wkr, wki) with
-// wkr = 1/2 - c[nc - kk] and wki = c[kk], kk stepping by ks per pair. With the tables of the
-// transform's own size ks is 1 and each pair of table values is one load.
-Twiddle4 splitTwiddles(const float* c, int nc, int kk, int ks)
+template <bool OwnSize>
+SplitTwiddles splitTwiddles(const float* c, int nc, int kk, int ks)
 {
-    if (ks == 1)
+    const Floats4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+    if constexpr (OwnSize)
     {
-        const Floats4 sines = loadLow(c + kk);
-        const Floats4 wkr = Floats4{0.5f, 0.5f, 0.5f, 0.5f} - loadLow(c + nc - kk - 1);
-        return {__builtin_shufflevector(wkr, wkr, 1, 1, 0, 0), negateRe(__builtin_shufflevector(sines, sines, 0, 0, 1, 1))};
+        const Floats4 cosines = load4(c + nc - kk - 3);
+        return {half - __builtin_shufflevector(cosines, cosines, 3, 2, 1, 0), load4(c + kk)};
     }
-    const float wkr0 = 0.5f - c[nc - kk];
-    const float wkr1 = 0.5f - c[nc - kk - ks];
-    const float wki0 = c[kk];
-    const float wki1 = c[kk + ks];
-    return {Floats4{wkr0, wkr0, wkr1, wkr1}, Floats4{-wki0, wki0, -wki1, wki1}};
+    return {half - Floats4{c[nc - kk], c[nc - kk - ks], c[nc - kk - 2 * ks], c[nc - kk - 3 * ks]},
+            Floats4{c[kk], c[kk + ks], c[kk + 2 * ks], c[kk + 3 * ks]}};
 }
 
-// The high end's two bins in the order of the low end's: (a[k], a[k + 1], a[k - 2], a[k - 1]).
-Floats4 reversedPair(const float* a, int k)
+// Pairs bins j/2 and (n - j)/2 of the half-size complex spectrum s into a (s may be a), four
+// values of j at a time as blocks, the high ends read backwards, while all four stay below n/2.
+// Forward turns the complex result into the real spectrum; else the inverse, which leaves the
+// half-size spectrum conjugated for the backward complex FFT. Returns the first j left.
+template <bool Forward, bool OwnSize>
+int realSplitBlocks(int n, const float* s, float* a, int nc, const float* c, int ks)
 {
-    const Floats4 v = load4(a + k - 2);
-    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    const int m = n >> 1;
+    int j = 2;
+    for (int kk = ks; j + 6 < m; j += 8, kk += 4 * ks)
+    {
+        const int k = n - j;
+        const Floats4 lo01 = load4(s + j);
+        const Floats4 lo23 = load4(s + j + 4);
+        const Floats4 hi10 = load4(s + k - 2);
+        const Floats4 hi32 = load4(s + k - 6);
+        const Block lo = {__builtin_shufflevector(lo01, lo23, 0, 2, 4, 6), __builtin_shufflevector(lo01, lo23, 1, 3, 5, 7)};
+        const Block hi = {__builtin_shufflevector(hi10, hi32, 2, 0, 6, 4), __builtin_shufflevector(hi10, hi32, 3, 1, 7, 5)};
+        const SplitTwiddles t = splitTwiddles<OwnSize>(c, nc, kk, ks);
+        const Floats4 xr = lo.re - hi.re;
+        const Floats4 xi = lo.im + hi.im;
+        const Floats4 yr = t.wkr * xr - t.wki * xi;
+        const Floats4 yi = t.wkr * xi + t.wki * xr;
+        const Block newLo = {lo.re - yr, Forward ? yi - lo.im : lo.im - yi};
+        const Block newHi = {hi.re + yr, Forward ? yi - hi.im : hi.im - yi};
+        store4(a + j, __builtin_shufflevector(newLo.re, newLo.im, 0, 4, 1, 5));
+        store4(a + j + 4, __builtin_shufflevector(newLo.re, newLo.im, 2, 6, 3, 7));
+        store4(a + k - 2, __builtin_shufflevector(newHi.re, newHi.im, 1, 5, 0, 4));
+        store4(a + k - 6, __builtin_shufflevector(newHi.re, newHi.im, 3, 7, 2, 6));
+    }
+    return j;
 }
 
-void storeReversedPair(float* a, int k, Floats4 v)
-{
-    store4(a + k - 2, __builtin_shufflevector(v, v, 2, 3, 0, 1));
-}
-
-// Pairs bins j/2 and (n-j)/2 of the half-size complex spectrum into those of the real spectrum,
-// two values of j per step while both fit below m. Bin n/4 pairs with itself and is left alone.
-void realForwardPost(int n, float* a, int nc, const float* c)
+// The whole split, the blocks then one value of j at a time. Bin n/4 pairs with itself and is left
+// alone.
+template <bool Forward>
+void realSplit(int n, const float* s, float* a, int nc, const float* c)
 {
     const int m = n >> 1;
     const int ks = 2 * nc / m;
-    int kk = ks;
-    int j = 2;
-    for (; j + 2 < m; j += 4, kk += 2 * ks)
-    {
-        const int k = n - j;
-        const Floats4 lo = load4(a + j);
-        const Floats4 hi = reversedPair(a, k);
-        const Floats4 y = turn(splitTwiddles(c, nc, kk, ks), lo + negateRe(hi)); // x: (a[j] - a[k], a[j+1] + a[k+1])
-        // (a[j] - yr, yi - a[j+1]) and (a[k] + yr, yi - a[k+1]), as a + (-b) is a - b exactly
-        store4(a + j, negateIm(lo) + negateRe(y));
-        storeReversedPair(a, k, negateIm(hi) + y);
-    }
-    for (; j < m; j += 2, kk += ks)
-    {
-        const int k = n - j;
-        const float wkr = 0.5f - c[nc - kk];
-        const float wki = c[kk];
-        const float xr = a[j] - a[k];
-        const float xi = a[j + 1] + a[k + 1];
-        const float yr = wkr * xr - wki * xi;
-        const float yi = wkr * xi + wki * xr;
-        a[j] -= yr;
-        a[j + 1] = yi - a[j + 1];
-        a[k] += yr;
-        a[k + 1] = yi - a[k + 1];
-    }
-}
-
-// The inverse pairing, from the packed spectrum s into a (s may be a); undoes the packing of bin
-// 0 and n/2 first and leaves the half-size spectrum conjugated for the backward complex FFT.
-// Bin n/4 keeps its imaginary part: the backward transform would negate it twice.
-void realBackwardPre(int n, const float* s, float* a, int nc, const float* c)
-{
-    const int m = n >> 1;
-    const float half = 0.5f * (s[0] - s[1]);
-    a[0] = s[0] - half;
-    a[1] = -half;
-    a[m] = s[m];
-    a[m + 1] = s[m + 1];
-    const int ks = 2 * nc / m;
-    int kk = ks;
-    int j = 2;
-    for (; j + 2 < m; j += 4, kk += 2 * ks)
-    {
-        const int k = n - j;
-        const Floats4 lo = load4(s + j);
-        const Floats4 hi = reversedPair(s, k);
-        const Floats4 y = turn(splitTwiddles(c, nc, kk, ks), lo + negateRe(hi));
-        store4(a + j, lo - y);
-        storeReversedPair(a, k, hi + negateIm(y));
-    }
-    for (; j < m; j += 2, kk += ks)
+    int j = ks == 1 ? realSplitBlocks<Forward, true>(n, s, a, nc, c, ks) : realSplitBlocks<Forward, false>(n, s, a, nc, c, ks);
+    for (int kk = ks * j / 2; j < m; j += 2, kk += ks)
     {
         const int k = n - j;
         const float wkr = 0.5f - c[nc - kk];
@@ -649,11 +610,26 @@ void realBackwardPre(int n, const float* s, float* a, int nc, const float* c)
         const float xi = s[j + 1] + s[k + 1];
         const float yr = wkr * xr - wki * xi;
         const float yi = wkr * xi + wki * xr;
+        const float loIm = s[j + 1];
+        const float hiIm = s[k + 1];
         a[j] = s[j] - yr;
-        a[j + 1] = s[j + 1] - yi;
+        a[j + 1] = Forward ? yi - loIm : loIm - yi;
         a[k] = s[k] + yr;
-        a[k + 1] = s[k + 1] - yi;
+        a[k + 1] = Forward ? yi - hiIm : hiIm - yi;
     }
+}
+
+// The inverse split from the packed spectrum s into a (s may be a), after undoing the packing of
+// bins 0 and n/2. Bin n/4 keeps its imaginary part: the backward transform would negate it twice.
+void realBackwardPre(int n, const float* s, float* a, int nc, const float* c)
+{
+    const int m = n >> 1;
+    const float half = 0.5f * (s[0] - s[1]);
+    a[0] = s[0] - half;
+    a[1] = -half;
+    a[m] = s[m];
+    a[m + 1] = s[m + 1];
+    realSplit<false>(n, s, a, nc, c);
 }
 
 struct Tables
@@ -710,7 +686,7 @@ void portableRealFft(int n, int direction, float* a, int* bitReversalWork, float
     {
         bitReverse(n, bitReversalWork + 2, a);
         complexFft<false>(n, a, t.w);
-        realForwardPost(n, a, t.nc, t.c);
+        realSplit<true>(n, a, a, t.nc, t.c);
         packEnds(n, a);
     }
     else
@@ -737,7 +713,7 @@ void portableRealFftForwardFrom(int n, const float* src, const float* window, fl
     else
         gatheredFirstPass<false>(n, src, nullptr, dst, t.w);
     laterPasses<false, false>(n, dst, t.w);
-    realForwardPost(n, dst, t.nc, t.c);
+    realSplit<true>(n, dst, dst, t.nc, t.c);
     packEnds(n, dst);
 }
 
