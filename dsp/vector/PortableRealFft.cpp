@@ -310,35 +310,42 @@ struct BlockQuad
     Block v0, v1, v2, v3;
 };
 
-// The radix-4 butterfly on the blocks at p + q l, before the twiddles (see radix4).
+// The radix-4 butterfly on four blocks, before the twiddles (see radix4).
+BlockQuad radix4(const BlockQuad& u)
+{
+    const Block x0 = u.v0 + u.v1;
+    const Block x1 = u.v0 - u.v1;
+    const Block x2 = u.v2 + u.v3;
+    const Block x3 = u.v2 - u.v3;
+    return {x0 + x2, {x1.re - x3.im, x1.im + x3.re}, x0 - x2, {x1.re + x3.im, x1.im - x3.re}};
+}
+
 BlockQuad radix4Blocks(const float* p, int l)
 {
-    const Block u0 = loadBlock(p);
-    const Block u1 = loadBlock(p + l);
-    const Block u2 = loadBlock(p + 2 * l);
-    const Block u3 = loadBlock(p + 3 * l);
-    const Block x0 = u0 + u1;
-    const Block x1 = u0 - u1;
-    const Block x2 = u2 + u3;
-    const Block x3 = u2 - u3;
-    return {x0 + x2, {x1.re - x3.im, x1.im + x3.re}, x0 - x2, {x1.re + x3.im, x1.im - x3.re}};
+    return radix4({loadBlock(p), loadBlock(p + l), loadBlock(p + 2 * l), loadBlock(p + 3 * l)});
+}
+
+Floats4 splat(float x)
+{
+    return Floats4{x, x, x, x};
+}
+
+// Outputs 1 .. 3 of a group's butterflies turned by its twiddles.
+BlockQuad turned(const BlockQuad& r, const GroupTwiddles& t)
+{
+    return {r.v0, times(splat(t.w1r), splat(t.w1i), r.v1), times(splat(t.w2r), splat(t.w2i), r.v2),
+            times(splat(t.w3r), splat(t.w3i), r.v3)};
 }
 
 void twiddledBlocks(float* a, int l, const GroupTwiddles& t)
 {
-    const Floats4 w1r = {t.w1r, t.w1r, t.w1r, t.w1r};
-    const Floats4 w1i = {t.w1i, t.w1i, t.w1i, t.w1i};
-    const Floats4 w2r = {t.w2r, t.w2r, t.w2r, t.w2r};
-    const Floats4 w2i = {t.w2i, t.w2i, t.w2i, t.w2i};
-    const Floats4 w3r = {t.w3r, t.w3r, t.w3r, t.w3r};
-    const Floats4 w3i = {t.w3i, t.w3i, t.w3i, t.w3i};
     for (float* p = a; p < a + l; p += 8)
     {
-        const BlockQuad r = radix4Blocks(p, l);
+        const BlockQuad r = turned(radix4Blocks(p, l), t);
         storeBlock(p, r.v0);
-        storeBlock(p + l, times(w1r, w1i, r.v1));
-        storeBlock(p + 2 * l, times(w2r, w2i, r.v2));
-        storeBlock(p + 3 * l, times(w3r, w3i, r.v3));
+        storeBlock(p + l, r.v1);
+        storeBlock(p + 2 * l, r.v2);
+        storeBlock(p + 3 * l, r.v3);
     }
 }
 
@@ -501,13 +508,119 @@ void gatheredFirstPass(int n, const float* src, const float* window, float* a, c
     }
 }
 
-// The passes after the first, for n >= 16: radix-4 with spans of 8, 32, ... floats while four
+// Float offsets of the values of a second-pass group from its first: rev(t) n/16 for the lanes
+// t = 1 .. 3, rev(q) n/4 for the values q = 1 .. 3 of a first-pass group.
+struct GatherOffsets
+{
+    int t1, t2, t3, q1, q2, q3;
+};
+
+// Complex values at p and p + apart, times the window's values there when Windowed.
+template <bool Windowed>
+Floats4 gatheredPair(const float* p, const float* window, int apart)
+{
+    const Floats4 v = loadTwo(p, p + apart);
+    if constexpr (Windowed)
+        return v * loadTwo(window, window + apart);
+    return v;
+}
+
+// For n >= 64 the gather also takes the second pass along: its group G (32 floats) is the first
+// pass's groups 4G .. 4G+3. Value q of group 4G + t sits at complex index
+// rev(q) n/8 + rev(t) n/32 + R before the bit reversal, R being G reversed over its log2(n/32)
+// bits; with t in the lanes the first pass runs on blocks, and a transposition hands the second
+// pass its blocks in registers.
+template <bool Windowed>
+Block gatheredBlock(const float* p, const float* window, const GatherOffsets& o)
+{
+    const Floats4 v01 = gatheredPair<Windowed>(p, window, o.t1);
+    const Floats4 v23 = gatheredPair<Windowed>(p + o.t2, window + o.t2, o.t1);
+    return {__builtin_shufflevector(v01, v23, 0, 2, 4, 6), __builtin_shufflevector(v01, v23, 1, 3, 5, 7)};
+}
+
+void transpose(Floats4& a, Floats4& b, Floats4& c, Floats4& d)
+{
+    const Floats4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Floats4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Floats4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Floats4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Second-pass group g >= 1 from the natural order (p and window at its value 0) into its 32
+// floats at out. The first pass's w1 of groups 4g .. 4g+3 are four neighbours in the table,
+// their squares entries 2g and 2g+1, the odd groups' times i.
+template <bool Windowed>
+void gatheredTwoPasses(const float* p, const float* window, const GatherOffsets& at, float* out, const float* w, int g)
+{
+    const BlockQuad u = {gatheredBlock<Windowed>(p, window, at), gatheredBlock<Windowed>(p + at.q1, window + at.q1, at),
+                         gatheredBlock<Windowed>(p + at.q2, window + at.q2, at),
+                         gatheredBlock<Windowed>(p + at.q3, window + at.q3, at)};
+    const Floats4 e01 = load4(w + 8 * g);
+    const Floats4 e23 = load4(w + 8 * g + 4);
+    const Floats4 w1r = __builtin_shufflevector(e01, e23, 0, 2, 4, 6);
+    const Floats4 w1i = __builtin_shufflevector(e01, e23, 1, 3, 5, 7);
+    const Floats4 h = load4(w + 4 * g);
+    const Floats4 w2r = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(h) ^ Bits4{0, signBit, 0, signBit});
+    const Floats4 w2i = swapReIm(h);
+    const Floats4 w3r = w1r * w2r - w1i * w2i;
+    const Floats4 w3i = w1r * w2i + w1i * w2r;
+    const BlockQuad r = radix4(u);
+    BlockQuad o = {r.v0, times(w1r, w1i, r.v1), times(w2r, w2i, r.v2), times(w3r, w3i, r.v3)};
+    transpose(o.v0.re, o.v1.re, o.v2.re, o.v3.re);
+    transpose(o.v0.im, o.v1.im, o.v2.im, o.v3.im);
+    const BlockQuad s = turned(radix4(o), groupTwiddles(w, g));
+    storeBlock(out, s.v0);
+    storeBlock(out + 8, s.v1);
+    storeBlock(out + 16, s.v2);
+    storeBlock(out + 24, s.v3);
+}
+
+// The bit reversal and the first two passes in one sweep, n >= 64. Group 0 of the second pass
+// (first-pass groups 0 .. 3, of which group 0 has no twiddles) goes the scalar way.
+template <bool Windowed>
+void gatheredFirstPasses(int n, const float* src, const float* window, float* a, const float* w)
+{
+    constexpr int reversed2[4] = {0, 2, 1, 3};
+    for (int t = 0; t < 4; ++t)
+        for (int q = 0; q < 4; ++q)
+        {
+            const int f = reversed2[q] * n / 4 + reversed2[t] * n / 16;
+            float* to = a + 8 * t + 2 * q;
+            to[0] = Windowed ? window[f] * src[f] : src[f];
+            to[1] = Windowed ? window[f + 1] * src[f + 1] : src[f + 1];
+        }
+    firstTwoGroups(a, w);
+    firstPassPair(a + 16, pairInputs(a + 16), w, 2);
+    plainBlocks(a, 8);
+    const GatherOffsets o = {n >> 3, n >> 4, 3 * (n >> 4), n >> 1, n >> 2, 3 * (n >> 2)};
+    const float* windowOrSrc = Windowed ? window : src; // never read without a window
+    const int topBit = n >> 6; // the highest of g's log2(n/32) bits
+    int reversed = 0;
+    for (int g = 1; g < n >> 5; ++g)
+    {
+        int bit = topBit;
+        while ((reversed & bit) != 0)
+        {
+            reversed ^= bit;
+            bit >>= 1;
+        }
+        reversed |= bit;
+        gatheredTwoPasses<Windowed>(src + 2 * reversed, windowOrSrc + 2 * reversed, o, a + 32 * g, w, g);
+    }
+}
+
+// The passes from a span of firstSpan floats on (8 after the first pass), for n >= 16: radix-4
+// with spans of 8, 32, ... floats while four
 // spans are shorter than n, then one pass without twiddles, radix-4 when four spans make exactly
 // n, else radix-2.
 template <bool Backward, bool Doubled>
-void laterPasses(int n, float* a, const float* w)
+void laterPasses(int n, float* a, const float* w, int firstSpan)
 {
-    int l = 8;
+    int l = firstSpan;
     for (; 4 * l < n; l *= 4)
         radix4Pass(n, l, a, w);
     if (4 * l == n)
@@ -536,7 +649,7 @@ void complexFft(int n, float* a, const float* w)
         return;
     }
     firstRadix4Pass(n, a, w);
-    laterPasses<Backward, false>(n, a, w);
+    laterPasses<Backward, false>(n, a, w, 8);
 }
 
 // The real split's twiddles for bins c .. c+3 of the half-size spectrum: wkr = 1/2 - c[nc - kk]
@@ -708,11 +821,22 @@ void portableRealFftForwardFrom(int n, const float* src, const float* window, fl
         return;
     }
     const Tables t = tablesFor(n, bitReversalWork, trigTable);
-    if (window != nullptr)
-        gatheredFirstPass<true>(n, src, window, dst, t.w);
+    if (n < 64)
+    {
+        if (window != nullptr)
+            gatheredFirstPass<true>(n, src, window, dst, t.w);
+        else
+            gatheredFirstPass<false>(n, src, nullptr, dst, t.w);
+        laterPasses<false, false>(n, dst, t.w, 8);
+    }
     else
-        gatheredFirstPass<false>(n, src, nullptr, dst, t.w);
-    laterPasses<false, false>(n, dst, t.w);
+    {
+        if (window != nullptr)
+            gatheredFirstPasses<true>(n, src, window, dst, t.w);
+        else
+            gatheredFirstPasses<false>(n, src, nullptr, dst, t.w);
+        laterPasses<false, false>(n, dst, t.w, 32);
+    }
     realSplit<true>(n, dst, dst, t.nc, t.c);
     packEnds(n, dst);
 }
@@ -731,6 +855,14 @@ void portableRealFftInverseFrom(int n, const float* src, float* scratch, float* 
     }
     const Tables t = tablesFor(n, bitReversalWork, trigTable);
     realBackwardPre(n, src, scratch, t.nc, t.c);
-    gatheredFirstPass<false>(n, scratch, nullptr, dst, t.w);
-    laterPasses<true, true>(n, dst, t.w);
+    if (n < 64)
+    {
+        gatheredFirstPass<false>(n, scratch, nullptr, dst, t.w);
+        laterPasses<true, true>(n, dst, t.w, 8);
+    }
+    else
+    {
+        gatheredFirstPasses<false>(n, scratch, nullptr, dst, t.w);
+        laterPasses<true, true>(n, dst, t.w, 32);
+    }
 }

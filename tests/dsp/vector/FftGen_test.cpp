@@ -253,14 +253,14 @@ TEST_F(FftGen, ForwardInPlaceEqualsOutOfPlace)
 }
 
 // Separate buffers without padding take a path of their own, which reads the input where it lies;
-// in place takes the copying one. 8 points is below the first pass the former fuses, 16 its
-// smallest size. Both paths must agree bit for bit.
+// in place takes the copying one. The former fuses no pass below 16 points, the first pass from
+// 16 on and the first two from 64 on. Both paths must agree bit for bit.
 TEST_F(FftGen, SeparateBuffersGiveTheBitsOfInPlace)
 {
     const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b) {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
     };
-    for (int n : {8, 16, 32, 4096})
+    for (int n : {8, 16, 32, 64, 4096})
     {
         SCOPED_TRACE(n);
         CtvrfFFT_If* fft = nullptr;
