@@ -15,9 +15,9 @@
 // and every smaller size.
 namespace
 {
-// Two complex values (re, im, re, im) per vector. GCC and Clang lower these to the baseline SSE2
-// of x86-64 without processor-specific code. Every lane repeats the scalar operations of the
-// transform on the same operands, so the results stay those of the scalar form bit for bit.
+// Four floats per vector. GCC and Clang lower these to the baseline SSE2 of x86-64 without
+// processor-specific code. Every lane repeats the scalar operations of the transform on the same
+// operands, so the results stay those of the scalar form bit for bit.
 using Floats4 = float __attribute__((vector_size(16)));
 using Bits4 = unsigned __attribute__((vector_size(16)));
 
@@ -35,33 +35,14 @@ void store4(float* p, Floats4 v)
     std::memcpy(p, &v, sizeof v);
 }
 
-Floats4 swapReIm(Floats4 v)
+Floats4 swapNeighbours(Floats4 v)
 {
     return __builtin_shufflevector(v, v, 1, 0, 3, 2);
 }
 
-Floats4 negateRe(Floats4 v)
+Floats4 negateOddLanes(Floats4 v)
 {
-    return reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) ^ Bits4{signBit, 0, signBit, 0});
-}
-
-// A twiddle per lane pair as re = (wr, wr) and im = (-wi, wi): re y + im swapReIm(y) gives
-// (wr yr + (-wi) yi, wr yi + wi yr), the scalar wr yr - wi yi and wr yi + wi yr exactly.
-struct Twiddle4
-{
-    Floats4 re;
-    Floats4 im;
-};
-
-// From (w0r, w0i, w1r, w1i), a different twiddle in each half.
-Twiddle4 spread(Floats4 w)
-{
-    return {__builtin_shufflevector(w, w, 0, 0, 2, 2), negateRe(__builtin_shufflevector(w, w, 1, 1, 3, 3))};
-}
-
-Floats4 turn(const Twiddle4& t, Floats4 y)
-{
-    return t.re * y + t.im * swapReIm(y);
+    return reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) ^ Bits4{0, signBit, 0, signBit});
 }
 
 void swapComplex(float* a, int i, int j)
@@ -188,26 +169,8 @@ GroupTwiddles groupTwiddles(const float* w, int g)
     return t;
 }
 
-// The four complex inputs or outputs of a radix-4 butterfly, one per lane pair.
-struct Quad4
-{
-    Floats4 v0, v1, v2, v3;
-};
-
-// The butterfly before its twiddles: the sum, u0 - u1 + i (u2 - u3), u0 + u1 - u2 - u3 and
-// u0 - u1 - i (u2 - u3).
-Quad4 radix4(const Quad4& u)
-{
-    const Floats4 x0 = u.v0 + u.v1;
-    const Floats4 x1 = u.v0 - u.v1;
-    const Floats4 x2 = u.v2 + u.v3;
-    const Floats4 x3 = u.v2 - u.v3;
-    const Floats4 ix3 = negateRe(swapReIm(x3)); // (-x3i, x3r): x1 + ix3 is x1r - x3i, x1i + x3r
-    return {x0 + x2, x1 + ix3, x0 - x2, x1 - ix3};
-}
-
-// Radix-4 butterfly on the four complex values at a (runs of one value), in scalar form for the
-// groups that do not fill a vector pair.
+// The first pass's radix-4 butterfly in scalar form on the four complex values at a (runs of one
+// value), for its groups 0 .. 3 and for the whole of 8 points.
 void twiddledButterfly(float* a, const GroupTwiddles& t)
 {
     const float x0r = a[0] + a[2];
@@ -289,20 +252,6 @@ Block operator-(const Block& a, const Block& b)
 Block times(Floats4 wr, Floats4 wi, const Block& y)
 {
     return {wr * y.re - wi * y.im, wr * y.im + wi * y.re};
-}
-
-// Two pairs' worth of outputs (q = 0 .. 3, each (re, im) of group g then of group g + 1) as the
-// blocks of groups g and g + 1 at p.
-void storeTwoBlocks(float* p, Floats4 o0, Floats4 o1, Floats4 o2, Floats4 o3)
-{
-    const Floats4 t0 = __builtin_shufflevector(o0, o1, 0, 4, 1, 5);
-    const Floats4 t1 = __builtin_shufflevector(o2, o3, 0, 4, 1, 5);
-    const Floats4 t2 = __builtin_shufflevector(o0, o1, 2, 6, 3, 7);
-    const Floats4 t3 = __builtin_shufflevector(o2, o3, 2, 6, 3, 7);
-    store4(p, __builtin_shufflevector(t0, t1, 0, 1, 4, 5));
-    store4(p + 4, __builtin_shufflevector(t0, t1, 2, 3, 6, 7));
-    store4(p + 8, __builtin_shufflevector(t2, t3, 0, 1, 4, 5));
-    store4(p + 12, __builtin_shufflevector(t2, t3, 2, 3, 6, 7));
 }
 
 struct BlockQuad
@@ -407,48 +356,27 @@ void radix4Pass(int n, int l, float* a, const float* w)
         twiddledBlocks(a + base, l, groupTwiddles(w, g));
 }
 
-// The first pass has one butterfly per group, so a vector takes two groups side by side: g even
-// and g + 1. Their w1 are neighbours in the table, and both squares come from entry g/2, the odd
-// group's times i. p is where the two groups' blocks go.
-void firstPassPair(float* p, const Quad4& u, const float* w, int g)
+// A first-pass group's 8 floats, its four values as pairs, as its block.
+void pairsToBlock(float* p)
 {
-    const Quad4 r = radix4(u);
-    const Floats4 w1 = load4(w + 2 * g);
-    const float hr = w[g];
-    const float hi = w[g + 1];
-    const Floats4 w2 = {hr, hi, -hi, hr};
-    const Twiddle4 t1 = spread(w1);
-    const Floats4 o1 = turn(t1, r.v1);
-    const Floats4 o2 = turn(spread(w2), r.v2);
-    const Floats4 o3 = turn(spread(turn(t1, w2)), r.v3);
-    storeTwoBlocks(p, r.v0, o1, o2, o3);
+    const Floats4 v01 = load4(p);
+    const Floats4 v23 = load4(p + 4);
+    store4(p, __builtin_shufflevector(v01, v23, 0, 2, 4, 6));
+    store4(p + 4, __builtin_shufflevector(v01, v23, 1, 3, 5, 7));
 }
 
-// The 16 floats of groups g and g + 1 as their butterflies' inputs.
-Quad4 pairInputs(const float* p)
+// The first pass on its groups 0 .. 3 (as many as n/8) in scalar form, group 0 without
+// twiddles, leaving blocks; for n >= 64 then group 0 of the second pass.
+void firstGroups(int n, float* a, const float* w)
 {
-    const Floats4 u01 = load4(p);
-    const Floats4 u23 = load4(p + 4);
-    const Floats4 v01 = load4(p + 8);
-    const Floats4 v23 = load4(p + 12);
-    return {__builtin_shufflevector(u01, v01, 0, 1, 4, 5), __builtin_shufflevector(u01, v01, 2, 3, 6, 7),
-            __builtin_shufflevector(u23, v23, 0, 1, 4, 5), __builtin_shufflevector(u23, v23, 2, 3, 6, 7)};
-}
-
-// Groups 0 and 1 in scalar form (group 0 has no twiddles), then into blocks.
-void firstTwoGroups(float* a, const float* w)
-{
+    const int groups = n / 8 < 4 ? n / 8 : 4;
     plainButterfly<false>(a);
-    twiddledButterfly(a + 8, groupTwiddles(w, 1));
-    const Quad4 o = pairInputs(a);
-    storeTwoBlocks(a, o.v0, o.v1, o.v2, o.v3);
-}
-
-void firstRadix4Pass(int n, float* a, const float* w)
-{
-    firstTwoGroups(a, w);
-    for (int g = 2; 8 * g < n; g += 2)
-        firstPassPair(a + 8 * g, pairInputs(a + 8 * g), w, g);
+    for (int g = 1; g < groups; ++g)
+        twiddledButterfly(a + 8 * g, groupTwiddles(w, g));
+    for (int g = 0; g < groups; ++g)
+        pairsToBlock(a + 8 * g);
+    if (n >= 64)
+        plainBlocks(a, 8);
 }
 
 // The complex values at p and q (two floats each) in one vector, p's first.
@@ -462,62 +390,26 @@ Floats4 loadTwo(const float* p, const float* q)
     return reinterpret_cast<Floats4>(Halves{lo, hi});
 }
 
-// Inputs of groups g and g + 1 read from the natural order: after the bit reversal, group g's
-// value q sits at complex index rev(q) n/8 + r, r being g reversed over its log2(n/8) bits, and
-// group g + 1's at n/16 further. Windowed multiplies every sample by its window value, as the
-// caller would have before the transform.
-template <bool Windowed>
-Quad4 gatheredInputs(const float* src, const float* window, int n, int r)
+// From 64 points on, the first two passes run together on each second-pass group g >= 1, the
+// first pass's groups 4g .. 4g+3: four lanes t hold the four groups as blocks, and a
+// transposition hands the second pass its blocks in registers. Where the inputs lie, in floats
+// from value 0 of group 4g: lanes t = 0 and 1 are pairApart apart, t = 2 and 3 the same from
+// secondPair on; value q of each group at q1, q2, q3. In place the groups follow each other.
+struct SpreadLayout
 {
-    const int quarter = n / 4; // floats between the values q = 0 and q = 2 of a group
-    const int neighbour = n / 8;
-    const int offsets[4] = {2 * r, 2 * r + 2 * quarter, 2 * r + quarter, 2 * r + 3 * quarter};
-    Floats4 u[4];
-    for (int q = 0; q < 4; ++q)
-    {
-        u[q] = loadTwo(src + offsets[q], src + offsets[q] + neighbour);
-        if constexpr (Windowed)
-            u[q] = u[q] * loadTwo(window + offsets[q], window + offsets[q] + neighbour);
-    }
-    return {u[0], u[1], u[2], u[3]};
-}
+    static constexpr bool inPlace = false;
+    int pairApart, secondPair, q1, q2, q3;
+};
 
-// The bit reversal and the first pass in one sweep, from src (times the window) into a. Walks r
-// upwards and keeps g as its reverse; n >= 16.
-template <bool Windowed>
-void gatheredFirstPass(int n, const float* src, const float* window, float* a, const float* w)
+struct InPlaceLayout
 {
-    const Quad4 u = gatheredInputs<Windowed>(src, window, n, 0);
-    store4(a, __builtin_shufflevector(u.v0, u.v1, 0, 1, 4, 5));
-    store4(a + 4, __builtin_shufflevector(u.v2, u.v3, 0, 1, 4, 5));
-    store4(a + 8, __builtin_shufflevector(u.v0, u.v1, 2, 3, 6, 7));
-    store4(a + 12, __builtin_shufflevector(u.v2, u.v3, 2, 3, 6, 7));
-    firstTwoGroups(a, w);
-    const int topBit = n / 16; // the highest of g's log2(n/8) bits, the one r counts in; g stays even
-    int g = 0;
-    for (int r = 1; r < n / 16; ++r)
-    {
-        int bit = topBit;
-        while ((g & bit) != 0)
-        {
-            g ^= bit;
-            bit >>= 1;
-        }
-        g |= bit;
-        firstPassPair(a + 8 * g, gatheredInputs<Windowed>(src, window, n, r), w, g);
-    }
-}
-
-// Float offsets of the values of a second-pass group from its first: rev(t) n/16 for the lanes
-// t = 1 .. 3, rev(q) n/4 for the values q = 1 .. 3 of a first-pass group.
-struct GatherOffsets
-{
-    int t1, t2, t3, q1, q2, q3;
+    static constexpr bool inPlace = true;
+    static constexpr int pairApart = 8, secondPair = 16, q1 = 2, q2 = 4, q3 = 6;
 };
 
 // Complex values at p and p + apart, times the window's values there when Windowed.
 template <bool Windowed>
-Floats4 gatheredPair(const float* p, const float* window, int apart)
+Floats4 loadPair(const float* p, const float* window, int apart)
 {
     const Floats4 v = loadTwo(p, p + apart);
     if constexpr (Windowed)
@@ -525,16 +417,11 @@ Floats4 gatheredPair(const float* p, const float* window, int apart)
     return v;
 }
 
-// For n >= 64 the gather also takes the second pass along: its group G (32 floats) is the first
-// pass's groups 4G .. 4G+3. Value q of group 4G + t sits at complex index
-// rev(q) n/8 + rev(t) n/32 + R before the bit reversal, R being G reversed over its log2(n/32)
-// bits; with t in the lanes the first pass runs on blocks, and a transposition hands the second
-// pass its blocks in registers.
-template <bool Windowed>
-Block gatheredBlock(const float* p, const float* window, const GatherOffsets& o)
+template <bool Windowed, typename Layout>
+Block loadLanes(const float* p, const float* window, const Layout& at)
 {
-    const Floats4 v01 = gatheredPair<Windowed>(p, window, o.t1);
-    const Floats4 v23 = gatheredPair<Windowed>(p + o.t2, window + o.t2, o.t1);
+    const Floats4 v01 = loadPair<Windowed>(p, window, at.pairApart);
+    const Floats4 v23 = loadPair<Windowed>(p + at.secondPair, window + at.secondPair, at.pairApart);
     return {__builtin_shufflevector(v01, v23, 0, 2, 4, 6), __builtin_shufflevector(v01, v23, 1, 3, 5, 7)};
 }
 
@@ -550,55 +437,15 @@ void transpose(Floats4& a, Floats4& b, Floats4& c, Floats4& d)
     d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// Second-pass group g >= 1 from the natural order (p and window at its value 0) into its 32
-// floats at out. The first pass's w1 of groups 4g .. 4g+3 are four neighbours in the table,
-// their squares entries 2g and 2g+1, the odd groups' times i.
-template <bool Windowed>
-void gatheredTwoPasses(const float* p, const float* window, const GatherOffsets& at, float* out, const float* w, int g)
+// The first two passes from the second pass's group 1 on, each group g read from src (times the
+// window at the same places) into its 32 floats at a + 32 g; in place src is a, else the
+// natural order (see complexFftFrom), R being g reversed, kept up to date as g counts up. The
+// first pass's w1 of groups 4g .. 4g+3 are four neighbours in the table, their squares entries
+// 2g and 2g+1, the odd groups' times i.
+template <bool Windowed, typename Layout>
+void firstTwoPasses(int n, const float* src, const float* window, float* a, const float* w, const Layout& at)
 {
-    const BlockQuad u = {gatheredBlock<Windowed>(p, window, at), gatheredBlock<Windowed>(p + at.q1, window + at.q1, at),
-                         gatheredBlock<Windowed>(p + at.q2, window + at.q2, at),
-                         gatheredBlock<Windowed>(p + at.q3, window + at.q3, at)};
-    const Floats4 e01 = load4(w + 8 * g);
-    const Floats4 e23 = load4(w + 8 * g + 4);
-    const Floats4 w1r = __builtin_shufflevector(e01, e23, 0, 2, 4, 6);
-    const Floats4 w1i = __builtin_shufflevector(e01, e23, 1, 3, 5, 7);
-    const Floats4 h = load4(w + 4 * g);
-    const Floats4 w2r = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(h) ^ Bits4{0, signBit, 0, signBit});
-    const Floats4 w2i = swapReIm(h);
-    const Floats4 w3r = w1r * w2r - w1i * w2i;
-    const Floats4 w3i = w1r * w2i + w1i * w2r;
-    const BlockQuad r = radix4(u);
-    BlockQuad o = {r.v0, times(w1r, w1i, r.v1), times(w2r, w2i, r.v2), times(w3r, w3i, r.v3)};
-    transpose(o.v0.re, o.v1.re, o.v2.re, o.v3.re);
-    transpose(o.v0.im, o.v1.im, o.v2.im, o.v3.im);
-    const BlockQuad s = turned(radix4(o), groupTwiddles(w, g));
-    storeBlock(out, s.v0);
-    storeBlock(out + 8, s.v1);
-    storeBlock(out + 16, s.v2);
-    storeBlock(out + 24, s.v3);
-}
-
-// The bit reversal and the first two passes in one sweep, n >= 64. Group 0 of the second pass
-// (first-pass groups 0 .. 3, of which group 0 has no twiddles) goes the scalar way.
-template <bool Windowed>
-void gatheredFirstPasses(int n, const float* src, const float* window, float* a, const float* w)
-{
-    constexpr int reversed2[4] = {0, 2, 1, 3};
-    for (int t = 0; t < 4; ++t)
-        for (int q = 0; q < 4; ++q)
-        {
-            const int f = reversed2[q] * n / 4 + reversed2[t] * n / 16;
-            float* to = a + 8 * t + 2 * q;
-            to[0] = Windowed ? window[f] * src[f] : src[f];
-            to[1] = Windowed ? window[f + 1] * src[f + 1] : src[f + 1];
-        }
-    firstTwoGroups(a, w);
-    firstPassPair(a + 16, pairInputs(a + 16), w, 2);
-    plainBlocks(a, 8);
-    const GatherOffsets o = {n >> 3, n >> 4, 3 * (n >> 4), n >> 1, n >> 2, 3 * (n >> 2)};
-    const float* windowOrSrc = Windowed ? window : src; // never read without a window
-    const int topBit = n >> 6; // the highest of g's log2(n/32) bits
+    const int topBit = n >> 6;
     int reversed = 0;
     for (int g = 1; g < n >> 5; ++g)
     {
@@ -609,14 +456,37 @@ void gatheredFirstPasses(int n, const float* src, const float* window, float* a,
             bit >>= 1;
         }
         reversed |= bit;
-        gatheredTwoPasses<Windowed>(src + 2 * reversed, windowOrSrc + 2 * reversed, o, a + 32 * g, w, g);
+        const int start = Layout::inPlace ? 32 * g : 2 * reversed;
+        const float* p = src + start;
+        const float* win = Windowed ? window + start : p; // never read without a window
+        const BlockQuad u = {loadLanes<Windowed>(p, win, at), loadLanes<Windowed>(p + at.q1, win + at.q1, at),
+                             loadLanes<Windowed>(p + at.q2, win + at.q2, at),
+                             loadLanes<Windowed>(p + at.q3, win + at.q3, at)};
+        const Floats4 e01 = load4(w + 8 * g);
+        const Floats4 e23 = load4(w + 8 * g + 4);
+        const Floats4 w1r = __builtin_shufflevector(e01, e23, 0, 2, 4, 6);
+        const Floats4 w1i = __builtin_shufflevector(e01, e23, 1, 3, 5, 7);
+        const Floats4 h = load4(w + 4 * g);
+        const Floats4 w2r = negateOddLanes(h);
+        const Floats4 w2i = swapNeighbours(h);
+        const Floats4 w3r = w1r * w2r - w1i * w2i;
+        const Floats4 w3i = w1r * w2i + w1i * w2r;
+        const BlockQuad r = radix4(u);
+        BlockQuad o = {r.v0, times(w1r, w1i, r.v1), times(w2r, w2i, r.v2), times(w3r, w3i, r.v3)};
+        transpose(o.v0.re, o.v1.re, o.v2.re, o.v3.re);
+        transpose(o.v0.im, o.v1.im, o.v2.im, o.v3.im);
+        const BlockQuad s = turned(radix4(o), groupTwiddles(w, g));
+        float* out = a + 32 * g;
+        storeBlock(out, s.v0);
+        storeBlock(out + 8, s.v1);
+        storeBlock(out + 16, s.v2);
+        storeBlock(out + 24, s.v3);
     }
 }
 
-// The passes from a span of firstSpan floats on (8 after the first pass), for n >= 16: radix-4
-// with spans of 8, 32, ... floats while four
-// spans are shorter than n, then one pass without twiddles, radix-4 when four spans make exactly
-// n, else radix-2.
+// The passes from a span of firstSpan floats on, for n >= 16: radix-4 with spans of 8, 32, ...
+// floats while four spans are shorter than n, then one pass without twiddles, radix-4 when four
+// spans make exactly n, else radix-2.
 template <bool Backward, bool Doubled>
 void laterPasses(int n, float* a, const float* w, int firstSpan)
 {
@@ -629,7 +499,7 @@ void laterPasses(int n, float* a, const float* w, int firstSpan)
         lastRadix2Pass<Backward, Doubled>(a, l);
 }
 
-// n/2 complex points in bit-reversed order to natural order.
+// n/2 complex points in bit-reversed order to natural order, in place.
 template <bool Backward>
 void complexFft(int n, float* a, const float* w)
 {
@@ -648,8 +518,43 @@ void complexFft(int n, float* a, const float* w)
         plainButterfly<Backward>(a);
         return;
     }
-    firstRadix4Pass(n, a, w);
-    laterPasses<Backward, false>(n, a, w, 8);
+    firstGroups(n, a, w);
+    if (n < 64)
+    {
+        laterPasses<Backward, false>(n, a, w, 8);
+        return;
+    }
+    firstTwoPasses<false>(n, a, a, a, w, InPlaceLayout{});
+    laterPasses<Backward, false>(n, a, w, 32);
+}
+
+// The same from n/2 complex values in natural order at src (times the window when Windowed) into
+// a, the bit reversal folded into the first passes' reads; n >= 16. After the bit reversal value
+// q of first-pass group g sits at complex index rev(q) n/8 + rev(g), g reversed over its
+// log2(n/8) bits; for g = 4G + t that is rev(q) n/8 + rev(t) n/32 + R, R being G reversed over
+// log2(n/32) bits.
+template <bool Windowed, bool Backward, bool Doubled>
+void complexFftFrom(int n, const float* src, const float* window, float* a, const float* w)
+{
+    constexpr int reversed2[4] = {0, 2, 1, 3};
+    const int groups = n / 8 < 4 ? n / 8 : 4;
+    for (int t = 0; t < groups; ++t)
+        for (int q = 0; q < 4; ++q)
+        {
+            const int f = reversed2[q] * n / 4 + reversed2[t] * n / 16;
+            float* to = a + 8 * t + 2 * q;
+            to[0] = Windowed ? window[f] * src[f] : src[f];
+            to[1] = Windowed ? window[f + 1] * src[f + 1] : src[f + 1];
+        }
+    firstGroups(n, a, w);
+    if (n < 64)
+    {
+        laterPasses<Backward, Doubled>(n, a, w, 8);
+        return;
+    }
+    const SpreadLayout spread = {n >> 3, n >> 4, n >> 1, n >> 2, 3 * (n >> 2)};
+    firstTwoPasses<Windowed>(n, src, window, a, w, spread);
+    laterPasses<Backward, Doubled>(n, a, w, 32);
 }
 
 // The real split's twiddles for bins c .. c+3 of the half-size spectrum: wkr = 1/2 - c[nc - kk]
@@ -821,22 +726,10 @@ void portableRealFftForwardFrom(int n, const float* src, const float* window, fl
         return;
     }
     const Tables t = tablesFor(n, bitReversalWork, trigTable);
-    if (n < 64)
-    {
-        if (window != nullptr)
-            gatheredFirstPass<true>(n, src, window, dst, t.w);
-        else
-            gatheredFirstPass<false>(n, src, nullptr, dst, t.w);
-        laterPasses<false, false>(n, dst, t.w, 8);
-    }
+    if (window != nullptr)
+        complexFftFrom<true, false, false>(n, src, window, dst, t.w);
     else
-    {
-        if (window != nullptr)
-            gatheredFirstPasses<true>(n, src, window, dst, t.w);
-        else
-            gatheredFirstPasses<false>(n, src, nullptr, dst, t.w);
-        laterPasses<false, false>(n, dst, t.w, 32);
-    }
+        complexFftFrom<false, false, false>(n, src, nullptr, dst, t.w);
     realSplit<true>(n, dst, dst, t.nc, t.c);
     packEnds(n, dst);
 }
@@ -855,14 +748,5 @@ void portableRealFftInverseFrom(int n, const float* src, float* scratch, float* 
     }
     const Tables t = tablesFor(n, bitReversalWork, trigTable);
     realBackwardPre(n, src, scratch, t.nc, t.c);
-    if (n < 64)
-    {
-        gatheredFirstPass<false>(n, scratch, nullptr, dst, t.w);
-        laterPasses<true, true>(n, dst, t.w, 8);
-    }
-    else
-    {
-        gatheredFirstPasses<false>(n, scratch, nullptr, dst, t.w);
-        laterPasses<true, true>(n, dst, t.w, 32);
-    }
+    complexFftFrom<false, true, true>(n, scratch, nullptr, dst, t.w);
 }

@@ -252,9 +252,9 @@ TEST_F(FftGen, ForwardInPlaceEqualsOutOfPlace)
     EXPECT_EQ(CtvrfFFTGen::destroy(fft), tvrfStatus::ok);
 }
 
-// Separate buffers without padding take a path of their own, which reads the input where it lies;
-// in place takes the copying one. The former fuses no pass below 16 points, the first pass from
-// 16 on and the first two from 64 on. Both paths must agree bit for bit.
+// Separate buffers without padding take a path of their own, which reads the input where it lies
+// instead of bit-reversing a copy; in place takes the copying one. The reads change shape at 16
+// points (the first pass) and at 64 (the first two passes). Both paths must agree bit for bit.
 TEST_F(FftGen, SeparateBuffersGiveTheBitsOfInPlace)
 {
     const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b) {
