@@ -259,7 +259,8 @@ struct BlockQuad
     Block v0, v1, v2, v3;
 };
 
-// The radix-4 butterfly on four blocks, before the twiddles (see radix4).
+// The radix-4 butterfly on four blocks u0 .. u3 before its twiddles: the sum, u0 - u1 + i (u2 - u3),
+// u0 + u1 - u2 - u3 and u0 - u1 - i (u2 - u3).
 BlockQuad radix4(const BlockQuad& u)
 {
     const Block x0 = u.v0 + u.v1;
