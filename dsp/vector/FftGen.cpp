@@ -47,6 +47,7 @@ void CtvrfFFTGen::freeSpec()
 
 namespace
 {
+// Whether the n floats at a and those at b share no element.
 bool apart(const float* a, const float* b, int n)
 {
     const std::less<const float*> before;
@@ -72,6 +73,7 @@ void CtvrfFFTGen::forward(float* dst, const float* src)
     portableRealFft(fftSize, 1, dst, bitReversalWork, trigTable);
 }
 
+// Likewise the inverse: no copy in or out, and the doubling rides on the last pass.
 void CtvrfFFTGen::inverse(float* dst, const float* src)
 {
     if (frameSize == fftSize && apart(dst, src, fftSize))

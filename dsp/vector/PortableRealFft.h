@@ -20,12 +20,12 @@
 void portableRealFft(int n, int direction, float* a, int* bitReversalWork, float* trigTable) noexcept;
 
 // The same transforms reading a separate input, which they leave alone, for callers that would
-// copy it first. src and dst hold n floats each and must not overlap; the results are those of
-// portableRealFft on a copy, bit for bit, followed by the caller's own step:
+// otherwise copy it first. src and dst hold n floats each and must not overlap. The results are
+// bit for bit those of portableRealFft on the copy, here:
 // portableRealFftForwardFrom: dst receives the spectrum of window[j] * src[j] (of src when window is
 //   null).
-// portableRealFftInverseFrom: dst receives n (not n/2) times the signal, the scale of the other FFT
-//   classes; scratch is n floats of work space apart from src and dst.
+// portableRealFftInverseFrom: dst receives the signal doubled, n (not n/2) times it, the scale of
+//   the other FFT classes; scratch is n floats of work space apart from src and dst.
 void portableRealFftForwardFrom(int n, const float* src, const float* window, float* dst, int* bitReversalWork,
                                 float* trigTable) noexcept;
 void portableRealFftInverseFrom(int n, const float* src, float* scratch, float* dst, int* bitReversalWork,
