@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 CtvrfFFTGen::CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexcept
@@ -44,8 +45,25 @@ void CtvrfFFTGen::freeSpec()
 {
 }
 
+namespace
+{
+// Whether the n floats at a and those at b share no element.
+bool apart(const float* a, const float* b, int n)
+{
+    const std::less<const float*> before;
+    return !before(a, b + n) || !before(b, a + n);
+}
+} // namespace
+
+// Without padding and with separate buffers the transform reads the input itself: the copy, the
+// window and the bit reversal become one sweep.
 void CtvrfFFTGen::forward(float* dst, const float* src)
 {
+    if (frameSize == fftSize && apart(dst, src, fftSize))
+    {
+        portableRealFftForwardFrom(fftSize, src, windowType != 0 ? window : nullptr, dst, bitReversalWork, trigTable);
+        return;
+    }
     const tvrfVectorTable& table = tvrfTable();
     if (dst != src)
         std::memmove(dst, src, sizeof(float) * static_cast<std::size_t>(frameSize));
@@ -55,8 +73,14 @@ void CtvrfFFTGen::forward(float* dst, const float* src)
     portableRealFft(fftSize, 1, dst, bitReversalWork, trigTable);
 }
 
+// Likewise the inverse: no copy in or out, and the doubling rides on the last pass.
 void CtvrfFFTGen::inverse(float* dst, const float* src)
 {
+    if (frameSize == fftSize && apart(dst, src, fftSize))
+    {
+        portableRealFftInverseFrom(fftSize, src, workBuffer, dst, bitReversalWork, trigTable);
+        return;
+    }
     std::memcpy(workBuffer, src, sizeof(float) * static_cast<std::size_t>(fftSize));
     portableRealFft(fftSize, -1, workBuffer, bitReversalWork, trigTable);
     std::memcpy(dst, workBuffer, sizeof(float) * static_cast<std::size_t>(frameSize));

@@ -18,3 +18,15 @@
 // Allocates nothing; once the tables stand, computes no sine or cosine. One thread at a time per
 // pair of work arrays.
 void portableRealFft(int n, int direction, float* a, int* bitReversalWork, float* trigTable) noexcept;
+
+// The same transforms reading a separate input, which they leave alone, for callers that would
+// otherwise copy it first. src and dst hold n floats each and must not overlap. The results are
+// bit for bit those of portableRealFft on the copy, here:
+// portableRealFftForwardFrom: dst receives the spectrum of window[j] * src[j] (of src when window is
+//   null).
+// portableRealFftInverseFrom: dst receives the signal doubled, n (not n/2) times it, the scale of
+//   the other FFT classes; scratch is n floats of work space apart from src and dst.
+void portableRealFftForwardFrom(int n, const float* src, const float* window, float* dst, int* bitReversalWork,
+                                float* trigTable) noexcept;
+void portableRealFftInverseFrom(int n, const float* src, float* scratch, float* dst, int* bitReversalWork,
+                                float* trigTable) noexcept;

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -249,6 +250,34 @@ TEST_F(FftGen, ForwardInPlaceEqualsOutOfPlace)
     fft->forward(inPlace.data(), inPlace.data());
     EXPECT_EQ(inPlace, outOfPlace);
     EXPECT_EQ(CtvrfFFTGen::destroy(fft), tvrfStatus::ok);
+}
+
+// Separate buffers without padding take a path of their own, which reads the input where it lies
+// instead of bit-reversing a copy; in place takes the copying one. The reads change shape at 16
+// points (the first pass) and at 64 (the first two passes). Both paths must agree bit for bit.
+TEST_F(FftGen, SeparateBuffersGiveTheBitsOfInPlace)
+{
+    const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+    };
+    for (int n : {8, 16, 32, 64, 4096})
+    {
+        SCOPED_TRACE(n);
+        CtvrfFFT_If* fft = nullptr;
+        ASSERT_EQ(CtvrfFFTGen::create(fft, n, 1, 2), tvrfStatus::ok);
+        const auto x = noise(n, static_cast<unsigned>(n));
+        std::vector<float> spectrum(n);
+        fft->forward(spectrum.data(), x.data());
+        auto inPlace = x;
+        fft->forward(inPlace.data(), inPlace.data());
+        EXPECT_TRUE(sameBits(inPlace, spectrum));
+
+        std::vector<float> y(n);
+        fft->inverse(y.data(), spectrum.data());
+        fft->inverse(inPlace.data(), inPlace.data());
+        EXPECT_TRUE(sameBits(inPlace, y));
+        EXPECT_EQ(CtvrfFFTGen::destroy(fft), tvrfStatus::ok);
+    }
 }
 
 // The first transform of a fresh object may be an inverse: it builds the tables too. Neither
