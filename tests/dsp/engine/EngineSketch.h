@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,9 +141,13 @@ struct PortableLevel
     PortableLevel& operator=(const PortableLevel&) = delete;
 };
 
-inline engineRun::Processed runScenario(const Scenario& s)
+// The recorded reference is taken at the portable level; the processor's own level serves to
+// compare two builds on one machine.
+inline engineRun::Processed runScenario(const Scenario& s, bool atPortableLevel = true)
 {
-    const PortableLevel portable;
+    std::optional<PortableLevel> portable;
+    if (atPortableLevel)
+        portable.emplace();
     engineRun::Audio in;
     in.push_back(signal(s.rate, 1.0, 17u));
     if (s.channels == 2)

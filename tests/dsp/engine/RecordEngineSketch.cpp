@@ -1,17 +1,21 @@
 // Writes the fingerprints of the engine runs in EngineSketch.h as C++ initialisers, to stdout:
 // run on a build of the engine whose output is the reference, into EngineSketchReference.inc.
+// With --native the runs take this processor's level instead of the portable one, to compare two
+// builds' processor-specific paths on one machine.
 
 #include "tests/dsp/engine/EngineSketch.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool native = argc > 1 && std::string_view(argv[1]) == "--native";
     std::printf("// Written by melvora-record-engine-sketch; do not edit.\n");
     for (const engineSketch::Scenario& s : engineSketch::scenarios())
     {
-        const engineRun::Processed r = engineSketch::runScenario(s);
+        const engineRun::Processed r = engineSketch::runScenario(s, ! native);
         std::printf("{\"%s\", {\n", s.name().c_str());
         for (const std::vector<float>& channel : r.out)
         {
