@@ -54,6 +54,19 @@ float realOfProduct(float a, float b, const float* w) noexcept
     return a * w[0] - b * w[1];
 }
 
+// x[k] = z[k] w[k] for bins from .. to - 1, each product and sum rounded as the table's packed
+// spectrum multiply rounds them, so that gathering and rotating in one pass changes no bit.
+void rotatedInto(float* x, const float* z, const float* w, int from, int to) noexcept
+{
+    for (int i = 2 * from; i < 2 * to; i += 2)
+    {
+        const float re = z[i];
+        const float im = z[i + 1];
+        x[i] = re * w[i] - im * w[i + 1];
+        x[i + 1] = re * w[i + 1] + im * w[i];
+    }
+}
+
 // The end of the run of equal entries from k: eight bytes compared at a time.
 template <typename Byte>
 int sameUntil(const Byte* v, int k, int size) noexcept
@@ -617,11 +630,11 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
         float* o = out[c].getRe();
         const float* f = frameSpectra[c].getRe();
         float* x = packed.getData();
-        // Bins 1 .. N/2 - 1 are gathered into the packed layout as they stand and multiplied in
-        // place by the table's kernel, whose products are those of the complex product. A passed
-        // bin goes in as x rather than 0 + x, and a bin with nothing as 0 rather than 0 times the
-        // rotation: they differ at most in the sign of a zero, which leaves every nonzero value of
-        // the inverse transform as it was and is lost in the overlap-add (its sums start at +0).
+        // Bins 1 .. N/2 - 1 go into the packed layout already multiplied by the rotation, read
+        // from wherever their sum lies. A passed bin goes in as x rather than 0 + x, and a bin with
+        // nothing as 0 rather than 0 times the rotation: they differ at most in the sign of a zero,
+        // which leaves every nonzero value of the inverse transform as it was and is lost in the
+        // overlap-add (its sums start at +0).
         // Channel 0's output is kept exact and whole: the next frame reads its phases.
         const int last = bins - 1;
         for (int k = 0; k < bins;)
@@ -629,10 +642,6 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
             const int end = sameUntil(sum, k, bins);
             const int from = std::max(k, 1);
             const int to = std::min(end, last);
-            const auto gather = [&](const float* z) {
-                if (from < to)
-                    std::memcpy(x + 2 * from, z + 2 * from, static_cast<std::size_t>(2 * (to - from)) * sizeof(float));
-            };
             switch (sum[k])
             {
             case BinSum::none:
@@ -642,10 +651,10 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
                     std::fill(o + 2 * k, o + 2 * end, 0.0f);
                 break;
             case BinSum::inOut:
-                gather(o);
+                rotatedInto(x, o, w, from, to);
                 break;
             case BinSum::frameOnly:
-                gather(f);
+                rotatedInto(x, f, w, from, to);
                 if (c == 0)
                 {
                     for (int i = 2 * k; i < 2 * end; ++i)
@@ -655,8 +664,6 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
             }
             k = end;
         }
-        // The kernel takes floats 0 and 1 as a (DC, Nyquist) pair: they are set after it.
-        tvrfTable().mulPacked(x, w, last);
         const auto binValue = [&](int k, int part) {
             switch (sum[k])
             {
