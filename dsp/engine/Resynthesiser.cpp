@@ -261,7 +261,7 @@ void Resynthesiser::subtractFromOut(ComplexVector* src, int a, int b) noexcept
 void Resynthesiser::passThrough(int a, int b) noexcept
 {
     BinSum* sum = binSum.getData();
-    if (std::all_of(sum + a, sum + b + 1, [](BinSum k) { return k == BinSum::none; }))
+    if (sum[a] == BinSum::none && sameUntil(sum, a, b + 1) > b)
     {
         std::fill(sum + a, sum + b + 1, BinSum::frameOnly);
         return;
@@ -542,34 +542,13 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
     frameSpectra = f->spectra.get();
     binSum.fill(BinSum::none);
 
-    // Neighbouring steady regions are recorded in lastSteady, and neighbouring passed regions
-    // noted, one span at a time; a span is closed before anything else is added or read.
-    Span steadySpan{0, -1};
-    Span passSpan{0, -1};
-    const auto closePass = [&] {
-        if (passSpan.last >= passSpan.first)
-            passThrough(passSpan.first, passSpan.last);
-        passSpan = {0, -1};
-    };
-    const auto closeSteady = [&] {
-        if (steadySpan.last >= steadySpan.first)
-            std::fill(lastSteady.getData() + steadySpan.first, lastSteady.getData() + steadySpan.last + 1, s);
-        steadySpan = {0, -1};
-    };
-    const auto extend = [](Span& span, int first, int last, const auto& close) {
-        if (span.last < span.first || first != span.last + 1)
-        {
-            close();
-            span.first = first;
-        }
-        span.last = last;
-    };
+    // Regions come in frequency order, which leaves bin order every few peaks: each is recorded
+    // and passed on its own.
     for (SpectralPeak& p : f->peaks)
     {
         const bool inside = inRange(p.start, p.end);
         if (p.gain != 1.0f && inside)
         {
-            closePass();
             settleFrameOnly(p.start, p.end);
             for (int c = 0; c < channels; ++c)
                 f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
@@ -581,36 +560,29 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             const int first = std::max(p.start, 0);
             const int last = std::min(p.end, bins - 1);
             if (first <= last)
-                extend(steadySpan, first, last, closeSteady);
+                std::fill(lastSteady.getData() + first, lastSteady.getData() + last + 1, s);
             if (p.ratio == 1.0f)
             {
                 if (inside)
-                    extend(passSpan, p.start, p.end, closePass);
+                    passThrough(p.start, p.end);
             }
             else
             {
-                closePass();
                 const Span span = shiftRegion(f->spectra.get(), p);
                 addToOut(shifted.get(), span.first, span.last);
             }
             break;
         }
         case peakStateAttack:
-            closePass();
-            closeSteady();
             synthesizeAttack(p, *f);
             break;
         case peakStateRelease:
-            closePass();
-            closeSteady();
             synthesizeRelease(p, *f);
             break;
         default:
             break;
         }
     }
-    closePass();
-    closeSteady();
     emit(hop);
     // The next frame locks its phases to this one's output.
     previousOut.swap(out[0]);
