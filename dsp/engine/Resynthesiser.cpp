@@ -148,6 +148,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
     binSum.allocate(bins);
+    plain.allocate(bins); // disjoint regions: at most one per bin
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
@@ -214,6 +215,7 @@ void Resynthesiser::addToOut(ComplexVector* src, int a, int b) noexcept
 {
     if (!inRange(a, b))
         return;
+    passPlainBelow(a, b);
     BinSum* sum = binSum.getData();
     for (int k = a; k <= b;)
     {
@@ -251,6 +253,7 @@ void Resynthesiser::subtractFromOut(ComplexVector* src, int a, int b) noexcept
 {
     if (!inRange(a, b))
         return;
+    passPlainBelow(a, b);
     for (int c = 0; c < channels; ++c)
     {
         float* o = out[c].getRe() + 2 * a;
@@ -261,28 +264,114 @@ void Resynthesiser::subtractFromOut(ComplexVector* src, int a, int b) noexcept
 void Resynthesiser::passThrough(int a, int b) noexcept
 {
     BinSum* sum = binSum.getData();
-    if (sum[a] == BinSum::none && sameUntil(sum, a, b + 1) > b)
+    for (int k = a; k <= b;)
     {
-        std::fill(sum + a, sum + b + 1, BinSum::frameOnly);
-        return;
-    }
-    for (int k = a; k <= b; ++k)
-    {
-        if (sum[k] == BinSum::none)
-        {
-            sum[k] = BinSum::frameOnly;
-            continue;
-        }
-        // Something already landed here (or the bin was passed before): add as the kernel would.
-        for (int c = 0; c < channels; ++c)
+        const int end = sameUntil(sum, k, b + 1);
+        const BinSum kind = sum[k];
+        // Where something already landed (or the bin was passed before), add as the kernel would.
+        for (int c = 0; c < channels && kind != BinSum::none; ++c)
         {
             const float* f = frameSpectra[c].getRe();
             float* o = out[c].getRe();
-            for (int i = 2 * k; i < 2 * k + 2; ++i)
-                o[i] = sum[k] == BinSum::frameOnly ? f[i] + (f[i] + 0.0f) : f[i] + o[i];
+            if (kind == BinSum::frameOnly)
+            {
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = f[i] + (f[i] + 0.0f);
+            }
+            else
+            {
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = f[i] + o[i];
+            }
         }
-        sum[k] = BinSum::inOut;
+        std::fill(sum + k, sum + end, kind == BinSum::none ? BinSum::frameOnly : BinSum::inOut);
+        k = end;
     }
+}
+
+bool Resynthesiser::isPlain(const SpectralPeak& p) const noexcept
+{
+    return p.state == peakStateSteady && p.ratio == 1.0f && p.gain == 1.0f && inRange(p.start, p.end);
+}
+
+bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
+{
+    plainCount = 0;
+    PlainRegion* r = plain.getData();
+    const int n = static_cast<int>(f.peaks.size());
+    // Frequency order is nearly bin order: insertion by start, unless far from sorted.
+    long moves = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const SpectralPeak& p = f.peaks[i];
+        if (!isPlain(p))
+            continue;
+        if (plainCount == plain.getSize())
+        {
+            plainCount = 0;
+            return false;
+        }
+        int j = plainCount++;
+        for (; j > 0 && moves <= 4L * n && r[j - 1].start > p.start; --j, ++moves)
+            r[j] = r[j - 1];
+        r[j] = {p.start, p.end, i, false};
+    }
+    const auto byStart = [](const PlainRegion& x, const PlainRegion& y) { return x.start < y.start; };
+    if (moves > 4L * n)
+        std::sort(r, r + plainCount, byStart);
+    for (int j = 1; j < plainCount; ++j)
+    {
+        if (r[j].start <= r[j - 1].end)
+        {
+            plainCount = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Resynthesiser::passPlainBelow(int a, int b) noexcept
+{
+    PlainRegion* const r = plain.getData();
+    PlainRegion* const rEnd = r + plainCount;
+    // Disjoint and in start order, so their ends are in order too.
+    for (PlainRegion* x = std::partition_point(r, rEnd, [a](const PlainRegion& y) { return y.end < a; });
+         x != rEnd && x->start <= b; ++x)
+    {
+        if (x->passed || x->order >= current)
+            continue;
+        std::fill(lastSteady.getData() + x->start, lastSteady.getData() + x->end + 1, synthSlot);
+        passThrough(x->start, x->end);
+        x->passed = true;
+    }
+}
+
+void Resynthesiser::passHeldRegions() noexcept
+{
+    const PlainRegion* const r = plain.getData();
+    // Neighbours merge into one run; a region passed early needs only its steady history again.
+    for (int j = 0; j < plainCount;)
+    {
+        int e = j + 1;
+        while (e < plainCount && r[e].start == r[e - 1].end + 1)
+            ++e;
+        std::fill(lastSteady.getData() + r[j].start, lastSteady.getData() + r[e - 1].end + 1, synthSlot);
+        j = e;
+    }
+    for (int j = 0; j < plainCount;)
+    {
+        if (r[j].passed)
+        {
+            ++j;
+            continue;
+        }
+        int e = j + 1;
+        while (e < plainCount && !r[e].passed && r[e].start == r[e - 1].end + 1)
+            ++e;
+        passThrough(r[j].start, r[e - 1].end);
+        j = e;
+    }
+    plainCount = 0;
 }
 
 void Resynthesiser::settleFrameOnly(int a, int b) noexcept
@@ -444,8 +533,9 @@ bool Resynthesiser::fits(const AnalysisFrame& f) const noexcept
     return true;
 }
 
-Resynthesiser::OldestSteady Resynthesiser::oldestSteady(int first, int last, int slot) const noexcept
+Resynthesiser::OldestSteady Resynthesiser::oldestSteady(int first, int last, int slot) noexcept
 {
+    passPlainBelow(std::max(first, 0), std::min(last, bins - 1));
     const int r = ring.size();
     int bestAge = -1;
     int bestSlot = 0;
@@ -542,13 +632,18 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
     frameSpectra = f->spectra.get();
     binSum.fill(BinSum::none);
 
-    // Regions come in frequency order, which leaves bin order every few peaks: each is recorded
-    // and passed on its own.
-    for (SpectralPeak& p : f->peaks)
+    synthSlot = s;
+    const bool held = holdPlainRegions(*f);
+    const int peakCount = static_cast<int>(f->peaks.size());
+    for (current = 0; current < peakCount; ++current)
     {
+        SpectralPeak& p = f->peaks[current];
+        if (held && isPlain(p))
+            continue;
         const bool inside = inRange(p.start, p.end);
         if (p.gain != 1.0f && inside)
         {
+            passPlainBelow(p.start, p.end);
             settleFrameOnly(p.start, p.end);
             for (int c = 0; c < channels; ++c)
                 f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
@@ -583,6 +678,7 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
             break;
         }
     }
+    passHeldRegions();
     emit(hop);
     // The next frame locks its phases to this one's output.
     previousOut.swap(out[0]);
