@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -23,14 +24,20 @@ int toBin(float x) noexcept
     return x > farBin ? static_cast<int>(farBin) : static_cast<int>(x);
 }
 
-// std::hypot of two floats without the library call. Their squares are exact in double, and the
-// library (glibc's hypotf) rounds the double sum's square root to float just so: the same bits for
-// every finite pair (none differed among 2e8 random pairs). Infinities and NaN go to the library.
+// std::hypot of two finite floats without the library call. Their squares are exact in double, and
+// the library (glibc's hypotf) rounds the double sum's square root to float just so: the same bits
+// for every finite pair (none differed among 2e8 random pairs).
+float finiteHypot(float x, float y) noexcept
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+}
+
+// Infinities and NaN go to the library.
 float hypotOf(float x, float y) noexcept
 {
     if (!(std::isfinite(x) && std::isfinite(y)))
         return std::hypot(x, y);
-    return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+    return finiteHypot(x, y);
 }
 
 struct Phasor
@@ -52,6 +59,58 @@ Phasor unitPhasor(float x, float y) noexcept
 float realOfProduct(float a, float b, const float* w) noexcept
 {
     return a * w[0] - b * w[1];
+}
+
+// Rotating by the unit phasor of s_c conj(s_0) keeps the phase difference between a channel and
+// channel 0 without computing either angle: e keeps its magnitude and takes the locked phase
+// plus that difference.
+void lockBin(float* e, const float* sc, const float* s0, Phasor locked) noexcept
+{
+    const Phasor u = unitPhasor(sc[0], sc[1]);
+    const Phasor v = unitPhasor(s0[0], s0[1]);
+    const float dRe = u.re * v.re + u.im * v.im;
+    const float dIm = u.im * v.re - u.re * v.im;
+    const float m = hypotOf(e[0], e[1]);
+    e[0] = m * (locked.re * dRe - locked.im * dIm);
+    e[1] = m * (locked.im * dRe + locked.re * dIm);
+}
+
+// lockBin over count bins where every value is finite and no source is 0: then hypotOf takes no
+// branch and unitPhasor always divides, and the loop vectorises (this file is built without errno
+// for sqrt). Same operations, same bits.
+void lockRun(float* e, const float* sc, const float* s0, int count, Phasor locked) noexcept
+{
+    for (int j = 0; j < 2 * count; j += 2)
+    {
+        const float mc = finiteHypot(sc[j], sc[j + 1]);
+        const float m0 = finiteHypot(s0[j], s0[j + 1]);
+        const float uRe = sc[j] / mc;
+        const float uIm = sc[j + 1] / mc;
+        const float vRe = s0[j] / m0;
+        const float vIm = s0[j + 1] / m0;
+        const float dRe = uRe * vRe + uIm * vIm;
+        const float dIm = uIm * vRe - uRe * vIm;
+        const float m = finiteHypot(e[j], e[j + 1]);
+        e[j] = m * (locked.re * dRe - locked.im * dIm);
+        e[j + 1] = m * (locked.im * dRe + locked.re * dIm);
+    }
+}
+
+bool allFinite(const float* v, int count) noexcept
+{
+    bool finite = true;
+    for (int i = 0; i < 2 * count; ++i)
+        finite &= std::abs(v[i]) <= std::numeric_limits<float>::max();
+    return finite;
+}
+
+// Finite, and no pair (0, 0): its magnitude is then at least the smallest subnormal, never 0.
+bool allFiniteNonzero(const float* v, int count) noexcept
+{
+    bool ok = allFinite(v, count);
+    for (int i = 0; i < 2 * count; i += 2)
+        ok &= (v[i] != 0.0f) | (v[i + 1] != 0.0f);
+    return ok;
 }
 
 // x[k] = z[k] w[k] for bins from .. to - 1, each product and sum rounded as the table's packed
@@ -497,25 +556,32 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         const float cosTheta = std::cos(theta);
         const float sinTheta = std::sin(theta);
         shifted[0].section(a, b - a + 1).setPhase(cosTheta, sinTheta);
-        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
-        // without computing either angle.
+        const Phasor locked{cosTheta, sinTheta};
         const int offset = k - p.bin;
-        const float* s0re = src[0].getRe();
+        // Bins whose source q = j - offset lies in the spectrum need no clamp.
+        const int innerFirst = std::clamp(offset, a, b + 1);
+        const int innerLast = std::max(std::min(b, bins - 1 + offset), innerFirst - 1);
+        const float* s0 = src[0].getRe();
         for (int c = 1; c < channels; ++c)
         {
-            const float* s = src[c].getRe();
-            for (int j = a; j <= b; ++j)
-            {
-                const int q = std::clamp(j - offset, 0, bins - 1);
-                const Phasor u = unitPhasor(s[2 * q], s[2 * q + 1]);
-                const Phasor v = unitPhasor(s0re[2 * q], s0re[2 * q + 1]);
-                const float dRe = u.re * v.re + u.im * v.im;
-                const float dIm = u.im * v.re - u.re * v.im;
-                const ComplexVector::Element e = shifted[c].element(j);
-                const float m = hypotOf(*e.re, *e.im);
-                *e.re = m * (cosTheta * dRe - sinTheta * dIm);
-                *e.im = m * (sinTheta * dRe + cosTheta * dIm);
-            }
+            const float* sc = src[c].getRe();
+            float* e = shifted[c].getRe();
+            const auto lockClamped = [&](int from, int to) {
+                for (int j = from; j <= to; ++j)
+                {
+                    const int q = std::clamp(j - offset, 0, bins - 1);
+                    lockBin(e + 2 * j, sc + 2 * q, s0 + 2 * q, locked);
+                }
+            };
+            lockClamped(a, innerFirst - 1);
+            const int count = innerLast - innerFirst + 1;
+            const int q0 = innerFirst - offset;
+            if (count > 0 && allFiniteNonzero(sc + 2 * q0, count) && allFiniteNonzero(s0 + 2 * q0, count)
+                && allFinite(e + 2 * innerFirst, count))
+                lockRun(e + 2 * innerFirst, sc + 2 * q0, s0 + 2 * q0, count, locked);
+            else
+                lockClamped(innerFirst, innerLast);
+            lockClamped(innerLast + 1, b);
         }
     }
     return {a, b};
