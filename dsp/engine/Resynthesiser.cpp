@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -75,10 +74,12 @@ void lockBin(float* e, const float* sc, const float* s0, Phasor locked) noexcept
     e[1] = m * (locked.im * dRe + locked.re * dIm);
 }
 
-// lockBin over count bins where every value is finite and no source is 0: then hypotOf takes no
-// branch and unitPhasor always divides, and the loop vectorises (this file is built without errno
-// for sqrt). Same operations, same bits.
-void lockRun(float* e, const float* sc, const float* s0, int count, Phasor locked) noexcept
+// lockBin over count bins into locked[0 .. 2 count), without its branches: hypotOf as for finite
+// values, unitPhasor always dividing. Where every value is finite and no source is 0 that is the
+// same arithmetic; otherwise the result is not finite: a zero or non-finite source gives a NaN phasor,
+// a non-finite e an infinite or NaN magnitude. The loop vectorises (this file is built without errno
+// for sqrt). True when every result is finite: then they are lockBin's.
+bool lockRun(float* lockedOut, const float* e, const float* sc, const float* s0, int count, Phasor locked) noexcept
 {
     for (int j = 0; j < 2 * count; j += 2)
     {
@@ -91,26 +92,26 @@ void lockRun(float* e, const float* sc, const float* s0, int count, Phasor locke
         const float dRe = uRe * vRe + uIm * vIm;
         const float dIm = uIm * vRe - uRe * vIm;
         const float m = finiteHypot(e[j], e[j + 1]);
-        e[j] = m * (locked.re * dRe - locked.im * dIm);
-        e[j + 1] = m * (locked.im * dRe + locked.re * dIm);
+        lockedOut[j] = m * (locked.re * dRe - locked.im * dIm);
+        lockedOut[j + 1] = m * (locked.im * dRe + locked.re * dIm);
     }
-}
-
-bool allFinite(const float* v, int count) noexcept
-{
-    bool finite = true;
+    // An all-ones exponent marks infinities and NaN.
+    std::uint32_t exponents = 0;
     for (int i = 0; i < 2 * count; ++i)
-        finite &= std::abs(v[i]) <= std::numeric_limits<float>::max();
-    return finite;
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, lockedOut + i, sizeof bits);
+        exponents |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+    }
+    return exponents == 0;
 }
 
-// Finite, and no pair (0, 0): its magnitude is then at least the smallest subnormal, never 0.
-bool allFiniteNonzero(const float* v, int count) noexcept
+// A steady region with ratio 1 and gain 1 inside the spectrum: passed as it is. Not short-circuited:
+// the flags mix without branching.
+bool isPlain(const SpectralPeak& p, int bins) noexcept
 {
-    bool ok = allFinite(v, count);
-    for (int i = 0; i < 2 * count; i += 2)
-        ok &= (v[i] != 0.0f) | (v[i + 1] != 0.0f);
-    return ok;
+    return (p.state == peakStateSteady) & (p.ratio == 1.0f) & (p.gain == 1.0f) & (p.start >= 0) & (p.start <= p.end)
+        & (p.end < bins);
 }
 
 // x[k] = z[k] w[k] for bins from .. to - 1, each product and sum rounded as the table's packed
@@ -207,7 +208,9 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
     binSum.allocate(bins);
-    plain.allocate(bins); // disjoint regions: at most one per bin
+    plain.allocate(bins + 1); // disjoint regions: at most one per bin, and a spare entry
+    others.allocate(bins + 1);
+    lockScratch.allocate(2 * bins);
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
@@ -348,36 +351,44 @@ void Resynthesiser::passThrough(int a, int b) noexcept
     }
 }
 
-bool Resynthesiser::isPlain(const SpectralPeak& p) const noexcept
-{
-    return p.state == peakStateSteady && p.ratio == 1.0f && p.gain == 1.0f && inRange(p.start, p.end);
-}
-
 bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
 {
     plainCount = 0;
-    PlainRegion* r = plain.getData();
+    otherCount = 0;
     const int n = static_cast<int>(f.peaks.size());
-    // Frequency order is nearly bin order: insertion by start, unless far from sorted.
-    long moves = 0;
+    if (n >= others.getSize())
+        return false;
+    PlainRegion* r = plain.getData();
+    int* other = others.getData();
+    // Branch-free lists: each peak is written to both, and kept by the one it belongs to (each has
+    // a spare entry). A plain region is mostly above the last one taken: then the list stays in
+    // bin order and disjoint.
+    bool ordered = true;
     for (int i = 0; i < n; ++i)
     {
         const SpectralPeak& p = f.peaks[i];
-        if (!isPlain(p))
-            continue;
-        if (plainCount == plain.getSize())
-        {
-            plainCount = 0;
-            return false;
-        }
-        int j = plainCount++;
-        for (; j > 0 && moves <= 4L * n && r[j - 1].start > p.start; --j, ++moves)
-            r[j] = r[j - 1];
-        r[j] = {p.start, p.end, i, false};
+        const bool plainPeak = isPlain(p, bins);
+        ordered &= !plainPeak || plainCount == 0 || r[plainCount - 1].end < p.start;
+        r[plainCount] = {p.start, p.end, i, false};
+        other[otherCount] = i;
+        plainCount += plainPeak ? 1 : 0;
+        otherCount += plainPeak ? 0 : 1;
     }
-    const auto byStart = [](const PlainRegion& x, const PlainRegion& y) { return x.start < y.start; };
-    if (moves > 4L * n)
-        std::sort(r, r + plainCount, byStart);
+    if (ordered)
+        return true;
+    // Frequency order is nearly bin order: insertion by start, unless far from sorted.
+    long moves = 0;
+    for (int i = 1; i < plainCount && moves <= 4L * plainCount; ++i)
+    {
+        const PlainRegion x = r[i];
+        int j = i;
+        for (; j > 0 && r[j - 1].start > x.start; --j)
+            r[j] = r[j - 1];
+        r[j] = x;
+        moves += i - j;
+    }
+    if (moves > 4L * plainCount)
+        std::sort(r, r + plainCount, [](const PlainRegion& x, const PlainRegion& y) { return x.start < y.start; });
     for (int j = 1; j < plainCount; ++j)
     {
         if (r[j].start <= r[j - 1].end)
@@ -415,19 +426,19 @@ void Resynthesiser::passHeldRegions() noexcept
         while (e < plainCount && r[e].start == r[e - 1].end + 1)
             ++e;
         std::fill(lastSteady.getData() + r[j].start, lastSteady.getData() + r[e - 1].end + 1, synthSlot);
-        j = e;
-    }
-    for (int j = 0; j < plainCount;)
-    {
-        if (r[j].passed)
+        for (int x = j; x < e;)
         {
-            ++j;
-            continue;
+            if (r[x].passed)
+            {
+                ++x;
+                continue;
+            }
+            int y = x + 1;
+            while (y < e && !r[y].passed)
+                ++y;
+            passThrough(r[x].start, r[y - 1].end);
+            x = y;
         }
-        int e = j + 1;
-        while (e < plainCount && !r[e].passed && r[e].start == r[e - 1].end + 1)
-            ++e;
-        passThrough(r[j].start, r[e - 1].end);
         j = e;
     }
     plainCount = 0;
@@ -576,9 +587,9 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
             lockClamped(a, innerFirst - 1);
             const int count = innerLast - innerFirst + 1;
             const int q0 = innerFirst - offset;
-            if (count > 0 && allFiniteNonzero(sc + 2 * q0, count) && allFiniteNonzero(s0 + 2 * q0, count)
-                && allFinite(e + 2 * innerFirst, count))
-                lockRun(e + 2 * innerFirst, sc + 2 * q0, s0 + 2 * q0, count, locked);
+            float* const run = lockScratch.getData();
+            if (count > 0 && lockRun(run, e + 2 * innerFirst, sc + 2 * q0, s0 + 2 * q0, count, locked))
+                std::copy_n(run, 2 * count, e + 2 * innerFirst);
             else
                 lockClamped(innerFirst, innerLast);
             lockClamped(innerLast + 1, b);
@@ -680,6 +691,49 @@ void Resynthesiser::synthesizeRelease(const SpectralPeak& p, const AnalysisFrame
     addToOut(shifted.get(), s.first, s.last);
 }
 
+void Resynthesiser::synthesizePeak(AnalysisFrame& f, int index) noexcept
+{
+    current = index;
+    SpectralPeak& p = f.peaks[index];
+    const bool inside = inRange(p.start, p.end);
+    if (p.gain != 1.0f && inside)
+    {
+        passPlainBelow(p.start, p.end);
+        settleFrameOnly(p.start, p.end);
+        for (int c = 0; c < channels; ++c)
+            f.spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
+    }
+    switch (p.state)
+    {
+    case peakStateSteady:
+    {
+        const int first = std::max(p.start, 0);
+        const int last = std::min(p.end, bins - 1);
+        if (first <= last)
+            std::fill(lastSteady.getData() + first, lastSteady.getData() + last + 1, synthSlot);
+        if (p.ratio == 1.0f)
+        {
+            if (inside)
+                passThrough(p.start, p.end);
+        }
+        else
+        {
+            const Span span = shiftRegion(f.spectra.get(), p);
+            addToOut(shifted.get(), span.first, span.last);
+        }
+        break;
+    }
+    case peakStateAttack:
+        synthesizeAttack(p, f);
+        break;
+    case peakStateRelease:
+        synthesizeRelease(p, f);
+        break;
+    default:
+        break;
+    }
+}
+
 AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) noexcept
 {
     if (!initialised)
@@ -693,56 +747,20 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
     }
 
     AnalysisFrame* leaving = ring.empty() ? nullptr : ring.at(ring.newestIndex() + 1);
-    const int s = ring.push(*f);
-    f->synthIndex = s;
+    synthSlot = ring.push(*f);
+    f->synthIndex = synthSlot;
     frameSpectra = f->spectra.get();
     binSum.fill(BinSum::none);
 
-    synthSlot = s;
-    const bool held = holdPlainRegions(*f);
-    const int peakCount = static_cast<int>(f->peaks.size());
-    for (current = 0; current < peakCount; ++current)
+    if (holdPlainRegions(*f))
     {
-        SpectralPeak& p = f->peaks[current];
-        if (held && isPlain(p))
-            continue;
-        const bool inside = inRange(p.start, p.end);
-        if (p.gain != 1.0f && inside)
-        {
-            passPlainBelow(p.start, p.end);
-            settleFrameOnly(p.start, p.end);
-            for (int c = 0; c < channels; ++c)
-                f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
-        }
-        switch (p.state)
-        {
-        case peakStateSteady:
-        {
-            const int first = std::max(p.start, 0);
-            const int last = std::min(p.end, bins - 1);
-            if (first <= last)
-                std::fill(lastSteady.getData() + first, lastSteady.getData() + last + 1, s);
-            if (p.ratio == 1.0f)
-            {
-                if (inside)
-                    passThrough(p.start, p.end);
-            }
-            else
-            {
-                const Span span = shiftRegion(f->spectra.get(), p);
-                addToOut(shifted.get(), span.first, span.last);
-            }
-            break;
-        }
-        case peakStateAttack:
-            synthesizeAttack(p, *f);
-            break;
-        case peakStateRelease:
-            synthesizeRelease(p, *f);
-            break;
-        default:
-            break;
-        }
+        for (int j = 0; j < otherCount; ++j)
+            synthesizePeak(*f, others[j]);
+    }
+    else
+    {
+        for (int i = 0; i < static_cast<int>(f->peaks.size()); ++i)
+            synthesizePeak(*f, i);
     }
     passHeldRegions();
     emit(hop);

@@ -79,6 +79,7 @@ private:
 
     bool fits(const AnalysisFrame& f) const noexcept; // sized for N and at least our channels
     OldestSteady oldestSteady(int first, int last, int slot) noexcept;
+    void synthesizePeak(AnalysisFrame& f, int index) noexcept; // the region of peak index of f
     void synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void synthesizeRelease(const SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void computeNorm();
@@ -110,7 +111,6 @@ private:
         int order; // index of its peak in the frame
         bool passed;
     };
-    bool isPlain(const SpectralPeak& p) const noexcept;
     bool holdPlainRegions(const AnalysisFrame& f) noexcept; // false: none held, pass each as it comes
     void passPlainBelow(int a, int b) noexcept; // held regions on a .. b whose peak came before current
     void passHeldRegions() noexcept;
@@ -135,11 +135,14 @@ private:
     Vector<int> lastSteady; // ring slot of the last frame in which each bin was steady
     ComplexVector previousOut; // channel 0's previous output spectrum, origin at the centre
     Vector<float> packed;
+    Vector<float> lockScratch; // phase locking of a run of bins, before it is known to be finite
     std::unique_ptr<ComplexVector[]> out;
     Vector<BinSum> binSum; // where each bin's sum of this hop lies
     ComplexVector* frameSpectra = nullptr; // of the frame being synthesised
     Vector<PlainRegion> plain; // held back, in bin order
     int plainCount = 0;
+    Vector<int> others; // the other peaks' indices, in frequency order
+    int otherCount = 0;
     int current = 0; // index of the peak being synthesised
     int synthSlot = 0; // ring slot of the frame being synthesised
     Vector<float> norm;
