@@ -115,8 +115,10 @@ bool isPlain(const SpectralPeak& p, int bins) noexcept
 }
 
 // x[k] = z[k] w[k] for bins from .. to - 1, each product and sum rounded as the table's packed
-// spectrum multiply rounds them, so that gathering and rotating in one pass changes no bit.
-void rotatedInto(float* x, const float* z, const float* w, int from, int to) noexcept
+// spectrum multiply rounds them, so that gathering and rotating in one pass changes no bit. With
+// kept, also kept[k] = z[k] + 0 (z's bins settled as sums) in the same pass.
+template <bool keep>
+void rotatedInto(float* x, const float* z, const float* w, int from, int to, float* kept = nullptr) noexcept
 {
     for (int i = 2 * from; i < 2 * to; i += 2)
     {
@@ -124,6 +126,11 @@ void rotatedInto(float* x, const float* z, const float* w, int from, int to) noe
         const float im = z[i + 1];
         x[i] = re * w[i] - im * w[i + 1];
         x[i + 1] = re * w[i + 1] + im * w[i];
+        if constexpr (keep)
+        {
+            kept[i] = re + 0.0f;
+            kept[i + 1] = im + 0.0f;
+        }
     }
 }
 
@@ -361,21 +368,16 @@ bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
     PlainRegion* r = plain.getData();
     int* other = others.getData();
     // Branch-free lists: each peak is written to both, and kept by the one it belongs to (each has
-    // a spare entry). A plain region is mostly above the last one taken: then the list stays in
-    // bin order and disjoint.
-    bool ordered = true;
+    // a spare entry).
     for (int i = 0; i < n; ++i)
     {
         const SpectralPeak& p = f.peaks[i];
         const bool plainPeak = isPlain(p, bins);
-        ordered &= !plainPeak || plainCount == 0 || r[plainCount - 1].end < p.start;
         r[plainCount] = {p.start, p.end, i, false};
         other[otherCount] = i;
         plainCount += plainPeak ? 1 : 0;
         otherCount += plainPeak ? 0 : 1;
     }
-    if (ordered)
-        return true;
     // Frequency order is nearly bin order: insertion by start, unless far from sorted.
     long moves = 0;
     for (int i = 1; i < plainCount && moves <= 4L * plainCount; ++i)
@@ -803,14 +805,25 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
                     std::fill(o + 2 * k, o + 2 * end, 0.0f);
                 break;
             case BinSum::inOut:
-                rotatedInto(x, o, w, from, to);
+                rotatedInto<false>(x, o, w, from, to);
                 break;
             case BinSum::frameOnly:
-                rotatedInto(x, f, w, from, to);
                 if (c == 0)
                 {
-                    for (int i = 2 * k; i < 2 * end; ++i)
-                        o[i] = f[i] + 0.0f;
+                    rotatedInto<true>(x, f, w, from, to, o);
+                    // DC and Nyquist lie outside the packed pairs.
+                    for (const int edge : {k, end - 1})
+                    {
+                        if (edge < from || edge >= to)
+                        {
+                            o[2 * edge] = f[2 * edge] + 0.0f;
+                            o[2 * edge + 1] = f[2 * edge + 1] + 0.0f;
+                        }
+                    }
+                }
+                else
+                {
+                    rotatedInto<false>(x, f, w, from, to);
                 }
                 break;
             }
