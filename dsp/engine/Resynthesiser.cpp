@@ -23,14 +23,20 @@ int toBin(float x) noexcept
     return x > farBin ? static_cast<int>(farBin) : static_cast<int>(x);
 }
 
-// std::hypot of two floats without the library call. Their squares are exact in double, and the
-// library (glibc's hypotf) rounds the double sum's square root to float just so: the same bits for
-// every finite pair (none differed among 2e8 random pairs). Infinities and NaN go to the library.
+// std::hypot of two finite floats without the library call. Their squares are exact in double, and
+// the library (glibc's hypotf) rounds the double sum's square root to float just so: the same bits
+// for every finite pair (none differed among 2e8 random pairs).
+float finiteHypot(float x, float y) noexcept
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+}
+
+// Infinities and NaN go to the library.
 float hypotOf(float x, float y) noexcept
 {
     if (!(std::isfinite(x) && std::isfinite(y)))
         return std::hypot(x, y);
-    return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+    return finiteHypot(x, y);
 }
 
 struct Phasor
@@ -52,6 +58,80 @@ Phasor unitPhasor(float x, float y) noexcept
 float realOfProduct(float a, float b, const float* w) noexcept
 {
     return a * w[0] - b * w[1];
+}
+
+// Rotating by the unit phasor of s_c conj(s_0) keeps the phase difference between a channel and
+// channel 0 without computing either angle: e keeps its magnitude and takes the locked phase
+// plus that difference.
+void lockBin(float* e, const float* sc, const float* s0, Phasor locked) noexcept
+{
+    const Phasor u = unitPhasor(sc[0], sc[1]);
+    const Phasor v = unitPhasor(s0[0], s0[1]);
+    const float dRe = u.re * v.re + u.im * v.im;
+    const float dIm = u.im * v.re - u.re * v.im;
+    const float m = hypotOf(e[0], e[1]);
+    e[0] = m * (locked.re * dRe - locked.im * dIm);
+    e[1] = m * (locked.im * dRe + locked.re * dIm);
+}
+
+// lockBin over count bins into locked[0 .. 2 count), without its branches: hypotOf as for finite
+// values, unitPhasor always dividing. Where every value is finite and no source is 0 that is the
+// same arithmetic; otherwise the result is not finite: a zero or non-finite source gives a NaN phasor,
+// a non-finite e an infinite or NaN magnitude. The loop vectorises (this file is built without errno
+// for sqrt). True when every result is finite: then they are lockBin's.
+bool lockRun(float* lockedOut, const float* e, const float* sc, const float* s0, int count, Phasor locked) noexcept
+{
+    for (int j = 0; j < 2 * count; j += 2)
+    {
+        const float mc = finiteHypot(sc[j], sc[j + 1]);
+        const float m0 = finiteHypot(s0[j], s0[j + 1]);
+        const float uRe = sc[j] / mc;
+        const float uIm = sc[j + 1] / mc;
+        const float vRe = s0[j] / m0;
+        const float vIm = s0[j + 1] / m0;
+        const float dRe = uRe * vRe + uIm * vIm;
+        const float dIm = uIm * vRe - uRe * vIm;
+        const float m = finiteHypot(e[j], e[j + 1]);
+        lockedOut[j] = m * (locked.re * dRe - locked.im * dIm);
+        lockedOut[j + 1] = m * (locked.im * dRe + locked.re * dIm);
+    }
+    // An all-ones exponent marks infinities and NaN.
+    std::uint32_t exponents = 0;
+    for (int i = 0; i < 2 * count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, lockedOut + i, sizeof bits);
+        exponents |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+    }
+    return exponents == 0;
+}
+
+// A steady region with ratio 1 and gain 1 inside the spectrum: passed as it is. Not short-circuited:
+// the flags mix without branching.
+bool isPlain(const SpectralPeak& p, int bins) noexcept
+{
+    return (p.state == peakStateSteady) & (p.ratio == 1.0f) & (p.gain == 1.0f) & (p.start >= 0) & (p.start <= p.end)
+        & (p.end < bins);
+}
+
+// x[k] = z[k] w[k] for bins from .. to - 1, each product and sum rounded as the table's packed
+// spectrum multiply rounds them, so that gathering and rotating in one pass changes no bit. With
+// kept, also kept[k] = z[k] + 0 (z's bins settled as sums) in the same pass.
+template <bool keep>
+void rotatedInto(float* x, const float* z, const float* w, int from, int to, float* kept = nullptr) noexcept
+{
+    for (int i = 2 * from; i < 2 * to; i += 2)
+    {
+        const float re = z[i];
+        const float im = z[i + 1];
+        x[i] = re * w[i] - im * w[i + 1];
+        x[i + 1] = re * w[i + 1] + im * w[i];
+        if constexpr (keep)
+        {
+            kept[i] = re + 0.0f;
+            kept[i + 1] = im + 0.0f;
+        }
+    }
 }
 
 // The end of the run of equal entries from k: eight bytes compared at a time.
@@ -135,6 +215,9 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
     binSum.allocate(bins);
+    plain.allocate(bins + 1); // disjoint regions: at most one per bin, and a spare entry
+    others.allocate(bins + 1);
+    lockScratch.allocate(2 * bins);
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
@@ -201,6 +284,7 @@ void Resynthesiser::addToOut(ComplexVector* src, int a, int b) noexcept
 {
     if (!inRange(a, b))
         return;
+    passPlainBelow(a, b);
     BinSum* sum = binSum.getData();
     for (int k = a; k <= b;)
     {
@@ -238,6 +322,7 @@ void Resynthesiser::subtractFromOut(ComplexVector* src, int a, int b) noexcept
 {
     if (!inRange(a, b))
         return;
+    passPlainBelow(a, b);
     for (int c = 0; c < channels; ++c)
     {
         float* o = out[c].getRe() + 2 * a;
@@ -248,28 +333,117 @@ void Resynthesiser::subtractFromOut(ComplexVector* src, int a, int b) noexcept
 void Resynthesiser::passThrough(int a, int b) noexcept
 {
     BinSum* sum = binSum.getData();
-    if (std::all_of(sum + a, sum + b + 1, [](BinSum k) { return k == BinSum::none; }))
+    for (int k = a; k <= b;)
     {
-        std::fill(sum + a, sum + b + 1, BinSum::frameOnly);
-        return;
-    }
-    for (int k = a; k <= b; ++k)
-    {
-        if (sum[k] == BinSum::none)
-        {
-            sum[k] = BinSum::frameOnly;
-            continue;
-        }
-        // Something already landed here (or the bin was passed before): add as the kernel would.
-        for (int c = 0; c < channels; ++c)
+        const int end = sameUntil(sum, k, b + 1);
+        const BinSum kind = sum[k];
+        // Where something already landed (or the bin was passed before), add as the kernel would.
+        for (int c = 0; c < channels && kind != BinSum::none; ++c)
         {
             const float* f = frameSpectra[c].getRe();
             float* o = out[c].getRe();
-            for (int i = 2 * k; i < 2 * k + 2; ++i)
-                o[i] = sum[k] == BinSum::frameOnly ? f[i] + (f[i] + 0.0f) : f[i] + o[i];
+            if (kind == BinSum::frameOnly)
+            {
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = f[i] + (f[i] + 0.0f);
+            }
+            else
+            {
+                for (int i = 2 * k; i < 2 * end; ++i)
+                    o[i] = f[i] + o[i];
+            }
         }
-        sum[k] = BinSum::inOut;
+        std::fill(sum + k, sum + end, kind == BinSum::none ? BinSum::frameOnly : BinSum::inOut);
+        k = end;
     }
+}
+
+bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
+{
+    plainCount = 0;
+    otherCount = 0;
+    const int n = static_cast<int>(f.peaks.size());
+    if (n >= others.getSize())
+        return false;
+    PlainRegion* r = plain.getData();
+    int* other = others.getData();
+    // Branch-free lists: each peak is written to both, and kept by the one it belongs to (each has
+    // a spare entry).
+    for (int i = 0; i < n; ++i)
+    {
+        const SpectralPeak& p = f.peaks[i];
+        const bool plainPeak = isPlain(p, bins);
+        r[plainCount] = {p.start, p.end, i, false};
+        other[otherCount] = i;
+        plainCount += plainPeak ? 1 : 0;
+        otherCount += plainPeak ? 0 : 1;
+    }
+    // Frequency order is nearly bin order: insertion by start, unless far from sorted.
+    long moves = 0;
+    for (int i = 1; i < plainCount && moves <= 4L * plainCount; ++i)
+    {
+        const PlainRegion x = r[i];
+        int j = i;
+        for (; j > 0 && r[j - 1].start > x.start; --j)
+            r[j] = r[j - 1];
+        r[j] = x;
+        moves += i - j;
+    }
+    if (moves > 4L * plainCount)
+        std::sort(r, r + plainCount, [](const PlainRegion& x, const PlainRegion& y) { return x.start < y.start; });
+    for (int j = 1; j < plainCount; ++j)
+    {
+        if (r[j].start <= r[j - 1].end)
+        {
+            plainCount = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Resynthesiser::passPlainBelow(int a, int b) noexcept
+{
+    PlainRegion* const r = plain.getData();
+    PlainRegion* const rEnd = r + plainCount;
+    // Disjoint and in start order, so their ends are in order too.
+    for (PlainRegion* x = std::partition_point(r, rEnd, [a](const PlainRegion& y) { return y.end < a; });
+         x != rEnd && x->start <= b; ++x)
+    {
+        if (x->passed || x->order >= current)
+            continue;
+        std::fill(lastSteady.getData() + x->start, lastSteady.getData() + x->end + 1, synthSlot);
+        passThrough(x->start, x->end);
+        x->passed = true;
+    }
+}
+
+void Resynthesiser::passHeldRegions() noexcept
+{
+    const PlainRegion* const r = plain.getData();
+    // Neighbours merge into one run; a region passed early needs only its steady history again.
+    for (int j = 0; j < plainCount;)
+    {
+        int e = j + 1;
+        while (e < plainCount && r[e].start == r[e - 1].end + 1)
+            ++e;
+        std::fill(lastSteady.getData() + r[j].start, lastSteady.getData() + r[e - 1].end + 1, synthSlot);
+        for (int x = j; x < e;)
+        {
+            if (r[x].passed)
+            {
+                ++x;
+                continue;
+            }
+            int y = x + 1;
+            while (y < e && !r[y].passed)
+                ++y;
+            passThrough(r[x].start, r[y - 1].end);
+            x = y;
+        }
+        j = e;
+    }
+    plainCount = 0;
 }
 
 void Resynthesiser::settleFrameOnly(int a, int b) noexcept
@@ -395,25 +569,32 @@ Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const Spectra
         const float cosTheta = std::cos(theta);
         const float sinTheta = std::sin(theta);
         shifted[0].section(a, b - a + 1).setPhase(cosTheta, sinTheta);
-        // Rotating by the unit phasor of s_c conj(s_0) keeps the channels' phase difference
-        // without computing either angle.
+        const Phasor locked{cosTheta, sinTheta};
         const int offset = k - p.bin;
-        const float* s0re = src[0].getRe();
+        // Bins whose source q = j - offset lies in the spectrum need no clamp.
+        const int innerFirst = std::clamp(offset, a, b + 1);
+        const int innerLast = std::max(std::min(b, bins - 1 + offset), innerFirst - 1);
+        const float* s0 = src[0].getRe();
         for (int c = 1; c < channels; ++c)
         {
-            const float* s = src[c].getRe();
-            for (int j = a; j <= b; ++j)
-            {
-                const int q = std::clamp(j - offset, 0, bins - 1);
-                const Phasor u = unitPhasor(s[2 * q], s[2 * q + 1]);
-                const Phasor v = unitPhasor(s0re[2 * q], s0re[2 * q + 1]);
-                const float dRe = u.re * v.re + u.im * v.im;
-                const float dIm = u.im * v.re - u.re * v.im;
-                const ComplexVector::Element e = shifted[c].element(j);
-                const float m = hypotOf(*e.re, *e.im);
-                *e.re = m * (cosTheta * dRe - sinTheta * dIm);
-                *e.im = m * (sinTheta * dRe + cosTheta * dIm);
-            }
+            const float* sc = src[c].getRe();
+            float* e = shifted[c].getRe();
+            const auto lockClamped = [&](int from, int to) {
+                for (int j = from; j <= to; ++j)
+                {
+                    const int q = std::clamp(j - offset, 0, bins - 1);
+                    lockBin(e + 2 * j, sc + 2 * q, s0 + 2 * q, locked);
+                }
+            };
+            lockClamped(a, innerFirst - 1);
+            const int count = innerLast - innerFirst + 1;
+            const int q0 = innerFirst - offset;
+            float* const run = lockScratch.getData();
+            if (count > 0 && lockRun(run, e + 2 * innerFirst, sc + 2 * q0, s0 + 2 * q0, count, locked))
+                std::copy_n(run, 2 * count, e + 2 * innerFirst);
+            else
+                lockClamped(innerFirst, innerLast);
+            lockClamped(innerLast + 1, b);
         }
     }
     return {a, b};
@@ -431,8 +612,9 @@ bool Resynthesiser::fits(const AnalysisFrame& f) const noexcept
     return true;
 }
 
-Resynthesiser::OldestSteady Resynthesiser::oldestSteady(int first, int last, int slot) const noexcept
+Resynthesiser::OldestSteady Resynthesiser::oldestSteady(int first, int last, int slot) noexcept
 {
+    passPlainBelow(std::max(first, 0), std::min(last, bins - 1));
     const int r = ring.size();
     int bestAge = -1;
     int bestSlot = 0;
@@ -511,6 +693,49 @@ void Resynthesiser::synthesizeRelease(const SpectralPeak& p, const AnalysisFrame
     addToOut(shifted.get(), s.first, s.last);
 }
 
+void Resynthesiser::synthesizePeak(AnalysisFrame& f, int index) noexcept
+{
+    current = index;
+    SpectralPeak& p = f.peaks[index];
+    const bool inside = inRange(p.start, p.end);
+    if (p.gain != 1.0f && inside)
+    {
+        passPlainBelow(p.start, p.end);
+        settleFrameOnly(p.start, p.end);
+        for (int c = 0; c < channels; ++c)
+            f.spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
+    }
+    switch (p.state)
+    {
+    case peakStateSteady:
+    {
+        const int first = std::max(p.start, 0);
+        const int last = std::min(p.end, bins - 1);
+        if (first <= last)
+            std::fill(lastSteady.getData() + first, lastSteady.getData() + last + 1, synthSlot);
+        if (p.ratio == 1.0f)
+        {
+            if (inside)
+                passThrough(p.start, p.end);
+        }
+        else
+        {
+            const Span span = shiftRegion(f.spectra.get(), p);
+            addToOut(shifted.get(), span.first, span.last);
+        }
+        break;
+    }
+    case peakStateAttack:
+        synthesizeAttack(p, f);
+        break;
+    case peakStateRelease:
+        synthesizeRelease(p, f);
+        break;
+    default:
+        break;
+    }
+}
+
 AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) noexcept
 {
     if (!initialised)
@@ -524,80 +749,22 @@ AnalysisFrame* Resynthesiser::synthesize(AnalysisFrame* f, Vector<float>* hop) n
     }
 
     AnalysisFrame* leaving = ring.empty() ? nullptr : ring.at(ring.newestIndex() + 1);
-    const int s = ring.push(*f);
-    f->synthIndex = s;
+    synthSlot = ring.push(*f);
+    f->synthIndex = synthSlot;
     frameSpectra = f->spectra.get();
     binSum.fill(BinSum::none);
 
-    // Neighbouring steady regions are recorded in lastSteady, and neighbouring passed regions
-    // noted, one span at a time; a span is closed before anything else is added or read.
-    Span steadySpan{0, -1};
-    Span passSpan{0, -1};
-    const auto closePass = [&] {
-        if (passSpan.last >= passSpan.first)
-            passThrough(passSpan.first, passSpan.last);
-        passSpan = {0, -1};
-    };
-    const auto closeSteady = [&] {
-        if (steadySpan.last >= steadySpan.first)
-            std::fill(lastSteady.getData() + steadySpan.first, lastSteady.getData() + steadySpan.last + 1, s);
-        steadySpan = {0, -1};
-    };
-    const auto extend = [](Span& span, int first, int last, const auto& close) {
-        if (span.last < span.first || first != span.last + 1)
-        {
-            close();
-            span.first = first;
-        }
-        span.last = last;
-    };
-    for (SpectralPeak& p : f->peaks)
+    if (holdPlainRegions(*f))
     {
-        const bool inside = inRange(p.start, p.end);
-        if (p.gain != 1.0f && inside)
-        {
-            closePass();
-            settleFrameOnly(p.start, p.end);
-            for (int c = 0; c < channels; ++c)
-                f->spectra[c].section(p.start, p.end - p.start + 1).scale(p.gain);
-        }
-        switch (p.state)
-        {
-        case peakStateSteady:
-        {
-            const int first = std::max(p.start, 0);
-            const int last = std::min(p.end, bins - 1);
-            if (first <= last)
-                extend(steadySpan, first, last, closeSteady);
-            if (p.ratio == 1.0f)
-            {
-                if (inside)
-                    extend(passSpan, p.start, p.end, closePass);
-            }
-            else
-            {
-                closePass();
-                const Span span = shiftRegion(f->spectra.get(), p);
-                addToOut(shifted.get(), span.first, span.last);
-            }
-            break;
-        }
-        case peakStateAttack:
-            closePass();
-            closeSteady();
-            synthesizeAttack(p, *f);
-            break;
-        case peakStateRelease:
-            closePass();
-            closeSteady();
-            synthesizeRelease(p, *f);
-            break;
-        default:
-            break;
-        }
+        for (int j = 0; j < otherCount; ++j)
+            synthesizePeak(*f, others[j]);
     }
-    closePass();
-    closeSteady();
+    else
+    {
+        for (int i = 0; i < static_cast<int>(f->peaks.size()); ++i)
+            synthesizePeak(*f, i);
+    }
+    passHeldRegions();
     emit(hop);
     // The next frame locks its phases to this one's output.
     previousOut.swap(out[0]);
@@ -617,11 +784,11 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
         float* o = out[c].getRe();
         const float* f = frameSpectra[c].getRe();
         float* x = packed.getData();
-        // Bins 1 .. N/2 - 1 are gathered into the packed layout as they stand and multiplied in
-        // place by the table's kernel, whose products are those of the complex product. A passed
-        // bin goes in as x rather than 0 + x, and a bin with nothing as 0 rather than 0 times the
-        // rotation: they differ at most in the sign of a zero, which leaves every nonzero value of
-        // the inverse transform as it was and is lost in the overlap-add (its sums start at +0).
+        // Bins 1 .. N/2 - 1 go into the packed layout already multiplied by the rotation, read
+        // from wherever their sum lies. A passed bin goes in as x rather than 0 + x, and a bin with
+        // nothing as 0 rather than 0 times the rotation: they differ at most in the sign of a zero,
+        // which leaves every nonzero value of the inverse transform as it was and is lost in the
+        // overlap-add (its sums start at +0).
         // Channel 0's output is kept exact and whole: the next frame reads its phases.
         const int last = bins - 1;
         for (int k = 0; k < bins;)
@@ -629,10 +796,6 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
             const int end = sameUntil(sum, k, bins);
             const int from = std::max(k, 1);
             const int to = std::min(end, last);
-            const auto gather = [&](const float* z) {
-                if (from < to)
-                    std::memcpy(x + 2 * from, z + 2 * from, static_cast<std::size_t>(2 * (to - from)) * sizeof(float));
-            };
             switch (sum[k])
             {
             case BinSum::none:
@@ -642,21 +805,30 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
                     std::fill(o + 2 * k, o + 2 * end, 0.0f);
                 break;
             case BinSum::inOut:
-                gather(o);
+                rotatedInto<false>(x, o, w, from, to);
                 break;
             case BinSum::frameOnly:
-                gather(f);
                 if (c == 0)
                 {
-                    for (int i = 2 * k; i < 2 * end; ++i)
-                        o[i] = f[i] + 0.0f;
+                    rotatedInto<true>(x, f, w, from, to, o);
+                    // DC and Nyquist lie outside the packed pairs.
+                    for (const int edge : {k, end - 1})
+                    {
+                        if (edge < from || edge >= to)
+                        {
+                            o[2 * edge] = f[2 * edge] + 0.0f;
+                            o[2 * edge + 1] = f[2 * edge + 1] + 0.0f;
+                        }
+                    }
+                }
+                else
+                {
+                    rotatedInto<false>(x, f, w, from, to);
                 }
                 break;
             }
             k = end;
         }
-        // The kernel takes floats 0 and 1 as a (DC, Nyquist) pair: they are set after it.
-        tvrfTable().mulPacked(x, w, last);
         const auto binValue = [&](int k, int part) {
             switch (sum[k])
             {

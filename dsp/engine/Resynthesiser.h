@@ -78,7 +78,8 @@ private:
     };
 
     bool fits(const AnalysisFrame& f) const noexcept; // sized for N and at least our channels
-    OldestSteady oldestSteady(int first, int last, int slot) const noexcept;
+    OldestSteady oldestSteady(int first, int last, int slot) noexcept;
+    void synthesizePeak(AnalysisFrame& f, int index) noexcept; // the region of peak index of f
     void synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void synthesizeRelease(const SpectralPeak& p, const AnalysisFrame& f) noexcept;
     void computeNorm();
@@ -99,6 +100,20 @@ private:
         frameOnly, // the sum is 0 + the frame's bin (a passed region's)
     };
     void addToOut(ComplexVector* src, int a, int b) noexcept;
+    // Steady regions with ratio 1 and gain 1 are most of a frame and land mostly where nothing
+    // else does: they are held back and passed in bin order, in long runs, after the other
+    // regions; one that something else is about to touch (or read the steady history of) is
+    // passed first when its peak came earlier. Held back only while no two of them overlap.
+    struct PlainRegion
+    {
+        int start;
+        int end;
+        int order; // index of its peak in the frame
+        bool passed;
+    };
+    bool holdPlainRegions(const AnalysisFrame& f) noexcept; // false: none held, pass each as it comes
+    void passPlainBelow(int a, int b) noexcept; // held regions on a .. b whose peak came before current
+    void passHeldRegions() noexcept;
     void subtractFromOut(ComplexVector* src, int a, int b) noexcept; // bins already in out
     void passThrough(int a, int b) noexcept; // bins a .. b of the frame, unchanged
     void settleFrameOnly(int a, int b) noexcept; // into out, before the frame's bins change
@@ -120,9 +135,16 @@ private:
     Vector<int> lastSteady; // ring slot of the last frame in which each bin was steady
     ComplexVector previousOut; // channel 0's previous output spectrum, origin at the centre
     Vector<float> packed;
+    Vector<float> lockScratch; // phase locking of a run of bins, before it is known to be finite
     std::unique_ptr<ComplexVector[]> out;
     Vector<BinSum> binSum; // where each bin's sum of this hop lies
     ComplexVector* frameSpectra = nullptr; // of the frame being synthesised
+    Vector<PlainRegion> plain; // held back, in bin order
+    int plainCount = 0;
+    Vector<int> others; // the other peaks' indices, in frequency order
+    int otherCount = 0;
+    int current = 0; // index of the peak being synthesised
+    int synthSlot = 0; // ring slot of the frame being synthesised
     Vector<float> norm;
     Vector<float> frameOut;
     std::unique_ptr<Vector<float>[]> overlap; // rings of N, from overlapStart

@@ -5,6 +5,7 @@
 #include "dsp/vector/Status.h"
 #include "dsp/vector/VectorTable.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -71,6 +72,14 @@ void CtvrfFFTPrimitive::inverse(float* dst, const float* src)
     if (status != 0)
     {
         tvrfTable().zero(dst, frameSize);
+        return;
+    }
+    // Unpadded, the whole result is wanted: it goes straight to dst unless dst overlaps src.
+    const auto address = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::uintptr_t bytes = sizeof(float) * static_cast<std::uintptr_t>(fftSize);
+    if (frameSize == fftSize && (address(dst) + bytes <= address(src) || address(src) + bytes <= address(dst)))
+    {
+        build.inverse(src, dst, spec, workBuffer);
         return;
     }
     build.inverse(src, timeBuffer, spec, workBuffer);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -640,6 +641,79 @@ TEST(Resynthesiser, ReleaseShiftsOnlyTheSteadyPart)
     EXPECT_LT(std::abs(tone(y, from, to, hzA, c.sampleRate)), 0.01);
     EXPECT_NEAR(std::abs(tone(y, from, to, hzB, c.sampleRate)), 0.3, 0.01);
     EXPECT_LT(std::abs(tone(y, from, to, ratio * hzB, c.sampleRate)), 0.01);
+}
+
+// A steady region with ratio 1 and gain 1 adds the frame's bins in its peak's turn, as a release
+// region with ratio 1 does: where two regions shifted from either side land on it, the three sums
+// come out with the same bits whatever the order of the peaks, and also when passed regions overlap.
+TEST(Resynthesiser, PassedRegionsAddInTheirPeaksTurn)
+{
+    const Config c{11025.0f, 2048, 256, 2};
+    const int bins = c.fftSize / 2 + 1;
+    const float binHz = c.sampleRate / static_cast<float>(c.fftSize);
+    struct Region
+    {
+        int start, bin, end;
+        float ratio;
+    };
+    // q1 (shifted up about 5 bins) and q2 (down 6) both land on bins 49 .. 52 of p.
+    const Region p{48, 52, 55, 1.0f}, q1{40, 44, 47, 1.12f}, q2{56, 60, 63, 0.9f};
+    const Region below{0, 20, 39, 1.0f}, above{64, 100, bins - 1, 1.0f}, overlapping{50, 51, 53, 1.0f};
+    const std::vector<std::vector<Region>> orders = {{p, q1, q2, below, above},
+                                                     {q1, p, q2, above, below},
+                                                     {q1, q2, p, below, above},
+                                                     {below, q2, above, q1, p},
+                                                     {p, q1, overlapping, q2, below, above}};
+    for (const std::vector<Region>& order : orders)
+    {
+        Audio out[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            Resynthesiser synth;
+            ASSERT_TRUE(synth.init(c.sampleRate, c.fftSize, c.hopSize, c.channels, 300.0f));
+            AnalysisFrame f;
+            f.init(c.fftSize, c.fftSize / 4, c.channels);
+            std::mt19937 random(5u);
+            std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                for (int i = 0; i < 2 * bins; ++i)
+                    f.spectra[ch].getRe()[i] = value(random);
+            }
+            f.frequency.fill(0.0f);
+            for (const Region& r : order)
+            {
+                SpectralPeak peak;
+                peak.start = r.start;
+                peak.bin = r.bin;
+                peak.end = r.end;
+                peak.frequency = static_cast<float>(r.bin) * binHz;
+                peak.ratio = r.ratio;
+                peak.state = r.ratio == 1.0f && run == 1 ? peakStateRelease : peakStateSteady;
+                f.peaks.push_back(peak);
+            }
+            Vector<float> hops[2];
+            out[run].resize(static_cast<std::size_t>(c.channels));
+            for (int ch = 0; ch < c.channels; ++ch)
+                hops[ch].allocate(c.hopSize);
+            // One frame length of hops, each locking its phases to the output before.
+            for (int j = 0; j < c.fftSize / c.hopSize; ++j)
+            {
+                synth.synthesize(&f, hops);
+                for (int ch = 0; ch < c.channels; ++ch)
+                    out[run][static_cast<std::size_t>(ch)].insert(out[run][static_cast<std::size_t>(ch)].end(),
+                                                                  hops[ch].getData(), hops[ch].getData() + c.hopSize);
+            }
+        }
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            const std::vector<float>& held = out[0][static_cast<std::size_t>(ch)];
+            const std::vector<float>& added = out[1][static_cast<std::size_t>(ch)];
+            ASSERT_EQ(held.size(), added.size());
+            EXPECT_EQ(std::memcmp(held.data(), added.data(), held.size() * sizeof(float)), 0)
+                << "order " << &order - orders.data() << ", channel " << ch;
+        }
+    }
 }
 
 TEST(Resynthesiser, AfterAResetARegionWithoutItsSteadyFramePassesUnchanged)
