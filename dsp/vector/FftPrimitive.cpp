@@ -59,6 +59,15 @@ void CtvrfFFTPrimitive::forward(float* dst, const float* src)
         table.zero(dst, fftSize);
         return;
     }
+    // Without padding the build reads the caller's frame itself, windowing it as it goes.
+    if (frameSize == fftSize)
+    {
+        if (windowType != 0)
+            build.forwardWindowed(src, window, dst, spec, workBuffer);
+        else
+            build.forward(src, dst, spec, workBuffer);
+        return;
+    }
     std::memcpy(timeBuffer, src, sizeof(float) * static_cast<std::size_t>(frameSize));
     table.zero(timeBuffer + frameSize, fftSize - frameSize);
     if (windowType != 0)
@@ -71,6 +80,11 @@ void CtvrfFFTPrimitive::inverse(float* dst, const float* src)
     if (status != 0)
     {
         tvrfTable().zero(dst, frameSize);
+        return;
+    }
+    if (frameSize == fftSize)
+    {
+        build.inverse(src, dst, spec, workBuffer); // the whole result is wanted: no copy
         return;
     }
     build.inverse(src, timeBuffer, spec, workBuffer);

@@ -92,7 +92,12 @@ int fftRealInit_AVX(RealFftSpec** record, int order, int mode, int hint, void* r
 
 int fftRealForward_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
 {
-    return avxFft::forwardEntry(src, dst, record, workBuffer);
+    return avxFft::forwardEntry(src, nullptr, dst, record, workBuffer);
+}
+
+int fftRealForwardWindowed_AVX(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
+{
+    return avxFft::forwardEntry(src, window, dst, record, workBuffer);
 }
 
 int fftRealInverse_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
@@ -101,5 +106,5 @@ int fftRealInverse_AVX(const float* src, float* dst, const RealFftSpec* record, 
 }
 
 const RealFftBuild realFftAvx = {
-    "AVX", fftRealGetSize_AVX, fftRealInit_AVX, fftRealForward_AVX, fftRealInverse_AVX, avxFft::B::firstOrder, avxFft::B::lastOrder,
+    "AVX", fftRealGetSize_AVX, fftRealInit_AVX, fftRealForward_AVX, fftRealForwardWindowed_AVX, fftRealInverse_AVX, avxFft::B::firstOrder, avxFft::B::lastOrder,
 };

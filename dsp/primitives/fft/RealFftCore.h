@@ -78,15 +78,19 @@ void twiddledPass(int radix, bool last, float* area, std::size_t values, std::si
         last ? radixPass<8, S, true>(area, values, m, twiddles, dst) : radixPass<8, S, false>(area, values, m, twiddles, dst);
 }
 
-// The unnormalised DFT of n interleaved complex values with the exponent's sign S, src to dst in
-// natural order. The passes work in dst when it is aligned and distinct from src, else in work
-// (8n bytes, 32-byte aligned).
+// The unnormalised DFT of n interleaved complex values with the exponent's sign S, src (times
+// window, element by element, when window is not null) to dst in natural order. The passes work
+// in dst when it is aligned and distinct from src, else in work (8n bytes, 32-byte aligned).
 template <int S>
-void coreTransform(const float* src, float* dst, std::size_t n, const float* twiddles, const std::int32_t* bitReverse, float* work)
+void coreTransform(const float* src, const float* window, float* dst, std::size_t n, const float* twiddles,
+                   const std::int32_t* bitReverse, float* work)
 {
     const bool dstServes = src != dst && reinterpret_cast<std::uintptr_t>(dst) % B::areaAlignment == 0;
     float* area = dstServes ? dst : work;
-    firstPass<S>(src, area, n, bitReverse);
+    if (window != nullptr)
+        firstPass<S, true>(src, window, area, n, bitReverse);
+    else
+        firstPass<S, false>(src, nullptr, area, n, bitReverse);
 
     int radices[16];
     const int count = passPlan(log2Of(n), radices);

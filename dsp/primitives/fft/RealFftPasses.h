@@ -116,15 +116,26 @@ void butterfly8(const Cx* b, Cx* out)
 // z[j + p n/4] and writes its four outputs to positions 4 rev(j) .. 4 rev(j) + 3. Four butterflies
 // at a time are computed with one butterfly per lane and turned by a transpose into one butterfly
 // per register; with eight lanes their partners j + n/8, whose outputs complete the groups of
-// eight, ride in the high half.
-template <int S>
-void firstPassQuad(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse, std::size_t j)
+// eight, ride in the high half. A window, when given, multiplies each source float as it is read:
+// the same products as a separate windowing pass, without its trip through memory.
+template <int S, bool Windowed>
+void firstPassQuad(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
+                   std::size_t j)
 {
     const std::size_t quarter = n / 4;
     const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
     Cx a[4];
     for (std::size_t p = 0; p < 4; ++p)
-        L::loadComplex(src + 2 * (j + p * quarter), partner, a[p].re, a[p].im);
+    {
+        const std::size_t at = 2 * (j + p * quarter);
+        L::loadComplex(src + at, partner, a[p].re, a[p].im);
+        if constexpr (Windowed)
+        {
+            Cx w;
+            L::loadComplex(window + at, partner, w.re, w.im);
+            a[p] = {L::mul(a[p].re, w.re), L::mul(a[p].im, w.im)};
+        }
+    }
     Cx y[4];
     butterfly4<S>(a[0], a[1], a[2], a[3], y);
     L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
@@ -136,15 +147,15 @@ void firstPassQuad(const float* src, float* area, std::size_t n, const std::int3
 // The walk reads every eighth entry of the bit-reversal table: entry 8t gives j0 = 2 B[8t], whose
 // butterflies j0 .. j0 + 3 and j0 + n/8 .. j0 + n/8 + 3 fill the strips of 8 values that start at
 // 8t + m n/4 (m = 0 .. 3), so consecutive steps write next to each other.
-template <int S>
-void firstPass(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse)
+template <int S, bool Windowed>
+void firstPass(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse)
 {
     for (std::size_t t = 0; t < n / 32; ++t)
     {
         const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
-        firstPassQuad<S>(src, area, n, bitReverse, j0);
+        firstPassQuad<S, Windowed>(src, window, area, n, bitReverse, j0);
         if constexpr (V == 4)
-            firstPassQuad<S>(src, area, n, bitReverse, j0 + n / 8);
+            firstPassQuad<S, Windowed>(src, window, area, n, bitReverse, j0 + n / 8);
     }
 }
 
