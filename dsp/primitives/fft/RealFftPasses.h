@@ -75,7 +75,7 @@ constexpr float rootHalf = 0.70710683f;
 // out[r] = sum_q b[q] w8^(qr): sums and differences of b[q] and b[q + 4]; the differences turned by
 // w8^q feed the odd outputs, the sums the even ones.
 template <int S>
-void butterfly8(const Cx* b, Cx* out)
+[[gnu::always_inline]] inline void butterfly8(const Cx* b, Cx* out)
 {
     const Reg plus = L::broadcast(rootHalf);
     const Reg minus = L::broadcast(-rootHalf);
@@ -119,8 +119,7 @@ void butterfly8(const Cx* b, Cx* out)
 // eight, ride in the high half. A window, when given, multiplies each source float as it is read:
 // the same products as a separate windowing pass, without its trip through memory.
 template <int S, bool Windowed>
-void firstPassQuad(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
-                   std::size_t j)
+[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx* y)
 {
     const std::size_t quarter = n / 4;
     const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
@@ -136,12 +135,25 @@ void firstPassQuad(const float* src, const float* window, float* area, std::size
             a[p] = {L::mul(a[p].re, w.re), L::mul(a[p].im, w.im)};
         }
     }
-    Cx y[4];
     butterfly4<S>(a[0], a[1], a[2], a[3], y);
     L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
     L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
+}
+
+// The group of output u of the butterflies from j: its place in the area, in floats.
+std::size_t firstPassPlace(const std::int32_t* bitReverse, std::size_t j, std::size_t u)
+{
+    return 4 * static_cast<std::size_t>(bitReverse[j + u]);
+}
+
+template <int S, bool Windowed>
+void firstPassQuad(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
+                   std::size_t j)
+{
+    Cx y[4];
+    firstPassButterflies<S, Windowed>(src, window, n, j, y);
     for (std::size_t u = 0; u < 4; ++u)
-        storeGroup(area + 4 * static_cast<std::size_t>(bitReverse[j + u]), y[u]);
+        storeGroup(area + firstPassPlace(bitReverse, j, u), y[u]);
 }
 
 // The walk reads every eighth entry of the bit-reversal table: entry 8t gives j0 = 2 B[8t], whose
