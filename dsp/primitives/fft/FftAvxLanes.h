@@ -13,6 +13,18 @@ struct FftAvxLanes
     static Reg mul(Reg a, Reg b) { return _mm256_mul_ps(a, b); }
     static Reg negate(Reg a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
 
+    static Reg loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
+    static void storeUnaligned(float* p, Reg v) { _mm256_storeu_ps(p, v); }
+    // Shuffles and interleaves act within each 128-bit half, as on four lanes.
+    template <int Pattern>
+    static Reg shuffle(Reg a, Reg b)
+    {
+        return _mm256_shuffle_ps(a, b, Pattern);
+    }
+    static Reg unpackLow(Reg a, Reg b) { return _mm256_unpacklo_ps(a, b); }
+    static Reg unpackHigh(Reg a, Reg b) { return _mm256_unpackhi_ps(a, b); }
+    static Reg swapHalves(Reg a) { return _mm256_permute2f128_ps(a, a, 0x01); }
+
     // Four interleaved complex values from p in the low half, four from p + partner in the high half.
     static void loadComplex(const float* p, std::ptrdiff_t partner, Reg& re, Reg& im)
     {

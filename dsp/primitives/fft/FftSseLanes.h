@@ -13,6 +13,18 @@ struct FftSseLanes
     static Reg mul(Reg a, Reg b) { return _mm_mul_ps(a, b); }
     static Reg negate(Reg a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
 
+    static Reg loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+    static void storeUnaligned(float* p, Reg v) { _mm_storeu_ps(p, v); }
+    template <int Pattern>
+    static Reg shuffle(Reg a, Reg b)
+    {
+        return _mm_shuffle_ps(a, b, Pattern);
+    }
+    static Reg unpackLow(Reg a, Reg b) { return _mm_unpacklo_ps(a, b); }
+    static Reg unpackHigh(Reg a, Reg b) { return _mm_unpackhi_ps(a, b); }
+    // One half only: the eight-lane build's exchange of halves is nothing here.
+    static Reg swapHalves(Reg a) { return a; }
+
     // Four interleaved complex values from p; the partner offset serves the eight-lane build only.
     static void loadComplex(const float* p, std::ptrdiff_t, Reg& re, Reg& im)
     {
