@@ -25,11 +25,16 @@ struct FftSseLanes
     // One half only: the eight-lane build's exchange of halves is nothing here.
     static Reg swapHalves(Reg a) { return a; }
 
-    // Four interleaved complex values from p; the partner offset serves the eight-lane build only.
-    static void loadComplex(const float* p, std::ptrdiff_t, Reg& re, Reg& im)
+    // Four interleaved complex values from p, as they lie (loadComplexFloats) or split into real
+    // and imaginary parts (splitComplex); the partner offset serves the eight-lane build only.
+    static void loadComplexFloats(const float* p, std::ptrdiff_t, Reg& a, Reg& b)
     {
-        const Reg a = _mm_loadu_ps(p);
-        const Reg b = _mm_loadu_ps(p + 4);
+        a = _mm_loadu_ps(p);
+        b = _mm_loadu_ps(p + 4);
+    }
+
+    static void splitComplex(Reg a, Reg b, Reg& re, Reg& im)
+    {
         re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     }

@@ -116,8 +116,9 @@ template <int S>
 // z[j + p n/4] and writes its four outputs to positions 4 rev(j) .. 4 rev(j) + 3. Four butterflies
 // at a time are computed with one butterfly per lane and turned by a transpose into one butterfly
 // per register; with eight lanes their partners j + n/8, whose outputs complete the groups of
-// eight, ride in the high half. A window, when given, multiplies each source float as it is read:
-// the same products as a separate windowing pass, without its trip through memory.
+// eight, ride in the high half. A window, when given, multiplies each source float as it is read,
+// before the parts are split: the same products as a separate windowing pass, without its trip
+// through memory.
 template <int S, bool Windowed>
 [[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx* y)
 {
@@ -127,13 +128,18 @@ template <int S, bool Windowed>
     for (std::size_t p = 0; p < 4; ++p)
     {
         const std::size_t at = 2 * (j + p * quarter);
-        L::loadComplex(src + at, partner, a[p].re, a[p].im);
+        Reg floats0; // values 0, 1 (and their partners)
+        Reg floats1; // values 2, 3
+        L::loadComplexFloats(src + at, partner, floats0, floats1);
         if constexpr (Windowed)
         {
-            Cx w;
-            L::loadComplex(window + at, partner, w.re, w.im);
-            a[p] = {L::mul(a[p].re, w.re), L::mul(a[p].im, w.im)};
+            Reg window0;
+            Reg window1;
+            L::loadComplexFloats(window + at, partner, window0, window1);
+            floats0 = L::mul(floats0, window0);
+            floats1 = L::mul(floats1, window1);
         }
+        L::splitComplex(floats0, floats1, a[p].re, a[p].im);
     }
     butterfly4<S>(a[0], a[1], a[2], a[3], y);
     L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
