@@ -80,6 +80,7 @@ void widenRun(float* p, Cx first, Cx second, const WidenTwiddles& w)
 // Passes 1 and 2 in one sweep: two consecutive steps of pass 1 (entries 8t and 8t + 8 of the
 // bit-reversal table, t even) make, for each output u, the two groups of one run of pass 2, which
 // is finished before it is stored. Saves pass 2 its trip through memory.
+static_assert(B::firstOrder >= 8, "pass 1 takes an even number of steps: n / 32 for n >= 128 complex values");
 template <int S, bool Windowed>
 void firstTwoPasses(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
                     const float* twiddles)

@@ -8,6 +8,8 @@
 // read before any is written, so both operations work in place; elements 0 and 1 are never
 // touched. M >= 2V.
 
+static_assert((std::size_t{1} << (B::firstOrder - 2)) >= V, "the M/2 bins of each end fill whole steps");
+
 struct SpectrumStep
 {
     Reg frontRe, frontIm; // bins from k
