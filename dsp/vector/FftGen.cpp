@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <new>
 
 CtvrfFFTGen::CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexcept
@@ -44,16 +43,6 @@ int CtvrfFFTGen::createSpec()
 void CtvrfFFTGen::freeSpec()
 {
 }
-
-namespace
-{
-// Whether the n floats at a and those at b share no element.
-bool apart(const float* a, const float* b, int n)
-{
-    const std::less<const float*> before;
-    return !before(a, b + n) || !before(b, a + n);
-}
-} // namespace
 
 // Without padding and with separate buffers the transform reads the input itself: the copy, the
 // window and the bit reversal become one sweep.

@@ -3,6 +3,8 @@
 #include "dsp/vector/AllocHooks.h"
 #include "dsp/vector/PowerOfTwo.h"
 
+#include <functional>
+
 namespace
 {
 // The largest size whose byte counts (5 n + 4 for the portable trigonometric table) fit in an int.
@@ -31,6 +33,12 @@ void CtvrfFFT_If::operator delete(void* block) noexcept
 int CtvrfFFT_If::log2Ceil(int n) noexcept
 {
     return ::log2Ceil(n);
+}
+
+bool CtvrfFFT_If::apart(const float* a, const float* b, int n) noexcept
+{
+    const std::less<const float*> before;
+    return !before(a, b + n) || !before(b, a + n);
 }
 
 bool CtvrfFFT_If::validCreateArguments(int frameSize, int padFactor, int windowType) noexcept

@@ -57,6 +57,10 @@ protected:
     template <class Fft>
     static int destroyAs(CtvrfFFT_If*& fft);
 
+    // Whether the n floats at a and the n at b share no element: the transforms may then read one
+    // and write the other directly.
+    static bool apart(const float* a, const float* b, int n) noexcept;
+
     // Fills window (frameSize values) for a window type: 0 rectangular, 1 sine, 2 Hann, 3 Hamming,
     // 4 Blackman, 5 triangular, 6 squared triangular, 7 zero. Other types leave it unfilled.
     void createWindow(int type);

@@ -5,7 +5,6 @@
 #include "dsp/vector/Status.h"
 #include "dsp/vector/VectorTable.h"
 
-#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -60,6 +59,16 @@ void CtvrfFFTPrimitive::forward(float* dst, const float* src)
         table.zero(dst, fftSize);
         return;
     }
+    // Without padding the build reads the caller's frame itself, windowing it as it goes; it works
+    // in place or between separate arrays, a partial overlap goes through the time buffer.
+    if (frameSize == fftSize && (dst == src || apart(dst, src, fftSize)))
+    {
+        if (windowType != 0)
+            build.forwardWindowed(src, window, dst, spec, workBuffer);
+        else
+            build.forward(src, dst, spec, workBuffer);
+        return;
+    }
     std::memcpy(timeBuffer, src, sizeof(float) * static_cast<std::size_t>(frameSize));
     table.zero(timeBuffer + frameSize, fftSize - frameSize);
     if (windowType != 0)
@@ -74,12 +83,9 @@ void CtvrfFFTPrimitive::inverse(float* dst, const float* src)
         tvrfTable().zero(dst, frameSize);
         return;
     }
-    // Unpadded, the whole result is wanted: it goes straight to dst unless dst overlaps src.
-    const auto address = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
-    const std::uintptr_t bytes = sizeof(float) * static_cast<std::uintptr_t>(fftSize);
-    if (frameSize == fftSize && (address(dst) + bytes <= address(src) || address(src) + bytes <= address(dst)))
+    if (frameSize == fftSize && (dst == src || apart(dst, src, fftSize)))
     {
-        build.inverse(src, dst, spec, workBuffer);
+        build.inverse(src, dst, spec, workBuffer); // the whole result is wanted: no copy
         return;
     }
     build.inverse(src, timeBuffer, spec, workBuffer);

@@ -35,7 +35,7 @@ private:
     void* workBuffer = nullptr;
     void* initBuffer = nullptr;
     void* specMemory = nullptr;
-    float* timeBuffer = nullptr;
+    float* timeBuffer = nullptr; // the padded, windowed frame; unpadded frames go to the build directly
 };
 
 class CtvrfFFTAVX final : public CtvrfFFTPrimitive

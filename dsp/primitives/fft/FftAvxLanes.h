@@ -13,24 +13,39 @@ struct FftAvxLanes
     static Reg mul(Reg a, Reg b) { return _mm256_mul_ps(a, b); }
     static Reg negate(Reg a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
 
-    // Four interleaved complex values from p in the low half, four from p + partner in the high half.
-    static void loadComplex(const float* p, std::ptrdiff_t partner, Reg& re, Reg& im)
+    static Reg loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
+    static void storeUnaligned(float* p, Reg v) { _mm256_storeu_ps(p, v); }
+    // Shuffles and interleaves act within each 128-bit half, as on four lanes.
+    template <int Pattern>
+    static Reg shuffle(Reg a, Reg b)
     {
-        const Reg a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + partner), 1);
-        const Reg b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + partner + 4), 1);
+        return _mm256_shuffle_ps(a, b, Pattern);
+    }
+    static Reg unpackLow(Reg a, Reg b) { return _mm256_unpacklo_ps(a, b); }
+    static Reg unpackHigh(Reg a, Reg b) { return _mm256_unpackhi_ps(a, b); }
+    static Reg swapHalves(Reg a) { return _mm256_permute2f128_ps(a, a, 0x01); }
+
+    // Four interleaved complex values from p in the low half, four from p + partner in the high
+    // half, as they lie (loadComplexFloats) or split into real and imaginary parts (splitComplex).
+    static void loadComplexFloats(const float* p, std::ptrdiff_t partner, Reg& a, Reg& b)
+    {
+        a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + partner), 1);
+        b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + partner + 4), 1);
+    }
+
+    static void splitComplex(Reg a, Reg b, Reg& re, Reg& im)
+    {
         re = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         im = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     }
 
-    // Eight values back to interleaved pairs, in 16-byte pieces that need no alignment.
+    // Eight values back to interleaved pairs, in two 32-byte stores that need no alignment.
     static void storeComplex(float* p, Reg re, Reg im)
     {
         const Reg low = _mm256_unpacklo_ps(re, im); // values 0, 1 | 4, 5
         const Reg high = _mm256_unpackhi_ps(re, im); // values 2, 3 | 6, 7
-        _mm_storeu_ps(p, _mm256_castps256_ps128(low));
-        _mm_storeu_ps(p + 4, _mm256_castps256_ps128(high));
-        _mm_storeu_ps(p + 8, _mm256_extractf128_ps(low, 1));
-        _mm_storeu_ps(p + 12, _mm256_extractf128_ps(high, 1));
+        _mm256_storeu_ps(p, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low, high, 0x31));
     }
 
     // 4 x 4 transpose within each 128-bit lane.

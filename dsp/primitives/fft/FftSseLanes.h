@@ -13,11 +13,28 @@ struct FftSseLanes
     static Reg mul(Reg a, Reg b) { return _mm_mul_ps(a, b); }
     static Reg negate(Reg a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
 
-    // Four interleaved complex values from p; the partner offset serves the eight-lane build only.
-    static void loadComplex(const float* p, std::ptrdiff_t, Reg& re, Reg& im)
+    static Reg loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+    static void storeUnaligned(float* p, Reg v) { _mm_storeu_ps(p, v); }
+    template <int Pattern>
+    static Reg shuffle(Reg a, Reg b)
     {
-        const Reg a = _mm_loadu_ps(p);
-        const Reg b = _mm_loadu_ps(p + 4);
+        return _mm_shuffle_ps(a, b, Pattern);
+    }
+    static Reg unpackLow(Reg a, Reg b) { return _mm_unpacklo_ps(a, b); }
+    static Reg unpackHigh(Reg a, Reg b) { return _mm_unpackhi_ps(a, b); }
+    // One half only: the eight-lane build's exchange of halves is nothing here.
+    static Reg swapHalves(Reg a) { return a; }
+
+    // Four interleaved complex values from p, as they lie (loadComplexFloats) or split into real
+    // and imaginary parts (splitComplex); the partner offset serves the eight-lane build only.
+    static void loadComplexFloats(const float* p, std::ptrdiff_t, Reg& a, Reg& b)
+    {
+        a = _mm_loadu_ps(p);
+        b = _mm_loadu_ps(p + 4);
+    }
+
+    static void splitComplex(Reg a, Reg b, Reg& re, Reg& im)
+    {
         re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     }

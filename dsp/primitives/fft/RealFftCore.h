@@ -2,7 +2,7 @@
 // twiddled passes. Included after RealFftPasses.h and the build's traits, aliased B:
 // B::plan (the build's rule), B::areaAlignment (bytes a destination needs to serve as the work
 // area) and B::widensGroups (pass 2 turns groups of 4 into groups of 8; the build then defines
-// widenPass<S> before including this file).
+// firstTwoPasses<S, Windowed>, passes 1 and 2 in one, before including this file).
 
 constexpr std::size_t chunkValues = 2048; // 16 KiB of complex floats: the early passes stay in L1
 
@@ -66,39 +66,49 @@ std::size_t segmentFloats(int radix, std::size_t m)
 template <int S>
 void twiddledPass(int radix, bool last, float* area, std::size_t values, std::size_t m, const float* twiddles, float* dst)
 {
-    if constexpr (B::widensGroups)
-        if (m == 4)
-        {
-            widenPass<S>(area, values, twiddles);
-            return;
-        }
     if (radix == 4)
         last ? radixPass<4, S, true>(area, values, m, twiddles, dst) : radixPass<4, S, false>(area, values, m, twiddles, dst);
     else
         last ? radixPass<8, S, true>(area, values, m, twiddles, dst) : radixPass<8, S, false>(area, values, m, twiddles, dst);
 }
 
-// The unnormalised DFT of n interleaved complex values with the exponent's sign S, src to dst in
-// natural order. The passes work in dst when it is aligned and distinct from src, else in work
-// (8n bytes, 32-byte aligned).
+// The unnormalised DFT of n interleaved complex values with the exponent's sign S, src (times
+// window, element by element, when window is not null) to dst in natural order. The passes work
+// in dst when it is aligned and distinct from src, else in work (8n bytes, 32-byte aligned).
 template <int S>
-void coreTransform(const float* src, float* dst, std::size_t n, const float* twiddles, const std::int32_t* bitReverse, float* work)
+void coreTransform(const float* src, const float* window, float* dst, std::size_t n, const float* twiddles,
+                   const std::int32_t* bitReverse, float* work)
 {
     const bool dstServes = src != dst && reinterpret_cast<std::uintptr_t>(dst) % B::areaAlignment == 0;
     float* area = dstServes ? dst : work;
-    firstPass<S>(src, area, n, bitReverse);
 
     int radices[16];
     const int count = passPlan(log2Of(n), radices);
     int pass = 0;
     std::size_t m = 4;
     const float* t = twiddles;
+    if constexpr (B::widensGroups)
+    {
+        // Pass 2 is never the last: the smallest order has two twiddled passes.
+        if (window != nullptr)
+            firstTwoPasses<S, true>(src, window, area, n, bitReverse, twiddles);
+        else
+            firstTwoPasses<S, false>(src, nullptr, area, n, bitReverse, twiddles);
+        t += segmentFloats(radices[0], m);
+        m *= static_cast<std::size_t>(radices[0]);
+        pass = 1;
+    }
+    else if (window != nullptr)
+        firstPass<S, true>(src, window, area, n, bitReverse);
+    else
+        firstPass<S, false>(src, nullptr, area, n, bitReverse);
+
     if (B::plan == PlanRule::avx && n > chunkValues)
     {
         // Every pass whose blocks stay within a chunk runs chunk by chunk, rereading its twiddles.
-        int chunkPasses = 0;
-        std::size_t chunkM = 4;
-        const float* chunkT = twiddles;
+        int chunkPasses = pass;
+        std::size_t chunkM = m;
+        const float* chunkT = t;
         for (; chunkM * static_cast<std::size_t>(radices[chunkPasses]) <= chunkValues; ++chunkPasses)
         {
             chunkT += segmentFloats(radices[chunkPasses], chunkM);
@@ -106,9 +116,9 @@ void coreTransform(const float* src, float* dst, std::size_t n, const float* twi
         }
         for (std::size_t chunk = 0; chunk < n; chunk += chunkValues)
         {
-            std::size_t cm = 4;
-            const float* ct = twiddles;
-            for (int i = 0; i < chunkPasses; ++i)
+            std::size_t cm = m;
+            const float* ct = t;
+            for (int i = pass; i < chunkPasses; ++i)
             {
                 twiddledPass<S>(radices[i], false, area + 2 * chunk, chunkValues, cm, ct, nullptr);
                 ct += segmentFloats(radices[i], cm);

@@ -106,14 +106,15 @@ private:
     float* owned = nullptr;
 };
 
-int forwardEntry(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
+// The forward transform of src, or of src times window (element by element) when window is not null.
+int forwardEntry(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
 {
     TransformSetup setup(src, dst, record, workBuffer);
     if (setup.status != fftStatus::ok)
         return setup.status;
     const int n = 1 << record->order;
     const std::size_t m = static_cast<std::size_t>(n / 2);
-    coreTransform<-1>(src, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+    coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
     if (record->scaleForward != 0)
         B::mulConst(record->scale, dst, n);
     const float re = dst[0];
@@ -142,7 +143,7 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
         preInverseTwoLevel(src, dst, m, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
-    coreTransform<1>(dst, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+    coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
     if (record->scaleInverse != 0)
         B::mulConst(record->scale, dst, n);
     return fftStatus::ok;

@@ -75,7 +75,7 @@ constexpr float rootHalf = 0.70710683f;
 // out[r] = sum_q b[q] w8^(qr): sums and differences of b[q] and b[q + 4]; the differences turned by
 // w8^q feed the odd outputs, the sums the even ones.
 template <int S>
-void butterfly8(const Cx* b, Cx* out)
+[[gnu::always_inline]] inline void butterfly8(const Cx* b, Cx* out)
 {
     const Reg plus = L::broadcast(rootHalf);
     const Reg minus = L::broadcast(-rootHalf);
@@ -116,35 +116,64 @@ void butterfly8(const Cx* b, Cx* out)
 // z[j + p n/4] and writes its four outputs to positions 4 rev(j) .. 4 rev(j) + 3. Four butterflies
 // at a time are computed with one butterfly per lane and turned by a transpose into one butterfly
 // per register; with eight lanes their partners j + n/8, whose outputs complete the groups of
-// eight, ride in the high half.
-template <int S>
-void firstPassQuad(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse, std::size_t j)
+// eight, ride in the high half. A window, when given, multiplies each source float as it is read,
+// before the parts are split: the same products as a separate windowing pass, without its trip
+// through memory.
+template <int S, bool Windowed>
+[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx* y)
 {
     const std::size_t quarter = n / 4;
     const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
     Cx a[4];
     for (std::size_t p = 0; p < 4; ++p)
-        L::loadComplex(src + 2 * (j + p * quarter), partner, a[p].re, a[p].im);
-    Cx y[4];
+    {
+        const std::size_t at = 2 * (j + p * quarter);
+        Reg floats0; // values 0, 1 (and their partners)
+        Reg floats1; // values 2, 3
+        L::loadComplexFloats(src + at, partner, floats0, floats1);
+        if constexpr (Windowed)
+        {
+            Reg window0;
+            Reg window1;
+            L::loadComplexFloats(window + at, partner, window0, window1);
+            floats0 = L::mul(floats0, window0);
+            floats1 = L::mul(floats1, window1);
+        }
+        L::splitComplex(floats0, floats1, a[p].re, a[p].im);
+    }
     butterfly4<S>(a[0], a[1], a[2], a[3], y);
     L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
     L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
+}
+
+// The group of output u of the butterflies from j: its place in the area, in floats.
+std::size_t firstPassPlace(const std::int32_t* bitReverse, std::size_t j, std::size_t u)
+{
+    return 4 * static_cast<std::size_t>(bitReverse[j + u]);
+}
+
+template <int S, bool Windowed>
+void firstPassQuad(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
+                   std::size_t j)
+{
+    Cx y[4];
+    firstPassButterflies<S, Windowed>(src, window, n, j, y);
     for (std::size_t u = 0; u < 4; ++u)
-        storeGroup(area + 4 * static_cast<std::size_t>(bitReverse[j + u]), y[u]);
+        storeGroup(area + firstPassPlace(bitReverse, j, u), y[u]);
 }
 
 // The walk reads every eighth entry of the bit-reversal table: entry 8t gives j0 = 2 B[8t], whose
 // butterflies j0 .. j0 + 3 and j0 + n/8 .. j0 + n/8 + 3 fill the strips of 8 values that start at
 // 8t + m n/4 (m = 0 .. 3), so consecutive steps write next to each other.
-template <int S>
-void firstPass(const float* src, float* area, std::size_t n, const std::int32_t* bitReverse)
+template <int S, bool Windowed>
+void firstPass(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse)
 {
     for (std::size_t t = 0; t < n / 32; ++t)
     {
         const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
-        firstPassQuad<S>(src, area, n, bitReverse, j0);
+        firstPassQuad<S, Windowed>(src, window, area, n, bitReverse, j0);
         if constexpr (V == 4)
-            firstPassQuad<S>(src, area, n, bitReverse, j0 + n / 8);
+            firstPassQuad<S, Windowed>(src, window, area, n, bitReverse, j0 + n / 8);
     }
 }
 

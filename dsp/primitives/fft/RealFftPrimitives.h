@@ -60,6 +60,10 @@ inline constexpr std::int32_t validRecordId = 6;
 using FftGetSizeEntry = int (*)(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
 using FftInitEntry = int (*)(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
 using FftTransformEntry = int (*)(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
+// The forward transform of src times window, element by element (both N floats), with the bits of
+// windowing into a buffer and transforming that; a null window is none. dst may be src, never window.
+using FftWindowedEntry = int (*)(const float* src, const float* window, float* dst, const RealFftSpec* record,
+                                 void* workBuffer);
 
 // The entries of one build, for the FFT classes and for tests.
 struct RealFftBuild
@@ -68,6 +72,7 @@ struct RealFftBuild
     FftGetSizeEntry getSize;
     FftInitEntry init;
     FftTransformEntry forward;
+    FftWindowedEntry forwardWindowed;
     FftTransformEntry inverse;
     int firstOrder; // the orders this build computes
     int lastOrder;
@@ -80,14 +85,20 @@ extern const RealFftBuild realFftSse3;
 int fftRealGetSize_AVX(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
 int fftRealInit_AVX(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
 int fftRealForward_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
+int fftRealForwardWindowed_AVX(const float* src, const float* window, float* dst, const RealFftSpec* record,
+                                void* workBuffer);
 int fftRealInverse_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
 
 int fftRealGetSize_SSE41(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
 int fftRealInit_SSE41(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
 int fftRealForward_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
+int fftRealForwardWindowed_SSE41(const float* src, const float* window, float* dst, const RealFftSpec* record,
+                                void* workBuffer);
 int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
 
 int fftRealGetSize_SSE3(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
 int fftRealInit_SSE3(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
 int fftRealForward_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
+int fftRealForwardWindowed_SSE3(const float* src, const float* window, float* dst, const RealFftSpec* record,
+                                void* workBuffer);
 int fftRealInverse_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);

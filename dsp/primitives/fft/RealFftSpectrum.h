@@ -1,43 +1,48 @@
 // The real-spectrum post-processing (forward) and pre-processing (inverse), written once for every
-// build with 128-bit operations: one scalar formula per bin, so every build gives the same bits.
-// Included after RealFftTables.h.
+// build on its lanes L: one scalar formula per bin, so every build gives the same bits whatever its
+// width. Included after RealFftTables.h.
 //
-// Bins pair as (k, M - k) for k = 1 .. M/2; a step takes four bins from each end. Lanes hold the
-// bins in the tables' order (k+1, k, k+3, k+2), which is the back bins' natural order
-// (M-k-1, M-k, M-k-3, M-k-2) read a pair at a time. All values of a step are read before any is
-// written, so both operations work in place; elements 0 and 1 are never touched. M >= 8.
+// Bins pair as (k, M - k) for k = 1 .. M/2; a step takes V bins from each end. Within each 128-bit
+// half, lanes hold the bins in the tables' order (k+1, k, k+3, k+2; the eight-lane build: k+1, k,
+// k+5, k+4 | k+3, k+2, k+7, k+6), facing their partners M-k-1, M-k, ... All values of a step are
+// read before any is written, so both operations work in place; elements 0 and 1 are never
+// touched. M >= 2V.
+
+static_assert((std::size_t{1} << (B::firstOrder - 2)) >= V, "the M/2 bins of each end fill whole steps");
 
 struct SpectrumStep
 {
-    __m128 frontRe, frontIm; // bins k+1, k, k+3, k+2
-    __m128 backRe, backIm; // bins M-k-1, M-k, M-k-3, M-k-2
+    Reg frontRe, frontIm; // bins from k
+    Reg backRe, backIm; // their partners, up to M-k
 };
 
 SpectrumStep loadStep(const float* front, const float* back)
 {
-    const __m128 f0 = _mm_loadu_ps(front); // bins k, k+1
-    const __m128 f1 = _mm_loadu_ps(front + 4); // bins k+2, k+3
-    const __m128 b0 = _mm_loadu_ps(back); // bins M-k-3, M-k-2
-    const __m128 b1 = _mm_loadu_ps(back + 4); // bins M-k-1, M-k
-    return {_mm_shuffle_ps(f0, f1, _MM_SHUFFLE(0, 2, 0, 2)), _mm_shuffle_ps(f0, f1, _MM_SHUFFLE(1, 3, 1, 3)),
-            _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(3, 1, 3, 1))};
+    const Reg f0 = L::loadUnaligned(front);
+    const Reg f1 = L::loadUnaligned(front + V);
+    const Reg b0 = L::swapHalves(L::loadUnaligned(back));
+    const Reg b1 = L::swapHalves(L::loadUnaligned(back + V));
+    return {L::shuffle<_MM_SHUFFLE(0, 2, 0, 2)>(f0, f1), L::shuffle<_MM_SHUFFLE(1, 3, 1, 3)>(f0, f1),
+            L::shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(b1, b0), L::shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(b1, b0)};
 }
 
-void storeStep(float* front, float* back, __m128 frontRe, __m128 frontIm, __m128 backRe, __m128 backIm)
+void storeStep(float* front, float* back, Reg frontRe, Reg frontIm, Reg backRe, Reg backIm)
 {
-    const __m128 f01 = _mm_unpacklo_ps(frontRe, frontIm); // bins k+1, k
-    const __m128 f23 = _mm_unpackhi_ps(frontRe, frontIm); // bins k+3, k+2
-    _mm_storeu_ps(front, _mm_shuffle_ps(f01, f01, _MM_SHUFFLE(1, 0, 3, 2)));
-    _mm_storeu_ps(front + 4, _mm_shuffle_ps(f23, f23, _MM_SHUFFLE(1, 0, 3, 2)));
-    _mm_storeu_ps(back + 4, _mm_unpacklo_ps(backRe, backIm)); // bins M-k-1, M-k
-    _mm_storeu_ps(back, _mm_unpackhi_ps(backRe, backIm)); // bins M-k-3, M-k-2
+    const Reg f0 = L::unpackLow(frontRe, frontIm); // per half: bins k+1, k
+    const Reg f1 = L::unpackHigh(frontRe, frontIm);
+    L::storeUnaligned(front, L::shuffle<_MM_SHUFFLE(1, 0, 3, 2)>(f0, f0));
+    L::storeUnaligned(front + V, L::shuffle<_MM_SHUFFLE(1, 0, 3, 2)>(f1, f1));
+    // Written last: where the two ends meet (bin M/2), the partner's value stands.
+    L::storeUnaligned(back + V, L::swapHalves(L::unpackLow(backRe, backIm)));
+    L::storeUnaligned(back, L::swapHalves(L::unpackHigh(backRe, backIm)));
 }
 
-// The two values of four table entries, as vectors of first and of second values.
-void loadEntries(const float* table, __m128& first, __m128& second)
+// The two values of V table entries, as vectors of first and of second values.
+static_assert(!B::blockedSpectrumTables || V == 4, "the blocked layout holds four first values, then four second");
+void loadEntries(const float* table, Reg& first, Reg& second)
 {
-    const __m128 a = _mm_load_ps(table);
-    const __m128 b = _mm_load_ps(table + 4);
+    const Reg a = L::load(table);
+    const Reg b = L::load(table + V);
     if constexpr (B::blockedSpectrumTables)
     {
         first = a;
@@ -45,8 +50,8 @@ void loadEntries(const float* table, __m128& first, __m128& second)
     }
     else
     {
-        first = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        second = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        first = L::shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b);
+        second = L::shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(a, b);
     }
 }
 
@@ -55,46 +60,46 @@ void loadEntries(const float* table, __m128& first, __m128& second)
 // X[k] = (Z.re + P.re, P.im - Z.im) and X[M-k] = (A.re - P.re, P.im - A.im).
 void postForward(float* buffer, std::size_t m, const float* table)
 {
-    for (std::size_t k = 1; k <= m / 2; k += 4, table += 8)
+    for (std::size_t k = 1; k <= m / 2; k += V, table += 2 * V)
     {
         float* front = buffer + 2 * k;
-        float* back = buffer + 2 * (m - k - 3);
+        float* back = buffer + 2 * (m - k - (V - 1));
         const SpectrumStep x = loadStep(front, back);
-        __m128 t0;
-        __m128 t1;
+        Reg t0;
+        Reg t1;
         loadEntries(table, t0, t1);
-        const __m128 dRe = _mm_sub_ps(x.frontRe, x.backRe);
-        const __m128 dIm = _mm_add_ps(x.frontIm, x.backIm);
-        const __m128 pRe = _mm_add_ps(_mm_mul_ps(t1, dRe), _mm_mul_ps(t0, dIm));
-        const __m128 pIm = _mm_sub_ps(_mm_mul_ps(t1, dIm), _mm_mul_ps(t0, dRe));
-        storeStep(front, back, _mm_add_ps(x.backRe, pRe), _mm_sub_ps(pIm, x.backIm), _mm_sub_ps(x.frontRe, pRe),
-                  _mm_sub_ps(pIm, x.frontIm));
+        const Reg dRe = L::sub(x.frontRe, x.backRe);
+        const Reg dIm = L::add(x.frontIm, x.backIm);
+        const Reg pRe = L::add(L::mul(t1, dRe), L::mul(t0, dIm));
+        const Reg pIm = L::sub(L::mul(t1, dIm), L::mul(t0, dRe));
+        storeStep(front, back, L::add(x.backRe, pRe), L::sub(pIm, x.backIm), L::sub(x.frontRe, pRe),
+                  L::sub(pIm, x.frontIm));
     }
 }
 
 // The packed spectrum's bins 1 .. M-1 to twice the Z of the forward direction: with A = X[k],
 // Z = X[M-k], S = (A.re + Z.re, A.im - Z.im), D = (A.re - Z.re, A.im + Z.im) and
 // Q = (w1 D.re - w0 D.im, w1 D.im + w0 D.re), Z'[k] = S + Q and Z'[M-k] = (S.re - Q.re, Q.im - S.im);
-// one step of four bins with their turns (w0, w1).
-void preInverseStep(const float* src, float* dst, std::size_t m, std::size_t k, __m128 w0, __m128 w1)
+// one step of V bins with their turns (w0, w1).
+void preInverseStep(const float* src, float* dst, std::size_t m, std::size_t k, Reg w0, Reg w1)
 {
-    const SpectrumStep x = loadStep(src + 2 * k, src + 2 * (m - k - 3));
-    const __m128 sRe = _mm_add_ps(x.frontRe, x.backRe);
-    const __m128 sIm = _mm_sub_ps(x.frontIm, x.backIm);
-    const __m128 dRe = _mm_sub_ps(x.frontRe, x.backRe);
-    const __m128 dIm = _mm_add_ps(x.frontIm, x.backIm);
-    const __m128 qRe = _mm_sub_ps(_mm_mul_ps(w1, dRe), _mm_mul_ps(w0, dIm));
-    const __m128 qIm = _mm_add_ps(_mm_mul_ps(w1, dIm), _mm_mul_ps(w0, dRe));
-    storeStep(dst + 2 * k, dst + 2 * (m - k - 3), _mm_add_ps(sRe, qRe), _mm_add_ps(sIm, qIm), _mm_sub_ps(sRe, qRe),
-              _mm_sub_ps(qIm, sIm));
+    const SpectrumStep x = loadStep(src + 2 * k, src + 2 * (m - k - (V - 1)));
+    const Reg sRe = L::add(x.frontRe, x.backRe);
+    const Reg sIm = L::sub(x.frontIm, x.backIm);
+    const Reg dRe = L::sub(x.frontRe, x.backRe);
+    const Reg dIm = L::add(x.frontIm, x.backIm);
+    const Reg qRe = L::sub(L::mul(w1, dRe), L::mul(w0, dIm));
+    const Reg qIm = L::add(L::mul(w1, dIm), L::mul(w0, dRe));
+    storeStep(dst + 2 * k, dst + 2 * (m - k - (V - 1)), L::add(sRe, qRe), L::add(sIm, qIm), L::sub(sRe, qRe),
+              L::sub(qIm, sIm));
 }
 
 void preInverse(const float* src, float* dst, std::size_t m, const float* table)
 {
-    for (std::size_t k = 1; k <= m / 2; k += 4, table += 8)
+    for (std::size_t k = 1; k <= m / 2; k += V, table += 2 * V)
     {
-        __m128 w0;
-        __m128 w1;
+        Reg w0;
+        Reg w1;
         loadEntries(table, w0, w1);
         preInverseStep(src, dst, m, k, w0, w1);
     }
@@ -107,16 +112,16 @@ void forEachTwoLevelStep(std::size_t m, const float* table, Step step)
     const float* coarse = table + 2 * fftFineEntries;
     for (std::size_t run = 0; run < m / (2 * fftFineEntries); ++run)
     {
-        const __m128 cRe = _mm_set1_ps(coarse[2 * run]);
-        const __m128 cIm = _mm_set1_ps(coarse[2 * run + 1]);
+        const Reg cRe = L::broadcast(coarse[2 * run]);
+        const Reg cIm = L::broadcast(coarse[2 * run + 1]);
         const float* fine = table;
-        for (std::size_t r = 1; r <= fftFineEntries; r += 4, fine += 8)
+        for (std::size_t r = 1; r <= fftFineEntries; r += V, fine += 2 * V)
         {
-            __m128 fRe;
-            __m128 fIm;
+            Reg fRe;
+            Reg fIm;
             loadEntries(fine, fRe, fIm);
-            step(fftFineEntries * run + r, _mm_sub_ps(_mm_mul_ps(cRe, fRe), _mm_mul_ps(cIm, fIm)),
-                 _mm_add_ps(_mm_mul_ps(cRe, fIm), _mm_mul_ps(cIm, fRe)));
+            step(fftFineEntries * run + r, L::sub(L::mul(cRe, fRe), L::mul(cIm, fIm)),
+                 L::add(L::mul(cRe, fIm), L::mul(cIm, fRe)));
         }
     }
 }
@@ -126,27 +131,27 @@ void forEachTwoLevelStep(std::size_t m, const float* table, Step step)
 // X[k] = S + P and X[M-k] = (S.re - P.re, P.im - S.im).
 void postForwardTwoLevel(float* buffer, std::size_t m, const float* table)
 {
-    const __m128 half = _mm_set1_ps(0.5f);
-    forEachTwoLevelStep(m, table, [&](std::size_t k, __m128 wRe, __m128 wIm) {
+    const Reg half = L::broadcast(0.5f);
+    forEachTwoLevelStep(m, table, [&](std::size_t k, Reg wRe, Reg wIm) {
         float* front = buffer + 2 * k;
-        float* back = buffer + 2 * (m - k - 3);
+        float* back = buffer + 2 * (m - k - (V - 1));
         const SpectrumStep x = loadStep(front, back);
-        const __m128 aRe = _mm_mul_ps(half, x.frontRe);
-        const __m128 aIm = _mm_mul_ps(half, x.frontIm);
-        const __m128 yRe = _mm_mul_ps(half, x.backRe);
-        const __m128 yIm = _mm_mul_ps(half, x.backIm);
-        const __m128 sRe = _mm_add_ps(aRe, yRe);
-        const __m128 sIm = _mm_sub_ps(aIm, yIm);
-        const __m128 dRe = _mm_sub_ps(aRe, yRe);
-        const __m128 dIm = _mm_add_ps(aIm, yIm);
-        const __m128 pRe = _mm_add_ps(_mm_mul_ps(wIm, dRe), _mm_mul_ps(wRe, dIm));
-        const __m128 pIm = _mm_sub_ps(_mm_mul_ps(wIm, dIm), _mm_mul_ps(wRe, dRe));
-        storeStep(front, back, _mm_add_ps(sRe, pRe), _mm_add_ps(sIm, pIm), _mm_sub_ps(sRe, pRe), _mm_sub_ps(pIm, sIm));
+        const Reg aRe = L::mul(half, x.frontRe);
+        const Reg aIm = L::mul(half, x.frontIm);
+        const Reg yRe = L::mul(half, x.backRe);
+        const Reg yIm = L::mul(half, x.backIm);
+        const Reg sRe = L::add(aRe, yRe);
+        const Reg sIm = L::sub(aIm, yIm);
+        const Reg dRe = L::sub(aRe, yRe);
+        const Reg dIm = L::add(aIm, yIm);
+        const Reg pRe = L::add(L::mul(wIm, dRe), L::mul(wRe, dIm));
+        const Reg pIm = L::sub(L::mul(wIm, dIm), L::mul(wRe, dRe));
+        storeStep(front, back, L::add(sRe, pRe), L::add(sIm, pIm), L::sub(sRe, pRe), L::sub(pIm, sIm));
     });
 }
 
 // As preInverse with (w0, w1) = W from the two-level table.
 void preInverseTwoLevel(const float* src, float* dst, std::size_t m, const float* table)
 {
-    forEachTwoLevelStep(m, table, [&](std::size_t k, __m128 w0, __m128 w1) { preInverseStep(src, dst, m, k, w0, w1); });
+    forEachTwoLevelStep(m, table, [&](std::size_t k, Reg w0, Reg w1) { preInverseStep(src, dst, m, k, w0, w1); });
 }

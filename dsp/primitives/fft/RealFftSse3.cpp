@@ -53,7 +53,12 @@ int fftRealInit_SSE3(RealFftSpec** record, int order, int mode, int hint, void* 
 
 int fftRealForward_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
 {
-    return sse3Fft::forwardEntry(src, dst, record, workBuffer);
+    return sse3Fft::forwardEntry(src, nullptr, dst, record, workBuffer);
+}
+
+int fftRealForwardWindowed_SSE3(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
+{
+    return sse3Fft::forwardEntry(src, window, dst, record, workBuffer);
 }
 
 int fftRealInverse_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
@@ -62,5 +67,5 @@ int fftRealInverse_SSE3(const float* src, float* dst, const RealFftSpec* record,
 }
 
 const RealFftBuild realFftSse3 = {
-    "SSE3", fftRealGetSize_SSE3, fftRealInit_SSE3, fftRealForward_SSE3, fftRealInverse_SSE3, sse3Fft::B::firstOrder, sse3Fft::B::lastOrder,
+    "SSE3", fftRealGetSize_SSE3, fftRealInit_SSE3, fftRealForward_SSE3, fftRealForwardWindowed_SSE3, fftRealInverse_SSE3, sse3Fft::B::firstOrder, sse3Fft::B::lastOrder,
 };

@@ -53,7 +53,12 @@ int fftRealInit_SSE41(RealFftSpec** record, int order, int mode, int hint, void*
 
 int fftRealForward_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
 {
-    return sse41Fft::forwardEntry(src, dst, record, workBuffer);
+    return sse41Fft::forwardEntry(src, nullptr, dst, record, workBuffer);
+}
+
+int fftRealForwardWindowed_SSE41(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
+{
+    return sse41Fft::forwardEntry(src, window, dst, record, workBuffer);
 }
 
 int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
@@ -62,5 +67,5 @@ int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record
 }
 
 const RealFftBuild realFftSse41 = {
-    "SSE4.1", fftRealGetSize_SSE41, fftRealInit_SSE41, fftRealForward_SSE41, fftRealInverse_SSE41, sse41Fft::B::firstOrder, sse41Fft::B::lastOrder,
+    "SSE4.1", fftRealGetSize_SSE41, fftRealInit_SSE41, fftRealForward_SSE41, fftRealForwardWindowed_SSE41, fftRealInverse_SSE41, sse41Fft::B::firstOrder, sse41Fft::B::lastOrder,
 };

@@ -29,9 +29,13 @@ struct Level
 {
     int level;
     const char* name;
+    const RealFftBuild* build;
 };
 
-constexpr Level levels[] = {{cpuLevelAvx, "Avx"}, {cpuLevelSse42, "Sse4"}, {cpuLevelSse3, "Sse3"}, {cpuLevelSse2, "Sse2"}};
+constexpr Level levels[] = {{cpuLevelAvx, "Avx", &realFftAvx},
+                            {cpuLevelSse42, "Sse4", &realFftSse41},
+                            {cpuLevelSse3, "Sse3", &realFftSse3},
+                            {cpuLevelSse2, "Sse2", &realFftSse3}};
 
 class FftPrimitiveLevel : public testing::TestWithParam<Level>
 {
@@ -93,6 +97,47 @@ TEST_P(FftPrimitiveLevel, AgreesWithThePortableClassFrom2048To32768Points)
         // A sample sums the Hermitian spectrum, up to sqrt(2) times the packed floats' norm.
         EXPECT_LE(maxDifference(ours, theirs), agreementUnits * std::sqrt(2.0) * referenceDft::tolerance(n) * referenceDft::norm(spectrum))
             << n;
+    }
+}
+
+// Without padding the class hands the caller's buffers to its build: the bits of the build's
+// transforms of the windowed frame, in place or not, with a distinct source left as it was.
+TEST_P(FftPrimitiveLevel, UnpaddedTransformsGiveTheBuildsBits)
+{
+    const int n = 4096;
+    std::vector<char> recordBlock, initBlock, work;
+    RealFftSpec* spec = nullptr;
+    const RealFftBuild& build = *GetParam().build;
+    int recordBytes = 0, initBytes = 0, workBytes = 0;
+    ASSERT_EQ(build.getSize(12, fftScaling::none, 1, &recordBytes, &initBytes, &workBytes), 0);
+    recordBlock.resize(static_cast<std::size_t>(recordBytes));
+    initBlock.resize(static_cast<std::size_t>(initBytes));
+    work.resize(static_cast<std::size_t>(workBytes));
+    ASSERT_EQ(build.init(&spec, 12, fftScaling::none, 1, recordBlock.data(), initBlock.data()), 0);
+    for (const int window : {0, hann})
+    {
+        const Pair p(table(), n, 1, window);
+        ASSERT_NE(p.level, nullptr);
+        const std::vector<float> x = referenceDft::noise(n, 21u);
+        std::vector<float> windowed(x);
+        for (int i = 0; i < n; ++i)
+            windowed[i] *= window == 0 ? 1.0f : p.level->getWindow()[i];
+        std::vector<float> expected(n), ours(n);
+        build.forward(windowed.data(), expected.data(), spec, work.data());
+        std::vector<float> source(x);
+        p.level->forward(ours.data(), source.data());
+        EXPECT_EQ(ours, expected) << "forward, window " << window;
+        EXPECT_EQ(source, x) << "forward changed its source, window " << window;
+        p.level->forward(source.data(), source.data());
+        EXPECT_EQ(source, expected) << "forward in place, window " << window;
+
+        build.inverse(x.data(), expected.data(), spec, work.data());
+        source = x;
+        p.level->inverse(ours.data(), source.data());
+        EXPECT_EQ(ours, expected) << "inverse, window " << window;
+        EXPECT_EQ(source, x) << "inverse changed its source, window " << window;
+        p.level->inverse(source.data(), source.data());
+        EXPECT_EQ(source, expected) << "inverse in place, window " << window;
     }
 }
 

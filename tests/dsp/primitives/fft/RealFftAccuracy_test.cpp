@@ -186,6 +186,42 @@ TEST_P(RealFftAccuracy, EveryPlacementGivesTheSameBits)
     EXPECT_EQ(_mm_getcsr(), controlBefore);
 }
 
+// The windowed forward gives the bits of the forward of the frame windowed beforehand, aligned or
+// not, in place or not, and leaves a distinct source as it was.
+TEST_P(RealFftAccuracy, WindowedForwardIsTheForwardOfTheWindowedFrame)
+{
+    const Record record(build(), GetParam().order);
+    ASSERT_EQ(record.status, fftStatus::ok);
+    const std::vector<float> x = referenceDft::noise(n, 7u);
+    const std::vector<float> window = referenceDft::noise(n, 8u);
+    std::vector<float> windowed(x);
+    for (std::size_t i = 0; i < windowed.size(); ++i)
+        windowed[i] *= window[i];
+    std::vector<float> expected(static_cast<std::size_t>(n));
+    ASSERT_EQ(record.forward(windowed.data(), expected.data()), fftStatus::ok);
+
+    std::vector<float> out(static_cast<std::size_t>(n));
+    ASSERT_EQ(build().forwardWindowed(x.data(), window.data(), out.data(), record.spec, record.workBlock->get()), fftStatus::ok);
+    EXPECT_EQ(out, expected) << "distinct buffers";
+
+    std::vector<float> inPlace(x);
+    ASSERT_EQ(build().forwardWindowed(inPlace.data(), window.data(), inPlace.data(), record.spec, record.workBlock->get()),
+              fftStatus::ok);
+    EXPECT_EQ(inPlace, expected) << "in place";
+
+    OddBlock oddIn(4 * n, 8);
+    OddBlock oddWindow(4 * n, 12);
+    OddBlock oddOut(4 * n, 4);
+    std::memcpy(oddIn.get(), x.data(), x.size() * 4);
+    std::memcpy(oddWindow.get(), window.data(), window.size() * 4);
+    ASSERT_EQ(build().forwardWindowed(static_cast<float*>(oddIn.get()), static_cast<float*>(oddWindow.get()),
+                                      static_cast<float*>(oddOut.get()), record.spec, nullptr),
+              fftStatus::ok);
+    std::memcpy(out.data(), oddOut.get(), out.size() * 4);
+    EXPECT_EQ(out, expected) << "unaligned buffers, private work buffer";
+    EXPECT_EQ(std::memcmp(oddIn.get(), x.data(), x.size() * 4), 0) << "the source changed";
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftAccuracy, testing::ValuesIn(allCases()),
                          [](const testing::TestParamInfo<Case>& info) { return caseName(info.param.build, info.param.order); });
 } // namespace
