@@ -48,6 +48,7 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     // Classifies nothing if an allocation below throws.
     bins = peakCapacity = ringSize = zeroCount = filterLength = half = 0;
     voteWindow.allocate(windowLengthIn);
+    voteSequence.allocate(windowLengthIn + peakCapacityIn);
     flags.allocate(peakCapacityIn);
     energy.allocate(peakCapacityIn);
     lastChange.allocate(binsIn);
@@ -58,7 +59,6 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     peakCapacity = peakCapacityIn;
     ringSize = ringSizeIn;
     zeroCount = windowLengthIn;
-    oldest = 0;
     filterLength = windowLengthIn;
     half = static_cast<int>(static_cast<float>(filterLength) * 0.5f);
     return true;
@@ -71,35 +71,33 @@ void TransientDetector::setTransientWindow(int n) noexcept
 
 void TransientDetector::vote(int peakCount) noexcept
 {
-    // The window is a ring from index `at`; a push overwrites the oldest entry.
+    // Every entry the window will ever hold, oldest first: what it holds now, then each flag as it
+    // is pushed. After p pushes the window is sequence[p .. p + filterLength - 1], so the entry a
+    // push drops is found by index rather than by moving the others.
     bool* window = voteWindow.getData();
     bool* flag = flags.getData();
+    bool* sequence = voteSequence.getData();
     const int length = filterLength;
-    auto next = [length](int i) { return i + 1 == length ? 0 : i + 1; };
-    int at = oldest;
-    for (int i = 0, z = at; i < zeroCount; ++i, z = next(z))
-        window[z] = false;
+    std::copy_n(window, length, sequence);
+    std::fill_n(sequence, zeroCount, false);
+    bool* pushed = sequence + length;
+    std::copy_n(flag, half, pushed);
+    if (peakCount > half)
+        std::copy_n(flag + half - 1, peakCount - half, pushed + half);
     int s = 0;
     for (int i = 0; i < half; ++i)
-    {
         s += flag[i] ? 1 : 0;
-        window[at] = flag[i];
-        at = next(at);
-    }
-    // The flag read lies at or after the one written, so every vote sees unfiltered flags.
+    // The pushed flags are copies, so rewriting a flag never changes a later vote.
     int j = 0;
     for (; j < peakCount - half; ++j)
     {
-        const bool c = flag[half - 1 + j];
-        const int n = s + (c ? 1 : 0);
-        window[at] = c;
-        at = next(at);
+        const int n = s + (pushed[half + j] ? 1 : 0);
         flag[j] = n >= half;
-        s = n - (window[at] ? 1 : 0);
+        s = n - (sequence[half + j + 1] ? 1 : 0);
     }
     for (; j < peakCount; ++j)
         flag[j] = false;
-    oldest = at;
+    std::copy_n(sequence + peakCount, length, window);
 }
 
 float TransientDetector::markLoudBlocks(const float* m) noexcept

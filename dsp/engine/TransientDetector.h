@@ -61,8 +61,8 @@ private:
     float threshold = 0.0f;
     int holdFrames = 0;
     int filterLength = 0;
-    Vector<bool> voteWindow; // filterLength flags, a ring from index oldest
-    int oldest = 0;
+    Vector<bool> voteWindow; // filterLength flags, oldest first
+    Vector<bool> voteSequence; // vote's scratch: filterLength + peakCapacity flags
     int half = 0; // filterLength / 2: votes needed, and the shortest list that is filtered
     Vector<bool> flags; // per peak
     Vector<float> energy; // per peak: its region's energy

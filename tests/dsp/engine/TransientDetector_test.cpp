@@ -386,7 +386,7 @@ TEST(TransientDetector, VoteWindowClearingFollowsTheTransientWindow)
 
 TEST(TransientDetector, AFailedReinitClassifiesNothing)
 {
-    for (int allowed = 0; allowed < 6; ++allowed) // init allocates six arrays
+    for (int allowed = 0; allowed < 7; ++allowed) // init allocates seven arrays
     {
         ScriptedFrames frames(64, 40);
         frames.detector.setThreshold(-0.5f);
