@@ -16,17 +16,17 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 // Regions are mostly a few bins wide, so a loop per bin mispredicts its exit at nearly every
 // region. These work four bins at a time, the bins past the end folded onto the last one.
 
-// The sum of term(x[b]) for b = start .. end, added in bin order. The folded bins add +0, which
+// The sum of x[b]^2 for b = start .. end, added in bin order. The folded bins add +0, which
 // leaves every sum unchanged (a sum from +0 is never -0). A bit mask rather than a choice between
 // values, which the compiler would turn back into a branch.
-template <typename Term>
-float regionSum(const float* x, int start, int end, Term term) noexcept
+float regionEnergy(const float* x, int start, int end) noexcept
 {
     float sum = 0.0f;
     for (int b = start; b <= end; b += 4)
         for (int k = 0; k < 4; ++k)
         {
-            const auto bits = std::bit_cast<std::uint32_t>(term(x[std::min(b + k, end)]));
+            const float v = x[std::min(b + k, end)];
+            const auto bits = std::bit_cast<std::uint32_t>(v * v);
             const std::uint32_t inside = 0u - static_cast<std::uint32_t>(b + k <= end);
             sum += std::bit_cast<float>(bits & inside);
         }
@@ -157,15 +157,13 @@ float TransientDetector::markLoudBlocks(const float* m) noexcept
 }
 
 void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& previous,
-                                 const Vector<float>& reassigned) noexcept
+                                 const RegionTiming& timing) noexcept
 {
     const int peakCount = std::min(static_cast<int>(frame.peaks.size()), peakCapacity);
     SpectralPeak* peaks = frame.peaks.data();
     const float* m = frame.magnitude.getData();
-    const float* r = reassigned.getData();
     float* energyOf = energy.getData();
     bool* flag = flags.getData();
-    assert(peakCount == 0 || reassigned.getSize() >= bins);
 
     const float highest = frame.magnitude.getSize() >= bins ? markLoudBlocks(m) : 0.0f;
     const int* loud = loudBlocksBefore.getData();
@@ -179,7 +177,7 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
             // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
             float e = 0.0f;
             if (!skipQuiet || end - start >= quietRegionBins || loud[end / blockBins + 1] != loud[start / blockBins])
-                e = regionSum(m, start, end, [](float x) { return x * x; });
+                e = regionEnergy(m, start, end);
             energyOf[i] = e;
             loudest = std::max(loudest, e);
         }
@@ -203,7 +201,7 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
         bool late = false;
         if (heard && e != 0.0f)
         {
-            const float t = regionSum(r, peaks[i].start, peaks[i].end, [](float x) { return x; });
+            const float t = timing.sum(peaks[i].start, peaks[i].end);
             late = -t / e < threshold;
         }
         flag[i] = late;

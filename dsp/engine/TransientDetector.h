@@ -22,6 +22,7 @@
 // throw. Thread: one at a time. The per-bin change history persists until the next init.
 
 #include "dsp/engine/AnalysisFrame.h"
+#include "dsp/engine/RegionTiming.h"
 #include "dsp/engine/Vector.h"
 
 class TransientDetector
@@ -39,10 +40,10 @@ public:
     void setTransientWindow(int n) noexcept;
 
     // Classifies frame's peaks (sorted by frequency, regions from the peak picker) against the
-    // previous frame's bin states; reassigned holds the frame's time-reassignment values. Sets
-    // each peak's state and stateChanged and the frame's bin states. At most peakCapacity peaks
-    // are read; the frame's bins must match init.
-    void classify(AnalysisFrame& frame, const AnalysisFrame& previous, const Vector<float>& reassigned) noexcept;
+    // previous frame's bin states; timing gives the regions' time sums. Sets each peak's state and
+    // stateChanged and the frame's bin states. At most peakCapacity peaks are read; the frame's
+    // bins must match init.
+    void classify(AnalysisFrame& frame, const AnalysisFrame& previous, const RegionTiming& timing) noexcept;
 
 private:
     void vote(int peakCount) noexcept;
