@@ -15,7 +15,6 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
     startBins.allocate(newCapacity + 1);
     peakBinList.allocate(newCapacity + 1);
     endBins.allocate(newCapacity + 1);
-    extrema.allocate(fftSize / 2 + 1);
     orderScratch.allocate(newCapacity);
     binKinds.allocate(fftSize / 2 + 1);
     halfWidth = halfWidthIn;
@@ -78,31 +77,23 @@ int PeakPicker::pickPlain(const float* v) noexcept
     }
     if (anyOutside != 0)
         return -1;
-    // Branch-free lists: every candidate is written at the next free entry, which only the kept
-    // ones keep; entries past the last found are spare room. First the peaks and lows in bin
-    // order, then the peaks with the regions between them.
-    int* peaksAndLows = extrema.getData();
-    int found = 0;
-    for (int i = 1; i < last; ++i)
-    {
-        peaksAndLows[found] = i;
-        found += kind[i] != 0 ? 1 : 0;
-    }
-    // The split below a peak is the last low since the previous peak, or that peak itself: the
-    // entry just before it. It ends the region below and starts the peak's own.
+    // A branch-free list: every bin is written as a peak at the next free entry, which only the
+    // peaks keep; entries past the last found are spare room. The split below a peak is the last
+    // low since the previous peak, or that peak itself: the last peak or low before it. It ends
+    // the region below and starts the peak's own.
     int* peaks = peakBinList.getData();
     int* starts = startBins.getData();
     int* endsBelow = endBins.getData(); // entry j: the end of peak j - 1
     int peakCount = 0;
     int before = 0;
-    for (int e = 0; e < found; ++e)
+    for (int i = 1; i < last; ++i)
     {
-        const int i = peaksAndLows[e];
+        const int k = kind[i];
         peaks[peakCount] = i;
         endsBelow[peakCount] = before;
         starts[peakCount] = before + 1;
-        peakCount += kind[i] & 1;
-        before = i;
+        peakCount += k & 1;
+        before = k != 0 ? i : before;
     }
     return peakCount;
 }

@@ -54,7 +54,6 @@ private:
     Vector<int> startBins;
     Vector<int> peakBinList;
     Vector<int> endBins; // from entry 1; entry 0 is room for pickPlain's lists
-    Vector<int> extrema; // pickPlain's peaks and candidate splits, in bin order
     Vector<int> binKinds; // pickPlain's per bin: 1 peak, 2 candidate split
     struct PeakOrder
     {

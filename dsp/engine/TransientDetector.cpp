@@ -176,7 +176,8 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
             assert(start >= 0 && end < bins);
             // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
             float e = 0.0f;
-            if (!skipQuiet || end - start >= quietRegionBins || loud[end / blockBins + 1] != loud[start / blockBins])
+            const auto blockOf = [](int bin) { return static_cast<unsigned>(bin) / blockBins; };
+            if (!skipQuiet || end - start >= quietRegionBins || loud[blockOf(end) + 1] != loud[blockOf(start)])
                 e = regionEnergy(m, start, end);
             energyOf[i] = e;
             loudest = std::max(loudest, e);

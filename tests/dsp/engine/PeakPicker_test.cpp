@@ -176,7 +176,7 @@ TEST(PeakPicker, AFailedReinitFindsNothingRatherThanOverrunning)
     m.allocate(4096 / 2 + 1);
     for (int k = 1; k < 2048; k += 2)
         m[k] = 1.0f; // 1024 peaks, more than the old capacity
-    for (int allowed = 0; allowed < 6; ++allowed) // init allocates six arrays
+    for (int allowed = 0; allowed < 5; ++allowed) // init allocates five arrays
     {
         PeakPicker picker;
         ASSERT_TRUE(picker.init(1, 64));
