@@ -51,6 +51,7 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     voteSequence.allocate(windowLengthIn + peakCapacityIn);
     flags.allocate(peakCapacityIn);
     energy.allocate(peakCapacityIn);
+    unsteady.allocate(peakCapacityIn);
     lastChange.allocate(binsIn);
     const int blocks = (binsIn + blockBins - 1) / blockBins;
     blockTop.allocate(blocks);
@@ -69,7 +70,7 @@ void TransientDetector::setTransientWindow(int n) noexcept
     zeroCount = std::clamp(n, 0, filterLength);
 }
 
-void TransientDetector::vote(int peakCount) noexcept
+void TransientDetector::vote(int peakCount, int flagged) noexcept
 {
     // Every entry the window will ever hold, oldest first: what it holds now, then each flag as it
     // is pushed. After p pushes the window is sequence[p .. p + filterLength - 1], so the entry a
@@ -84,16 +85,21 @@ void TransientDetector::vote(int peakCount) noexcept
     std::copy_n(flag, half, pushed);
     if (peakCount > half)
         std::copy_n(flag + half - 1, peakCount - half, pushed + half);
-    int s = 0;
-    for (int i = 0; i < half; ++i)
-        s += flag[i] ? 1 : 0;
-    // The pushed flags are copies, so rewriting a flag never changes a later vote.
+    // A vote counts at most the set flags pushed so far, one of which is pushed twice: with fewer
+    // than half - 1 set, none passes and only the window moves on.
     int j = 0;
-    for (; j < peakCount - half; ++j)
+    if (flagged + 1 >= half)
     {
-        const int n = s + (pushed[half + j] ? 1 : 0);
-        flag[j] = n >= half;
-        s = n - (sequence[half + j + 1] ? 1 : 0);
+        int s = 0;
+        for (int i = 0; i < half; ++i)
+            s += flag[i] ? 1 : 0;
+        // The pushed flags are copies, so rewriting a flag never changes a later vote.
+        for (; j < peakCount - half; ++j)
+        {
+            const int n = s + (pushed[half + j] ? 1 : 0);
+            flag[j] = n >= half;
+            s = n - (sequence[half + j + 1] ? 1 : 0);
+        }
     }
     for (; j < peakCount; ++j)
         flag[j] = false;
@@ -194,6 +200,7 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
     // Their time sums are therefore never needed.
     const float quietest = loudest * regionFloor;
     int audible = 0;
+    int flagged = 0;
     for (int i = 0; i < peakCount; ++i)
     {
         const float e = energyOf[i];
@@ -206,19 +213,21 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
             late = -t / e < threshold;
         }
         flag[i] = late;
+        flagged += late ? 1 : 0;
     }
     if (audible >= half)
-        vote(peakCount);
+        vote(peakCount, flagged);
 
     const int* before = previous.binStates.getData();
     int* states = frame.binStates.getData();
     int* changed = lastChange.getData();
+    int* others = unsteady.getData();
+    int otherCount = 0;
+    bool allKnown = true;
     const int index = frame.index;
     for (int i = 0; i < peakCount; ++i)
     {
         SpectralPeak& peak = peaks[i];
-        const int start = peak.start;
-        const int end = peak.end;
         const int s = before[peak.bin];
         int state = s;
         if ((s == 0 || s == peakStateSteady) && flag[i])
@@ -241,9 +250,32 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
         if (state != s)
         {
             peak.stateChanged = true;
-            fillRegion(changed, start, end, index);
+            fillRegion(changed, peak.start, peak.end, index);
         }
+        allKnown &= s >= 0 && s <= peakStateRelease;
+        others[otherCount] = i;
+        otherCount += state != peakStateSteady ? 1 : 0;
+    }
+    if (peakCount == 0)
+        return;
+    // Nearly every region is steady: all bins are made steady in one pass that vectorises, then
+    // only the other regions are written. A state outside 0 .. 3 (which the engine never writes)
+    // leaves its region's bins as they were, so such a frame is written region by region.
+    if (allKnown)
+    {
+        std::fill_n(states, bins, static_cast<int>(peakStateSteady));
+        for (int k = 0; k < otherCount; ++k)
+        {
+            const SpectralPeak& peak = peaks[others[k]];
+            fillRegion(states, peak.start, peak.end, peak.state);
+        }
+        return;
+    }
+    for (int i = 0; i < peakCount; ++i)
+    {
+        const SpectralPeak& peak = peaks[i];
+        const int s = before[peak.bin];
         if (s >= 0 && s <= peakStateRelease)
-            fillRegion(states, start, end, state);
+            fillRegion(states, peak.start, peak.end, peak.state);
     }
 }

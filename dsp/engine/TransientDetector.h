@@ -42,11 +42,13 @@ public:
     // Classifies frame's peaks (sorted by frequency, regions from the peak picker) against the
     // previous frame's bin states; timing gives the regions' time sums. Sets each peak's state and
     // stateChanged and the frame's bin states. At most peakCapacity peaks are read; the frame's
-    // bins must match init.
+    // bins must match init. The regions must cover every bin once, as the picker's do (a bin left
+    // out of them may be set steady).
     void classify(AnalysisFrame& frame, const AnalysisFrame& previous, const RegionTiming& timing) noexcept;
 
 private:
-    void vote(int peakCount) noexcept;
+    // flagged: how many of the peakCount flags are set.
+    void vote(int peakCount, int flagged) noexcept;
     // Most regions of a frame lie far below the loudest and need no sums: with m the magnitudes,
     // finds the highest squared magnitude of each block of blockBins bins and counts the blocks
     // that could hold a bin of an audible region. Returns the highest squared magnitude of all,
@@ -67,6 +69,7 @@ private:
     int half = 0; // filterLength / 2: votes needed, and the shortest list that is filtered
     Vector<bool> flags; // per peak
     Vector<float> energy; // per peak: its region's energy
+    Vector<int> unsteady; // classify's list of the peaks whose new state is not steady
     Vector<int> lastChange; // per bin: ring index of the frame of its last state change
     Vector<float> blockTop; // per block of bins: its highest squared magnitude
     Vector<int> loudBlocksBefore; // per block: how many blocks below it are loud

@@ -386,24 +386,28 @@ TEST(TransientDetector, MajorityVoteMatchesASlidingWindowCount)
 TEST(TransientDetector, VoteWindowClearingFollowsTheTransientWindow)
 {
     // A partly cleared window keeps entries of the previous vote; asking to clear more entries than
-    // the window has clears exactly the window.
-    const std::vector<bool> first = randomFlags(60, 0.8, 11);
-    const std::vector<bool> second = randomFlags(40, 0.45, 12);
-    for (int zeroCount : {0, 10, 29, 30, 1000})
-    {
-        SCOPED_TRACE(zeroCount);
-        ScriptedFrames frames(64, 40);
-        frames.detector.setThreshold(-0.5f);
-        frames.detector.setTransientWindow(zeroCount);
-        std::vector<bool> window(voteWindowLength, false);
-        EXPECT_EQ(bitsOf(votedFlags(frames, first)), bitsOf(expectedVotes(first, window, zeroCount)));
-        EXPECT_EQ(bitsOf(votedFlags(frames, second)), bitsOf(expectedVotes(second, window, zeroCount)));
-    }
+    // the window has clears exactly the window. The second pair's first frame has too few set flags
+    // for any vote to pass, yet leaves its last ones in the window.
+    const std::vector<bool> pairs[][2] = {
+        {randomFlags(60, 0.8, 11), randomFlags(40, 0.45, 12)},
+        {pattern(std::string(47, '0') + std::string(13, '1')), randomFlags(40, 0.6, 13)},
+    };
+    for (const auto& [first, second] : pairs)
+        for (int zeroCount : {0, 10, 29, 30, 1000})
+        {
+            SCOPED_TRACE(bitsOf(first) + " " + std::to_string(zeroCount));
+            ScriptedFrames frames(64, 40);
+            frames.detector.setThreshold(-0.5f);
+            frames.detector.setTransientWindow(zeroCount);
+            std::vector<bool> window(voteWindowLength, false);
+            EXPECT_EQ(bitsOf(votedFlags(frames, first)), bitsOf(expectedVotes(first, window, zeroCount)));
+            EXPECT_EQ(bitsOf(votedFlags(frames, second)), bitsOf(expectedVotes(second, window, zeroCount)));
+        }
 }
 
 TEST(TransientDetector, AFailedReinitClassifiesNothing)
 {
-    for (int allowed = 0; allowed < 7; ++allowed) // init allocates seven arrays
+    for (int allowed = 0; allowed < 8; ++allowed) // init allocates eight arrays
     {
         ScriptedFrames frames(64, 40);
         frames.detector.setThreshold(-0.5f);
