@@ -51,7 +51,7 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     voteSequence.allocate(windowLengthIn + peakCapacityIn);
     flags.allocate(peakCapacityIn);
     energy.allocate(peakCapacityIn);
-    unsteady.allocate(peakCapacityIn);
+    peakList.allocate(peakCapacityIn);
     lastChange.allocate(binsIn);
     const int blocks = (binsIn + blockBins - 1) / blockBins;
     blockTop.allocate(blocks);
@@ -173,8 +173,11 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
 
     const float highest = frame.magnitude.getSize() >= bins ? markLoudBlocks(m) : 0.0f;
     const int* loud = loudBlocksBefore.getData();
+    int* summed = peakList.getData();
+    int summedCount = 0;
     auto sumEnergies = [&](bool skipQuiet) {
         float loudest = 0.0f;
+        summedCount = 0;
         for (int i = 0; i < peakCount; ++i)
         {
             const int start = peaks[i].start;
@@ -183,10 +186,14 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
             // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
             float e = 0.0f;
             const auto blockOf = [](int bin) { return static_cast<unsigned>(bin) / blockBins; };
-            if (!skipQuiet || end - start >= quietRegionBins || loud[blockOf(end) + 1] != loud[blockOf(start)])
+            const bool sum = !skipQuiet || end - start >= quietRegionBins
+                          || loud[blockOf(end) + 1] != loud[blockOf(start)];
+            if (sum)
                 e = regionEnergy(m, start, end);
             energyOf[i] = e;
             loudest = std::max(loudest, e);
+            summed[summedCount] = i;
+            summedCount += sum ? 1 : 0;
         }
         return loudest;
     };
@@ -201,8 +208,7 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
     const float quietest = loudest * regionFloor;
     int audible = 0;
     int flagged = 0;
-    for (int i = 0; i < peakCount; ++i)
-    {
+    auto judge = [&](int i) {
         const float e = energyOf[i];
         const bool heard = !(e < quietest);
         audible += heard ? 1 : 0;
@@ -214,6 +220,19 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
         }
         flag[i] = late;
         flagged += late ? 1 : 0;
+    };
+    // With a floor above 0 the regions proven quiet (energy 0) are neither heard nor flagged: only
+    // the summed ones need judging.
+    if (quietest > 0.0f)
+    {
+        std::fill_n(flag, peakCount, false);
+        for (int k = 0; k < summedCount; ++k)
+            judge(summed[k]);
+    }
+    else
+    {
+        for (int i = 0; i < peakCount; ++i)
+            judge(i);
     }
     if (audible >= half)
         vote(peakCount, flagged);
@@ -221,7 +240,7 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
     const int* before = previous.binStates.getData();
     int* states = frame.binStates.getData();
     int* changed = lastChange.getData();
-    int* others = unsteady.getData();
+    int* others = peakList.getData();
     int otherCount = 0;
     bool allKnown = true;
     const int index = frame.index;

@@ -69,7 +69,7 @@ private:
     int half = 0; // filterLength / 2: votes needed, and the shortest list that is filtered
     Vector<bool> flags; // per peak
     Vector<float> energy; // per peak: its region's energy
-    Vector<int> unsteady; // classify's list of the peaks whose new state is not steady
+    Vector<int> peakList; // classify's scratch: the peaks whose energy was summed, later those not steady
     Vector<int> lastChange; // per bin: ring index of the frame of its last state change
     Vector<float> blockTop; // per block of bins: its highest squared magnitude
     Vector<int> loudBlocksBefore; // per block: how many blocks below it are loud
