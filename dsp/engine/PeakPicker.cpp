@@ -80,9 +80,8 @@ int PeakPicker::pickPlain(const float* v) noexcept
     // A branch-free list: every bin is written as a peak at the next free entry, which only the
     // peaks keep; entries past the last found are spare room. The split below a peak is the last
     // low since the previous peak, or that peak itself: the last peak or low before it. It ends
-    // the region below and starts the peak's own.
+    // the region below, and the bin after it starts the peak's own.
     int* peaks = peakBinList.getData();
-    int* starts = startBins.getData();
     int* endsBelow = endBins.getData(); // entry j: the end of peak j - 1
     int peakCount = 0;
     int before = 0;
@@ -91,10 +90,12 @@ int PeakPicker::pickPlain(const float* v) noexcept
         const int k = kind[i];
         peaks[peakCount] = i;
         endsBelow[peakCount] = before;
-        starts[peakCount] = before + 1;
         peakCount += k & 1;
         before = k != 0 ? i : before;
     }
+    int* starts = startBins.getData();
+    for (int j = 1; j < peakCount; ++j)
+        starts[j] = endsBelow[j] + 1;
     return peakCount;
 }
 
