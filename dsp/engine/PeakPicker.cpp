@@ -169,8 +169,15 @@ void PeakPicker::fillPeaks(AnalysisFrame& frame)
     auto below = [](const PeakOrder& a, const PeakOrder& b) { return isBelow(a.frequency, b.frequency); };
     const long moveLimit = 4L * n;
     long moves = 0;
+    // The frame's peak list was last written many hops ago and has left the caches: its lines are
+    // fetched while the order is settled, one peak's worth each step, so that the writes below find
+    // them at hand rather than waiting on each in turn.
+    const char* destination = reinterpret_cast<const char*>(frame.peaks.data());
+    const bool fetch = frame.peaks.capacity() >= static_cast<std::size_t>(n);
     for (int i = 0; i < n; ++i)
     {
+        if (fetch)
+            __builtin_prefetch(destination + static_cast<std::size_t>(i) * sizeof(SpectralPeak), 1);
         const PeakOrder p = {frequency[peakBin[i]], i};
         int j = i;
         if (moves <= moveLimit)
