@@ -13,6 +13,8 @@ constexpr float regionFloor = 1e-6f;
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
+constexpr int cacheLine = 64; // bytes
+
 // Regions are mostly a few bins wide, so a loop per bin mispredicts its exit at nearly every
 // region. These work four bins at a time, the bins past the end folded onto the last one.
 
@@ -175,11 +177,17 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
     const int* loud = loudBlocksBefore.getData();
     int* summed = peakList.getData();
     int summedCount = 0;
+    // The frame's bin states, written at the end, were last touched many hops ago: their lines
+    // are fetched one per region here, spread over work that does not wait on them.
+    const char* stateBytes = reinterpret_cast<const char*>(frame.binStates.getData());
+    const int stateLines = frame.binStates.getSize() * static_cast<int>(sizeof(int)) / cacheLine;
     auto sumEnergies = [&](bool skipQuiet) {
         float loudest = 0.0f;
         summedCount = 0;
         for (int i = 0; i < peakCount; ++i)
         {
+            if (i < stateLines)
+                __builtin_prefetch(stateBytes + i * cacheLine, 1);
             const int start = peaks[i].start;
             const int end = peaks[i].end;
             assert(start >= 0 && end < bins);
