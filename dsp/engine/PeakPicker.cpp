@@ -3,9 +3,7 @@
 #include "dsp/engine/FloatOrder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <cstdint>
 
 bool PeakPicker::init(int halfWidthIn, int fftSize)
 {
@@ -158,36 +156,6 @@ int PeakPicker::pickAny(const float* v) noexcept
     return found;
 }
 
-namespace
-{
-// How far back shiftShort looks.
-constexpr int shortReach = 4;
-
-// Below in the order of isBelow, as a value rather than a branch.
-unsigned belowBits(float a, float b) noexcept
-{
-    return static_cast<unsigned>(a < b) | (static_cast<unsigned>(a == a) & static_cast<unsigned>(b != b));
-}
-} // namespace
-
-// With top[-shortReach] not above p in a sorted run ending at top[-1], the entries above p are the
-// last c < shortReach of the run: moves them up one place and returns c. Selects in place of a
-// loop whose length changes from one peak to the next, which no predictor follows.
-int PeakPicker::shiftShort(PeakOrder* top, PeakOrder p) noexcept
-{
-    int above = 0;
-    for (int t = 1; t < shortReach; ++t)
-        above += static_cast<int>(belowBits(p.frequency, top[-t].frequency));
-    for (int t = 0; t < shortReach - 1; ++t)
-    {
-        const auto moved = std::bit_cast<std::uint64_t>(top[-t - 1]);
-        const auto kept = std::bit_cast<std::uint64_t>(top[-t]);
-        const std::uint64_t move = 0 - static_cast<std::uint64_t>(t < above);
-        top[-t] = std::bit_cast<PeakOrder>((moved & move) | (kept & ~move));
-    }
-    return above;
-}
-
 void PeakPicker::fillPeaks(AnalysisFrame& frame)
 {
     // The order is settled on (frequency, peak) pairs, a quarter of a peak's size, and each peak
@@ -213,13 +181,8 @@ void PeakPicker::fillPeaks(AnalysisFrame& frame)
         const PeakOrder p = {frequency[peakBin[i]], i};
         int j = i;
         if (moves <= moveLimit)
-        {
-            if (i >= shortReach && !below(p, order[i - shortReach]))
-                j = i - shiftShort(order + i, p);
-            else
-                for (; j > 0 && below(p, order[j - 1]); --j)
-                    order[j] = order[j - 1];
-        }
+            for (; j > 0 && below(p, order[j - 1]); --j)
+                order[j] = order[j - 1];
         order[j] = p;
         moves += i - j;
     }

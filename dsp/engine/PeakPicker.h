@@ -61,5 +61,4 @@ private:
         int peak; // index into the lists above
     };
     Vector<PeakOrder> orderScratch; // fillPeaks' sort
-    static int shiftShort(PeakOrder* top, PeakOrder p) noexcept;
 };
