@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
 
 bool PeakPicker::init(int halfWidthIn, int fftSize)
 {
@@ -15,8 +14,7 @@ bool PeakPicker::init(int halfWidthIn, int fftSize)
     // The lists that pickPlain appends to without branching have a spare entry.
     startBins.allocate(newCapacity + 1);
     peakBinList.allocate(newCapacity + 1);
-    endBins.allocate(newCapacity);
-    extrema.allocate(fftSize / 2 + 1);
+    endBins.allocate(newCapacity + 1);
     orderScratch.allocate(newCapacity);
     binKinds.allocate(fftSize / 2 + 1);
     halfWidth = halfWidthIn;
@@ -51,7 +49,7 @@ int PeakPicker::pick(const Vector<float>& m) noexcept
     if (found == 0)
         return 0;
     startBins[0] = 0;
-    endBins[found - 1] = bins - 1;
+    endBins[found] = bins - 1;
     return found;
 }
 
@@ -62,8 +60,9 @@ int PeakPicker::pickPlain(const float* v) noexcept
     // fall to the first lowest bin, stay level, then rise. That bin is the last one between the
     // peaks that a strict fall leads into and no fall leaves ("lows"), or the lower peak itself
     // when there is none.
-    // The bins are classified first, in a loop that vectorises.
-    std::uint8_t* kind = binKinds.getData();
+    // The bins are classified first, in a loop that vectorises (the kinds have the width of the
+    // values, so no lanes are narrowed).
+    int* kind = binKinds.getData();
     const int last = bins - 1;
     unsigned anyOutside = outside(v[0]) | outside(v[last]);
     for (int i = 1; i < last; ++i)
@@ -71,44 +70,32 @@ int PeakPicker::pickPlain(const float* v) noexcept
         const float below = v[i - 1];
         const float x = v[i];
         const float above = v[i + 1];
-        const bool peak = (below < x) & (above <= x);
-        const bool low = (below > x) & (above >= x);
-        kind[i] = static_cast<std::uint8_t>(peak | (low << 1));
+        const int peak = (below < x) & (above <= x);
+        const int low = (below > x) & (above >= x);
+        kind[i] = peak | (low << 1);
         anyOutside |= outside(x);
     }
     if (anyOutside != 0)
         return -1;
-    // Branch-free lists: every candidate is written at the next free entry, which only the kept
-    // ones keep; entries past the last found are spare room. First the peaks and lows in bin
-    // order, then the peaks with the split below each (in the array of the region starts).
-    int* peaksAndLows = extrema.getData();
-    int found = 0;
-    for (int i = 1; i < last; ++i)
-    {
-        peaksAndLows[found] = i;
-        found += kind[i] != 0 ? 1 : 0;
-    }
-    // The split below a peak is the last low since the previous peak, or that peak itself: the
-    // entry just before it.
+    // A branch-free list: every bin is written as a peak at the next free entry, which only the
+    // peaks keep; entries past the last found are spare room. The split below a peak is the last
+    // low since the previous peak, or that peak itself: the last peak or low before it. It ends
+    // the region below, and the bin after it starts the peak's own.
     int* peaks = peakBinList.getData();
-    int* splitBelow = startBins.getData();
+    int* endsBelow = endBins.getData(); // entry j: the end of peak j - 1
     int peakCount = 0;
     int before = 0;
-    for (int e = 0; e < found; ++e)
+    for (int i = 1; i < last; ++i)
     {
-        const int i = peaksAndLows[e];
+        const int k = kind[i];
         peaks[peakCount] = i;
-        splitBelow[peakCount] = before;
-        peakCount += kind[i] & 1;
-        before = i;
+        endsBelow[peakCount] = before;
+        peakCount += k & 1;
+        before = k != 0 ? i : before;
     }
     int* starts = startBins.getData();
-    int* ends = endBins.getData();
     for (int j = 1; j < peakCount; ++j)
-    {
-        ends[j - 1] = splitBelow[j];
-        starts[j] = splitBelow[j] + 1;
-    }
+        starts[j] = endsBelow[j] + 1;
     return peakCount;
 }
 
@@ -117,7 +104,7 @@ int PeakPicker::pickAny(const float* v) noexcept
     const int h = halfWidth;
     int* list = peakBinList.getData();
     int* starts = startBins.getData();
-    int* ends = endBins.getData();
+    int* ends = endBins.getData() + 1;
     int found = 0;
     // One pass finds the peaks and, since the last peak, the first lowest bin: the split between
     // it and the next. With infinities or NaN between two peaks no value is below the start; the
@@ -175,34 +162,49 @@ void PeakPicker::fillPeaks(AnalysisFrame& frame)
     // is then written once, in place.
     PeakOrder* order = orderScratch.getData();
     const int n = count;
-    for (int i = 0; i < n; ++i)
-        order[i] = {frame.frequency[peakBinList[i]], i};
-    // Bin order is nearly frequency order: insertion sort, unless the input is far from sorted.
+    const int* peakBin = peakBinList.getData();
+    const float* frequency = frame.frequency.getData();
+    // Bin order is nearly frequency order: each pair is inserted as it is made, unless the input
+    // turns out far from sorted; the rest is then only appended and sorted with the others.
     auto below = [](const PeakOrder& a, const PeakOrder& b) { return isBelow(a.frequency, b.frequency); };
+    const long moveLimit = 4L * n;
     long moves = 0;
-    for (int i = 1; i < n && moves <= 4L * n; ++i)
+    // The frame's peak list was last written many hops ago and has left the caches: its lines are
+    // fetched while the order is settled, one peak's worth each step, so that the writes below find
+    // them at hand rather than waiting on each in turn.
+    const char* destination = reinterpret_cast<const char*>(frame.peaks.data());
+    const bool fetch = frame.peaks.capacity() >= static_cast<std::size_t>(n);
+    for (int i = 0; i < n; ++i)
     {
-        const PeakOrder p = order[i];
+        if (fetch)
+            __builtin_prefetch(destination + static_cast<std::size_t>(i) * sizeof(SpectralPeak), 1);
+        const PeakOrder p = {frequency[peakBin[i]], i};
         int j = i;
-        for (; j > 0 && below(p, order[j - 1]); --j)
-            order[j] = order[j - 1];
+        if (moves <= moveLimit)
+            for (; j > 0 && below(p, order[j - 1]); --j)
+                order[j] = order[j - 1];
         order[j] = p;
         moves += i - j;
     }
-    if (moves > 4L * n)
+    if (moves > moveLimit)
         std::sort(order, order + n, below);
 
-    frame.peaks.clear();
+    // Every field of every peak is written: what the frame kept from its last use needs no
+    // clearing, and no append checks the capacity.
+    frame.peaks.resize(static_cast<std::size_t>(n));
+    SpectralPeak* out = frame.peaks.data();
     const float* magnitude = frame.magnitude.getData();
+    const int* starts = startBins.getData();
+    const int* ends = endBins.getData() + 1;
     for (int k = 0; k < n; ++k)
     {
         const int i = order[k].peak;
         SpectralPeak peak;
-        peak.start = startBins[i];
-        peak.bin = peakBinList[i];
-        peak.end = endBins[i];
+        peak.start = starts[i];
+        peak.bin = peakBin[i];
+        peak.end = ends[i];
         peak.frequency = order[k].frequency;
         peak.magnitude = magnitude[peak.bin];
-        frame.peaks.push_back(peak);
+        out[k] = peak;
     }
 }

@@ -17,8 +17,6 @@
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/Vector.h"
 
-#include <cstdint>
-
 class PeakPicker
 {
 public:
@@ -35,7 +33,7 @@ public:
     // The first getCount() entries: region start, peak bin and region end of each peak.
     Vector<int>::Section starts() noexcept { return startBins.section(0, count); }
     Vector<int>::Section peakBins() noexcept { return peakBinList.section(0, count); }
-    Vector<int>::Section ends() noexcept { return endBins.section(0, count); }
+    Vector<int>::Section ends() noexcept { return endBins.section(1, count); }
 
     // Replaces frame.peaks with the peaks of the last pick on frame.magnitude: each with its region
     // and its bin's frequency and magnitude, ascending in frequency (NaN last). Allocates nothing
@@ -55,9 +53,8 @@ private:
     int count = 0;
     Vector<int> startBins;
     Vector<int> peakBinList;
-    Vector<int> endBins;
-    Vector<int> extrema; // pickPlain's peaks and candidate splits, in bin order
-    Vector<std::uint8_t> binKinds; // pickPlain's per bin: 1 peak, 2 candidate split
+    Vector<int> endBins; // from entry 1; entry 0 is room for pickPlain's lists
+    Vector<int> binKinds; // pickPlain's per bin: 1 peak, 2 candidate split
     struct PeakOrder
     {
         float frequency;

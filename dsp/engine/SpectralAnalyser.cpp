@@ -127,7 +127,6 @@ bool SpectralAnalyser::init(const SpectralAnalyserConfig& config)
 
     candidates.allocate(candidateCapacity);
     candidateCount = 0;
-    reassigned.allocate(bins);
     phase.allocate(bins);
     fftOut.allocate(fftSize);
     rotation.resize(bins);
@@ -187,7 +186,7 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
             frame.spectra[c].fromPackedTimes(fftOut.getData(), rotation);
     }
     frame.spectra[0].magnitude(frame.magnitude);
-    timeReassignment.compute(input[0], frame.spectra[0], reassigned);
+    timeReassignment.transform(input[0], frame.spectra[0]);
     frame.spectra[0].phase(phase);
     frequencyEstimator.estimate(phase, frame.frequency);
 
@@ -196,7 +195,7 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
     peakPicker.fillPeaks(frame);
 
     if (const AnalysisFrame* previous = ring.at(frame.index - 1))
-        transientDetector.classify(frame, *previous, reassigned);
+        transientDetector.classify(frame, *previous, timeReassignment);
     else
         frame.binStates.fill(peakStateRelease); // the next frame's regions start in release
     // A select, not a branch: the states of neighbouring peaks follow no pattern to predict.

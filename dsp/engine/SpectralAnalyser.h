@@ -154,7 +154,6 @@ private:
     Vector<int> candidates; // peak indices of the newest frame's fundamentals, ascending
     int candidateCount = 0;
     ComplexVector rotation; // e^(ikP), P = (N - 1) / 2 * 2 pi / N: time origin to the frame centre
-    Vector<float> reassigned;
     Vector<float> phase;
     Vector<float> fftOut; // packed spectrum, N floats
 };

@@ -32,6 +32,7 @@ bool TimeReassignment::init(int n)
     fft = created;
     destroyFft = table.destroyFft;
     fftSize = 0; // stays unusable if an allocation below throws
+    spectrum = nullptr;
     rampInput.allocate(n);
     rampWeights.allocate(n);
     fftOut.allocate(n);
@@ -42,24 +43,37 @@ bool TimeReassignment::init(int n)
     return true;
 }
 
-void TimeReassignment::compute(const Vector<float>& input, const ComplexVector& spectrum,
-                               Vector<float>& reassigned) noexcept
+void TimeReassignment::transform(const Vector<float>& input, const ComplexVector& frameSpectrum) noexcept
 {
-    const int bins = fftSize / 2 + 1;
-    assert(fftSize == 0 || (input.getSize() >= fftSize && spectrum.getSize() >= bins && reassigned.getSize() >= bins));
+    assert(fftSize == 0 || (input.getSize() >= fftSize && frameSpectrum.getSize() >= fftSize / 2 + 1));
     if (fftSize == 0)
         return;
     const float* ramp = rampWeights.getData();
     for (int i = 0; i < fftSize; ++i)
         rampInput[i] = input[i] * ramp[i];
     fft->forward(fftOut.getData(), rampInput.getData());
+    spectrum = &frameSpectrum;
+}
 
+float TimeReassignment::sum(int start, int end) const noexcept
+{
+    if (spectrum == nullptr)
+        return 0.0f;
+    const int last = fftSize / 2;
+    assert(start >= 0 && end <= last);
     // Re S Re R + Im S Im R straight from the packed ramp spectrum, whose DC and Nyquist are real.
     const float* r = fftOut.getData();
-    const float* z = spectrum.getRe();
-    float* out = reassigned.getData();
-    out[0] = z[0] * r[0] + z[1] * 0.0f;
-    for (int k = 1; k < bins - 1; ++k)
-        out[k] = z[2 * k] * r[2 * k] + z[2 * k + 1] * r[2 * k + 1];
-    out[bins - 1] = z[2 * (bins - 1)] * r[1] + z[2 * (bins - 1) + 1] * 0.0f;
+    const float* z = spectrum->getRe();
+    float total = 0.0f;
+    int k = start;
+    if (k == 0 && end >= 0)
+    {
+        total += z[0] * r[0] + z[1] * 0.0f;
+        k = 1;
+    }
+    for (const int inner = end < last ? end : last - 1; k <= inner; ++k)
+        total += z[2 * k] * r[2 * k] + z[2 * k + 1] * r[2 * k + 1];
+    if (end == last && start <= last)
+        total += z[2 * last] * r[1] + z[2 * last + 1] * 0.0f;
+    return total;
 }

@@ -13,20 +13,22 @@ constexpr float regionFloor = 1e-6f;
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
+constexpr int cacheLine = 64; // bytes
+
 // Regions are mostly a few bins wide, so a loop per bin mispredicts its exit at nearly every
 // region. These work four bins at a time, the bins past the end folded onto the last one.
 
-// The sum of term(x[b]) for b = start .. end, added in bin order. The folded bins add +0, which
+// The sum of x[b]^2 for b = start .. end, added in bin order. The folded bins add +0, which
 // leaves every sum unchanged (a sum from +0 is never -0). A bit mask rather than a choice between
 // values, which the compiler would turn back into a branch.
-template <typename Term>
-float regionSum(const float* x, int start, int end, Term term) noexcept
+float regionEnergy(const float* x, int start, int end) noexcept
 {
     float sum = 0.0f;
     for (int b = start; b <= end; b += 4)
         for (int k = 0; k < 4; ++k)
         {
-            const auto bits = std::bit_cast<std::uint32_t>(term(x[std::min(b + k, end)]));
+            const float v = x[std::min(b + k, end)];
+            const auto bits = std::bit_cast<std::uint32_t>(v * v);
             const std::uint32_t inside = 0u - static_cast<std::uint32_t>(b + k <= end);
             sum += std::bit_cast<float>(bits & inside);
         }
@@ -48,8 +50,10 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     // Classifies nothing if an allocation below throws.
     bins = peakCapacity = ringSize = zeroCount = filterLength = half = 0;
     voteWindow.allocate(windowLengthIn);
+    voteSequence.allocate(windowLengthIn + peakCapacityIn);
     flags.allocate(peakCapacityIn);
     energy.allocate(peakCapacityIn);
+    peakList.allocate(peakCapacityIn);
     lastChange.allocate(binsIn);
     const int blocks = (binsIn + blockBins - 1) / blockBins;
     blockTop.allocate(blocks);
@@ -58,7 +62,6 @@ bool TransientDetector::init(int binsIn, int peakCapacityIn, int ringSizeIn, int
     peakCapacity = peakCapacityIn;
     ringSize = ringSizeIn;
     zeroCount = windowLengthIn;
-    oldest = 0;
     filterLength = windowLengthIn;
     half = static_cast<int>(static_cast<float>(filterLength) * 0.5f);
     return true;
@@ -69,37 +72,40 @@ void TransientDetector::setTransientWindow(int n) noexcept
     zeroCount = std::clamp(n, 0, filterLength);
 }
 
-void TransientDetector::vote(int peakCount) noexcept
+void TransientDetector::vote(int peakCount, int flagged) noexcept
 {
-    // The window is a ring from index `at`; a push overwrites the oldest entry.
+    // Every entry the window will ever hold, oldest first: what it holds now, then each flag as it
+    // is pushed. After p pushes the window is sequence[p .. p + filterLength - 1], so the entry a
+    // push drops is found by index rather than by moving the others.
     bool* window = voteWindow.getData();
     bool* flag = flags.getData();
+    bool* sequence = voteSequence.getData();
     const int length = filterLength;
-    auto next = [length](int i) { return i + 1 == length ? 0 : i + 1; };
-    int at = oldest;
-    for (int i = 0, z = at; i < zeroCount; ++i, z = next(z))
-        window[z] = false;
-    int s = 0;
-    for (int i = 0; i < half; ++i)
-    {
-        s += flag[i] ? 1 : 0;
-        window[at] = flag[i];
-        at = next(at);
-    }
-    // The flag read lies at or after the one written, so every vote sees unfiltered flags.
+    std::copy_n(window, length, sequence);
+    std::fill_n(sequence, zeroCount, false);
+    bool* pushed = sequence + length;
+    std::copy_n(flag, half, pushed);
+    if (peakCount > half)
+        std::copy_n(flag + half - 1, peakCount - half, pushed + half);
+    // A vote counts at most the set flags pushed so far, one of which is pushed twice: with fewer
+    // than half - 1 set, none passes and only the window moves on.
     int j = 0;
-    for (; j < peakCount - half; ++j)
+    if (flagged + 1 >= half)
     {
-        const bool c = flag[half - 1 + j];
-        const int n = s + (c ? 1 : 0);
-        window[at] = c;
-        at = next(at);
-        flag[j] = n >= half;
-        s = n - (window[at] ? 1 : 0);
+        int s = 0;
+        for (int i = 0; i < half; ++i)
+            s += flag[i] ? 1 : 0;
+        // The pushed flags are copies, so rewriting a flag never changes a later vote.
+        for (; j < peakCount - half; ++j)
+        {
+            const int n = s + (pushed[half + j] ? 1 : 0);
+            flag[j] = n >= half;
+            s = n - (sequence[half + j + 1] ? 1 : 0);
+        }
     }
     for (; j < peakCount; ++j)
         flag[j] = false;
-    oldest = at;
+    std::copy_n(sequence + peakCount, length, window);
 }
 
 float TransientDetector::markLoudBlocks(const float* m) noexcept
@@ -159,31 +165,43 @@ float TransientDetector::markLoudBlocks(const float* m) noexcept
 }
 
 void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& previous,
-                                 const Vector<float>& reassigned) noexcept
+                                 const RegionTiming& timing) noexcept
 {
     const int peakCount = std::min(static_cast<int>(frame.peaks.size()), peakCapacity);
     SpectralPeak* peaks = frame.peaks.data();
     const float* m = frame.magnitude.getData();
-    const float* r = reassigned.getData();
     float* energyOf = energy.getData();
     bool* flag = flags.getData();
-    assert(peakCount == 0 || reassigned.getSize() >= bins);
 
     const float highest = frame.magnitude.getSize() >= bins ? markLoudBlocks(m) : 0.0f;
     const int* loud = loudBlocksBefore.getData();
+    int* summed = peakList.getData();
+    int summedCount = 0;
+    // The frame's bin states, written at the end, were last touched many hops ago: their lines
+    // are fetched one per region here, spread over work that does not wait on them.
+    const char* stateBytes = reinterpret_cast<const char*>(frame.binStates.getData());
+    const int stateLines = frame.binStates.getSize() * static_cast<int>(sizeof(int)) / cacheLine;
     auto sumEnergies = [&](bool skipQuiet) {
         float loudest = 0.0f;
+        summedCount = 0;
         for (int i = 0; i < peakCount; ++i)
         {
+            if (i < stateLines)
+                __builtin_prefetch(stateBytes + i * cacheLine, 1);
             const int start = peaks[i].start;
             const int end = peaks[i].end;
             assert(start >= 0 && end < bins);
             // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
             float e = 0.0f;
-            if (!skipQuiet || end - start >= quietRegionBins || loud[end / blockBins + 1] != loud[start / blockBins])
-                e = regionSum(m, start, end, [](float x) { return x * x; });
+            const auto blockOf = [](int bin) { return static_cast<unsigned>(bin) / blockBins; };
+            const bool sum = !skipQuiet || end - start >= quietRegionBins
+                          || loud[blockOf(end) + 1] != loud[blockOf(start)];
+            if (sum)
+                e = regionEnergy(m, start, end);
             energyOf[i] = e;
             loudest = std::max(loudest, e);
+            summed[summedCount] = i;
+            summedCount += sum ? 1 : 0;
         }
         return loudest;
     };
@@ -197,31 +215,46 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
     // Their time sums are therefore never needed.
     const float quietest = loudest * regionFloor;
     int audible = 0;
-    for (int i = 0; i < peakCount; ++i)
-    {
+    int flagged = 0;
+    auto judge = [&](int i) {
         const float e = energyOf[i];
         const bool heard = !(e < quietest);
         audible += heard ? 1 : 0;
         bool late = false;
         if (heard && e != 0.0f)
         {
-            const float t = regionSum(r, peaks[i].start, peaks[i].end, [](float x) { return x; });
+            const float t = timing.sum(peaks[i].start, peaks[i].end);
             late = -t / e < threshold;
         }
         flag[i] = late;
+        flagged += late ? 1 : 0;
+    };
+    // With a floor above 0 the regions proven quiet (energy 0) are neither heard nor flagged: only
+    // the summed ones need judging.
+    if (quietest > 0.0f)
+    {
+        std::fill_n(flag, peakCount, false);
+        for (int k = 0; k < summedCount; ++k)
+            judge(summed[k]);
+    }
+    else
+    {
+        for (int i = 0; i < peakCount; ++i)
+            judge(i);
     }
     if (audible >= half)
-        vote(peakCount);
+        vote(peakCount, flagged);
 
     const int* before = previous.binStates.getData();
     int* states = frame.binStates.getData();
     int* changed = lastChange.getData();
+    int* others = peakList.getData();
+    int otherCount = 0;
+    bool allKnown = true;
     const int index = frame.index;
     for (int i = 0; i < peakCount; ++i)
     {
         SpectralPeak& peak = peaks[i];
-        const int start = peak.start;
-        const int end = peak.end;
         const int s = before[peak.bin];
         int state = s;
         if ((s == 0 || s == peakStateSteady) && flag[i])
@@ -244,9 +277,32 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
         if (state != s)
         {
             peak.stateChanged = true;
-            fillRegion(changed, start, end, index);
+            fillRegion(changed, peak.start, peak.end, index);
         }
+        allKnown &= s >= 0 && s <= peakStateRelease;
+        others[otherCount] = i;
+        otherCount += state != peakStateSteady ? 1 : 0;
+    }
+    if (peakCount == 0)
+        return;
+    // Nearly every region is steady: all bins are made steady in one pass that vectorises, then
+    // only the other regions are written. A state outside 0 .. 3 (which the engine never writes)
+    // leaves its region's bins as they were, so such a frame is written region by region.
+    if (allKnown)
+    {
+        std::fill_n(states, bins, static_cast<int>(peakStateSteady));
+        for (int k = 0; k < otherCount; ++k)
+        {
+            const SpectralPeak& peak = peaks[others[k]];
+            fillRegion(states, peak.start, peak.end, peak.state);
+        }
+        return;
+    }
+    for (int i = 0; i < peakCount; ++i)
+    {
+        const SpectralPeak& peak = peaks[i];
+        const int s = before[peak.bin];
         if (s >= 0 && s <= peakStateRelease)
-            fillRegion(states, start, end, state);
+            fillRegion(states, peak.start, peak.end, peak.state);
     }
 }

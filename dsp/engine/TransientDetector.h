@@ -22,6 +22,7 @@
 // throw. Thread: one at a time. The per-bin change history persists until the next init.
 
 #include "dsp/engine/AnalysisFrame.h"
+#include "dsp/engine/RegionTiming.h"
 #include "dsp/engine/Vector.h"
 
 class TransientDetector
@@ -39,13 +40,15 @@ public:
     void setTransientWindow(int n) noexcept;
 
     // Classifies frame's peaks (sorted by frequency, regions from the peak picker) against the
-    // previous frame's bin states; reassigned holds the frame's time-reassignment values. Sets
-    // each peak's state and stateChanged and the frame's bin states. At most peakCapacity peaks
-    // are read; the frame's bins must match init.
-    void classify(AnalysisFrame& frame, const AnalysisFrame& previous, const Vector<float>& reassigned) noexcept;
+    // previous frame's bin states; timing gives the regions' time sums. Sets each peak's state and
+    // stateChanged and the frame's bin states. At most peakCapacity peaks are read; the frame's
+    // bins must match init. The regions must cover every bin once, as the picker's do (a bin left
+    // out of them may be set steady).
+    void classify(AnalysisFrame& frame, const AnalysisFrame& previous, const RegionTiming& timing) noexcept;
 
 private:
-    void vote(int peakCount) noexcept;
+    // flagged: how many of the peakCount flags are set.
+    void vote(int peakCount, int flagged) noexcept;
     // Most regions of a frame lie far below the loudest and need no sums: with m the magnitudes,
     // finds the highest squared magnitude of each block of blockBins bins and counts the blocks
     // that could hold a bin of an audible region. Returns the highest squared magnitude of all,
@@ -61,11 +64,12 @@ private:
     float threshold = 0.0f;
     int holdFrames = 0;
     int filterLength = 0;
-    Vector<bool> voteWindow; // filterLength flags, a ring from index oldest
-    int oldest = 0;
+    Vector<bool> voteWindow; // filterLength flags, oldest first
+    Vector<bool> voteSequence; // vote's scratch: filterLength + peakCapacity flags
     int half = 0; // filterLength / 2: votes needed, and the shortest list that is filtered
     Vector<bool> flags; // per peak
     Vector<float> energy; // per peak: its region's energy
+    Vector<int> peakList; // classify's scratch: the peaks whose energy was summed, later those not steady
     Vector<int> lastChange; // per bin: ring index of the frame of its last state change
     Vector<float> blockTop; // per block of bins: its highest squared magnitude
     Vector<int> loudBlocksBefore; // per block: how many blocks below it are loud

@@ -1,11 +1,15 @@
 #include "dsp/engine/PeakPicker.h"
 
+#include "dsp/engine/FloatOrder.h"
+
 #include "tests/dsp/engine/HookLedger.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -153,6 +157,68 @@ INSTANTIATE_TEST_SUITE_P(Levels, PeakPickerRandom, testing::Values(0, 2, 5),
                              return info.param == 0 ? std::string("Continuous") : "Levels" + std::to_string(info.param);
                          });
 
+// fillPeaks orders the peaks as a stable sort by frequency would (NaN last, -0 equal to +0), each
+// with its own region, bin, frequency and magnitude, when the frequencies are out of bin order by a
+// few places, as instantaneous frequencies are; with ties, signed zeros, infinities and NaN.
+TEST(PeakPicker, FillPeaksOrdersAsAStableSortByFrequency)
+{
+    constexpr int fftSize = 1024;
+    constexpr int bins = fftSize / 2 + 1;
+    constexpr int peaks = fftSize / 4; // one at every odd bin
+    AnalysisFrame frame;
+    ASSERT_TRUE(frame.init(fftSize, peaks, 1));
+    for (int k = 0; k < bins; ++k)
+        frame.magnitude[k] = k % 2 == 1 ? 1.0f + static_cast<float>(k) : 0.0f;
+    PeakPicker picker;
+    ASSERT_TRUE(picker.init(1, fftSize));
+    ASSERT_EQ(picker.pick(frame.magnitude), peaks);
+    const std::vector<Region> regions = regionsOf(picker);
+
+    std::mt19937 random(2106);
+    for (int reach : {1, 2, 3, 4, 5, 6})
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            // Ascending with ties (-0 among the zeros, NaN last), then each value moved back up to
+            // reach - 1 places: never so far out of order that the picker gives up inserting.
+            std::vector<float> f(peaks);
+            for (int i = 0; i < peaks; ++i)
+                f[static_cast<std::size_t>(i)] = static_cast<float>(i / 3);
+            f[0] = -inf;
+            f[1] = -0.0f;
+            f[peaks - 3] = inf;
+            f[peaks - 2] = nan;
+            f[peaks - 1] = nan;
+            for (int i = 0; i < peaks; ++i)
+            {
+                const int back = std::uniform_int_distribution<int>(0, std::min(reach - 1, i))(random);
+                std::rotate(f.begin() + (i - back), f.begin() + i, f.begin() + i + 1);
+            }
+            for (int i = 0; i < peaks; ++i)
+                frame.frequency[regions[static_cast<std::size_t>(i)].bin] = f[static_cast<std::size_t>(i)];
+
+            std::vector<int> expected(peaks);
+            for (int i = 0; i < peaks; ++i)
+                expected[static_cast<std::size_t>(i)] = i;
+            auto fBelow = [&](int a, int b) {
+                return isBelow(f[static_cast<std::size_t>(a)], f[static_cast<std::size_t>(b)]);
+            };
+            std::stable_sort(expected.begin(), expected.end(), fBelow);
+            picker.fillPeaks(frame);
+            ASSERT_EQ(frame.peaks.size(), static_cast<std::size_t>(peaks));
+            for (int k = 0; k < peaks; ++k)
+            {
+                const SpectralPeak& p = frame.peaks[static_cast<std::size_t>(k)];
+                const Region& r = regions[static_cast<std::size_t>(expected[static_cast<std::size_t>(k)])];
+                ASSERT_EQ((Region{p.start, p.bin, p.end}), r) << "reach " << reach << ", trial " << trial << ", " << k;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(p.frequency),
+                          std::bit_cast<std::uint32_t>(frame.frequency[r.bin]));
+                ASSERT_EQ(p.magnitude, frame.magnitude[r.bin]);
+                ASSERT_EQ(p.state, peakStateSteady);
+                ASSERT_EQ(p.gain, 1.0f);
+            }
+        }
+}
+
 TEST(PeakPicker, RefusesSizesWithoutRoomAndShortSpectra)
 {
     PeakPicker picker;
@@ -176,7 +242,7 @@ TEST(PeakPicker, AFailedReinitFindsNothingRatherThanOverrunning)
     m.allocate(4096 / 2 + 1);
     for (int k = 1; k < 2048; k += 2)
         m[k] = 1.0f; // 1024 peaks, more than the old capacity
-    for (int allowed = 0; allowed < 6; ++allowed) // init allocates six arrays
+    for (int allowed = 0; allowed < 5; ++allowed) // init allocates five arrays
     {
         PeakPicker picker;
         ASSERT_TRUE(picker.init(1, 64));

@@ -9,7 +9,6 @@
 #include <complex>
 #include <new>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace
@@ -31,7 +30,9 @@ public:
         for (int i = 0; i < fftSize; ++i)
             input[i] = x[static_cast<std::size_t>(i)];
         spectrum.analyse(x, frame);
-        reassignment.compute(input, frame.spectra[0], reassigned);
+        reassignment.transform(input, frame.spectra[0]);
+        for (int k = 0; k <= fftSize / 2; ++k)
+            reassigned[k] = reassignment.sum(k, k);
     }
 
     double energy(int k) { return std::pow(static_cast<double>(frame.magnitude[k]), 2.0); }
@@ -59,6 +60,14 @@ public:
 double hann(int i, int n)
 {
     return 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i + 1) / (n + 1)));
+}
+
+// A frame of white noise of unit deviation.
+std::vector<float> noiseFrame(int n, unsigned seed)
+{
+    std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+    testSignals::addWhiteNoise(x, 1.0, seed);
+    return x;
 }
 
 double ramp(int i, int n)
@@ -91,11 +100,7 @@ TEST(TimeReassignment, MatchesADoublePrecisionDftOfAnyFrame)
     constexpr int n = 256;
     ReassignedFrame f(n);
     ASSERT_TRUE(f.initialised);
-    std::mt19937 random(7);
-    std::normal_distribution<float> noise;
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = noise(random);
+    const std::vector<float> x = noiseFrame(n, 7);
     f.run(x);
 
     std::vector<double> expected(n / 2 + 1);
@@ -114,6 +119,28 @@ TEST(TimeReassignment, MatchesADoublePrecisionDftOfAnyFrame)
     }
     for (int k = 0; k <= n / 2; ++k)
         EXPECT_NEAR(f.reassigned[k], expected[static_cast<std::size_t>(k)], tolerance * largest) << k;
+}
+
+TEST(TimeReassignment, ARegionSumsItsBinsInOrder)
+{
+    // Exactly the values of its bins added from bin start up, the real DC and Nyquist bins included.
+    constexpr int n = 256;
+    constexpr int last = n / 2;
+    ReassignedFrame f(n);
+    ASSERT_TRUE(f.initialised);
+    f.run(noiseFrame(n, 11));
+    struct Region
+    {
+        int start, end;
+    };
+    const Region regions[] = {{0, 0}, {0, 6}, {3, 9}, {40, 40}, {last - 5, last}, {last, last}, {0, last}, {7, 6}};
+    for (const Region& r : regions)
+    {
+        float expected = 0.0f;
+        for (int k = r.start; k <= r.end; ++k)
+            expected += f.reassigned[k];
+        EXPECT_EQ(f.reassignment.sum(r.start, r.end), expected) << r.start << ".." << r.end;
+    }
 }
 
 struct PlacementCase
@@ -172,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, TimeReassignmentPlacement,
 
 TEST(TimeReassignment, StaysSafeWhenAReinitRunsOutOfMemory)
 {
-    // Whichever allocation fails (the FFT's own or a work vector), compute afterwards either
+    // Whichever allocation fails (the FFT's own or a work vector), transform afterwards either
     // still works at the old size or does nothing, and a later init recovers.
     constexpr int n = 256;
     std::vector<float> impulse(n, 0.0f);
@@ -210,14 +237,14 @@ TEST(TimeReassignment, RefusesSizesTheFftRefuses)
     TimeReassignment reassignment;
     EXPECT_FALSE(reassignment.init(1000));
     EXPECT_FALSE(reassignment.init(2));
-    // Before a successful init compute writes nothing.
-    Vector<float> input, out;
+    // Before a successful init there is nothing to sum.
+    Vector<float> input;
     input.allocate(8);
-    out.allocate(5);
-    out.fill(7.0f);
     ComplexVector spectrum;
     spectrum.resize(5);
-    reassignment.compute(input, spectrum, out);
-    EXPECT_EQ(out[0], 7.0f);
+    spectrum.element(0).re[0] = 1.0f;
+    input.fill(1.0f);
+    reassignment.transform(input, spectrum);
+    EXPECT_EQ(reassignment.sum(0, 4), 0.0f);
 }
 } // namespace

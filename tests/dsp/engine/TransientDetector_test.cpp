@@ -33,6 +33,23 @@ char letter(int state)
     }
 }
 
+// Time sums over values set by hand.
+class ScriptedTiming : public RegionTiming
+{
+public:
+    explicit ScriptedTiming(const Vector<float>& values) : r(values) {}
+    float sum(int start, int end) const noexcept override
+    {
+        float total = 0.0f;
+        for (int b = start; b <= end; ++b)
+            total += r[b];
+        return total;
+    }
+
+private:
+    const Vector<float>& r;
+};
+
 // Frames built by hand: one peak per region, regions of any bins. A region's flag is set through its
 // time-reassignment values: with magnitude 1 in every bin, -T/E is minus the mean of r over the region.
 class ScriptedFrames
@@ -72,7 +89,7 @@ public:
             for (int b = p.start; b <= p.end; ++b)
                 reassigned[b] = late[i] ? 1.0f : 0.0f;
         }
-        detector.classify(frame, previous, reassigned);
+        detector.classify(frame, previous, ScriptedTiming(reassigned));
         std::string states;
         for (const SpectralPeak& p : frame.peaks)
             states += letter(p.state);
@@ -142,7 +159,7 @@ TEST(TransientDetector, FlagsRegionsWhoseEnergySumsLate)
         TransientDetector detector;
         ASSERT_TRUE(detector.init(bins + 1, 4, 40, voteWindowLength));
         detector.setThreshold(c.threshold);
-        detector.classify(frame, previous, r);
+        detector.classify(frame, previous, ScriptedTiming(r));
         EXPECT_EQ(letter(frame.peaks[0].state), c.expected);
         for (int b = 0; b < bins; ++b)
             EXPECT_EQ(letter(frame.binStates[b]), c.expected) << b;
@@ -194,7 +211,7 @@ TEST(TransientDetector, RegionsAreHeardFromSixtyDecibelsBelowTheLoudest)
         TransientDetector detector;
         ASSERT_TRUE(detector.init(bins, 4, 40, voteWindowLength));
         detector.setThreshold(-0.5f);
-        detector.classify(frame, previous, r);
+        detector.classify(frame, previous, ScriptedTiming(r));
         EXPECT_EQ(letter(frame.peaks[0].state), c.expected);
         if (c.loudRegion)
         {
@@ -369,24 +386,28 @@ TEST(TransientDetector, MajorityVoteMatchesASlidingWindowCount)
 TEST(TransientDetector, VoteWindowClearingFollowsTheTransientWindow)
 {
     // A partly cleared window keeps entries of the previous vote; asking to clear more entries than
-    // the window has clears exactly the window.
-    const std::vector<bool> first = randomFlags(60, 0.8, 11);
-    const std::vector<bool> second = randomFlags(40, 0.45, 12);
-    for (int zeroCount : {0, 10, 29, 30, 1000})
-    {
-        SCOPED_TRACE(zeroCount);
-        ScriptedFrames frames(64, 40);
-        frames.detector.setThreshold(-0.5f);
-        frames.detector.setTransientWindow(zeroCount);
-        std::vector<bool> window(voteWindowLength, false);
-        EXPECT_EQ(bitsOf(votedFlags(frames, first)), bitsOf(expectedVotes(first, window, zeroCount)));
-        EXPECT_EQ(bitsOf(votedFlags(frames, second)), bitsOf(expectedVotes(second, window, zeroCount)));
-    }
+    // the window has clears exactly the window. The second pair's first frame has too few set flags
+    // for any vote to pass, yet leaves its last ones in the window.
+    const std::vector<bool> pairs[][2] = {
+        {randomFlags(60, 0.8, 11), randomFlags(40, 0.45, 12)},
+        {pattern(std::string(47, '0') + std::string(13, '1')), randomFlags(40, 0.6, 13)},
+    };
+    for (const auto& [first, second] : pairs)
+        for (int zeroCount : {0, 10, 29, 30, 1000})
+        {
+            SCOPED_TRACE(bitsOf(first) + " " + std::to_string(zeroCount));
+            ScriptedFrames frames(64, 40);
+            frames.detector.setThreshold(-0.5f);
+            frames.detector.setTransientWindow(zeroCount);
+            std::vector<bool> window(voteWindowLength, false);
+            EXPECT_EQ(bitsOf(votedFlags(frames, first)), bitsOf(expectedVotes(first, window, zeroCount)));
+            EXPECT_EQ(bitsOf(votedFlags(frames, second)), bitsOf(expectedVotes(second, window, zeroCount)));
+        }
 }
 
 TEST(TransientDetector, AFailedReinitClassifiesNothing)
 {
-    for (int allowed = 0; allowed < 6; ++allowed) // init allocates six arrays
+    for (int allowed = 0; allowed < 8; ++allowed) // init allocates eight arrays
     {
         ScriptedFrames frames(64, 40);
         frames.detector.setThreshold(-0.5f);
@@ -426,7 +447,6 @@ public:
         input.allocate(fftSize);
         packed.allocate(fftSize);
         phase.allocate(bins);
-        reassigned.allocate(bins);
         EXPECT_TRUE(picker.init(1, fftSize));
         EXPECT_TRUE(estimator.init(static_cast<float>(sampleRate), fftSize, hop));
         EXPECT_TRUE(reassignment.init(fftSize));
@@ -446,7 +466,7 @@ public:
         fft->forward(packed.getData(), input.getData());
         frame.spectra[0].fromPacked(packed.getData());
         frame.spectra[0].magnitude(frame.magnitude);
-        reassignment.compute(input, frame.spectra[0], reassigned);
+        reassignment.transform(input, frame.spectra[0]);
         frame.spectra[0].phase(phase);
         estimator.estimate(phase, frame.frequency);
 
@@ -455,13 +475,13 @@ public:
         if (count == 0)
             frame.binStates.fill(peakStateRelease);
         else
-            detector.classify(frame, previous, reassigned);
+            detector.classify(frame, previous, reassignment);
         ++count;
         return frame;
     }
 
     CtvrfFFT_If* fft = nullptr;
-    Vector<float> input, packed, phase, reassigned;
+    Vector<float> input, packed, phase;
     PeakPicker picker;
     FrequencyEstimator estimator;
     TimeReassignment reassignment;
