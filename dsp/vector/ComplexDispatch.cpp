@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-constinit int complexDispatchIndex = 0;
+constinit std::atomic<int> complexDispatchIndex{0};
 
 namespace
 {
@@ -136,7 +136,7 @@ void subIntoKernel(const float* a, const float* b, float* dst, int n)
 using BinaryEntry = int (*)(const float* a, const float* b, float* dst, int count);
 using UnaryEntry = int (*)(const float* src, float* dst, int count);
 
-// Only entry 0 ever runs. Entries 1 to 3 repeat it (the kernels behind it are the same code in
+// Entries 0 and 5 run. Entries 1 to 3 repeat entry 0 (the kernels behind it are the same code in
 // every build), entry 4 holds the SSE4.1 build and entry 5 the AVX build.
 constexpr BinaryEntry addEntries[6] = {complexAddEntry, complexAddEntry, complexAddEntry,
                                        complexAddEntry, complexAddEntry, complexAddEntry_AVX};
@@ -185,20 +185,20 @@ int complexSubEntry(const float* a, const float* b, float* dst, int count)
 
 int dispatchComplexAdd(const float* a, const float* b, float* dst, int count)
 {
-    return addEntries[complexDispatchIndex](a, b, dst, count);
+    return addEntries[complexDispatchIndex.load(std::memory_order_relaxed)](a, b, dst, count);
 }
 
 int dispatchComplexSub(const float* a, const float* b, float* dst, int count)
 {
-    return subEntries[complexDispatchIndex](a, b, dst, count);
+    return subEntries[complexDispatchIndex.load(std::memory_order_relaxed)](a, b, dst, count);
 }
 
 int dispatchComplexMagnitude(const float* src, float* dst, int count)
 {
-    return magnitudeEntries[complexDispatchIndex](src, dst, count);
+    return magnitudeEntries[complexDispatchIndex.load(std::memory_order_relaxed)](src, dst, count);
 }
 
 int dispatchComplexPhase(const float* src, float* dst, int count)
 {
-    return phaseEntries[complexDispatchIndex](src, dst, count);
+    return phaseEntries[complexDispatchIndex.load(std::memory_order_relaxed)](src, dst, count);
 }

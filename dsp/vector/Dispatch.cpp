@@ -1,5 +1,6 @@
 #include "dsp/vector/Dispatch.h"
 
+#include "dsp/vector/ComplexDispatch.h"
 #include "dsp/vector/CpuFeatures.h"
 #include "dsp/vector/CpuIdentification.h"
 #include "dsp/vector/LevelTableFillers.h"
@@ -100,6 +101,7 @@ void tvrfInitDispatch(int cap)
         return;
 
     publishedTable.store(table, std::memory_order_release);
+    complexDispatchIndex.store(level == cpuLevelAvx ? 5 : 0, std::memory_order_relaxed);
     publishedLevel.store(level);
     filled.store(true);
 }

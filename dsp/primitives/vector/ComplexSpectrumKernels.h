@@ -1,6 +1,7 @@
 // The complex-spectrum kernels: plain four-lane SSE (with SSE3's horizontal add and add-subtract),
-// the same code in every build. Included inside a build's anonymous namespace after the intrinsics,
-// <cstddef>, <cstdint>, <cstring> and ScalarAccess.h.
+// the same code in every build, except the phase, which runs on the build's lanes with the same
+// bits in every lane. Included inside a build's anonymous namespace after the intrinsics,
+// <cstddef>, <cstdint>, <cstring>, ScalarAccess.h and the build's `Lanes` and `Reg`.
 
 constexpr std::uint32_t signBit = 0x80000000u;
 constexpr std::uint32_t exponentMask = 0x7F800000u;
@@ -33,11 +34,6 @@ std::uint32_t bitsOf(float f)
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
-}
-
-__m128 select(__m128 mask, __m128 ifSet, __m128 ifClear)
-{
-    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
 }
 
 // ---- magnitude ----
@@ -128,24 +124,24 @@ void magnitudeKernel(const float* src, float* dst, std::size_t count)
 // ---- phase ----
 
 // The estimate of 1 / v after one Newton step: about 22 bits for v from 2^-126 to 2^125.
-__m128 refinedReciprocal(__m128 v)
+Reg refinedReciprocal(Reg v)
 {
-    const __m128 r = _mm_rcp_ps(v);
-    return _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(v, r)));
+    const Reg r = Lanes::reciprocalEstimate(v);
+    return Lanes::mul(r, Lanes::sub(Lanes::broadcast(2.0f), Lanes::mul(v, r)));
 }
 
 // atan(u) for u in [0, 1] as a rational function P(u) / Q(u).
-__m128 arctangentOfUnitRange(__m128 u)
+Reg arctangentOfUnitRange(Reg u)
 {
-    const __m128 s = _mm_mul_ps(u, u);
-    const __m128 one = _mm_set1_ps(1.0f);
-    __m128 p = _mm_add_ps(_mm_mul_ps(constant(0x3C0C443Bu), s), constant(0x3E8F9E4Bu));
-    p = _mm_add_ps(_mm_mul_ps(p, s), constant(0x3F8F63D4u));
-    p = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(p, s), one), u);
-    __m128 q = _mm_add_ps(_mm_mul_ps(constant(0x3D48C6ABu), s), constant(0x3F10A5DFu));
-    q = _mm_add_ps(_mm_mul_ps(q, s), constant(0x3FBA0E7Du));
-    q = _mm_add_ps(_mm_mul_ps(q, s), one);
-    return _mm_mul_ps(p, refinedReciprocal(q));
+    const Reg s = Lanes::mul(u, u);
+    const Reg one = Lanes::broadcast(1.0f);
+    Reg p = Lanes::add(Lanes::mul(Lanes::fromBits(0x3C0C443Bu), s), Lanes::fromBits(0x3E8F9E4Bu));
+    p = Lanes::add(Lanes::mul(p, s), Lanes::fromBits(0x3F8F63D4u));
+    p = Lanes::mul(Lanes::add(Lanes::mul(p, s), one), u);
+    Reg q = Lanes::add(Lanes::mul(Lanes::fromBits(0x3D48C6ABu), s), Lanes::fromBits(0x3F10A5DFu));
+    q = Lanes::add(Lanes::mul(q, s), Lanes::fromBits(0x3FBA0E7Du));
+    q = Lanes::add(Lanes::mul(q, s), one);
+    return Lanes::mul(p, refinedReciprocal(q));
 }
 
 float withSignOf(std::uint32_t magnitudeBits, float y)
@@ -188,92 +184,92 @@ float fixedUpPhase(float x, float y)
     return withSignOf(halfPiBits, y); // finite x, infinite y
 }
 
-// Four angles from four (x, y) pairs; returns the mask of the lanes that need fixedUpPhase.
-int phaseOfFour(__m128 x, __m128 y, __m128& theta)
+// Angles of a register of (x, y) pairs; returns the mask of the lanes that need fixedUpPhase. The
+// lanes go in groups of four, as in the four-lane build: a group with a huge or subnormal real part
+// divides exactly in all four lanes, so that every build gives every lane the same bits.
+int phaseOfLanes(Reg x, Reg y, Reg& theta)
 {
-    const __m128 sign = constant(signBit);
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 infinity = constant(exponentMask);
-    __m128 ax = _mm_andnot_ps(sign, x);
-    const __m128 ay = _mm_andnot_ps(sign, y);
-    const __m128 signOfY = _mm_and_ps(sign, y);
-    const __m128 negativeX = _mm_cmplt_ps(x, _mm_setzero_ps());
+    const Reg sign = Lanes::fromBits(signBit);
+    const Reg one = Lanes::broadcast(1.0f);
+    const Reg infinity = Lanes::fromBits(exponentMask);
+    Reg ax = Lanes::bitAndNot(sign, x);
+    const Reg ay = Lanes::bitAndNot(sign, y);
+    const Reg signOfY = Lanes::bitAnd(sign, y);
+    const Reg negativeX = Lanes::less(x, Lanes::zero());
 
-    const __m128 zeroX = _mm_cmpeq_ps(ax, _mm_setzero_ps());
-    ax = select(zeroX, one, ax);
-    __m128 marked = _mm_or_ps(zeroX, _mm_cmpnlt_ps(ay, infinity)); // not below infinity: infinite or NaN
+    const Reg zeroX = Lanes::equal(ax, Lanes::zero());
+    ax = Lanes::select(zeroX, one, ax);
+    Reg marked = Lanes::bitOr(zeroX, Lanes::notLess(ay, infinity)); // not below infinity: infinite or NaN
 
     // Not-less-than also catches a NaN ax. Subnormal ax take the exact quotient too: their estimates
     // are infinite, which would turn the lane into NaN.
-    const __m128 largeX = _mm_cmpnlt_ps(ax, constant(exactDivisionFromBits));
-    const __m128 subnormalX = _mm_cmplt_ps(ax, constant(smallestNormalBits));
-    __m128 t;
-    if (_mm_movemask_ps(_mm_or_ps(largeX, subnormalX)) != 0)
+    const Reg largeX = Lanes::notLess(ax, Lanes::fromBits(exactDivisionFromBits));
+    const Reg subnormalX = Lanes::less(ax, Lanes::fromBits(smallestNormalBits));
+    Reg t = Lanes::mul(ay, refinedReciprocal(ax));
+    if (const int exact = Lanes::signMask(Lanes::bitOr(largeX, subnormalX)); exact != 0)
     {
-        marked = _mm_or_ps(marked, _mm_cmpnlt_ps(ax, infinity));
-        t = _mm_div_ps(ay, ax);
-    }
-    else
-    {
-        t = _mm_mul_ps(ay, refinedReciprocal(ax));
+        // An infinite or NaN ax is itself large, so only lanes of dividing groups get marked here.
+        marked = Lanes::bitOr(marked, Lanes::notLess(ax, infinity));
+        t = Lanes::select(Lanes::groupsOfFour(exact), Lanes::div(ay, ax), t);
     }
     // A quotient beyond the float range would make the reciprocal below infinity times zero (NaN);
     // the largest float gives the limit pi/2. A NaN t (marked lanes only) becomes finite here too.
-    t = _mm_min_ps(t, constant(largestFloatBits));
+    t = Lanes::min(t, Lanes::fromBits(largestFloatBits));
 
     // Branch-free: spectra put quotients above and below one in no order a predictor could learn.
-    const __m128 aboveOne = _mm_cmpgt_ps(t, one);
-    const __m128 u = select(aboveOne, refinedReciprocal(t), t);
+    const Reg aboveOne = Lanes::greater(t, one);
+    const Reg u = Lanes::select(aboveOne, refinedReciprocal(t), t);
 
-    __m128 angle = arctangentOfUnitRange(u);
-    angle = select(aboveOne, _mm_sub_ps(constant(halfPiBits), angle), angle);
-    angle = select(negativeX, _mm_sub_ps(constant(piBits), angle), angle);
-    theta = _mm_or_ps(angle, signOfY);
-    return _mm_movemask_ps(marked);
+    Reg angle = arctangentOfUnitRange(u);
+    angle = Lanes::select(aboveOne, Lanes::sub(Lanes::fromBits(halfPiBits), angle), angle);
+    angle = Lanes::select(negativeX, Lanes::sub(Lanes::fromBits(piBits), angle), angle);
+    theta = Lanes::bitOr(angle, signOfY);
+    return Lanes::signMask(marked);
 }
 
-// The marked lanes of one group, out of line so that the common path inlines into the kernel's loop
-// and keeps its constants in registers.
-[[gnu::noinline, gnu::cold]] void storeFixedUpGroup(__m128 x, __m128 y, __m128 theta, int marked, float* dst)
+// The marked lanes of one register, out of line so that the common path inlines into the kernel's
+// loop and keeps its constants in registers.
+[[gnu::noinline, gnu::cold]] void storeFixedUpLanes(Reg x, Reg y, Reg theta, int marked, float* dst)
 {
-    float xs[4], ys[4], angles[4];
-    _mm_storeu_ps(xs, x);
-    _mm_storeu_ps(ys, y);
-    _mm_storeu_ps(angles, theta);
-    for (int lane = 0; lane < 4; ++lane)
+    float xs[Lanes::lanes], ys[Lanes::lanes], angles[Lanes::lanes];
+    Lanes::storeUnaligned(xs, x);
+    Lanes::storeUnaligned(ys, y);
+    Lanes::storeUnaligned(angles, theta);
+    for (std::size_t lane = 0; lane < Lanes::lanes; ++lane)
         if ((marked & (1 << lane)) != 0)
             angles[lane] = fixedUpPhase(xs[lane], ys[lane]);
     std::memcpy(dst, angles, sizeof angles);
 }
 
-// Angles of four values at src into dst; the fix-up reads the pairs kept in registers, so dst may equal src.
+// Angles of one register's worth of values at src into dst; the fix-up reads the pairs kept in
+// registers, so dst may equal src.
 void phaseOfGroup(const float* src, float* dst)
 {
-    const __m128 v0 = _mm_loadu_ps(src);
-    const __m128 v1 = _mm_loadu_ps(src + 4);
-    const __m128 x = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 y = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
-    __m128 theta;
-    const int marked = phaseOfFour(x, y, theta);
+    Reg x, y, theta;
+    Lanes::deinterleave(src, x, y);
+    const int marked = phaseOfLanes(x, y, theta);
     if (marked == 0)
-        _mm_storeu_ps(dst, theta);
+        Lanes::storeUnaligned(dst, theta);
     else
-        storeFixedUpGroup(x, y, theta, marked, dst);
+        storeFixedUpLanes(x, y, theta, marked, dst);
 }
 
 void phaseKernel(const float* src, float* dst, std::size_t count)
 {
+    constexpr std::size_t width = Lanes::lanes;
     std::size_t k = 0;
-    for (; k + 4 <= count; k += 4)
+    for (; k + width <= count; k += width)
         phaseOfGroup(src + 2 * k, dst + k);
 
     const std::size_t rest = count - k;
     if (rest != 0)
     {
         // (1, 1) pads the last group: it takes the estimate path and is never marked.
-        float padded[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+        float padded[2 * width];
+        for (float& f : padded)
+            f = 1.0f;
         std::memcpy(padded, src + 2 * k, 2 * rest * sizeof(float));
-        float angles[4];
+        float angles[width];
         phaseOfGroup(padded, angles);
         std::memcpy(dst + k, angles, rest * sizeof(float));
     }

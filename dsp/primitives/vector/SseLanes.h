@@ -23,6 +23,29 @@ struct SseLanes
     {
         return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
     }
+    // The operations of the phase kernel, each the same instruction as in its four-lane original.
+    static Reg fromBits(std::uint32_t bits) { return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(bits))); }
+    static Reg zero() { return _mm_setzero_ps(); }
+    static Reg bitAnd(Reg a, Reg b) { return _mm_and_ps(a, b); }
+    static Reg bitOr(Reg a, Reg b) { return _mm_or_ps(a, b); }
+    static Reg bitAndNot(Reg notThis, Reg b) { return _mm_andnot_ps(notThis, b); }
+    static Reg less(Reg a, Reg b) { return _mm_cmplt_ps(a, b); }
+    static Reg equal(Reg a, Reg b) { return _mm_cmpeq_ps(a, b); }
+    static Reg notLess(Reg a, Reg b) { return _mm_cmpnlt_ps(a, b); }
+    static Reg div(Reg a, Reg b) { return _mm_div_ps(a, b); }
+    static Reg min(Reg a, Reg b) { return _mm_min_ps(a, b); }
+    static Reg reciprocalEstimate(Reg a) { return _mm_rcp_ps(a); }
+    static int signMask(Reg a) { return _mm_movemask_ps(a); }
+    // All lanes when any lane of the mask is set: the register is one group of four.
+    static Reg groupsOfFour(int mask) { return mask != 0 ? fromBits(0xFFFFFFFFu) : zero(); }
+    // The real parts and the imaginary parts of the four complex values at src.
+    static void deinterleave(const float* src, Reg& re, Reg& im)
+    {
+        const Reg v0 = _mm_loadu_ps(src);
+        const Reg v1 = _mm_loadu_ps(src + 4);
+        re = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
+        im = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
+    }
     // Lanes (0, 0, 2, 2), (1, 1, 3, 3) and (1, 0, 3, 2): plain SSE shuffles, which level 3 may run.
     static Reg duplicateEven(Reg a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0)); }
     static Reg duplicateOdd(Reg a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1)); }

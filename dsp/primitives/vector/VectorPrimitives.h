@@ -13,7 +13,8 @@
 //
 // Results are the same in every build and for every alignment: the element-wise entries perform
 // one single-precision operation per element (add product: a rounded product, then a rounded sum),
-// and the magnitude and phase entries run one code in all builds. Magnitude and phase use the
+// and the magnitude and phase entries compute every lane alike in all builds (the AVX phase eight
+// lanes at a time, the others four). Magnitude and phase use the
 // processor's reciprocal estimates refined by one Newton step: about 22 bits, not bit-identical
 // across processor makers.
 

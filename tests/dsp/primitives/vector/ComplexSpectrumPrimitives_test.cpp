@@ -1,6 +1,6 @@
 // Magnitude, phase and the packed-spectrum multiply of every build: against double-precision and
 // exact references, and against the SSE3 build, whose special values the complex dispatch's tests
-// pin down (the three builds run one code, so they must agree to the bit).
+// pin down (the builds compute every lane alike, so they must agree to the bit).
 
 #include "PrimitiveHarness.h"
 #include "dsp/vector/Status.h"
