@@ -5,6 +5,7 @@
 #include "dsp/vector/VectorTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -215,7 +216,9 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
     binSum.allocate(bins);
-    plain.allocate(bins + 1); // disjoint regions: at most one per bin, and a spare entry
+    plain.allocate(bins); // disjoint regions: at most one per bin
+    plainAt.allocate(bins + 1); // and a spare entry
+    plainStarts.allocate(bins / 64 + 1);
     others.allocate(bins + 1);
     lockScratch.allocate(2 * bins);
     norm.allocate(fftSize);
@@ -366,31 +369,35 @@ bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
     if (n >= others.getSize())
         return false;
     PlainRegion* r = plain.getData();
+    PlainRegion* at = plainAt.getData();
+    std::uint64_t* marks = plainStarts.getData();
     int* other = others.getData();
-    // Branch-free lists: each peak is written to both, and kept by the one it belongs to (each has
-    // a spare entry).
+    std::fill_n(marks, plainStarts.getSize(), std::uint64_t{0});
+    // Branch-free lists: each peak is listed as other, and placed at its start (a plain one) or at
+    // the spare entry past the last bin; it is kept by the one it belongs to. A plain start marked
+    // twice means overlapping regions.
+    std::uint64_t twice = 0;
     for (int i = 0; i < n; ++i)
     {
         const SpectralPeak& p = f.peaks[i];
         const bool plainPeak = isPlain(p, bins);
-        r[plainCount] = {p.start, p.end, i, false};
+        const int slot = plainPeak ? p.start : bins;
+        const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+        twice |= marks[slot >> 6] & bit & (plainPeak ? ~std::uint64_t{0} : 0);
+        marks[slot >> 6] |= bit;
+        at[slot] = {p.start, p.end, i, false};
         other[otherCount] = i;
-        plainCount += plainPeak ? 1 : 0;
         otherCount += plainPeak ? 0 : 1;
     }
-    // Frequency order is nearly bin order: insertion by start, unless far from sorted.
-    long moves = 0;
-    for (int i = 1; i < plainCount && moves <= 4L * plainCount; ++i)
+    marks[bins >> 6] &= ~(std::uint64_t{1} << (bins & 63));
+    if (twice != 0)
+        return false;
+    // Collected in bin order by walking the marked starts.
+    for (int w = 0; w < plainStarts.getSize(); ++w)
     {
-        const PlainRegion x = r[i];
-        int j = i;
-        for (; j > 0 && r[j - 1].start > x.start; --j)
-            r[j] = r[j - 1];
-        r[j] = x;
-        moves += i - j;
+        for (std::uint64_t m = marks[w]; m != 0; m &= m - 1)
+            r[plainCount++] = at[64 * w + std::countr_zero(m)];
     }
-    if (moves > 4L * plainCount)
-        std::sort(r, r + plainCount, [](const PlainRegion& x, const PlainRegion& y) { return x.start < y.start; });
     for (int j = 1; j < plainCount; ++j)
     {
         if (r[j].start <= r[j - 1].end)
