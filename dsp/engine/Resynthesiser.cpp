@@ -5,7 +5,6 @@
 #include "dsp/vector/VectorTable.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -107,12 +106,22 @@ bool lockRun(float* lockedOut, const float* e, const float* sc, const float* s0,
     return exponents == 0;
 }
 
+// True when x holds the bits of 1.0f, which is when x == 1.0f: one integer compare in place of the
+// float compare's unordered check.
+bool isOne(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits == 0x3f800000u;
+}
+
 // A steady region with ratio 1 and gain 1 inside the spectrum: passed as it is. Not short-circuited:
-// the flags mix without branching.
+// the flags mix without branching. As unsigned, a negative start or end is past every bin.
 bool isPlain(const SpectralPeak& p, int bins) noexcept
 {
-    return (p.state == peakStateSteady) & (p.ratio == 1.0f) & (p.gain == 1.0f) & (p.start >= 0) & (p.start <= p.end)
-        & (p.end < bins);
+    return (p.state == peakStateSteady) & isOne(p.ratio) & isOne(p.gain)
+        & (static_cast<unsigned>(p.start) <= static_cast<unsigned>(p.end))
+        & (static_cast<unsigned>(p.end) < static_cast<unsigned>(bins));
 }
 
 // x[k] = z[k] w[k] for bins from .. to - 1, each product and sum rounded as the table's packed
@@ -153,6 +162,22 @@ int sameUntil(const Byte* v, int k, int size) noexcept
     while (end < size && v[end] == v[k])
         ++end;
     return end;
+}
+
+// Inserts x, a region that starts at or before the end of r[count - 1], at its place in the start
+// order of r[0 .. count): false, with nothing moved, when it overlaps a neighbour there.
+template <typename Region>
+bool insertHeld(Region* r, int& count, Region x) noexcept
+{
+    int j = count;
+    while (j > 0 && r[j - 1].start > x.start)
+        --j;
+    if ((j > 0 && r[j - 1].end >= x.start) || (j < count && x.end >= r[j].start))
+        return false;
+    std::copy_backward(r + j, r + count, r + count + 1);
+    r[j] = x;
+    ++count;
+    return true;
 }
 
 bool isPowerOfTwo(int n) noexcept
@@ -216,9 +241,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     packed.allocate(fftSize);
     allocateSpectra(out, channels, bins);
     binSum.allocate(bins);
-    plain.allocate(bins); // disjoint regions: at most one per bin
-    plainAt.allocate(bins + 1); // and a spare entry
-    plainStarts.allocate(bins / 64 + 1);
+    plain.allocate(bins + 1); // disjoint regions: at most one per bin, and a spare entry
     others.allocate(bins + 1);
     lockScratch.allocate(2 * bins);
     norm.allocate(fftSize);
@@ -369,43 +392,30 @@ bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
     if (n >= others.getSize())
         return false;
     PlainRegion* r = plain.getData();
-    PlainRegion* at = plainAt.getData();
-    std::uint64_t* marks = plainStarts.getData();
     int* other = others.getData();
-    std::fill_n(marks, plainStarts.getSize(), std::uint64_t{0});
-    // Branch-free lists: each peak is listed as other, and placed at its start (a plain one) or at
-    // the spare entry past the last bin; it is kept by the one it belongs to. A plain start marked
-    // twice means overlapping regions.
-    std::uint64_t twice = 0;
+    // Frequency order is nearly bin order: a plain region that starts past the end of the last one
+    // is appended, which keeps the list in start order and disjoint; the others (about one in five)
+    // are inserted further down. Branch-free lists otherwise: each peak is written to both, and kept
+    // by the one it belongs to (each has a spare entry).
+    int held = 0;
+    int listed = 0;
+    int lastEnd = -1;
     for (int i = 0; i < n; ++i)
     {
         const SpectralPeak& p = f.peaks[i];
         const bool plainPeak = isPlain(p, bins);
-        const int slot = plainPeak ? p.start : bins;
-        const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
-        twice |= marks[slot >> 6] & bit & (plainPeak ? ~std::uint64_t{0} : 0);
-        marks[slot >> 6] |= bit;
-        at[slot] = {p.start, p.end, i, false};
-        other[otherCount] = i;
-        otherCount += plainPeak ? 0 : 1;
-    }
-    marks[bins >> 6] &= ~(std::uint64_t{1} << (bins & 63));
-    if (twice != 0)
-        return false;
-    // Collected in bin order by walking the marked starts.
-    for (int w = 0; w < plainStarts.getSize(); ++w)
-    {
-        for (std::uint64_t m = marks[w]; m != 0; m &= m - 1)
-            r[plainCount++] = at[64 * w + std::countr_zero(m)];
-    }
-    for (int j = 1; j < plainCount; ++j)
-    {
-        if (r[j].start <= r[j - 1].end)
-        {
-            plainCount = 0;
+        const PlainRegion x{p.start, p.end, i, false};
+        r[held] = x;
+        other[listed] = i;
+        const bool appended = plainPeak & (p.start > lastEnd);
+        lastEnd = appended ? p.end : lastEnd;
+        held += appended ? 1 : 0;
+        listed += plainPeak ? 0 : 1;
+        if (plainPeak && !appended && !insertHeld(r, held, x))
             return false;
-        }
     }
+    plainCount = held;
+    otherCount = listed;
     return true;
 }
 

@@ -25,7 +25,6 @@
 #include "dsp/engine/SpectralPeak.h"
 #include "dsp/engine/Vector.h"
 
-#include <cstdint>
 #include <memory>
 
 class CtvrfFFT_If;
@@ -141,8 +140,6 @@ private:
     Vector<BinSum> binSum; // where each bin's sum of this hop lies
     ComplexVector* frameSpectra = nullptr; // of the frame being synthesised
     Vector<PlainRegion> plain; // held back, in bin order
-    Vector<PlainRegion> plainAt; // by start bin, while they are collected
-    Vector<std::uint64_t> plainStarts; // a bit per start bin taken
     int plainCount = 0;
     Vector<int> others; // the other peaks' indices, in frequency order
     int otherCount = 0;

@@ -646,7 +646,7 @@ TEST(Resynthesiser, ReleaseShiftsOnlyTheSteadyPart)
 // A steady region with ratio 1 and gain 1 adds the frame's bins in its peak's turn, as a release
 // region with ratio 1 does: where two regions shifted from either side land on it, the three sums
 // come out with the same bits whatever the order of the peaks, and also when passed regions overlap
-// (in part, or from the same start).
+// (in part from either side, or from the same start).
 TEST(Resynthesiser, PassedRegionsAddInTheirPeaksTurn)
 {
     const Config c{11025.0f, 2048, 256, 2};
@@ -660,13 +660,14 @@ TEST(Resynthesiser, PassedRegionsAddInTheirPeaksTurn)
     // q1 (shifted up about 5 bins) and q2 (down 6) both land on bins 49 .. 52 of p.
     const Region p{48, 52, 55, 1.0f}, q1{40, 44, 47, 1.12f}, q2{56, 60, 63, 0.9f};
     const Region below{0, 20, 39, 1.0f}, above{64, 100, bins - 1, 1.0f}, overlapping{50, 51, 53, 1.0f},
-        sameStart{48, 49, 50, 1.0f};
+        sameStart{48, 49, 50, 1.0f}, reachingAbove{60, 62, 66, 1.0f};
     const std::vector<std::vector<Region>> orders = {{p, q1, q2, below, above},
                                                      {q1, p, q2, above, below},
                                                      {q1, q2, p, below, above},
                                                      {below, q2, above, q1, p},
                                                      {p, q1, overlapping, q2, below, above},
-                                                     {above, p, q1, sameStart, q2, below}};
+                                                     {above, p, q1, sameStart, q2, below},
+                                                     {above, p, q1, q2, reachingAbove, below}};
     for (const std::vector<Region>& order : orders)
     {
         Audio out[2];
