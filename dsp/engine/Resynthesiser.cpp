@@ -244,6 +244,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     plain.allocate(bins + 1); // disjoint regions: at most one per bin, and a spare entry
     others.allocate(bins + 1);
     lockScratch.allocate(2 * bins);
+    sumRunEnds.allocate(bins);
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
@@ -808,9 +809,13 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
         // overlap-add (its sums start at +0).
         // Channel 0's output is kept exact and whole: the next frame reads its phases.
         const int last = bins - 1;
-        for (int k = 0; k < bins;)
+        // The runs of equal sums are found for channel 0 and kept for the others.
+        int* const runEnd = sumRunEnds.getData();
+        for (int k = 0, run = 0; k < bins; ++run)
         {
-            const int end = sameUntil(sum, k, bins);
+            if (c == 0)
+                runEnd[run] = sameUntil(sum, k, bins);
+            const int end = runEnd[run];
             const int from = std::max(k, 1);
             const int to = std::min(end, last);
             switch (sum[k])
@@ -862,23 +867,38 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
         x[1] = realOfProduct(binValue(last, 0), binValue(last, 1), w + 2 * last);
         fft->inverse(frameOut.getData(), x);
         const float* y = frameOut.getData();
-        // The overlap is a ring starting at overlapStart: nothing moves between hops.
+        // The overlap is a ring starting at overlapStart: nothing moves between hops. body(from, to,
+        // offset) runs over the pieces of from .. to - 1 that lie in one stretch of it, sample i at
+        // position i + offset.
         float* acc = overlap[c].getData();
         const int wrap = n - overlapStart;
-        for (int i = 0; i < wrap; ++i)
-            acc[overlapStart + i] += (y[i] * inverseScale) * window[i];
-        for (int i = wrap; i < n; ++i)
-            acc[i - wrap] += (y[i] * inverseScale) * window[i];
-        // The hop leaves from overlapStart, wrapping past the end at most once.
+        const auto inRing = [&](int from, int to, auto body) {
+            if (from >= to)
+                return;
+            const int split = std::clamp(wrap, from, to);
+            body(from, split, overlapStart);
+            body(split, to, -wrap);
+        };
+        const auto windowed = [&](int i) { return (y[i] * inverseScale) * window[i]; };
+        // The hop leaves from overlapStart. Its positions take the last H samples of the next frame,
+        // whose sums start there: they are written as 0 + the sample, never read, so never zeroed.
+        const int fresh = n - h;
         const int emitted = std::min(h, hop[c].getSize());
-        const int beforeEnd = std::min(h, wrap);
         float* dst = hop[c].getData();
-        for (int i = 0; i < std::min(emitted, beforeEnd); ++i)
-            dst[i] = acc[overlapStart + i] * norm[i];
-        for (int i = beforeEnd; i < emitted; ++i)
-            dst[i] = acc[i - wrap] * norm[i];
-        std::fill_n(acc + overlapStart, beforeEnd, 0.0f);
-        std::fill_n(acc, h - beforeEnd, 0.0f);
+        inRing(0, std::min(emitted, fresh), [&](int from, int to, int offset) {
+            for (int i = from; i < to; ++i)
+                dst[i] = (acc[i + offset] + windowed(i)) * norm[i];
+        });
+        for (int i = fresh; i < emitted; ++i)
+            dst[i] = (windowed(i) + 0.0f) * norm[i];
+        inRing(h, fresh, [&](int from, int to, int offset) {
+            for (int i = from; i < to; ++i)
+                acc[i + offset] += windowed(i);
+        });
+        inRing(std::max(h, fresh), n, [&](int from, int to, int offset) {
+            for (int i = from; i < to; ++i)
+                acc[i + offset] = windowed(i) + 0.0f;
+        });
     }
     overlapStart = (overlapStart + h) & (n - 1);
 }
