@@ -165,16 +165,16 @@ int sameUntil(const Byte* v, int k, int size) noexcept
 }
 
 // Inserts x, a region that starts at or before the end of r[count - 1], at its place in the start
-// order of r[0 .. count): false, with nothing moved, when it overlaps a neighbour there.
+// order of r[0 .. count); false when it overlaps a neighbour there (the list is then of no use).
+// The few regions it passes move up one by one: a library call for them would cost more.
 template <typename Region>
 bool insertHeld(Region* r, int& count, Region x) noexcept
 {
     int j = count;
-    while (j > 0 && r[j - 1].start > x.start)
-        --j;
-    if ((j > 0 && r[j - 1].end >= x.start) || (j < count && x.end >= r[j].start))
+    for (; j > 0 && r[j - 1].start > x.start; --j)
+        r[j] = r[j - 1];
+    if ((j > 0 && r[j - 1].end >= x.start) || (j < count && x.end >= r[j + 1].start))
         return false;
-    std::copy_backward(r + j, r + count, r + count + 1);
     r[j] = x;
     ++count;
     return true;
