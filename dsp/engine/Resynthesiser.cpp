@@ -398,13 +398,16 @@ bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
     // is appended, which keeps the list in start order and disjoint; the others (about one in five)
     // are inserted further down. Branch-free lists otherwise: each peak is written to both, and kept
     // by the one it belongs to (each has a spare entry).
+    // Read once: the stores to the lists could otherwise alias them.
+    const SpectralPeak* const peaks = f.peaks.data();
+    const int binCount = bins;
     int held = 0;
     int listed = 0;
     int lastEnd = -1;
     for (int i = 0; i < n; ++i)
     {
-        const SpectralPeak& p = f.peaks[i];
-        const bool plainPeak = isPlain(p, bins);
+        const SpectralPeak& p = peaks[i];
+        const bool plainPeak = isPlain(p, binCount);
         const PlainRegion x{p.start, p.end, i, false};
         r[held] = x;
         other[listed] = i;
