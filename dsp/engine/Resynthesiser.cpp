@@ -106,12 +106,22 @@ bool lockRun(float* lockedOut, const float* e, const float* sc, const float* s0,
     return exponents == 0;
 }
 
+// True when x holds the bits of 1.0f, which is when x == 1.0f: one integer compare in place of the
+// float compare's unordered check.
+bool isOne(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits == 0x3f800000u;
+}
+
 // A steady region with ratio 1 and gain 1 inside the spectrum: passed as it is. Not short-circuited:
-// the flags mix without branching.
+// the flags mix without branching. As unsigned, a negative start or end is past every bin.
 bool isPlain(const SpectralPeak& p, int bins) noexcept
 {
-    return (p.state == peakStateSteady) & (p.ratio == 1.0f) & (p.gain == 1.0f) & (p.start >= 0) & (p.start <= p.end)
-        & (p.end < bins);
+    return (p.state == peakStateSteady) & isOne(p.ratio) & isOne(p.gain)
+        & (static_cast<unsigned>(p.start) <= static_cast<unsigned>(p.end))
+        & (static_cast<unsigned>(p.end) < static_cast<unsigned>(bins));
 }
 
 // x[k] = z[k] w[k] for bins from .. to - 1, each product and sum rounded as the table's packed
@@ -152,6 +162,22 @@ int sameUntil(const Byte* v, int k, int size) noexcept
     while (end < size && v[end] == v[k])
         ++end;
     return end;
+}
+
+// Inserts x, a region that starts at or before the end of r[count - 1], at its place in the start
+// order of r[0 .. count); false when it overlaps a neighbour there (the list is then of no use).
+// The few regions it passes move up one by one: a library call for them would cost more.
+template <typename Region>
+bool insertHeld(Region* r, int& count, Region x) noexcept
+{
+    int j = count;
+    for (; j > 0 && r[j - 1].start > x.start; --j)
+        r[j] = r[j - 1];
+    if ((j > 0 && r[j - 1].end >= x.start) || (j < count && x.end >= r[j + 1].start))
+        return false;
+    r[j] = x;
+    ++count;
+    return true;
 }
 
 bool isPowerOfTwo(int n) noexcept
@@ -218,6 +244,7 @@ bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int c
     plain.allocate(bins + 1); // disjoint regions: at most one per bin, and a spare entry
     others.allocate(bins + 1);
     lockScratch.allocate(2 * bins);
+    sumRunEnds.allocate(bins);
     norm.allocate(fftSize);
     frameOut.allocate(fftSize);
     allocateVectors(overlap, channels, fftSize);
@@ -367,38 +394,32 @@ bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
         return false;
     PlainRegion* r = plain.getData();
     int* other = others.getData();
-    // Branch-free lists: each peak is written to both, and kept by the one it belongs to (each has
-    // a spare entry).
+    // Frequency order is nearly bin order: a plain region that starts past the end of the last one
+    // is appended, which keeps the list in start order and disjoint; the others (about one in five)
+    // are inserted further down. Branch-free lists otherwise: each peak is written to both, and kept
+    // by the one it belongs to (each has a spare entry).
+    // Read once: the stores to the lists could otherwise alias them.
+    const SpectralPeak* const peaks = f.peaks.data();
+    const int binCount = bins;
+    int held = 0;
+    int listed = 0;
+    int lastEnd = -1;
     for (int i = 0; i < n; ++i)
     {
-        const SpectralPeak& p = f.peaks[i];
-        const bool plainPeak = isPlain(p, bins);
-        r[plainCount] = {p.start, p.end, i, false};
-        other[otherCount] = i;
-        plainCount += plainPeak ? 1 : 0;
-        otherCount += plainPeak ? 0 : 1;
-    }
-    // Frequency order is nearly bin order: insertion by start, unless far from sorted.
-    long moves = 0;
-    for (int i = 1; i < plainCount && moves <= 4L * plainCount; ++i)
-    {
-        const PlainRegion x = r[i];
-        int j = i;
-        for (; j > 0 && r[j - 1].start > x.start; --j)
-            r[j] = r[j - 1];
-        r[j] = x;
-        moves += i - j;
-    }
-    if (moves > 4L * plainCount)
-        std::sort(r, r + plainCount, [](const PlainRegion& x, const PlainRegion& y) { return x.start < y.start; });
-    for (int j = 1; j < plainCount; ++j)
-    {
-        if (r[j].start <= r[j - 1].end)
-        {
-            plainCount = 0;
+        const SpectralPeak& p = peaks[i];
+        const bool plainPeak = isPlain(p, binCount);
+        const PlainRegion x{p.start, p.end, i, false};
+        r[held] = x;
+        other[listed] = i;
+        const bool appended = plainPeak & (p.start > lastEnd);
+        lastEnd = appended ? p.end : lastEnd;
+        held += appended ? 1 : 0;
+        listed += plainPeak ? 0 : 1;
+        if (plainPeak && !appended && !insertHeld(r, held, x))
             return false;
-        }
     }
+    plainCount = held;
+    otherCount = listed;
     return true;
 }
 
@@ -791,9 +812,13 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
         // overlap-add (its sums start at +0).
         // Channel 0's output is kept exact and whole: the next frame reads its phases.
         const int last = bins - 1;
-        for (int k = 0; k < bins;)
+        // The runs of equal sums are found for channel 0 and kept for the others.
+        int* const runEnd = sumRunEnds.getData();
+        for (int k = 0, run = 0; k < bins; ++run)
         {
-            const int end = sameUntil(sum, k, bins);
+            if (c == 0)
+                runEnd[run] = sameUntil(sum, k, bins);
+            const int end = runEnd[run];
             const int from = std::max(k, 1);
             const int to = std::min(end, last);
             switch (sum[k])
@@ -845,23 +870,38 @@ void Resynthesiser::emit(Vector<float>* hop) noexcept
         x[1] = realOfProduct(binValue(last, 0), binValue(last, 1), w + 2 * last);
         fft->inverse(frameOut.getData(), x);
         const float* y = frameOut.getData();
-        // The overlap is a ring starting at overlapStart: nothing moves between hops.
+        // The overlap is a ring starting at overlapStart: nothing moves between hops. body(from, to,
+        // offset) runs over the pieces of from .. to - 1 that lie in one stretch of it, sample i at
+        // position i + offset.
         float* acc = overlap[c].getData();
         const int wrap = n - overlapStart;
-        for (int i = 0; i < wrap; ++i)
-            acc[overlapStart + i] += (y[i] * inverseScale) * window[i];
-        for (int i = wrap; i < n; ++i)
-            acc[i - wrap] += (y[i] * inverseScale) * window[i];
-        // The hop leaves from overlapStart, wrapping past the end at most once.
+        const auto inRing = [&](int from, int to, auto body) {
+            if (from >= to)
+                return;
+            const int split = std::clamp(wrap, from, to);
+            body(from, split, overlapStart);
+            body(split, to, -wrap);
+        };
+        const auto windowed = [&](int i) { return (y[i] * inverseScale) * window[i]; };
+        // The hop leaves from overlapStart. Its positions take the last H samples of the next frame,
+        // whose sums start there: they are written as 0 + the sample, never read, so never zeroed.
+        const int fresh = n - h;
         const int emitted = std::min(h, hop[c].getSize());
-        const int beforeEnd = std::min(h, wrap);
         float* dst = hop[c].getData();
-        for (int i = 0; i < std::min(emitted, beforeEnd); ++i)
-            dst[i] = acc[overlapStart + i] * norm[i];
-        for (int i = beforeEnd; i < emitted; ++i)
-            dst[i] = acc[i - wrap] * norm[i];
-        std::fill_n(acc + overlapStart, beforeEnd, 0.0f);
-        std::fill_n(acc, h - beforeEnd, 0.0f);
+        inRing(0, std::min(emitted, fresh), [&](int from, int to, int offset) {
+            for (int i = from; i < to; ++i)
+                dst[i] = (acc[i + offset] + windowed(i)) * norm[i];
+        });
+        for (int i = fresh; i < emitted; ++i)
+            dst[i] = (windowed(i) + 0.0f) * norm[i];
+        inRing(h, fresh, [&](int from, int to, int offset) {
+            for (int i = from; i < to; ++i)
+                acc[i + offset] += windowed(i);
+        });
+        inRing(std::max(h, fresh), n, [&](int from, int to, int offset) {
+            for (int i = from; i < to; ++i)
+                acc[i + offset] = windowed(i) + 0.0f;
+        });
     }
     overlapStart = (overlapStart + h) & (n - 1);
 }

@@ -138,6 +138,7 @@ private:
     Vector<float> lockScratch; // phase locking of a run of bins, before it is known to be finite
     std::unique_ptr<ComplexVector[]> out;
     Vector<BinSum> binSum; // where each bin's sum of this hop lies
+    Vector<int> sumRunEnds; // the end of each run of equal binSum entries, while emitting
     ComplexVector* frameSpectra = nullptr; // of the frame being synthesised
     Vector<PlainRegion> plain; // held back, in bin order
     int plainCount = 0;

@@ -468,6 +468,44 @@ INSTANTIATE_TEST_SUITE_P(Resynthesiser, SteadyIdentity,
                                            IdentityCase{{48000.0f, 4096, 512, 2}, 0.5f},
                                            IdentityCase{{11025.0f, 2048, 256, 1}, 1.0f}));
 
+// A hop sums only the frames that overlap it: the frames before them leave no trace in it, at hops
+// that divide the frame and at hops that do not, up to more than half a frame.
+TEST(Resynthesiser, AHopHoldsNothingOfTheFramesBeforeTheOnesOverlappingIt)
+{
+    for (const int hop : {32, 128, 160, 192})
+    {
+        const Config c{11025.0f, 256, hop, 2};
+        const int overlapping = (c.fftSize + hop - 1) / hop;
+        const int earlierFrames = 5;
+        const int frames = overlapping + 3;
+        const WholePeak peak{.bin = 10, .hz = static_cast<float>(binHz(10, c))};
+        const Audio earlier{noise(samplesFor(earlierFrames, c), 0.3, 3u), noise(samplesFor(earlierFrames, c), 0.3, 4u)};
+        const Audio later{noise(samplesFor(frames, c), 0.3, 5u), noise(samplesFor(frames, c), 0.3, 6u)};
+        Bench fresh(c);
+        Bench used(c);
+        for (int j = 0; j < earlierFrames; ++j)
+            used.run(&used.frame(earlier, j, peak));
+        for (int j = 0; j < frames; ++j)
+        {
+            fresh.run(&fresh.frame(later, j, peak));
+            used.run(&used.frame(later, j, peak));
+        }
+        // From the hop of the first frame that only later frames overlap.
+        const std::size_t from = static_cast<std::size_t>((overlapping - 1) * hop);
+        const std::size_t skipped = static_cast<std::size_t>(earlierFrames * hop);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            const std::vector<float>& a = fresh.output[ch];
+            const std::vector<float>& b = used.output[ch];
+            ASSERT_EQ(a.size() + skipped, b.size());
+            EXPECT_TRUE(std::any_of(a.begin() + static_cast<std::ptrdiff_t>(from), a.end(), [](float v) { return v != 0.0f; }))
+                << "hop " << hop;
+            EXPECT_EQ(std::memcmp(a.data() + from, b.data() + skipped + from, (a.size() - from) * sizeof(float)), 0)
+                << "hop " << hop << ", channel " << ch;
+        }
+    }
+}
+
 struct PitchCase
 {
     int bin;
@@ -645,7 +683,8 @@ TEST(Resynthesiser, ReleaseShiftsOnlyTheSteadyPart)
 
 // A steady region with ratio 1 and gain 1 adds the frame's bins in its peak's turn, as a release
 // region with ratio 1 does: where two regions shifted from either side land on it, the three sums
-// come out with the same bits whatever the order of the peaks, and also when passed regions overlap.
+// come out with the same bits whatever the order of the peaks, and also when passed regions overlap
+// (in part from either side, or from the same start).
 TEST(Resynthesiser, PassedRegionsAddInTheirPeaksTurn)
 {
     const Config c{11025.0f, 2048, 256, 2};
@@ -658,12 +697,15 @@ TEST(Resynthesiser, PassedRegionsAddInTheirPeaksTurn)
     };
     // q1 (shifted up about 5 bins) and q2 (down 6) both land on bins 49 .. 52 of p.
     const Region p{48, 52, 55, 1.0f}, q1{40, 44, 47, 1.12f}, q2{56, 60, 63, 0.9f};
-    const Region below{0, 20, 39, 1.0f}, above{64, 100, bins - 1, 1.0f}, overlapping{50, 51, 53, 1.0f};
+    const Region below{0, 20, 39, 1.0f}, above{64, 100, bins - 1, 1.0f}, overlapping{50, 51, 53, 1.0f},
+        sameStart{48, 49, 50, 1.0f}, reachingAbove{60, 62, 66, 1.0f};
     const std::vector<std::vector<Region>> orders = {{p, q1, q2, below, above},
                                                      {q1, p, q2, above, below},
                                                      {q1, q2, p, below, above},
                                                      {below, q2, above, q1, p},
-                                                     {p, q1, overlapping, q2, below, above}};
+                                                     {p, q1, overlapping, q2, below, above},
+                                                     {above, p, q1, sameStart, q2, below},
+                                                     {above, p, q1, q2, reachingAbove, below}};
     for (const std::vector<Region>& order : orders)
     {
         Audio out[2];
