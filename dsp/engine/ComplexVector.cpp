@@ -49,7 +49,8 @@ void ComplexVector::fromPacked(const float* packed) noexcept
     if (size < 2)
         return;
     const int last = 2 * (size - 1);
-    std::memcpy(re, packed, static_cast<std::size_t>(last) * sizeof(float));
+    if (packed != re)
+        std::memcpy(re, packed, static_cast<std::size_t>(last) * sizeof(float));
     re[last] = im[0]; // the Nyquist value landed on the imaginary part of DC
     im[0] = 0.0f;
     im[last] = 0.0f;
@@ -79,12 +80,15 @@ void ComplexVector::fromPackedTimes(const float* packed, const ComplexVector& w)
     if (size < 2 || w.size < size)
         return;
     const int last = size - 1;
-    std::memcpy(re, packed, static_cast<std::size_t>(2 * last) * sizeof(float));
+    const float dc = packed[0];
+    const float nyquist = packed[1];
+    if (packed != re)
+        std::memcpy(re, packed, static_cast<std::size_t>(2 * last) * sizeof(float));
     // The table's kernel takes element 0 as a (DC, Nyquist) pair: bins 1 .. last - 1 come from it,
     // the two real bins are multiplied here.
     tvrfTable().mulPacked(re, w.re, last);
-    product(packed[0], 0.0f, w.re[0], w.im[0], re, im);
-    product(packed[1], 0.0f, w.re[2 * last], w.im[2 * last], re + 2 * last, im + 2 * last);
+    product(dc, 0.0f, w.re[0], w.im[0], re, im);
+    product(nyquist, 0.0f, w.re[2 * last], w.im[2 * last], re + 2 * last, im + 2 * last);
 }
 
 int ComplexVector::magnitude(Vector<float>& out) const noexcept

@@ -44,8 +44,8 @@ public:
     void swap(ComplexVector& other) noexcept; // contents and sizes of two owning vectors
     Element element(int i) noexcept { return {re + 2 * i, im + 2 * i}; }
 
-    // packed holds 2(size - 1) floats. Vectors of fewer than 2 elements hold no spectrum: nothing
-    // is read or written.
+    // packed holds 2(size - 1) floats, and may be this vector's own block, where an FFT wrote its
+    // result directly. Vectors of fewer than 2 elements hold no spectrum: nothing is read or written.
     void fromPacked(const float* packed) noexcept;
     void toPacked(float* packed) const noexcept;
     // fromPacked, then multiply(w), in one pass.

@@ -128,7 +128,6 @@ bool SpectralAnalyser::init(const SpectralAnalyserConfig& config)
     candidates.allocate(candidateCapacity);
     candidateCount = 0;
     phase.allocate(bins);
-    fftOut.allocate(fftSize);
     rotation.resize(bins);
     // The resynthesiser undoes this with the same single-precision angles.
     const float p = static_cast<float>(fftSize - 1) * 0.5f * twoPi / static_cast<float>(fftSize);
@@ -179,11 +178,13 @@ AnalysisFrame* SpectralAnalyser::analyse(AnalysisFrame& frame, const Vector<floa
     // as they are unpacked.
     for (int c = 0; c < channels; ++c)
     {
-        fft->forward(fftOut.getData(), input[c].getData());
+        // The transform writes straight into the frame's spectrum, which is unpacked in place.
+        float* const packed = frame.spectra[c].getRe();
+        fft->forward(packed, input[c].getData());
         if (c == 0)
-            frame.spectra[c].fromPacked(fftOut.getData());
+            frame.spectra[c].fromPacked(packed);
         else
-            frame.spectra[c].fromPackedTimes(fftOut.getData(), rotation);
+            frame.spectra[c].fromPackedTimes(packed, rotation);
     }
     frame.spectra[0].magnitude(frame.magnitude);
     timeReassignment.transform(input[0], frame.spectra[0]);

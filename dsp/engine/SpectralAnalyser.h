@@ -155,5 +155,4 @@ private:
     int candidateCount = 0;
     ComplexVector rotation; // e^(ikP), P = (N - 1) / 2 * 2 pi / N: time origin to the frame centre
     Vector<float> phase;
-    Vector<float> fftOut; // packed spectrum, N floats
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -104,7 +105,8 @@ TEST(ComplexVector, FromPackedPlacesDcAndNyquistAsRealBinsAndToPackedRestoresExa
     EXPECT_EQ(back, random);
 }
 
-// The fused conversion is only a saving: it must give exactly the bits of its two steps.
+// The fused conversion is only a saving: it must give exactly the bits of its two steps, also when
+// the packed spectrum lies in the vector's own block.
 TEST(ComplexVector, UnpackingWithAProductMatchesTheUnpackingAndTheProductBitForBit)
 {
     std::mt19937 rng(5);
@@ -117,18 +119,28 @@ TEST(ComplexVector, UnpackingWithAProductMatchesTheUnpackingAndTheProductBitForB
     w.resize(33);
     fillRandom(w, 6);
 
-    ComplexVector twoSteps, fused;
-    twoSteps.resize(33);
-    fused.resize(33);
+    ComplexVector twoSteps, fused, inPlace, inPlacePlain, plain;
+    for (ComplexVector* v : {&twoSteps, &fused, &inPlace, &inPlacePlain, &plain})
+        v->resize(33);
     twoSteps.fromPacked(packed.data());
     twoSteps.multiply(w);
     fused.fromPackedTimes(packed.data(), w);
-    for (int i = 0; i < 33; ++i)
-    {
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(*fused.element(i).re), std::bit_cast<std::uint32_t>(*twoSteps.element(i).re)) << i;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(*fused.element(i).im), std::bit_cast<std::uint32_t>(*twoSteps.element(i).im)) << i;
-    }
+    std::copy(packed.begin(), packed.end(), inPlace.getRe());
+    inPlace.fromPackedTimes(inPlace.getRe(), w);
+    plain.fromPacked(packed.data());
+    std::copy(packed.begin(), packed.end(), inPlacePlain.getRe());
+    inPlacePlain.fromPacked(inPlacePlain.getRe());
 
+    const auto expectSameBits = [](ComplexVector& a, ComplexVector& b, const char* what) {
+        for (int i = 0; i < 33; ++i)
+        {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(*a.element(i).re), std::bit_cast<std::uint32_t>(*b.element(i).re)) << what << i;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(*a.element(i).im), std::bit_cast<std::uint32_t>(*b.element(i).im)) << what << i;
+        }
+    };
+    expectSameBits(fused, twoSteps, "fused, bin ");
+    expectSameBits(inPlace, twoSteps, "in place, bin ");
+    expectSameBits(inPlacePlain, plain, "in place without product, bin ");
 }
 
 TEST(ComplexVector, MagnitudePhaseAndPartsFillOnlyTheShorterLength)
