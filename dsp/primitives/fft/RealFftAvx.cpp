@@ -35,14 +35,16 @@ struct B
 
 #include "dsp/primitives/fft/RealFftPasses.h"
 
-// Pass 2 (radix 4, blocks of 4 to blocks of 16) turns pass 1's groups of eight, which hold two
-// blocks each, into groups of eight consecutive values. A run of four blocks is two groups:
-// [block 0 | block 1] and [block 2 | block 3], whose blocks carry the exponents 0, 2 and 1, 3.
-// The 128-bit halves are regrouped so that the butterfly's outputs 0, 1 and 2, 3 come out as the
-// two new groups. Every run turns by the same twiddles.
+// Pass 2 (radix 4, blocks of 4 to blocks of 16) turns pass 1's groups of four into groups of
+// eight consecutive values. A run of pass 2 takes four blocks: those of butterflies j0 + u and
+// j0 + u + n/8 of one step of pass 1 (exponents 0 and 2) and those of j1 + u and j1 + u + n/8 of
+// the next step (exponents 1 and 3). Pass 1 computes them with the blocks of exponents 0 and 1 in
+// one vector and those of 2 and 3 in another, so the butterfly's sums and differences need no
+// regrouping; only its outputs are regrouped, 0, 1 and 2, 3 into the two new groups. Every run
+// turns by the same twiddles.
 struct WidenTwiddles
 {
-    __m256 c0, t0, c1, t1;
+    __m256 c01, t01, c23, t23;
 };
 
 WidenTwiddles widenTwiddles(const float* twiddles)
@@ -50,21 +52,20 @@ WidenTwiddles widenTwiddles(const float* twiddles)
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 zero = _mm256_setzero_ps();
     // Twiddles of exponents q = 1, 2, 3 for k = 0 .. 3: cosines at 8 (q - 1), negated sines 4 later.
-    return {_mm256_insertf128_ps(one, _mm_load_ps(twiddles + 8), 1), _mm256_insertf128_ps(zero, _mm_load_ps(twiddles + 12), 1),
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(twiddles)), _mm_load_ps(twiddles + 16), 1),
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(twiddles + 4)), _mm_load_ps(twiddles + 20), 1)};
+    return {_mm256_insertf128_ps(one, _mm_load_ps(twiddles), 1), _mm256_insertf128_ps(zero, _mm_load_ps(twiddles + 4), 1),
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(twiddles + 8)), _mm_load_ps(twiddles + 16), 1),
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(twiddles + 12)), _mm_load_ps(twiddles + 20), 1)};
 }
 
-// One run: its two groups as pass 1 left them, its result stored at p.
+// One run: its blocks [exponent 0 | exponent 1] and [exponent 2 | exponent 3] as pass 1 left them,
+// its result stored at p.
 template <int S>
-void widenRun(float* p, Cx first, Cx second, const WidenTwiddles& w)
+void widenRun(float* p, Cx low, Cx high, const WidenTwiddles& w)
 {
-    const Cx g0 = twiddle<S>(first, w.c0, w.t0);
-    const Cx g1 = twiddle<S>(second, w.c1, w.t1);
-    const Cx low = {_mm256_permute2f128_ps(g0.re, g1.re, 0x20), _mm256_permute2f128_ps(g0.im, g1.im, 0x20)};
-    const Cx high = {_mm256_permute2f128_ps(g0.re, g1.re, 0x31), _mm256_permute2f128_ps(g0.im, g1.im, 0x31)};
-    const Cx s = add(low, high); // [b0 + b2 | b1 + b3]
-    const Cx d = sub(low, high); // [b0 - b2 | b1 - b3]
+    const Cx g01 = twiddle<S>(low, w.c01, w.t01);
+    const Cx g23 = twiddle<S>(high, w.c23, w.t23);
+    const Cx s = add(g01, g23); // [b0 + b2 | b1 + b3]
+    const Cx d = sub(g01, g23); // [b0 - b2 | b1 - b3]
     const Cx a = {_mm256_permute2f128_ps(s.re, d.re, 0x20), _mm256_permute2f128_ps(s.im, d.im, 0x20)};
     const Cx b = {_mm256_permute2f128_ps(s.re, d.re, 0x31), _mm256_permute2f128_ps(s.im, d.im, 0x31)};
     // The high half (b1 - b3) turned by S i.
@@ -78,8 +79,8 @@ void widenRun(float* p, Cx first, Cx second, const WidenTwiddles& w)
 }
 
 // Passes 1 and 2 in one sweep: two consecutive steps of pass 1 (entries 8t and 8t + 8 of the
-// bit-reversal table, t even) make, for each output u, the two groups of one run of pass 2, which
-// is finished before it is stored. Saves pass 2 its trip through memory.
+// bit-reversal table, t even) make, for each output u, the four blocks of one run of pass 2,
+// which is finished before it is stored. Saves pass 2 its trip through memory.
 static_assert(B::firstOrder >= 8, "pass 1 takes an even number of steps: n / 32 for n >= 128 complex values");
 template <int S, bool Windowed>
 void firstTwoPasses(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
@@ -90,12 +91,13 @@ void firstTwoPasses(const float* src, const float* window, float* area, std::siz
     {
         const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
         const std::size_t j1 = 2 * static_cast<std::size_t>(bitReverse[8 * t + 8]);
-        Cx first[4];
-        Cx second[4];
-        firstPassButterflies<S, Windowed>(src, window, n, j0, first);
-        firstPassButterflies<S, Windowed>(src, window, n, j1, second);
+        const auto nextStep = 2 * (static_cast<std::ptrdiff_t>(j1) - static_cast<std::ptrdiff_t>(j0));
+        Cx low[4];
+        Cx high[4];
+        firstPassButterflies<S, Windowed>(src, window, n, j0, nextStep, low);
+        firstPassButterflies<S, Windowed>(src, window, n, j0 + n / 8, nextStep, high);
         for (std::size_t u = 0; u < 4; ++u)
-            widenRun<S>(area + firstPassPlace(bitReverse, j0, u), first[u], second[u], w);
+            widenRun<S>(area + firstPassPlace(bitReverse, j0, u), low[u], high[u], w);
     }
 }
 
