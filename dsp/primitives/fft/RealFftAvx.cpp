@@ -78,26 +78,84 @@ void widenRun(float* p, Cx low, Cx high, const WidenTwiddles& w)
     storeGroup(p + 16, sub(a, turned));
 }
 
+// Pass 1's butterflies for j .. j + 3 in the low halves and j + partner/2 .. in the high halves
+// (partner in floats), left in groups of four as pass 1 stores them. Unlike the shared version,
+// the butterflies run on the interleaved values as loaded: the turn by S i is a swap within each
+// pair, and one transpose per group of outputs both splits the parts and gathers each butterfly's
+// outputs, fewer shuffles in all.
+template <int S, bool Windowed>
+[[gnu::always_inline]] inline void pairedFirstPass(const float* src, const float* window, std::size_t n, std::size_t j,
+                                                   std::ptrdiff_t partner, Cx* y)
+{
+    const std::size_t quarter = n / 4;
+    __m256 a[4][2]; // per input p: values 0, 1 and 2, 3 (with their high-half partners), interleaved
+    for (std::size_t p = 0; p < 4; ++p)
+    {
+        const std::size_t at = 2 * (j + p * quarter);
+        L::loadComplexFloats(src + at, partner, a[p][0], a[p][1]);
+        if constexpr (Windowed)
+        {
+            __m256 window0;
+            __m256 window1;
+            L::loadComplexFloats(window + at, partner, window0, window1);
+            a[p][0] = L::mul(a[p][0], window0);
+            a[p][1] = L::mul(a[p][1], window1);
+        }
+    }
+    for (std::size_t h = 0; h < 2; ++h)
+    {
+        const __m256 t = L::add(a[0][h], a[2][h]);
+        const __m256 u = L::sub(a[0][h], a[2][h]);
+        const __m256 v = L::add(a[1][h], a[3][h]);
+        const __m256 d = L::sub(a[1][h], a[3][h]);
+        const __m256 out0 = L::add(t, v);
+        const __m256 out2 = L::sub(t, v);
+        const __m256 swapped = _mm256_permute_ps(d, _MM_SHUFFLE(2, 3, 0, 1)); // (d.im, d.re) per pair
+        const __m256 plus = L::add(u, swapped); // (u.re + d.im, u.im + d.re)
+        const __m256 minus = L::sub(u, swapped); // (u.re - d.im, u.im - d.re)
+        const __m256 out1 = S < 0 ? _mm256_blend_ps(plus, minus, 0xAA) : _mm256_blend_ps(minus, plus, 0xAA);
+        const __m256 out3 = S < 0 ? _mm256_blend_ps(minus, plus, 0xAA) : _mm256_blend_ps(plus, minus, 0xAA);
+        const __m256 low01 = _mm256_unpacklo_ps(out0, out1); // first butterfly: re 0, re 1, im 0, im 1
+        const __m256 low23 = _mm256_unpacklo_ps(out2, out3);
+        const __m256 high01 = _mm256_unpackhi_ps(out0, out1); // second butterfly
+        const __m256 high23 = _mm256_unpackhi_ps(out2, out3);
+        y[2 * h] = {_mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2))};
+        y[2 * h + 1] = {_mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(1, 0, 1, 0)),
+                        _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(3, 2, 3, 2))};
+    }
+}
+
 // Passes 1 and 2 in one sweep: two consecutive steps of pass 1 (entries 8t and 8t + 8 of the
 // bit-reversal table, t even) make, for each output u, the four blocks of one run of pass 2,
 // which is finished before it is stored. Saves pass 2 its trip through memory.
-static_assert(B::firstOrder >= 8, "pass 1 takes an even number of steps: n / 32 for n >= 128 complex values");
+template <int S, bool Windowed>
+[[gnu::always_inline]] inline void firstTwoPassesStep(const float* src, const float* window, float* area, std::size_t n,
+                                                      const std::int32_t* bitReverse, const WidenTwiddles& w, std::size_t t)
+{
+    const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
+    const std::size_t j1 = 2 * static_cast<std::size_t>(bitReverse[8 * t + 8]);
+    const auto nextStep = 2 * (static_cast<std::ptrdiff_t>(j1) - static_cast<std::ptrdiff_t>(j0));
+    Cx low[4];
+    Cx high[4];
+    pairedFirstPass<S, Windowed>(src, window, n, j0, nextStep, low);
+    pairedFirstPass<S, Windowed>(src, window, n, j0 + n / 8, nextStep, high);
+    for (std::size_t u = 0; u < 4; ++u)
+        widenRun<S>(area + firstPassPlace(bitReverse, j0, u), low[u], high[u], w);
+}
+
+// A step reads 32 bytes, half a cache line, at each of its places in the source (and window); the
+// step n/64 later reads the other halves (its j0 is 4 more). Taking the two together reads every
+// line once instead of twice half a sweep apart, when it may have left the L1 cache.
+static_assert(B::firstOrder >= 8, "n / 64 steps of pass 1 form pairs: n >= 128 complex values");
 template <int S, bool Windowed>
 void firstTwoPasses(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
                     const float* twiddles)
 {
     const WidenTwiddles w = widenTwiddles(twiddles);
-    for (std::size_t t = 0; t < n / 32; t += 2)
+    for (std::size_t t = 0; t < n / 64; t += 2)
     {
-        const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
-        const std::size_t j1 = 2 * static_cast<std::size_t>(bitReverse[8 * t + 8]);
-        const auto nextStep = 2 * (static_cast<std::ptrdiff_t>(j1) - static_cast<std::ptrdiff_t>(j0));
-        Cx low[4];
-        Cx high[4];
-        firstPassButterflies<S, Windowed>(src, window, n, j0, nextStep, low);
-        firstPassButterflies<S, Windowed>(src, window, n, j0 + n / 8, nextStep, high);
-        for (std::size_t u = 0; u < 4; ++u)
-            widenRun<S>(area + firstPassPlace(bitReverse, j0, u), low[u], high[u], w);
+        firstTwoPassesStep<S, Windowed>(src, window, area, n, bitReverse, w, t);
+        firstTwoPassesStep<S, Windowed>(src, window, area, n, bitReverse, w, t + n / 64);
     }
 }
 

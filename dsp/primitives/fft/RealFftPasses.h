@@ -119,12 +119,11 @@ template <int S>
 // eight, ride in the high half. A window, when given, multiplies each source float as it is read,
 // before the parts are split: the same products as a separate windowing pass, without its trip
 // through memory.
-// The high half's butterflies may start anywhere: `partner` floats after the low half's.
 template <int S, bool Windowed>
-[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j,
-                                                        std::ptrdiff_t partner, Cx* y)
+[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx* y)
 {
     const std::size_t quarter = n / 4;
+    const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
     Cx a[4];
     for (std::size_t p = 0; p < 4; ++p)
     {
@@ -145,12 +144,6 @@ template <int S, bool Windowed>
     butterfly4<S>(a[0], a[1], a[2], a[3], y);
     L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
     L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
-}
-
-template <int S, bool Windowed>
-[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx* y)
-{
-    firstPassButterflies<S, Windowed>(src, window, n, j, static_cast<std::ptrdiff_t>(2 * (n / 8)), y);
 }
 
 // The group of output u of the butterflies from j: its place in the area, in floats.
