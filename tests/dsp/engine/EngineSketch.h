@@ -6,7 +6,10 @@
 // (melvora-record-engine-sketch writes EngineSketchReference.inc).
 //
 // The runs use the portable table: the processor-specific kernels and FFTs round differently, and
-// the recorded fingerprints must hold on every processor.
+// the recorded fingerprints must hold on every processor. The complex magnitude and phase start
+// from the processor's reciprocal and reciprocal-square-root estimates at every level, and those
+// differ in their last bits between manufacturers: the blocks' norms and projections hold
+// everywhere, the exact bits only on processors with the same estimates (estimateFingerprint).
 //
 // Per channel: a hash of the exact sample bits, and per block of sketchBlock samples the L1 norm
 // and projections onto fixed pseudo-random +-1 sequences. A projection moves by at most the L1
@@ -16,6 +19,8 @@
 #include "dsp/vector/CpuIdentification.h"
 #include "dsp/vector/Dispatch.h"
 #include "tests/dsp/engine/EngineRun.h"
+
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -186,15 +191,41 @@ struct ChannelSketch
     std::vector<BlockSketch> blocks;
 };
 
+constexpr std::uint64_t hashStart = 14695981039346656037ull;
+
+inline std::uint64_t hashFloat(std::uint64_t hash, float v)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (hash ^ bits) * 1099511628211ull;
+}
+
+// Both estimates over every float in [1, 4): the estimates depend on the mantissa, and the square
+// root's also on the exponent's parity, so this range holds every value they can give.
+inline std::uint64_t estimateFingerprint()
+{
+    static const std::uint64_t fingerprint = [] {
+        std::uint64_t hash = hashStart;
+        for (std::uint32_t bits = 0x3F800000u; bits < 0x40800000u; bits += 4)
+        {
+            const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(bits)), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128 x = _mm_castsi128_ps(lanes);
+            float estimates[8];
+            _mm_storeu_ps(estimates, _mm_rcp_ps(x));
+            _mm_storeu_ps(estimates + 4, _mm_rsqrt_ps(x));
+            for (const float e : estimates)
+                hash = hashFloat(hash, e);
+        }
+        return hash;
+    }();
+    return fingerprint;
+}
+
 inline ChannelSketch sketch(const std::vector<float>& y)
 {
-    ChannelSketch c{14695981039346656037ull, {}};
+    ChannelSketch c{hashStart, {}};
     for (const float v : y)
-    {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        c.bitsHash = (c.bitsHash ^ bits) * 1099511628211ull;
-    }
+        c.bitsHash = hashFloat(c.bitsHash, v);
     for (std::size_t start = 0; start + sketchBlock <= y.size(); start += sketchBlock)
     {
         BlockSketch b{};

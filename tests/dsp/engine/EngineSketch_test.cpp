@@ -37,6 +37,33 @@ const std::vector<Recorded>& recorded()
     return table;
 }
 
+// Mono bit hashes of the same build, recorded on processors whose estimates differ from those of
+// the processor the reference was recorded on (an AMD EPYC's; the reference's are an Intel's).
+struct RecordedMonoHash
+{
+    std::uint64_t estimates;
+    const char* name;
+    std::uint64_t bitsHash;
+};
+
+const std::vector<RecordedMonoHash>& recordedMonoHashes()
+{
+    static const std::vector<RecordedMonoHash> table = {
+#include "tests/dsp/engine/EngineSketchMonoHashes.inc"
+    };
+    return table;
+}
+
+std::uint64_t expectedMonoHash(const Recorded& reference)
+{
+    for (const RecordedMonoHash& h : recordedMonoHashes())
+    {
+        if (h.estimates == estimateFingerprint() && std::string(h.name) == reference.name)
+            return h.bitsHash;
+    }
+    return reference.channels.at(0).bitsHash;
+}
+
 // Single-precision rounding through an inverse FFT of thousands of bins stays near 1e-6 of the
 // signal; 2e-5 of a block's L1 norm leaves room for that and nothing more.
 constexpr double roundingBound = 2.0e-5;
@@ -78,7 +105,9 @@ TEST_P(EngineSketchTest, OutputMatchesTheRecordedReference)
         // One channel carries no stereo arithmetic: nothing in its path is reordered.
         if (s.channels == 1)
         {
-            EXPECT_EQ(now.bitsHash, then.bitsHash) << "mono output no longer bit-identical";
+            EXPECT_EQ(now.bitsHash, expectedMonoHash(*reference))
+                << "mono output no longer bit-identical; on a processor with new estimates (fingerprint " << std::hex
+                << estimateFingerprint() << "), record EngineSketchMonoHashes.inc's rows at the reference's build";
         }
     }
 }
