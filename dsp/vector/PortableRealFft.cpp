@@ -169,18 +169,23 @@ GroupTwiddles groupTwiddles(const float* w, int g)
     return t;
 }
 
-// The first pass's radix-4 butterfly in scalar form on the four complex values at a (runs of one
-// value), for its groups 0 .. 3 and for the whole of 8 points.
+// The sums and differences a scalar radix-4 butterfly starts from, on the four complex values at a
+// (runs of one value).
+struct ScalarSums
+{
+    float x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+};
+
+ScalarSums scalarSums(const float* a)
+{
+    return {a[0] + a[2], a[1] + a[3], a[0] - a[2], a[1] - a[3], a[4] + a[6], a[5] + a[7], a[4] - a[6], a[5] - a[7]};
+}
+
+// The first pass's radix-4 butterfly in scalar form on the four complex values at a, for its groups
+// 0 .. 3 and for the whole of 8 points.
 void twiddledButterfly(float* a, const GroupTwiddles& t)
 {
-    const float x0r = a[0] + a[2];
-    const float x0i = a[1] + a[3];
-    const float x1r = a[0] - a[2];
-    const float x1i = a[1] - a[3];
-    const float x2r = a[4] + a[6];
-    const float x2i = a[5] + a[7];
-    const float x3r = a[4] - a[6];
-    const float x3i = a[5] - a[7];
+    const auto [x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i] = scalarSums(a);
     a[0] = x0r + x2r;
     a[1] = x0i + x2i;
     float yr = x0r - x2r;
@@ -201,14 +206,7 @@ template <bool Conjugate>
 void plainButterfly(float* a)
 {
     constexpr float s = Conjugate ? -1.0f : 1.0f;
-    const float x0r = a[0] + a[2];
-    const float x0i = a[1] + a[3];
-    const float x1r = a[0] - a[2];
-    const float x1i = a[1] - a[3];
-    const float x2r = a[4] + a[6];
-    const float x2i = a[5] + a[7];
-    const float x3r = a[4] - a[6];
-    const float x3i = a[5] - a[7];
+    const auto [x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i] = scalarSums(a);
     a[0] = x0r + x2r;
     a[1] = s * (x0i + x2i);
     a[4] = x0r - x2r;
@@ -287,28 +285,25 @@ BlockQuad turned(const BlockQuad& r, const GroupTwiddles& t)
             times(splat(t.w3r), splat(t.w3i), r.v3)};
 }
 
+// The four blocks at p, l floats apart.
+void storeBlocks(float* p, int l, const BlockQuad& r)
+{
+    storeBlock(p, r.v0);
+    storeBlock(p + l, r.v1);
+    storeBlock(p + 2 * l, r.v2);
+    storeBlock(p + 3 * l, r.v3);
+}
+
 void twiddledBlocks(float* a, int l, const GroupTwiddles& t)
 {
     for (float* p = a; p < a + l; p += 8)
-    {
-        const BlockQuad r = turned(radix4Blocks(p, l), t);
-        storeBlock(p, r.v0);
-        storeBlock(p + l, r.v1);
-        storeBlock(p + 2 * l, r.v2);
-        storeBlock(p + 3 * l, r.v3);
-    }
+        storeBlocks(p, l, turned(radix4Blocks(p, l), t));
 }
 
 void plainBlocks(float* a, int l)
 {
     for (float* p = a; p < a + l; p += 8)
-    {
-        const BlockQuad r = radix4Blocks(p, l);
-        storeBlock(p, r.v0);
-        storeBlock(p + l, r.v1);
-        storeBlock(p + 2 * l, r.v2);
-        storeBlock(p + 3 * l, r.v3);
-    }
+        storeBlocks(p, l, radix4Blocks(p, l));
 }
 
 // The last pass writes pairs again. It conjugates its outputs on the backward transform, which with
@@ -476,12 +471,7 @@ void firstTwoPasses(int n, const float* src, const float* window, float* a, cons
         BlockQuad o = {r.v0, times(w1r, w1i, r.v1), times(w2r, w2i, r.v2), times(w3r, w3i, r.v3)};
         transpose(o.v0.re, o.v1.re, o.v2.re, o.v3.re);
         transpose(o.v0.im, o.v1.im, o.v2.im, o.v3.im);
-        const BlockQuad s = turned(radix4(o), groupTwiddles(w, g));
-        float* out = a + 32 * g;
-        storeBlock(out, s.v0);
-        storeBlock(out + 8, s.v1);
-        storeBlock(out + 16, s.v2);
-        storeBlock(out + 24, s.v3);
+        storeBlocks(a + 32 * g, 8, turned(radix4(o), groupTwiddles(w, g)));
     }
 }
 
