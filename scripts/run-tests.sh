@@ -13,12 +13,15 @@ cmake --build "$build" --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# CTest counts test suites; GoogleTest's own summaries count the cases.
+awk '/^\[  PASSED  \] [0-9]+ test/ { cases += $4 } END { print cases " GoogleTest cases passed" }' \
+  "$build/Testing/Temporary/LastTest.log"
 
 # ThreadSanitizer cannot share a build with AddressSanitizer: a second build directory, with only
 # the stress tests' targets (host, audio and message threads on one binding and one host parameter;
 # the audio and message threads exchanging the pitch-class map; the built module driven from several
-# host threads). They link or load the plug-in's shared code, so this build compiles it, JUCE modules
-# included, once more; nothing else is built.
+# host threads). They link or load the plug-in's shared code, so this build compiles it and JUCE once
+# more; nothing else is built.
 tsan_build=build/tsan
 tsan_tests=(framework/binding/melvora-tests-framework-binding-stress plugin/processor/melvora-tests-plugin-processor-stress
             hosting/melvora-tests-hosting-threads)

@@ -6,6 +6,7 @@
 // has freed or is changing.
 
 #include "tests/hosting/HostedMelvora.h"
+#include "tools/host/MessageLoop.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 
@@ -136,7 +137,7 @@ TEST_F(HostedMelvoraThreads, AudioActivationStateAndParameterThreadsTogether)
         plugin->setStateInformation(savedBefore.getData(), static_cast<int>(savedBefore.getSize()));
         setParameter("Transpose", (round % 5) / 4.0f);
         setParameter("MapPoint" + juce::String(round % 12), (round % 11) / 11.0f);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        melvora::host::runMessageLoop(1);
     }
 
     // The host's side of a state save waits for its message thread: keep it running until the other
@@ -150,7 +151,7 @@ TEST_F(HostedMelvoraThreads, AudioActivationStateAndParameterThreadsTogether)
     });
     const auto giveUpAt = juce::Time::getMillisecondCounter() + 120000;
     while (!workersDone.load() && juce::Time::getMillisecondCounter() < giveUpAt)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        melvora::host::runMessageLoop(5);
     EXPECT_TRUE(workersDone.load()) << "a host thread did not finish its rounds";
     if (!workersDone.load())
         std::abort(); // stuck threads would only hang the run
@@ -169,7 +170,7 @@ TEST_F(HostedMelvoraThreads, AudioActivationStateAndParameterThreadsTogether)
     // The restored values reach the host's side through the message thread.
     const auto restoredBy = juce::Time::getMillisecondCounter() + 10000;
     while (stateOf(*plugin) != savedBefore && juce::Time::getMillisecondCounter() < restoredBy)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        melvora::host::runMessageLoop(10);
     EXPECT_EQ(stateOf(*plugin), savedBefore);
     const auto output = process(signal, blockSize);
     EXPECT_GT(output.getRMSLevel(0, 0, output.getNumSamples()), 0.01f);

@@ -2,6 +2,7 @@
 // calls, into a new instance of the module.
 
 #include "tests/hosting/HostedMelvora.h"
+#include "tools/host/MessageLoop.h"
 
 #include <cmath>
 #include <functional>
@@ -78,7 +79,7 @@ bool dispatchUntil(const std::function<bool()>& done)
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        melvora::host::runMessageLoop(5);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "tools/host/HostedPlugin.h"
 
+#include "tools/host/MessageLoop.h"
+
 namespace melvora::host
 {
 std::optional<juce::PluginDescription> describeVst3(const juce::File& bundle, juce::String& error)
@@ -48,7 +50,7 @@ bool prepareAndWaitForLatency(juce::AudioPluginInstance& plugin, double sampleRa
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
     // 5 ms slices: the report needs two hops between message threads, each polled about every 1 ms.
     while (plugin.getLatencySamples() == before && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        runMessageLoop(5);
     return plugin.getLatencySamples() != before;
 }
 

@@ -1,0 +1,55 @@
+# melvora_juce: JUCE's modules, compiled once per build configuration. The plug-in's shared code, the
+# framework, the hosting tools and the tests all link this one library, so that every one of them
+# runs the JUCE the plug-in runs, and a build compiles JUCE once instead of once per consumer.
+# Only the plug-in client code stays in the plug-in's targets: it needs the plug-in's own definitions.
+#
+# JUCE modules are interface libraries that carry their own .cpp files: linked PRIVATE they are
+# compiled here, exactly once, and the static library hands them on to its consumers as link
+# dependencies only. Their headers and definitions are therefore re-exported INTERFACE, so that every
+# consumer reads JUCE exactly as it was compiled. juce_audio_processors brings, through its own
+# dependencies, juce_gui_extra down to juce_core.
+set(melvora_juce_modules juce_core juce_events juce_audio_processors juce_audio_formats)
+
+add_library(melvora_juce STATIC)
+# Debian's JUCE links the system libpng and libjpeg instead of its bundled copies (juce_graphics).
+target_link_libraries(melvora_juce PRIVATE ${melvora_juce_modules} juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+foreach(module IN LISTS melvora_juce_modules)
+  # Transitive: each expression covers the module's whole dependency closure.
+  target_include_directories(melvora_juce INTERFACE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(melvora_juce INTERFACE $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()
+
+# One set of settings for the plug-in and its hosts alike (a JUCE header must be read everywhere as
+# it was compiled):
+# - no web browser or curl, no VST2 identity;
+# - no nested modal loops: they are unsafe inside a host's run loop, so the hosting tools step the
+#   message loop themselves (tools/host/MessageLoop.h);
+# - VST3 hosting on, for the tools and tests that load the built bundle; the plug-in's wrapper then
+#   takes the VST3 SDK's definitions from here instead of compiling its own;
+# - WAV only among the codecs.
+target_compile_definitions(melvora_juce PUBLIC
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=0
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  JUCE_MODAL_LOOPS_PERMITTED=0
+  JUCE_PLUGINHOST_VST3=1
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0)
+
+# As JUCE builds a plug-in's shared code: nothing of JUCE is exported from the plug-in's module.
+set_target_properties(melvora_juce PROPERTIES
+  C_VISIBILITY_PRESET hidden
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN TRUE)
+
+# JUCE's own sources are third-party code: UndefinedBehaviorSanitizer instrumentation doubles their
+# compile time (juce_gui_basics alone: about 140 s with AddressSanitizer, 270 s with both, g++ 12),
+# so they keep AddressSanitizer (or ThreadSanitizer) only; the project's code keeps every check.
+# Source properties hold only in the directory that sets them: call this in each directory whose
+# targets compile JUCE sources (here, and where the plug-in's targets compile its client code).
+function(melvora_juce_sources_keep_address_checks_only)
+  file(GLOB module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+  set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+endfunction()
+melvora_juce_sources_keep_address_checks_only()

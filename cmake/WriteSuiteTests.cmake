@@ -1,0 +1,29 @@
+# Run after a test executable is built (cmake -P): lists its GoogleTest cases and writes CTEST_FILE
+# with one CTest entry per test suite, which runs the suite's cases in one process.
+# Inputs: TEST_EXECUTABLE, TEST_NAME (the executable's target name), CTEST_FILE.
+execute_process(
+  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE listing_errors
+  RESULT_VARIABLE listing_result
+  TIMEOUT 60)
+if(NOT listing_result EQUAL 0)
+  file(REMOVE "${CTEST_FILE}")
+  message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${listing_result}):\n${listing}${listing_errors}")
+endif()
+
+# Suites start a line ("Suite." or "Instance/Suite.  # TypeParam = ..."); their cases follow, indented.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(script "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
+    set(suite "${CMAKE_MATCH_1}")
+    string(APPEND script
+      "add_test([==[${TEST_NAME}:${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+  endif()
+endforeach()
+if(script STREQUAL "")
+  message(FATAL_ERROR "${TEST_EXECUTABLE} lists no test suites")
+endif()
+file(WRITE "${CTEST_FILE}" "${script}")
