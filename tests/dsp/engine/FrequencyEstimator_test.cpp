@@ -21,19 +21,19 @@ namespace
 constexpr double binTolerance = 1e-3;
 constexpr int framesToRun = 6;
 
-struct ToneCase
+struct EstimatorTone
 {
     double sampleRate;
     int fftSize;
     double bin; // the tone's frequency in bins
 };
 
-void PrintTo(const ToneCase& c, std::ostream* os)
+void PrintTo(const EstimatorTone& c, std::ostream* os)
 {
     *os << c.sampleRate << " Hz, N " << c.fftSize << ", bin " << c.bin;
 }
 
-class FrequencyEstimatorTone : public testing::TestWithParam<ToneCase>
+class FrequencyEstimatorTone : public testing::TestWithParam<EstimatorTone>
 {
 };
 
@@ -42,7 +42,7 @@ class FrequencyEstimatorTone : public testing::TestWithParam<ToneCase>
 // bin k reads k * sampleRate / N there.
 TEST_P(FrequencyEstimatorTone, EveryBinNearTheToneReadsItsFrequency)
 {
-    const ToneCase& c = GetParam();
+    const EstimatorTone& c = GetParam();
     const int n = c.fftSize;
     const int hop = n / 8;
     const int bins = n / 2 + 1;
@@ -88,10 +88,10 @@ TEST_P(FrequencyEstimatorTone, EveryBinNearTheToneReadsItsFrequency)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, FrequencyEstimatorTone,
-                         testing::Values(ToneCase{44100, 4096, 100.0}, ToneCase{44100, 4096, 100.5},
-                                         ToneCase{44100, 4096, 100.25}, ToneCase{44100, 4096, 37.63},
-                                         ToneCase{44100, 4096, 1500.91}, ToneCase{48000, 4096, 12.0},
-                                         ToneCase{22050, 2048, 255.5}, ToneCase{96000, 8192, 3000.3}));
+                         testing::Values(EstimatorTone{44100, 4096, 100.0}, EstimatorTone{44100, 4096, 100.5},
+                                         EstimatorTone{44100, 4096, 100.25}, EstimatorTone{44100, 4096, 37.63},
+                                         EstimatorTone{44100, 4096, 1500.91}, EstimatorTone{48000, 4096, 12.0},
+                                         EstimatorTone{22050, 2048, 255.5}, EstimatorTone{96000, 8192, 3000.3}));
 
 TEST(FrequencyEstimator, WrapsTheDeviationAndScalesToHertz)
 {

@@ -1,6 +1,7 @@
 #include "dsp/engine/MelvoraIf.h"
 
 #include "dsp/engine/Melvora.h"
+#include "tests/dsp/engine/EngineRun.h"
 #include "tests/dsp/engine/HookLedger.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,10 @@
 
 namespace
 {
+using engineRun::EngineHandle;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-struct EngineHandle
-{
-    EngineHandle(int blockSize, float sampleRate, int channels)
-        : status(MelvoraIf::CreateInstance(engine, blockSize, sampleRate, channels))
-    {
-    }
-    ~EngineHandle()
-    {
-        if (engine != nullptr)
-            MelvoraIf::DestroyInstance(engine);
-    }
-    EngineHandle(const EngineHandle&) = delete;
-    EngineHandle& operator=(const EngineHandle&) = delete;
-
-    MelvoraIf* engine = nullptr;
-    int status;
-};
 
 // Rate, FFT size, hop, latency and frame-pool entries (analysis ring + 1) as the engine's size
 // table gives them.

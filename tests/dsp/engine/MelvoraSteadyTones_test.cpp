@@ -22,7 +22,7 @@ using engineRun::run;
 constexpr float rate = 44100.0f;
 constexpr int block = 1024;
 constexpr int latency = 6656; // at 44100 Hz
-constexpr int fftSize = 4096;
+constexpr int analysisSize = 4096;
 constexpr int hop = 512;
 // Output from here on has left the start behind (first frames in release, tracks forming).
 constexpr int settle = latency + 13230; // + 0.3 s
@@ -60,10 +60,7 @@ std::vector<float> withFloor(std::vector<float> x, Floor floor)
     return x;
 }
 
-double cents(double hz, double reference)
-{
-    return 1200.0 * std::log2(hz / reference);
-}
+using testSignals::cents;
 
 // Equal-tempered note n semitones above A4 = 440 Hz.
 double note(int n)
@@ -149,12 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
 // (the input starts after N/2 = 4H zeros).
 std::vector<float> identityPath(const std::vector<float>& in, int outputLength)
 {
-    auto window = [](int i) { return 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i + 1) / (fftSize + 1))); };
+    auto window = [](int i) { return 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i + 1) / (analysisSize + 1))); };
     std::vector<double> ripple(hop);
     for (int i = 0; i < hop; ++i)
     {
         double older = 0.0;
-        for (int k = 1; k < fftSize / hop; ++k)
+        for (int k = 1; k < analysisSize / hop; ++k)
             older += window(i + k * hop) * window(i + k * hop);
         ripple[static_cast<std::size_t>(i)] = (older + window(i) * window(i)) / older;
     }
@@ -175,18 +172,18 @@ double harmonicToNoiseDb(const float* x, double f0, int partials)
     return testSignals::bandEnergyDb(x, 16384, rate, centres, 20.0);
 }
 
-struct HarmonicCase
+struct SteadyHarmonicCase
 {
     double f0;
     float transients;
 };
 
-void PrintTo(const HarmonicCase& c, std::ostream* os)
+void PrintTo(const SteadyHarmonicCase& c, std::ostream* os)
 {
     *os << c.f0 << " Hz at Transients " << c.transients;
 }
 
-class SteadyHarmonicTone : public testing::TestWithParam<HarmonicCase>
+class SteadyHarmonicTone : public testing::TestWithParam<SteadyHarmonicCase>
 {
 };
 
@@ -195,7 +192,7 @@ class SteadyHarmonicTone : public testing::TestWithParam<HarmonicCase>
 // Transients 0, +9 dB at 150) would modulate it.
 TEST_P(SteadyHarmonicTone, KeepsTheHarmonicToNoiseRatioOfTheIdentityPath)
 {
-    const HarmonicCase& c = GetParam();
+    const SteadyHarmonicCase& c = GetParam();
     constexpr int partials = 8;
     constexpr int length = settle + 16384 + block;
     const std::vector<float> tone = testSignals::sumOfSines(
@@ -218,12 +215,12 @@ TEST_P(SteadyHarmonicTone, KeepsTheHarmonicToNoiseRatioOfTheIdentityPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, SteadyHarmonicTone,
-                         testing::Values(HarmonicCase{220.0, 0.0f}, HarmonicCase{220.0, 1.0f},
-                                         HarmonicCase{220.0, 1.5f}, HarmonicCase{452.0, 0.0f},
-                                         HarmonicCase{452.0, 1.0f}, HarmonicCase{452.0, 1.5f},
-                                         HarmonicCase{880.0, 0.0f}, HarmonicCase{880.0, 1.0f},
-                                         HarmonicCase{880.0, 1.5f}),
-                         [](const testing::TestParamInfo<HarmonicCase>& info) {
+                         testing::Values(SteadyHarmonicCase{220.0, 0.0f}, SteadyHarmonicCase{220.0, 1.0f},
+                                         SteadyHarmonicCase{220.0, 1.5f}, SteadyHarmonicCase{452.0, 0.0f},
+                                         SteadyHarmonicCase{452.0, 1.0f}, SteadyHarmonicCase{452.0, 1.5f},
+                                         SteadyHarmonicCase{880.0, 0.0f}, SteadyHarmonicCase{880.0, 1.0f},
+                                         SteadyHarmonicCase{880.0, 1.5f}),
+                         [](const testing::TestParamInfo<SteadyHarmonicCase>& info) {
                              return std::to_string(static_cast<int>(info.param.f0)) + "HzTransients"
                                     + std::to_string(static_cast<int>(info.param.transients * 100.0f));
                          });

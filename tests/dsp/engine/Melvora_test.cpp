@@ -59,10 +59,7 @@ std::vector<float> harmonicTone(int n, double rate, double f0, int count)
     return testSignals::sumOfSines(n, rate, testSignals::harmonics(f0, 1, count, [](int h) { return 0.3 / h; }));
 }
 
-double cents(double f, double reference)
-{
-    return 1200.0 * std::log2(f / reference);
-}
+using testSignals::cents;
 
 int samples(double seconds, float rate)
 {

@@ -236,10 +236,7 @@ std::complex<double> tone(const std::vector<float>& x, int from, int to, double 
     return acc * (2.0 / weights);
 }
 
-double cents(double measured, double expected)
-{
-    return 1200.0 * std::log2(measured / expected);
-}
+using testSignals::cents;
 
 TEST(Resynthesiser, RingSizeAndLatencyFollowTheRateAndHop)
 {

@@ -72,6 +72,12 @@ inline void addWhiteNoise(std::vector<float>& x, double sigma, unsigned seed)
         v = static_cast<float>(v + noise(random));
 }
 
+// How far `hz` lies above `reference`, in cents.
+inline double cents(double hz, double reference)
+{
+    return 1200.0 * std::log2(hz / reference);
+}
+
 // Centre frequency of bin k of an N-point FFT.
 inline double binHz(int k, int fftSize, double sampleRate)
 {

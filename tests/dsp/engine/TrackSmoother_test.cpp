@@ -14,16 +14,16 @@ namespace
 using handFrames::Peak;
 using handFrames::region;
 
-constexpr int ringSize = 40;
-constexpr int candidateCapacity = 46;
-constexpr int peakCapacity = 64;
-constexpr int trackCapacity = 46 * 7;
+constexpr int smootherRingSize = 40;
+constexpr int smootherCandidateCapacity = 46;
+constexpr int smootherPeakCapacity = 64;
+constexpr int smootherTrackCapacity = 46 * 7;
 
 // A ratio is a handful of float operations on values near 1: a few roundings of 2^-24.
-constexpr double ratioTolerance = 1e-6;
+constexpr double smootherRatioTolerance = 1e-6;
 // The smoothing factor is known to four digits (0.5739), which bounds each step's error by
 // 5e-5 of the distance to the target.
-constexpr double givenFactorTolerance = 1e-4;
+constexpr double smootherFactorTolerance = 1e-4;
 
 class TrackSmootherTest : public ::testing::Test
 {
@@ -32,8 +32,8 @@ protected:
 
     void configure(int lookAhead)
     {
-        ASSERT_TRUE(tracker.init({candidateCapacity, peakCapacity, trackCapacity}, feed.ring));
-        ASSERT_TRUE(smoother.init(peakCapacity, trackCapacity, ringSize));
+        ASSERT_TRUE(tracker.init({smootherCandidateCapacity, smootherPeakCapacity, smootherTrackCapacity}, feed.ring));
+        ASSERT_TRUE(smoother.init(smootherPeakCapacity, smootherTrackCapacity, smootherRingSize));
         tracker.setHoldFrames(2);
         tracker.setToleranceCents(50.0f);
         tracker.setLookAheadFrames(lookAhead);
@@ -67,7 +67,7 @@ protected:
         return 0.0f;
     }
 
-    handFrames::FrameFeed feed{ringSize, peakCapacity, candidateCapacity};
+    handFrames::FrameFeed feed{smootherRingSize, smootherPeakCapacity, smootherCandidateCapacity};
     PartialTracker tracker;
     TrackSmoother smoother;
     SmoothingSettings settings{5, 44100.0f, 512, 0.0f, 0.0f, 40, 3000.0f, 25.0f};
@@ -105,7 +105,7 @@ TEST_P(TrackSmootherTarget, WithoutSmoothingEveryFrameTakesTheTarget)
         ASSERT_NE(q, nullptr);
         const Track* t = trackAt(q->index, 452.0f);
         ASSERT_NE(t, nullptr) << k;
-        ASSERT_NEAR(t->smoothedRatio[q->index], expected, ratioTolerance) << k;
+        ASSERT_NEAR(t->smoothedRatio[q->index], expected, smootherRatioTolerance) << k;
         for (const float hz : {452.0f, 904.0f, 1356.0f})
             ASSERT_EQ(ratioOf(*q, hz), t->smoothedRatio[q->index]) << k << " " << hz;
     }
@@ -139,11 +139,11 @@ TEST_F(TrackSmootherTest, SmoothingFollowsTheTargetWithTheOnePoleFactor)
         const Track* t = trackAt(q->index, 440.0f);
         ASSERT_NE(t, nullptr) << k;
         const float got = t->smoothedRatio[q->index];
-        ASSERT_NEAR(got, expected, givenFactorTolerance) << k;
+        ASSERT_NEAR(got, expected, smootherFactorTolerance) << k;
         ASSERT_EQ(ratioOf(*q, 440.0f), got) << k;
         if (k == 20)
         {
-            EXPECT_NEAR((got - before) / (shifted - before), 0.4261, givenFactorTolerance);
+            EXPECT_NEAR((got - before) / (shifted - before), 0.4261, smootherFactorTolerance);
         }
     }
     EXPECT_NEAR(expected, shifted, 1e-4); // the run was long enough to arrive
@@ -195,8 +195,8 @@ TEST_P(TrackSmootherMedian, MedianOfTheWindowSelectsTheRegionAndTheFrameFrequenc
         const double expected = r.ratio * ((r.centre / static_cast<double>(own) - 1.0) * 0.5 + 1.0);
         const Track* t = trackAt(qs[n]->index, own);
         ASSERT_NE(t, nullptr);
-        EXPECT_NEAR(t->smoothedRatio[qs[n]->index], expected, ratioTolerance) << n;
-        EXPECT_NEAR(ratioOf(*qs[n], own), expected, ratioTolerance) << n;
+        EXPECT_NEAR(t->smoothedRatio[qs[n]->index], expected, smootherRatioTolerance) << n;
+        EXPECT_NEAR(ratioOf(*qs[n], own), expected, smootherRatioTolerance) << n;
     }
 }
 
@@ -347,11 +347,11 @@ TEST(TrackSmootherAllocation, UpdateAndSmoothAllocateNothingAfterInit)
     constexpr int capacity = 12;
     constexpr int peaks = 48;
     constexpr int tracks = capacity * 3;
-    handFrames::FrameFeed feed(ringSize, peaks, capacity);
+    handFrames::FrameFeed feed(smootherRingSize, peaks, capacity);
     PartialTracker tracker;
     TrackSmoother smoother;
     ASSERT_TRUE(tracker.init({capacity, peaks, tracks}, feed.ring));
-    ASSERT_TRUE(smoother.init(peaks, tracks, ringSize));
+    ASSERT_TRUE(smoother.init(peaks, tracks, smootherRingSize));
     tracker.setHoldFrames(2);
     tracker.setLookAheadFrames(5);
     tracker.setToleranceCents(80.0f);

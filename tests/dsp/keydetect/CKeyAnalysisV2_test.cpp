@@ -15,7 +15,7 @@ namespace
 {
 using namespace tvrtKeRoN;
 
-constexpr int rate = 8192;
+constexpr int analysisRate = 8192;
 constexpr int block = 4096;
 
 struct Analysis
@@ -23,7 +23,7 @@ struct Analysis
     CKeyAnalysisV2* analysis = nullptr;
     explicit Analysis(float tuning = 440.0f)
     {
-        EXPECT_EQ(CKeyAnalysisV2::create(analysis, rate, block, 4, tuning), 0);
+        EXPECT_EQ(CKeyAnalysisV2::create(analysis, analysisRate, block, 4, tuning), 0);
     }
     ~Analysis() { CKeyAnalysisV2::release(analysis); }
 
@@ -40,7 +40,7 @@ struct Analysis
 TEST(CKeyAnalysisV2, CreateRefusesATopOctaveAboveHalfTheRate)
 {
     CKeyAnalysisV2* analysis = nullptr;
-    EXPECT_EQ(CKeyAnalysisV2::create(analysis, rate, block, 8, 440.0f), tvrfStatus::invalidArgument);
+    EXPECT_EQ(CKeyAnalysisV2::create(analysis, analysisRate, block, 8, 440.0f), tvrfStatus::invalidArgument);
     EXPECT_EQ(analysis, nullptr);
     EXPECT_EQ(CKeyAnalysisV2::release(analysis), tvrfStatus::invalidArgument);
     Analysis made;
@@ -63,7 +63,7 @@ TEST_P(SingleTone, AddsOnlyToItsPitchClass)
     const double hz = 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
     Analysis made;
     std::array<float, 12> chroma{};
-    made.run(keySignals::sine(hz, rate, 17 * block, 0.5), chroma);
+    made.run(keySignals::sine(hz, analysisRate, 17 * block, 0.5), chroma);
     const int expected = ((semitonesFromA4 % 12) + 12) % 12;
     for (int c = 0; c < 12; ++c)
         if (c == expected)
@@ -81,7 +81,7 @@ TEST(CKeyAnalysisV2, TuningFollowsA445ReferenceAtMostOneStepPerSubBlock)
 {
     Analysis made;
     std::array<float, 12> chroma{};
-    const auto tunings = made.run(keySignals::sine(445.0, rate, 30 * block, 0.5), chroma);
+    const auto tunings = made.run(keySignals::sine(445.0, analysisRate, 30 * block, 0.5), chroma);
     const double mostPerBlock = std::pow(1.000256, 16.0); // 16 sub-blocks of 256 samples
     float previous = 440.0f;
     for (const float tuning : tunings)
@@ -112,8 +112,8 @@ TEST(CKeyAnalysisV2, OverallChromaAveragesEveryFrame)
 {
     Analysis made;
     std::array<float, 12> chroma{};
-    auto x = keySignals::sine(440.0, rate, 20 * block, 0.5); // A for 20 blocks
-    const auto c = keySignals::sine(523.25, rate, 20 * block, 0.5);
+    auto x = keySignals::sine(440.0, analysisRate, 20 * block, 0.5); // A for 20 blocks
+    const auto c = keySignals::sine(523.25, analysisRate, 20 * block, 0.5);
     x.insert(x.end(), c.begin(), c.end()); // then C for 20
     made.run(x, chroma);
     made.analysis->getChroma(chroma.data());
@@ -125,11 +125,11 @@ TEST(CKeyAnalysisV2, OverallChromaAveragesEveryFrame)
 
 TEST(CResonantFilter, HasUnityGainAtItsOwnFrequency)
 {
-    tavrin::CResonantFilter resonator(rate);
-    resonator.design(440.0, std::exp(-5.0265484 * 2.0 / rate));
-    auto x = keySignals::sine(440.0, rate, 8 * rate);
+    tavrin::CResonantFilter resonator(analysisRate);
+    resonator.design(440.0, std::exp(-5.0265484 * 2.0 / analysisRate));
+    auto x = keySignals::sine(440.0, analysisRate, 8 * analysisRate);
     resonator.process(x.data(), x.data(), static_cast<int>(x.size()));
-    EXPECT_NEAR(keySignals::toneAmplitude(x, 440.0, rate, 6 * rate), 1.0, 2e-3);
+    EXPECT_NEAR(keySignals::toneAmplitude(x, 440.0, analysisRate, 6 * analysisRate), 1.0, 2e-3);
 }
 
 TEST(CMovingAverage, WindowedAndRunningMeans)

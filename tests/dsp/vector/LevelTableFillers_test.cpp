@@ -23,9 +23,9 @@
 namespace
 {
 constexpr float pi = 3.1415927f;
-constexpr int levels[] = {cpuLevelSse2, cpuLevelSse3, cpuLevelSse42, cpuLevelAvx};
+constexpr int fillerLevels[] = {cpuLevelSse2, cpuLevelSse3, cpuLevelSse42, cpuLevelAvx};
 
-std::uint32_t bits(float f)
+std::uint32_t bitsOf(float f)
 {
     return std::bit_cast<std::uint32_t>(f);
 }
@@ -46,7 +46,7 @@ std::vector<float> values(std::size_t n, unsigned seed)
 
 bool same(float result, float expected)
 {
-    return std::isnan(expected) ? std::isnan(result) : bits(result) == bits(expected);
+    return std::isnan(expected) ? std::isnan(result) : bitsOf(result) == bitsOf(expected);
 }
 
 class LevelTable : public testing::TestWithParam<int>
@@ -116,8 +116,8 @@ TEST_P(LevelTable, WrapPhaseEqualsThePortableWrapEverywhere)
     table().wrapPhase(result.data(), angles.data(), static_cast<int>(angles.size()));
     for (std::size_t i = 0; i < angles.size(); ++i)
         EXPECT_TRUE(same(result[i], expected[i])) << angles[i] << ": " << result[i] << ", expected " << expected[i];
-    EXPECT_EQ(bits(result[0]), bits(pi));
-    EXPECT_EQ(bits(result[1]), bits(pi));
+    EXPECT_EQ(bitsOf(result[0]), bitsOf(pi));
+    EXPECT_EQ(bitsOf(result[1]), bitsOf(pi));
 }
 
 // Packed spectra: |DC| and pi in element 0, the bins within the estimates' accuracy, the Nyquist
@@ -138,14 +138,14 @@ TEST_P(LevelTable, MagnitudeAndPhaseOfPackedSpectra)
 
     std::vector<float> magnitude(count), phase(count), portableMagnitude(count), portablePhase(count);
     table().magnitude(magnitude.data(), packed.data(), count);
-    EXPECT_EQ(bits(packed[1]), bits(7.0f));
+    EXPECT_EQ(bitsOf(packed[1]), bitsOf(7.0f));
     table().phase(phase.data(), packed.data(), count);
     EXPECT_EQ(packed, original);
     portable().magnitude(portableMagnitude.data(), packed.data(), count);
     portable().phase(portablePhase.data(), packed.data(), count);
 
     EXPECT_NEAR(magnitude[0], 3.5f, 3.5e-6);
-    EXPECT_EQ(bits(phase[0]), bits(pi));
+    EXPECT_EQ(bitsOf(phase[0]), bitsOf(pi));
     EXPECT_NEAR(phase[2], GetParam() == cpuLevelSse2 ? pi / 2 : -pi / 2, 1e-6);
     EXPECT_NEAR(portablePhase[2], pi / 2, 1e-6);
     for (int k = 1; k < count; ++k)
@@ -215,9 +215,9 @@ TEST_P(LevelTable, MulAddPackedEqualsThePortableSlotAndStaysInside)
                 if (i >= start && i < end)
                     ASSERT_TRUE(same(acc[i], expected[i])) << i << ": " << acc[i] << ", expected " << expected[i];
                 else
-                    ASSERT_EQ(bits(acc[i]), bits(accIn[i])) << "float " << i << " outside the accumulator changed";
-                ASSERT_EQ(bits(a[i]), bits(aIn[i])) << i;
-                ASSERT_EQ(bits(b[i]), bits(bIn[i])) << i;
+                    ASSERT_EQ(bitsOf(acc[i]), bitsOf(accIn[i])) << "float " << i << " outside the accumulator changed";
+                ASSERT_EQ(bitsOf(a[i]), bitsOf(aIn[i])) << i;
+                ASSERT_EQ(bitsOf(b[i]), bitsOf(bIn[i])) << i;
             }
         }
 }
@@ -244,7 +244,7 @@ TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
     EXPECT_EQ(block, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelTable, testing::ValuesIn(levels));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelTable, testing::ValuesIn(fillerLevels));
 
 // A processor with SSE2 but no SSE3 must never reach SSE3 code: level 3 holds the portable
 // implementations in every slot but the allocation's alignment, the multiply-add (an SSE2 build) and

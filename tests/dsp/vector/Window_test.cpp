@@ -13,7 +13,7 @@ namespace
 // against the double formula: a few float ulps of 1.
 constexpr double windowTolerance = 1e-6;
 constexpr float sentinel = -123.0f;
-constexpr double pi = std::numbers::pi;
+constexpr double piDouble = std::numbers::pi;
 
 // An interface object that owns nothing: the test hands it an array and calls createWindow.
 class WindowProbe final : public CtvrfFFT_If
@@ -49,10 +49,10 @@ double reference(int type, int n, int i)
     switch (type)
     {
     case 0: return 1;
-    case 1: return std::sin(pi * (i + 1) / up);
-    case 2: return 0.5 * (1 - std::cos(2 * pi * (i + 1) / up));
-    case 3: return 0.54 - 0.46 * std::cos(2 * pi * i / down);
-    case 4: return 0.42 - 0.5 * std::cos(2 * pi * i / down) + 0.08 * std::cos(4 * pi * i / down);
+    case 1: return std::sin(piDouble * (i + 1) / up);
+    case 2: return 0.5 * (1 - std::cos(2 * piDouble * (i + 1) / up));
+    case 3: return 0.54 - 0.46 * std::cos(2 * piDouble * i / down);
+    case 4: return 0.42 - 0.5 * std::cos(2 * piDouble * i / down) + 0.08 * std::cos(4 * piDouble * i / down);
     case 5:
     case 6:
     {
@@ -86,9 +86,9 @@ void expectNear(const std::vector<float>& w, std::initializer_list<double> expec
 
 TEST(Window, SmallWindowsFromTheirDefinitions)
 {
-    expectNear(WindowProbe(4).make(2), {0.5 * (1 - std::cos(2 * pi / 5)), 0.5 * (1 - std::cos(4 * pi / 5)),
-                                        0.5 * (1 - std::cos(6 * pi / 5)), 0.5 * (1 - std::cos(8 * pi / 5))});
-    expectNear(WindowProbe(4).make(1), {std::sin(pi / 5), std::sin(2 * pi / 5), std::sin(3 * pi / 5), std::sin(4 * pi / 5)});
+    expectNear(WindowProbe(4).make(2), {0.5 * (1 - std::cos(2 * piDouble / 5)), 0.5 * (1 - std::cos(4 * piDouble / 5)),
+                                        0.5 * (1 - std::cos(6 * piDouble / 5)), 0.5 * (1 - std::cos(8 * piDouble / 5))});
+    expectNear(WindowProbe(4).make(1), {std::sin(piDouble / 5), std::sin(2 * piDouble / 5), std::sin(3 * piDouble / 5), std::sin(4 * piDouble / 5)});
     expectNear(WindowProbe(4).make(5), {0, 2.0 / 3, 2.0 / 3, 0});
     expectNear(WindowProbe(4).make(6), {0, 4.0 / 9, 4.0 / 9, 0});
     // An odd length has its peak in the middle.

@@ -20,7 +20,7 @@ using tavrin::DataBinding::ProviderBase;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
 // Float arithmetic over the -24..24 range: a few ulps of 24.
-constexpr float plainTolerance = 1e-5f;
+constexpr float providerPlainTolerance = 1e-5f;
 
 class AudioParameterFloatProviderTest : public tavrin::test::MessageThreadFixture
 {
@@ -98,7 +98,7 @@ TEST_F(AudioParameterFloatProviderTest, HostChangeReachesTheBindingOnTheMessageT
     ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
     ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(watcher->calls.size(), 1u); // one update for the burst, with the latest value
-    EXPECT_NEAR(watcher->calls[0].newValue, 12.0f, plainTolerance);
+    EXPECT_NEAR(watcher->calls[0].newValue, 12.0f, providerPlainTolerance);
     EXPECT_EQ(watcher->calls[0].sourceType, Source::HostParameter);
     EXPECT_EQ(watcher->calls[0].source, provider);
     EXPECT_EQ(watcher->calls[0].thread, std::this_thread::get_id());
@@ -119,12 +119,12 @@ TEST_F(AudioParameterFloatProviderTest, BindingChangeIsWrittenToTheParameterAndA
 {
     binding.setValue(6.0f, Source::Component);
 
-    EXPECT_NEAR(parameter.getPlainValue(), 6.0f, plainTolerance);
+    EXPECT_NEAR(parameter.getPlainValue(), 6.0f, providerPlainTolerance);
     auto audioValue = 0.0f;
     EXPECT_TRUE(parameter.getPlainValueIfChanged(audioValue));
-    EXPECT_NEAR(audioValue, 6.0f, plainTolerance);
+    EXPECT_NEAR(audioValue, 6.0f, providerPlainTolerance);
     ASSERT_EQ(host.announced.size(), 1u);
-    EXPECT_NEAR(host.announced[0], 0.625f, plainTolerance);
+    EXPECT_NEAR(host.announced[0], 0.625f, providerPlainTolerance);
 
     // The parameter's update comes back to the provider, which finds the binding already there.
     ASSERT_TRUE(runUntilIdle());
@@ -173,7 +173,7 @@ TEST_F(AudioParameterFloatProviderTest, HostChangeRightAfterAUserEditIsNotLost)
 
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(binding.getValue(), 0.0f);
-    EXPECT_NEAR(parameter.getPlainValue(), 0.0f, plainTolerance);
+    EXPECT_NEAR(parameter.getPlainValue(), 0.0f, providerPlainTolerance);
 }
 
 TEST_F(AudioParameterFloatProviderTest, FirstReportReachesTheBindingEvenWhenItIsZero)

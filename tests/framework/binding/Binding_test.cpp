@@ -21,6 +21,8 @@ using FloatRecorder = tavrin::test::RecordingProvider<float>;
 class BindingTest : public tavrin::test::MessageThreadFixture
 {
 protected:
+    // Names of the recorders deleted so far; declared first, so that it outlives the ones in `owned`.
+    std::vector<std::string> destroyed;
     // Providers owned by the test, so that they can be inspected after the binding has let them go.
     juce::OwnedArray<ProviderBase> owned;
     std::vector<std::string> order;
@@ -173,7 +175,6 @@ TEST_F(BindingTest, AttachingWithPushDeliversTheStoredValueOnceWithoutAskingFirs
 
 TEST_F(BindingTest, RemovingDeletesOnlyWhatTheBindingOwns)
 {
-    std::vector<std::string> destroyed;
     Binding<int> binding("View");
     auto* own = new Recorder("own", &order, &destroyed);
     auto* foreign = new Recorder("foreign", &order, &destroyed);
@@ -195,7 +196,6 @@ TEST_F(BindingTest, RemovingDeletesOnlyWhatTheBindingOwns)
 
 TEST_F(BindingTest, DestructionDeletesOwnedProvidersNewestFirstAndDetachesTheRest)
 {
-    std::vector<std::string> destroyed;
     auto binding = std::make_unique<Binding<int>>("Sensitivity");
     auto* foreign = new Recorder("foreign", nullptr, &destroyed);
     binding->addProvider(new Recorder("first", nullptr, &destroyed), false);

@@ -11,7 +11,7 @@ using tavrin::ScaleDescription;
 using Point = ScaleDescription::Point;
 
 // Linear interpolation in float over values of this size: a few ulps.
-constexpr float tolerance = 1e-5f;
+constexpr float scaleTolerance = 1e-5f;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 const ScaleDescription transpose({{-24.0f, 0.0f}, {0.0f, 0.5f}, {24.0f, 1.0f}}, "Transpose");
@@ -33,7 +33,7 @@ TEST(ScaleDescriptionTest, PlainToNormalised)
         {&frequency, 550.0f, 0.625f}, // 0.25 + 450 / 900 * 0.75
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(c.scale->toNormalised(c.plain), c.normalised, tolerance) << c.scale->getName() << " " << c.plain;
+        EXPECT_NEAR(c.scale->toNormalised(c.plain), c.normalised, scaleTolerance) << c.scale->getName() << " " << c.plain;
 }
 
 TEST(ScaleDescriptionTest, NormalisedToPlain)
@@ -45,7 +45,7 @@ TEST(ScaleDescriptionTest, NormalisedToPlain)
         {&frequency, 280.0f, 0.4f}, // 100 + 0.15 / 0.75 * 900
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(c.scale->toPlain(c.normalised), c.plain, tolerance) << c.scale->getName() << " " << c.normalised;
+        EXPECT_NEAR(c.scale->toPlain(c.normalised), c.plain, scaleTolerance) << c.scale->getName() << " " << c.normalised;
 }
 
 TEST(ScaleDescriptionTest, PointsAndEnds)

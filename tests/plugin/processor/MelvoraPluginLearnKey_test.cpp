@@ -14,15 +14,15 @@ namespace
 {
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
-constexpr double rate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double learnRate = 44100.0;
+constexpr int learnBlockSize = 512;
 
 class MelvoraPluginLearnKeyTest : public tavrin::test::MessageThreadFixture
 {
 protected:
     MelvoraPluginLearnKeyTest()
     {
-        plugin->prepareToPlay(rate, blockSize);
+        plugin->prepareToPlay(learnRate, learnBlockSize);
         dispatchPending();
     }
 
@@ -31,12 +31,12 @@ protected:
     long playUntilResult(const keyMaterial::Signal& signal)
     {
         long played = 0;
-        for (size_t start = 0; start + blockSize <= signal[0].size(); start += blockSize)
+        for (size_t start = 0; start + learnBlockSize <= signal[0].size(); start += learnBlockSize)
         {
             for (int c = 0; c < 2; ++c)
-                buffer.copyFrom(c, 0, signal[static_cast<size_t>(c)].data() + start, blockSize);
+                buffer.copyFrom(c, 0, signal[static_cast<size_t>(c)].data() + start, learnBlockSize);
             plugin->processBlock(buffer, midi);
-            played += blockSize;
+            played += learnBlockSize;
             dispatchPending();
             if (model.keyDetectionState.getValue() == 2)
                 break;
@@ -48,13 +48,13 @@ protected:
 
     std::unique_ptr<MelvoraPlugin> plugin = std::make_unique<MelvoraPlugin>();
     tavrin::melvora::StateModel& model = plugin->getStateModel();
-    juce::AudioBuffer<float> buffer{2, blockSize};
+    juce::AudioBuffer<float> buffer{2, learnBlockSize};
     juce::MidiBuffer midi;
 };
 
-keyMaterial::Signal cadence(keyMaterial::Key key, double seconds)
+keyMaterial::Signal pianoCadence(keyMaterial::Key key, double seconds)
 {
-    return keyMaterial::render(keyMaterial::cadence(key, seconds), keyMaterial::Instrument::piano, rate, 2, seconds);
+    return keyMaterial::render(keyMaterial::cadence(key, seconds), keyMaterial::Instrument::piano, learnRate, 2, seconds);
 }
 
 // Start, result posted (root, scale, then state 2), apply: the input root and scale take the result
@@ -62,9 +62,9 @@ keyMaterial::Signal cadence(keyMaterial::Key key, double seconds)
 TEST_F(MelvoraPluginLearnKeyTest, LearnsAMinorAndAppliesIt)
 {
     setState(1);
-    const long played = playUntilResult(cadence({9, false}, 12.0));
+    const long played = playUntilResult(pianoCadence({9, false}, 12.0));
     ASSERT_EQ(model.keyDetectionState.getValue(), 2);
-    EXPECT_LT(played, static_cast<long>(10.0 * rate)); // settled: ended before the cap
+    EXPECT_LT(played, static_cast<long>(10.0 * learnRate)); // settled: ended before the cap
     EXPECT_EQ(model.keyDetectionResultRoot.getValue(), 9);
     EXPECT_EQ(model.keyDetectionResultScale.getValue(), plugin->getScaleList().indexOfName("minor"));
 
@@ -79,12 +79,12 @@ TEST_F(MelvoraPluginLearnKeyTest, LearnsAMinorAndAppliesIt)
 TEST_F(MelvoraPluginLearnKeyTest, DetectingAllocatesNothingOnTheAudioThread)
 {
     setState(1);
-    const auto material = cadence({5, true}, 1.0);
+    const auto material = pianoCadence({5, true}, 1.0);
     ScopedAllocationCount allocations;
-    for (size_t start = 0; start + blockSize <= material[0].size(); start += blockSize)
+    for (size_t start = 0; start + learnBlockSize <= material[0].size(); start += learnBlockSize)
     {
         for (int c = 0; c < 2; ++c)
-            buffer.copyFrom(c, 0, material[static_cast<size_t>(c)].data() + start, blockSize);
+            buffer.copyFrom(c, 0, material[static_cast<size_t>(c)].data() + start, learnBlockSize);
         plugin->processBlock(buffer, midi);
     }
     EXPECT_EQ(allocations.count(), 0);
@@ -94,7 +94,7 @@ TEST_F(MelvoraPluginLearnKeyTest, DetectingAllocatesNothingOnTheAudioThread)
 TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
 {
     setState(1);
-    const keyMaterial::Signal silence(2, std::vector<float>(static_cast<size_t>(12.0 * rate), 0.0f));
+    const keyMaterial::Signal silence(2, std::vector<float>(static_cast<size_t>(12.0 * learnRate), 0.0f));
     playUntilResult(silence);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(model.keyDetectionState.getValue(), 1);
@@ -106,7 +106,7 @@ TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
 TEST_F(MelvoraPluginLearnKeyTest, EndsAtTheTenSecondCap)
 {
     setState(1);
-    keyMaterial::Signal noise(2, std::vector<float>(static_cast<size_t>(11.0 * rate)));
+    keyMaterial::Signal noise(2, std::vector<float>(static_cast<size_t>(11.0 * learnRate)));
     std::uint32_t state = 7;
     for (size_t k = 0; k < noise[0].size(); ++k)
     {
@@ -115,7 +115,7 @@ TEST_F(MelvoraPluginLearnKeyTest, EndsAtTheTenSecondCap)
     }
     const long played = playUntilResult(noise);
     ASSERT_EQ(model.keyDetectionState.getValue(), 2);
-    EXPECT_EQ(played, (441000 / blockSize + 1) * blockSize);
+    EXPECT_EQ(played, (441000 / learnBlockSize + 1) * learnBlockSize);
 }
 
 TEST_F(MelvoraPluginLearnKeyTest, ApplyingNoKeyChangesNothingButTheState)
@@ -136,9 +136,9 @@ TEST_F(MelvoraPluginLearnKeyTest, ApplyingNoKeyChangesNothingButTheState)
 TEST_F(MelvoraPluginLearnKeyTest, PreparingAgainMidwayStillFindsTheKey)
 {
     setState(1);
-    playUntilResult(cadence({3, true}, 2.0));
+    playUntilResult(pianoCadence({3, true}, 2.0));
     plugin->releaseResources();
-    plugin->prepareToPlay(48000.0, blockSize);
+    plugin->prepareToPlay(48000.0, learnBlockSize);
     const auto material =
         keyMaterial::render(keyMaterial::cadence({3, true}, 12.0), keyMaterial::Instrument::organ, 48000.0, 2, 12.0);
     playUntilResult(material);

@@ -22,8 +22,8 @@ namespace StateDocumentTexts = tavrin::test::StateDocumentTexts;
 using Mapping = MelvoraPlugin::Mapping;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
-constexpr int firstMapPoint = 7; // host index of "MapPoint0", after the seven other parameters
-constexpr int blockSize = 512;
+constexpr int firstMapPointIndex = 7; // host index of "MapPoint0", after the seven other parameters
+constexpr int stateBlockSize = 512;
 
 juce::MemoryBlock stateOf(MelvoraPlugin& plugin)
 {
@@ -57,7 +57,7 @@ protected:
     // One host block of silence with the given MIDI.
     static void runBlock(MelvoraPlugin& plugin, const juce::MidiBuffer& midi)
     {
-        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::AudioBuffer<float> buffer(2, stateBlockSize);
         buffer.clear();
         auto events = midi;
         plugin.processBlock(buffer, events);
@@ -75,7 +75,7 @@ protected:
         plugin.getMappingManager().setMapping(beforeMidi);
         dispatchPending();
 
-        plugin.prepareToPlay(44100.0, blockSize);
+        plugin.prepareToPlay(44100.0, stateBlockSize);
         juce::MidiBuffer press, release, none;
         press.addEvent(juce::MidiMessage::noteOn(1, 62, 0.8f), 0);
         release.addEvent(juce::MidiMessage::noteOff(1, 62), 0);
@@ -137,7 +137,7 @@ TEST_F(MelvoraPluginStateTest, ARestoredProcessorWritesTheSameBytesAndTellsTheHo
     EXPECT_EQ(stateOf(*restored), saved);
 
     // Every host parameter moved, and the host heard of it; so did every map point whose target moved.
-    for (int i = 0; i < firstMapPoint + 12; ++i)
+    for (int i = 0; i < firstMapPointIndex + 12; ++i)
     {
         SCOPED_TRACE(i);
         const auto* original = plugin->getParameters()[i];
