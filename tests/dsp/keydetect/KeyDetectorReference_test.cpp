@@ -1,0 +1,172 @@
+// The key detector against a double-precision model written from the formulas alone
+// (reference/KeyReference.h), block by block, on rendered music: what it hears, how it follows the
+// tuning, the chroma it folds, the scores and the key it votes for.
+
+#include "dsp/keydetect/CtKeRoN_If.h"
+
+#include "tests/dsp/keydetect/KeyMaterial.h"
+#include "tests/dsp/keydetect/reference/KeyReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using keyMaterial::Instrument;
+
+// Bounds. The detector rounds to single precision (6e-8 relative) where the model does not:
+// - tuning: every correction multiplies it by a float factor and rounds; over 16 corrections a
+//   block for 16 blocks that is at most 256 half-ulps, 8e-6 relative. 1e-5 of 440 Hz is 4.4 mHz,
+//   while a correction made on one side only moves it by up to 0.0256 % (110 mHz).
+// - chroma: the tuning difference above moves the bin centres by 1e-5 relative, which at the top
+//   bin (1661 Hz, 48 FFT bins wide) shifts a triangular weight by 4e-4 of a value; on a chroma
+//   summing to 1 over 12 classes that is 4e-5, plus the float spectrum's few 1e-7. A peak counted
+//   on one side only moves a value by about 0.03.
+// - scores: squares of chroma differences and the triad term, normalised over 24 keys whose raw
+//   scores sum to about 10, pass a chroma error reduced about tenfold: 5e-6.
+// - the vote's score: within Vote::scoreTolerance of those score errors (each confidence,
+//   50 sqrt(gap), is steep near a small gap), exactly equal where every confidence is clamped.
+constexpr double tuningBound = 1e-5; // relative
+constexpr double chromaBound = 5e-5; // per pitch class, chroma summing to 1
+constexpr double scoreBound = 5e-6;  // per key, scores summing to 1
+
+// A best key within twice the score bound of the next may come out either way in float: such
+// queries compare only their continuous values, and must stay rare.
+constexpr double nearTie = 2.0 * scoreBound;
+// The material keeps its tuning corrections and its chroma peaks clear of their thresholds (the
+// dead band of 0.005 of the resonators' balance; a maximum on the edge of a bin's range against its
+// neighbour outside), by more than the float analysis can move them, which the model checks: there
+// a decision taken the other way would make the two drift apart for good.
+constexpr double deadBandMargin = 1e-4;
+constexpr double peakMargin = 1e-4;
+
+struct Case
+{
+    const char* name;
+    std::vector<keyMaterial::Note> notes;
+    Instrument instrument;
+    int rate;
+    int channels;
+    double a4;
+    double seconds;
+};
+
+double largestDifference(const float* actual, const double* expected, int n)
+{
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i)
+        worst = std::max(worst, std::abs(actual[i] - expected[i]));
+    return worst;
+}
+
+struct DestroyDetector
+{
+    void operator()(CtKeRoN_If* p) const { CtKeRoN_If::DestroyInstance(p); }
+};
+
+class KeyDetectorReference : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(KeyDetectorReference, AgreesBlockByBlock)
+{
+    const Case& c = GetParam();
+    const auto signal = keyMaterial::render(c.notes, c.instrument, c.rate, c.channels, c.seconds, c.a4);
+
+    CtKeRoN_If* instance = nullptr;
+    ASSERT_EQ(CtKeRoN_If::CreateInstance(instance, c.rate, c.channels, 0.0f, false), 0);
+    const std::unique_ptr<CtKeRoN_If, DestroyDetector> detector(instance);
+    keyReference::KeyDetector reference(c.rate);
+
+    constexpr int hostBlock = 512;
+    std::vector<std::vector<float>> scratch(signal.size(), std::vector<float>(hostBlock));
+    std::vector<float*> rows;
+    for (auto& row : scratch)
+        rows.push_back(row.data());
+    int blocks = 0, queries = 0, ties = 0;
+
+    for (size_t start = 0; start + hostBlock <= signal[0].size(); start += hostBlock)
+    {
+        std::vector<const float*> input;
+        for (size_t ch = 0; ch < signal.size(); ++ch)
+        {
+            input.push_back(signal[ch].data() + start);
+            std::copy_n(input.back(), hostBlock, scratch[ch].begin()); // the detector works in place
+        }
+        ASSERT_EQ(detector->process(rows.data(), hostBlock), 0);
+        const int completed = reference.feed(input, hostBlock);
+        ASSERT_LE(completed, 1);
+        SCOPED_TRACE("after sample " + std::to_string(start + hostBlock));
+
+        if (completed == 1)
+        {
+            // The recent key and the vote with this block's own latest scores: asked before
+            // getOverallKey, which replaces the latest scores by those of the overall chroma.
+            const auto& expected = reference.analysedBlocks().back();
+            KeyResult recent{};
+            float chroma[12];
+            ASSERT_EQ(detector->getKey(&recent, chroma), 0);
+            EXPECT_NEAR(recent.tuningFrequency, expected.tuning, tuningBound * expected.tuning);
+            EXPECT_LE(largestDifference(chroma, expected.recentChroma.data(), 12), chromaBound);
+            EXPECT_NEAR(recent.keyScore, expected.recentScore, scoreBound);
+            if (expected.recentGap >= nearTie)
+            {
+                EXPECT_EQ(recent.keyIndex, expected.recentKey);
+            }
+            const auto& vote = expected.blockVote;
+            if (vote.smallestVoterGap >= nearTie)
+            {
+                EXPECT_EQ(recent.overallKeyIndex, vote.key);
+                EXPECT_NEAR(recent.overallKeyScore, vote.score, vote.scoreTolerance(scoreBound) + 1e-6);
+            }
+            ++blocks;
+        }
+
+        KeyResult overall{};
+        float chroma[12] = {};
+        float keyScores[24] = {};
+        ASSERT_EQ(detector->getOverallKey(&overall, chroma, keyScores), 0);
+        const auto vote = reference.overall();
+        if (vote.key < 0)
+        {
+            ASSERT_EQ(overall.keyIndex, -1);
+            continue;
+        }
+        ++queries;
+        EXPECT_LE(largestDifference(chroma, reference.overallChroma().data(), 12), chromaBound);
+        EXPECT_LE(largestDifference(keyScores, vote.keyScores.data(), 24), scoreBound);
+        if (vote.smallestVoterGap < nearTie)
+        {
+            ++ties;
+            continue;
+        }
+        ASSERT_EQ(overall.keyIndex, vote.key);
+        if (vote.scoreTolerance(scoreBound) == 0.0)
+            ASSERT_EQ(overall.keyScore, vote.score); // every confidence clamped at 1
+        else
+            EXPECT_NEAR(overall.keyScore, vote.score, vote.scoreTolerance(scoreBound) + 1e-6);
+    }
+
+    EXPECT_GE(blocks, 8);
+    EXPECT_LE(ties, queries / 10);
+    EXPECT_GE(reference.margins().tuningDeadBand, deadBandMargin);
+    EXPECT_GE(reference.margins().peakTest, peakMargin);
+}
+
+// One block of 4096 samples per 0.5 s: the cadence and the loop run over 10 blocks, the melody over
+// 16 (past the 15 frames of the recent chroma). The keys are chosen for their margins.
+INSTANTIATE_TEST_SUITE_P(
+    Music, KeyDetectorReference,
+    testing::Values(Case{"CadenceInFSharpMajor", keyMaterial::cadence({6, true}, 5.0), Instrument::piano, 48000, 1,
+                         440.0, 5.0},
+                    Case{"MelodyInEbMajorAt446HzStereo", keyMaterial::melody({3, true}, 8.0), Instrument::strings,
+                         44100, 2, 446.0, 8.0},
+                    Case{"ChordLoopInDMinorAt434HzStereo", keyMaterial::chordLoop({2, false}, 5.0),
+                         Instrument::organ, 48000, 2, 434.0, 5.0}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+} // namespace
