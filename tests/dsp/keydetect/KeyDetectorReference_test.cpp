@@ -64,6 +64,38 @@ double largestDifference(const float* actual, const double* expected, int n)
     return worst;
 }
 
+// The largest difference of one quantity over the run and where it first passed its bound, so that
+// a fault reports once per quantity instead of once per block.
+struct Tally
+{
+    double worst = 0.0;
+    long firstOver = -1;
+    int count = 0;
+
+    void add(double difference, double bound, long where)
+    {
+        ++count;
+        worst = std::max(worst, difference);
+        if (!(difference <= bound) && firstOver < 0)
+            firstOver = where;
+    }
+};
+
+void expectWithin(const char* quantity, const Tally& tally, const std::string& bound)
+{
+    if (tally.firstOver >= 0)
+        ADD_FAILURE() << quantity << " differs by up to " << tally.worst << " (bound " << bound
+                      << "), first after sample " << tally.firstOver;
+}
+
+// Exactly equal where every confidence is clamped at 1; else within what the score errors allow,
+// plus the float rounding of the sum.
+double voteScoreBound(const keyReference::Vote& vote)
+{
+    const double tolerance = vote.scoreTolerance(scoreBound);
+    return tolerance > 0.0 ? tolerance + 1e-6 : 0.0;
+}
+
 struct DestroyDetector
 {
     void operator()(CtKeRoN_If* p) const { CtKeRoN_If::DestroyInstance(p); }
@@ -88,7 +120,10 @@ TEST_P(KeyDetectorReference, AgreesBlockByBlock)
     std::vector<float*> rows;
     for (auto& row : scratch)
         rows.push_back(row.data());
-    int blocks = 0, queries = 0, ties = 0;
+    // Per analysed block, and per host block for the overall key.
+    Tally tuning, recentChroma, recentScore, recentKey, blockKey, blockScore;
+    Tally overallChroma, keyScores, overallKey, overallScore;
+    int ties = 0;
 
     for (size_t start = 0; start + hostBlock <= signal[0].size(); start += hostBlock)
     {
@@ -101,7 +136,7 @@ TEST_P(KeyDetectorReference, AgreesBlockByBlock)
         ASSERT_EQ(detector->process(rows.data(), hostBlock), 0);
         const int completed = reference.feed(input, hostBlock);
         ASSERT_LE(completed, 1);
-        SCOPED_TRACE("after sample " + std::to_string(start + hostBlock));
+        const auto where = static_cast<long>(start + hostBlock);
 
         if (completed == 1)
         {
@@ -111,61 +146,70 @@ TEST_P(KeyDetectorReference, AgreesBlockByBlock)
             KeyResult recent{};
             float chroma[12];
             ASSERT_EQ(detector->getKey(&recent, chroma), 0);
-            EXPECT_NEAR(recent.tuningFrequency, expected.tuning, tuningBound * expected.tuning);
-            EXPECT_LE(largestDifference(chroma, expected.recentChroma.data(), 12), chromaBound);
-            EXPECT_NEAR(recent.keyScore, expected.recentScore, scoreBound);
+            tuning.add(std::abs(recent.tuningFrequency / expected.tuning - 1.0), tuningBound, where);
+            recentChroma.add(largestDifference(chroma, expected.recentChroma.data(), 12), chromaBound, where);
+            recentScore.add(std::abs(recent.keyScore - expected.recentScore), scoreBound, where);
             if (expected.recentGap >= nearTie)
-            {
-                EXPECT_EQ(recent.keyIndex, expected.recentKey);
-            }
+                recentKey.add(recent.keyIndex == expected.recentKey ? 0.0 : 1.0, 0.0, where);
             const auto& vote = expected.blockVote;
             if (vote.smallestVoterGap >= nearTie)
             {
-                EXPECT_EQ(recent.overallKeyIndex, vote.key);
-                EXPECT_NEAR(recent.overallKeyScore, vote.score, vote.scoreTolerance(scoreBound) + 1e-6);
+                blockKey.add(recent.overallKeyIndex == vote.key ? 0.0 : 1.0, 0.0, where);
+                blockScore.add(std::abs(recent.overallKeyScore - vote.score), voteScoreBound(vote), where);
             }
-            ++blocks;
         }
 
         KeyResult overall{};
         float chroma[12] = {};
-        float keyScores[24] = {};
-        ASSERT_EQ(detector->getOverallKey(&overall, chroma, keyScores), 0);
+        float scores[24] = {};
+        ASSERT_EQ(detector->getOverallKey(&overall, chroma, scores), 0);
         const auto vote = reference.overall();
         if (vote.key < 0)
         {
             ASSERT_EQ(overall.keyIndex, -1);
             continue;
         }
-        ++queries;
-        EXPECT_LE(largestDifference(chroma, reference.overallChroma().data(), 12), chromaBound);
-        EXPECT_LE(largestDifference(keyScores, vote.keyScores.data(), 24), scoreBound);
+        overallChroma.add(largestDifference(chroma, reference.overallChroma().data(), 12), chromaBound, where);
+        keyScores.add(largestDifference(scores, vote.keyScores.data(), 24), scoreBound, where);
         if (vote.smallestVoterGap < nearTie)
         {
             ++ties;
             continue;
         }
-        ASSERT_EQ(overall.keyIndex, vote.key);
-        if (vote.scoreTolerance(scoreBound) == 0.0)
-            ASSERT_EQ(overall.keyScore, vote.score); // every confidence clamped at 1
-        else
-            EXPECT_NEAR(overall.keyScore, vote.score, vote.scoreTolerance(scoreBound) + 1e-6);
+        overallKey.add(overall.keyIndex == vote.key ? 0.0 : 1.0, 0.0, where);
+        overallScore.add(std::abs(overall.keyScore - vote.score), voteScoreBound(vote), where);
     }
 
-    EXPECT_GE(blocks, 8);
-    EXPECT_LE(ties, queries / 10);
+    expectWithin("the tuning (relative)", tuning, std::to_string(tuningBound));
+    expectWithin("the recent chroma", recentChroma, std::to_string(chromaBound));
+    expectWithin("the recent key's score", recentScore, std::to_string(scoreBound));
+    expectWithin("the recent key (1: another key)", recentKey, "0");
+    expectWithin("the block's vote (1: another key)", blockKey, "0");
+    expectWithin("the block vote's score", blockScore, "of voteScoreBound");
+    expectWithin("the overall chroma", overallChroma, std::to_string(chromaBound));
+    expectWithin("the overall key scores", keyScores, std::to_string(scoreBound));
+    expectWithin("the overall key (1: another key)", overallKey, "0");
+    expectWithin("the overall score", overallScore, "of voteScoreBound");
+    EXPECT_GE(tuning.count, 9);
+    EXPECT_LE(ties, overallKey.count / 10);
     EXPECT_GE(reference.margins().tuningDeadBand, deadBandMargin);
     EXPECT_GE(reference.margins().peakTest, peakMargin);
 }
 
-// One block of 4096 samples per 0.5 s: the cadence and the loop run over 10 blocks, the melody over
-// 16 (past the 15 frames of the recent chroma). The keys are chosen for their margins.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// One block of 4096 samples per 0.5 s, less the resampler's look-ahead: the cadence and the loop
+// run over 9 blocks, the melody over 16 (past the 15 frames of the recent chroma). The keys are
+// chosen for their margins.
 INSTANTIATE_TEST_SUITE_P(
     Music, KeyDetectorReference,
     testing::Values(Case{"CadenceInFSharpMajor", keyMaterial::cadence({6, true}, 5.0), Instrument::piano, 48000, 1,
                          440.0, 5.0},
-                    Case{"MelodyInEbMajorAt446HzStereo", keyMaterial::melody({3, true}, 8.0), Instrument::strings,
-                         44100, 2, 446.0, 8.0},
+                    Case{"MelodyInEbMajorAt446HzStereo", keyMaterial::melody({3, true}, 8.5), Instrument::strings,
+                         44100, 2, 446.0, 8.5},
                     Case{"ChordLoopInDMinorAt434HzStereo", keyMaterial::chordLoop({2, false}, 5.0),
                          Instrument::organ, 48000, 2, 434.0, 5.0}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
