@@ -29,12 +29,23 @@ struct Vote
     // 50 sqrt(gap) is steep near a small gap, and flat once clamped at 1.
     double scoreTolerance(double scoreError) const
     {
-        const auto confidence = [](double gap) { return std::min(1.0, 50.0 * std::sqrt(std::max(0.0, gap))); };
         double spread = 0.0;
         for (const double gap : gaps)
             spread += confidence(gap + 2.0 * scoreError) - confidence(gap - 2.0 * scoreError);
         return votes * 0.0625 * spread;
     }
+
+    // The most the score can be with those errors, should all four voters agree.
+    double highestScore(double scoreError) const
+    {
+        double sum = 0.0;
+        for (const double gap : gaps)
+            sum += confidence(gap + 2.0 * scoreError);
+        return 4 * 0.0625 * sum;
+    }
+
+private:
+    static double confidence(double gap) { return std::min(1.0, 50.0 * std::sqrt(std::max(0.0, gap))); }
 };
 
 class Recognition
