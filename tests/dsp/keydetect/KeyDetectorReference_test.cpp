@@ -24,11 +24,12 @@ using keyMaterial::Instrument;
 //   block for 16 blocks that is at most 256 half-ulps, 8e-6 relative. 1e-5 of 440 Hz is 4.4 mHz,
 //   while a correction made on one side only moves it by up to 0.0256 % (110 mHz).
 // - chroma: the tuning difference above moves the bin centres by 1e-5 relative, which at the top
-//   bin (1661 Hz, 48 FFT bins wide) shifts a triangular weight by 4e-4 of a value; on a chroma
-//   summing to 1 over 12 classes that is 4e-5, plus the float spectrum's few 1e-7. A peak counted
-//   on one side only moves a value by about 0.03.
+//   bin (1661 Hz, 48 FFT bins from its lower edge) moves a triangular weight by 4e-4; on a peak of
+//   up to ln 15 = 2.7, in a chroma normalised by a sum of some 20 such peaks, that is 5e-5 at most,
+//   next to which the float spectrum's few 1e-7 do not count. A peak counted on one side only
+//   moves a value by 0.03 or more.
 // - scores: squares of chroma differences and the triad term, normalised over 24 keys whose raw
-//   scores sum to about 10, pass a chroma error reduced about tenfold: 5e-6.
+//   scores sum to about 15, pass a chroma error reduced about tenfold: 5e-6.
 // - the vote's score: within Vote::scoreTolerance of those score errors (each confidence,
 //   50 sqrt(gap), is steep near a small gap), exactly equal where every confidence is clamped.
 constexpr double tuningBound = 1e-5; // relative

@@ -6,7 +6,8 @@
 // samples the detector gets) and the 75 Hz Butterworth high-pass.
 //
 // What stays in single precision is what the formulas fix that way: the rate factor and its
-// reciprocal (the parameters are floats), which set where every output lies.
+// reciprocal (the parameters are floats), which set where every output lies. Input rates above
+// 8192 Hz only (the count of outputs per call is that of downsampling).
 
 #include <algorithm>
 #include <cmath>
