@@ -1,10 +1,12 @@
 // The key detector against a double-precision model written from the formulas alone
 // (reference/KeyReference.h), block by block, on rendered music: what it hears, how it follows the
-// tuning, the chroma it folds, the scores and the key it votes for.
+// tuning, the chroma it folds, the scores and the key it votes for. Each piece runs on the
+// processor's own level and on the portable table, whose kernels and FFTs round differently.
 
 #include "dsp/keydetect/CtKeRoN_If.h"
 
 #include "tests/dsp/keydetect/KeyMaterial.h"
+#include "tests/dsp/vector/FakeProcessor.h"
 #include "tests/dsp/keydetect/reference/KeyReference.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -102,13 +105,18 @@ struct DestroyDetector
     void operator()(CtKeRoN_If* p) const { CtKeRoN_If::DestroyInstance(p); }
 };
 
-class KeyDetectorReference : public testing::TestWithParam<Case>
+class KeyDetectorReference : public FakeProcessorTest, public testing::WithParamInterface<std::tuple<Case, bool>>
 {
 };
 
 TEST_P(KeyDetectorReference, AgreesBlockByBlock)
 {
-    const Case& c = GetParam();
+    const auto& [c, portable] = GetParam();
+    if (portable)
+    {
+        cpu.hasCpuid = false; // the detector dispatches again as it is made
+        present();
+    }
     const auto signal = keyMaterial::render(c.notes, c.instrument, c.rate, c.channels, c.seconds, c.a4);
 
     CtKeRoN_If* instance = nullptr;
@@ -207,11 +215,14 @@ void PrintTo(const Case& c, std::ostream* out)
 // chosen for their margins.
 INSTANTIATE_TEST_SUITE_P(
     Music, KeyDetectorReference,
-    testing::Values(Case{"CadenceInFSharpMajor", keyMaterial::cadence({6, true}, 5.0), Instrument::piano, 48000, 1,
-                         440.0, 5.0},
-                    Case{"MelodyInEbMajorAt446HzStereo", keyMaterial::melody({3, true}, 8.5), Instrument::strings,
-                         44100, 2, 446.0, 8.5},
-                    Case{"ChordLoopInDMinorAt434HzStereo", keyMaterial::chordLoop({2, false}, 5.0),
-                         Instrument::organ, 48000, 2, 434.0, 5.0}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(Case{"CadenceInFSharpMajor", keyMaterial::cadence({6, true}, 5.0), Instrument::piano, 48000, 1,
+                             440.0, 5.0},
+                        Case{"MelodyInEbMajorAt446HzStereo", keyMaterial::melody({3, true}, 8.5), Instrument::strings,
+                             44100, 2, 446.0, 8.5},
+                        Case{"ChordLoopInDMinorAt434HzStereo", keyMaterial::chordLoop({2, false}, 5.0),
+                             Instrument::organ, 48000, 2, 434.0, 5.0}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<Case, bool>>& info)
+    { return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Portable" : "ThisProcessor"); });
 } // namespace
