@@ -24,7 +24,7 @@ struct KeyProposal
     int root = -1;      // pitch class, 0 = C; -1 none
     bool major = false;
     KeyEnding ending = KeyEnding::endOfRecording;
-    double secondsHeard = 0.0;    // non-silent audio fed to the detector until the end
+    double secondsHeard = 0.0;         // non-silent audio fed to the detector until the end
     double secondsIntoRecording = 0.0; // where in the recording the detection ended
 };
 
