@@ -191,6 +191,7 @@ KeyDetectionRunner::Proposal KeyDetectionRunner::process(const float* const* inp
     proposal.ended = true;
     proposal.root = key < 0 ? -1 : (key + 9) % 12;
     proposal.major = key >= 0 && key < 12;
+    proposal.ending = stableSamples > stableLength ? Ending::stableKey : Ending::maximumLength;
     resultRoot.store(proposal.root);
     resultIsMajor.store(proposal.major);
     if (retire(detector))

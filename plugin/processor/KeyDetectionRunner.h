@@ -34,6 +34,14 @@ public:
     static constexpr float silenceLevel = 3.16e-5f; // the peak below which a block is not fed
     static constexpr double longestStableTime = 1.0; // seconds
 
+    // Why a detection ended; when the key has held and the maximum length is passed in one block,
+    // the held key counts.
+    enum class Ending
+    {
+        stableKey,
+        maximumLength,
+    };
+
     // What process reports: ended is true for exactly one call per detection, the one that ended
     // it; root is the pitch class (0 = C) or -1 when the detector named no key.
     struct Proposal
@@ -41,6 +49,7 @@ public:
         bool ended = false;
         int root = -1;
         bool major = false;
+        Ending ending = Ending::stableKey; // when ended
     };
 
     KeyDetectionRunner();

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace melvora::tools
 {
 namespace
 {
+using tavrin::melvora::KeyDetectionRunner;
+
 constexpr double listeningSeconds = 10.0;
 
 bool silent(const std::vector<std::vector<float>>& channels, std::size_t start, std::size_t n)
@@ -17,7 +20,14 @@ bool silent(const std::vector<std::vector<float>>& channels, std::size_t start, 
     for (const auto& channel : channels)
         for (std::size_t k = start; k < start + n; ++k)
             peak = std::max(peak, std::abs(channel[k]));
-    return peak < tavrin::melvora::KeyDetectionRunner::silenceLevel;
+    return peak < KeyDetectionRunner::silenceLevel;
+}
+
+std::string seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", s);
+    return text;
 }
 } // namespace
 
@@ -25,12 +35,13 @@ KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double s
 {
     if (channels.empty() || channels[0].empty())
         return {};
-    tavrin::melvora::KeyDetectionRunner runner;
+    KeyDetectionRunner runner;
     runner.prepare(sampleRate, hostBlockSize, static_cast<int>(channels.size()), listeningSeconds);
     runner.setActive(true);
 
     std::vector<const float*> rows(channels.size());
     const auto total = channels[0].size();
+    std::size_t heard = 0;
     for (std::size_t start = 0; start < total; start += hostBlockSize)
     {
         const auto n = std::min<std::size_t>(hostBlockSize, total - start);
@@ -39,11 +50,19 @@ KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double s
         for (std::size_t c = 0; c < channels.size(); ++c)
             rows[c] = channels[c].data() + start;
         const auto proposal = runner.process(rows.data(), static_cast<int>(rows.size()), static_cast<int>(n),
-                                             tavrin::melvora::KeyDetectionRunner::longestStableTime);
+                                             KeyDetectionRunner::longestStableTime);
+        heard += n;
         if (proposal.ended)
-            return {true, proposal.root, proposal.major};
+            return {true,
+                    proposal.root,
+                    proposal.major,
+                    proposal.ending == KeyDetectionRunner::Ending::stableKey ? KeyEnding::stableKey
+                                                                             : KeyEnding::maximumLength,
+                    static_cast<double>(heard) / sampleRate,
+                    static_cast<double>(start + n) / sampleRate};
     }
-    return {};
+    return {false, -1, false, KeyEnding::endOfRecording, static_cast<double>(heard) / sampleRate,
+            static_cast<double>(total) / sampleRate};
 }
 
 std::string keyProposalName(const KeyProposal& proposal)
@@ -54,5 +73,21 @@ std::string keyProposalName(const KeyProposal& proposal)
         return "none";
     return proposal.major ? std::string(majorNames[proposal.root]) + " major"
                           : std::string(minorNames[proposal.root]) + " minor";
+}
+
+std::string keyEndingDescription(const KeyProposal& proposal)
+{
+    const auto heard = seconds(proposal.secondsHeard) + " of non-silent audio heard";
+    const auto where = seconds(proposal.secondsIntoRecording);
+    switch (proposal.ending)
+    {
+    case KeyEnding::stableKey:
+        return "ended at " + where + " into the recording, " + heard + ": one key held for over a second";
+    case KeyEnding::maximumLength:
+        return "ended at " + where + " into the recording, " + heard + ": the 10 s limit on non-silent audio";
+    case KeyEnding::endOfRecording:
+        break;
+    }
+    return "the recording ended before the detection did (" + where + " long, " + heard + ")";
 }
 } // namespace melvora::tools

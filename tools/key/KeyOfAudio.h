@@ -11,11 +11,21 @@ namespace melvora::tools
 {
 inline constexpr int hostBlockSize = 512;
 
+enum class KeyEnding
+{
+    stableKey,      // one key held long enough
+    maximumLength,  // 10 s of non-silent audio heard without that
+    endOfRecording, // the recording ran out first: no proposal
+};
+
 struct KeyProposal
 {
     bool ended = false; // false: the recording ended before the detection did
     int root = -1;      // pitch class, 0 = C; -1 none
     bool major = false;
+    KeyEnding ending = KeyEnding::endOfRecording;
+    double secondsHeard = 0.0;         // non-silent audio fed to the detector until the end
+    double secondsIntoRecording = 0.0; // where in the recording the detection ended
 };
 
 // channels: one vector per channel, all of one length.
@@ -23,4 +33,7 @@ KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double s
 
 // "F# minor", "Bb major" (the usual spelling of each key), or "none".
 std::string keyProposalName(const KeyProposal& proposal);
+
+// One line on when and why the detection ended.
+std::string keyEndingDescription(const KeyProposal& proposal);
 } // namespace melvora::tools

@@ -1,36 +1,30 @@
-// melvora-key <in.wav>: runs "Learn key" over a recording as the plug-in would hear it and prints the
-// proposed key as the last line ("F# minor", "Bb major", or "none" when the recording ends before
-// the detection does or no key is found). Exits 2 on a usage or file error.
+// melvora-key <in.wav>: runs "Learn key" over a recording as the plug-in would hear it, prints when
+// and why the detection ended, and the proposed key as the last line (KeyTool.h).
 
 #include "tools/host/WavFile.h"
-#include "tools/key/KeyOfAudio.h"
+#include "tools/key/KeyTool.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const auto read = [](const std::string& path, std::string& error) -> std::optional<melvora::tools::Recording>
     {
-        std::cerr << "usage: melvora-key <in.wav>\n";
-        return 2;
-    }
-    juce::String error;
-    const auto audio = melvora::host::readWav(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]), error);
-    if (!audio)
-    {
-        std::cerr << "melvora-key: " << error << "\n";
-        return 2;
-    }
-
-    std::vector<std::vector<float>> channels;
-    for (int c = 0; c < audio->samples.getNumChannels(); ++c)
-    {
-        const float* samples = audio->samples.getReadPointer(c);
-        channels.emplace_back(samples, samples + audio->samples.getNumSamples());
-    }
-    const auto proposal = melvora::tools::keyOfAudio(channels, audio->sampleRate);
-    if (!proposal.ended)
-        std::cout << "the recording ended before the detection did\n";
-    std::cout << melvora::tools::keyProposalName(proposal) << std::endl;
-    return 0;
+        juce::String why;
+        const auto audio = melvora::host::readWav(juce::File::getCurrentWorkingDirectory().getChildFile(path), why);
+        if (!audio)
+        {
+            error = why.toStdString();
+            return std::nullopt;
+        }
+        melvora::tools::Recording recording;
+        recording.sampleRate = audio->sampleRate;
+        for (int c = 0; c < audio->samples.getNumChannels(); ++c)
+        {
+            const float* samples = audio->samples.getReadPointer(c);
+            recording.channels.emplace_back(samples, samples + audio->samples.getNumSamples());
+        }
+        return recording;
+    };
+    return melvora::tools::runKeyTool(std::vector<std::string>(argv + 1, argv + argc), read, std::cout, std::cerr);
 }

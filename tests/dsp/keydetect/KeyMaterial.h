@@ -55,9 +55,10 @@ struct Note
 
 using Signal = std::vector<std::vector<float>>; // per channel
 
-inline void addNote(std::vector<float>& out, const Note& note, Instrument instrument, double rate)
+// a4: the tuning of A4 in Hz.
+inline void addNote(std::vector<float>& out, const Note& note, Instrument instrument, double rate, double a4 = 440.0)
 {
-    const double f0 = 440.0 * std::pow(2.0, (note.midi - 69) / 12.0);
+    const double f0 = a4 * std::pow(2.0, (note.midi - 69) / 12.0);
     const int partials = instrument == Instrument::sine ? 1 : instrument == Instrument::strings ? 12 : 8;
     const auto first = static_cast<size_t>(note.start * rate);
     const auto count = std::min(out.size() - std::min(out.size(), first), static_cast<size_t>(note.length * rate));
@@ -124,11 +125,29 @@ inline std::vector<Note> melody(const Key& key, double seconds)
     return notes;
 }
 
-inline Signal render(const std::vector<Note>& notes, Instrument instrument, double rate, int channels, double seconds)
+// vi IV I V (in minor: VI iv i V), one chord per second in root position with the bass below, as
+// pop songs loop them: the tonic chord comes third.
+inline std::vector<Note> chordLoop(const Key& key, double seconds)
+{
+    std::vector<Note> notes;
+    const int base = 48 + key.tonic;
+    const int roots[4] = {5, 3, 0, 4};
+    for (int bar = 0; bar < static_cast<int>(seconds); ++bar)
+    {
+        const int root = roots[bar % 4];
+        notes.push_back({base - 12 + degree(key, root), static_cast<double>(bar), 1.0, 0.5});
+        for (const int third : {0, 2, 4})
+            notes.push_back({base + degree(key, root + third), static_cast<double>(bar), 1.0, 0.3});
+    }
+    return notes;
+}
+
+inline Signal render(const std::vector<Note>& notes, Instrument instrument, double rate, int channels, double seconds,
+                     double a4 = 440.0)
 {
     std::vector<float> mono(static_cast<size_t>(seconds * rate));
     for (const auto& note : notes)
-        addNote(mono, note, instrument, rate);
+        addNote(mono, note, instrument, rate, a4);
     float peak = 0.0f;
     for (const float v : mono)
         peak = std::max(peak, std::abs(v));

@@ -111,6 +111,7 @@ TEST(KeyDetectionRunner, SteadyKeyEndsAfterTheStableTime)
         EXPECT_EQ(allocations.count(), 0);
     }
     ASSERT_TRUE(proposal.ended);
+    EXPECT_EQ(proposal.ending, KeyDetectionRunner::Ending::stableKey);
     EXPECT_EQ(proposal.root, 9);
     EXPECT_FALSE(proposal.major);
     EXPECT_EQ(runner.getResultRoot(), 9);
@@ -140,6 +141,7 @@ TEST(KeyDetectionRunner, UnsettledMaterialEndsAtTheMaximumLength)
     long samples = 0;
     const auto proposal = feeder.run(1.0, &samples);
     ASSERT_TRUE(proposal.ended);
+    EXPECT_EQ(proposal.ending, KeyDetectionRunner::Ending::maximumLength);
     EXPECT_EQ(samples, (441000 / blockSize + 1) * blockSize);
     EXPECT_GE(proposal.root, -1); // the last key reported, whatever it was
     EXPECT_LT(proposal.root, 12);

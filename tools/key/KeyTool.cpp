@@ -1,0 +1,44 @@
+#include "tools/key/KeyTool.h"
+
+#include "tools/key/KeyOfAudio.h"
+
+#include <ostream>
+
+namespace melvora::tools
+{
+namespace
+{
+constexpr const char* usage =
+    "usage: melvora-key <in.wav>\n"
+    "Runs \"Learn key\" over a recording as the plug-in hears it (silent blocks skipped) and prints\n"
+    "when and why the detection ended, then the proposed key as the last line (\"F# minor\",\n"
+    "\"Bb major\", or \"none\" when the recording ends first or no key is found).\n"
+    "The detection ends as soon as one key has held for over a second, or after 10 s of audio\n"
+    "that is not silent.\n";
+} // namespace
+
+int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader& read, std::ostream& out,
+               std::ostream& err)
+{
+    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help"))
+    {
+        out << usage;
+        return 0;
+    }
+    if (arguments.size() != 1)
+    {
+        err << usage;
+        return 2;
+    }
+    std::string error;
+    const auto recording = read(arguments[0], error);
+    if (!recording)
+    {
+        err << "melvora-key: " << error << "\n";
+        return 2;
+    }
+    const auto proposal = keyOfAudio(recording->channels, recording->sampleRate);
+    out << keyEndingDescription(proposal) << "\n" << keyProposalName(proposal) << std::endl;
+    return 0;
+}
+} // namespace melvora::tools
