@@ -120,10 +120,13 @@ void TrackSmoother::smooth(Track& t, int qi, int lookAhead, float keep, const An
     }
 
     const float previous = t.smoothedRatio[ring.wrap(qi - 1)];
+    float next = target;
     if (previous != 0.0f)
-        t.smoothedRatio[qi] = (1.0f - (1.0f - keep)) * previous + (1.0f - keep) * target;
-    else
-        t.smoothedRatio[qi] = target;
+        next = (1.0f - (1.0f - keep)) * previous + (1.0f - keep) * target;
+    // In single precision a step of less than half an ulp rounds back to where it started: with
+    // keep above 0.5 the smoother would stall an ulp or more short of its target (at 1 - 6e-8 for a
+    // target of exactly 1) for good. A step that moves nothing has arrived.
+    t.smoothedRatio[qi] = next == previous ? target : next;
 }
 
 void TrackSmoother::applyHarmonics(AnalysisFrame& q, int peakCount, float x, int s, const HarmonicBand& band,
