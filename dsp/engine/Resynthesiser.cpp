@@ -14,16 +14,16 @@ namespace
 constexpr float twoPi = 6.2831855f;
 // Bounds for bin arithmetic on floats: far outside any spectrum, far inside int.
 constexpr float farBin = 1.0e9f;
-// A region's move within this many bins of 0 leaves it in place. The frequency a steady tone's ratio
-// comes from wavers from frame to frame: by 1e-5 bins for a clean sine, by up to 0.01 bins on the
-// upper partials of a low harmonic tone (neighbouring partials leak into each other), so an in-tune
-// tone's move hovers at 0. Kept in place, it keeps its own phases in every frame rather than
-// switching between them and the locked ones of a shifted region.
-constexpr float inPlaceTolerance = 1.0f / 64.0f;
-// A move within this many bins of another whole number is that number, so that the region's edge
-// bins fall the same way in every frame (a float ratio rounds by a few 1e-7, moves by 1e-4 bins at
-// most); kept tight because the whole-bin move then replaces the fraction.
+// A move within this many bins of a whole number is that whole number: a float ratio rounds by a
+// few 1e-7, which moves a region by 1e-4 bins at most, and a move hovering at a whole number would
+// otherwise put the region's edge bins one way in one frame and the other way in the next.
 constexpr float wholeBinTolerance = 1.0f / 1024.0f;
+// A ratio within this of 1 (0.42 cents) leaves its region in place, passed as with ratio 1. The
+// frequency an in-tune tone's ratio comes from wavers from frame to frame, by up to 0.32 cents on
+// low harmonic tones whose partials leak into each other; a region switching between its own
+// phases and the single locked phase of a shifted region from frame to frame is heard as side
+// bands.
+constexpr float inPlaceRatio = 1.0f / 4096.0f;
 
 // Whole-valued x as an int; NaN counts as far below every bin.
 int toBin(float x) noexcept
@@ -520,14 +520,13 @@ float Resynthesiser::binShift(const SpectralPeak& p) const noexcept
         centre = 0.0f;
     const float d = (p.ratio - 1.0f) * centre;
     const float whole = std::round(d);
-    const float tolerance = whole == 0.0f ? inPlaceTolerance : wholeBinTolerance;
-    return std::fabs(d - whole) <= tolerance ? whole : d;
+    return std::fabs(d - whole) <= wholeBinTolerance ? whole : d;
 }
 
 bool Resynthesiser::staysInPlace(const SpectralPeak& p) const noexcept
 {
-    // Ratio 1 first: a peak at an infinite frequency would make its move NaN.
-    return isOne(p.ratio) || binShift(p) == 0.0f;
+    // The ratio first: a peak at an infinite frequency would make its move NaN.
+    return std::fabs(p.ratio - 1.0f) <= inPlaceRatio || binShift(p) == 0.0f;
 }
 
 Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
