@@ -14,16 +14,14 @@ namespace
 constexpr float twoPi = 6.2831855f;
 // Bounds for bin arithmetic on floats: far outside any spectrum, far inside int.
 constexpr float farBin = 1.0e9f;
-// A move within this many bins of a whole number is that whole number: a float ratio rounds by a
-// few 1e-7, which moves a region by 1e-4 bins at most, and a move hovering at a whole number would
-// otherwise put the region's edge bins one way in one frame and the other way in the next.
-constexpr float wholeBinTolerance = 1.0f / 1024.0f;
-// A ratio within this of 1 (0.42 cents) leaves its region in place, passed as with ratio 1. The
-// frequency an in-tune tone's ratio comes from wavers from frame to frame, by up to 0.32 cents on
-// low harmonic tones whose partials leak into each other; a region switching between its own
-// phases and the single locked phase of a shifted region from frame to frame is heard as side
-// bands.
-constexpr float inPlaceRatio = 1.0f / 4096.0f;
+// A move within this many bins of a whole number is that whole number. A clean steady tone's
+// frequency, and so its ratio, wavers by about 1e-5 bins from frame to frame; a move hovering at a
+// whole number would otherwise put the region's edge bins one way in one frame and the other way
+// in the next, and a move of 0 would switch an in-tune tone between its own phases (ratio 1) and
+// the single locked phase of a shifted region. A move of 0 leaves the region in place, passed as
+// with ratio 1. Kept this small so that a tone that only passes through its target (vibrato) is
+// rarely caught on the way.
+constexpr float wholeBinTolerance = 1.0f / 16384.0f;
 
 // Whole-valued x as an int; NaN counts as far below every bin.
 int toBin(float x) noexcept
@@ -525,8 +523,8 @@ float Resynthesiser::binShift(const SpectralPeak& p) const noexcept
 
 bool Resynthesiser::staysInPlace(const SpectralPeak& p) const noexcept
 {
-    // The ratio first: a peak at an infinite frequency would make its move NaN.
-    return std::fabs(p.ratio - 1.0f) <= inPlaceRatio || binShift(p) == 0.0f;
+    // Ratio 1 first: a peak at an infinite frequency would make its move NaN.
+    return isOne(p.ratio) || binShift(p) == 0.0f;
 }
 
 Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
