@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,52 @@ TEST_P(DetunedTones, ReachTheirNotes)
         const double pitch =
             testSignals::lineFrequency(corrected.out.data() + corrected.start, measured, kind.rate, target);
         EXPECT_NEAR(cents(pitch, target), 0.0, 0.1) << "cents";
+    }
+}
+
+// A tone whose partials follow f0(t) = f0 swung `cents` either way at 5.5 Hz (phase summed per sample
+// in double precision), amplitudes 0.3 / h.
+std::vector<float> vibratoTone(const Kind& kind, double f0, double depthCents, int length)
+{
+    std::vector<float> x(static_cast<std::size_t>(length));
+    double phase = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        double v = 0.0;
+        for (int h = 1; h <= kind.partials; ++h)
+            v += 0.3 / h * std::sin(h * phase);
+        x[static_cast<std::size_t>(i)] = static_cast<float>(v);
+        const double swing = depthCents / 1200.0 * std::sin(2.0 * std::numbers::pi * 5.5 * i / kind.rate);
+        phase += 2.0 * std::numbers::pi * f0 * std::pow(2.0, swing) / kind.rate;
+    }
+    return x;
+}
+
+// A tone with a slight vibrato around its note passes through the note twice a cycle without
+// resting there: at full correction and Smoothing 0 it must come out steady on the note, not
+// switched frame by frame between being left alone and being shifted. Its purity stays within
+// 6 dB of the steady note's through the identity path (it comes to about 2.5 dB below; switching
+// costs 9 to 10 dB).
+TEST(VibratoAroundTheNote, ComesOutSteadyOnTheNote)
+{
+    for (const float rate : {44100.0f, 48000.0f})
+    {
+        for (const double depth : {2.0, 5.0})
+        {
+            SCOPED_TRACE(std::to_string(depth) + " cents at " + std::to_string(static_cast<int>(rate)) + " Hz");
+            const Kind kind{rate, 6};
+            const int length = lengthFor(kind);
+            const Rendered steady = render(kind, tone(kind, 220.0, length), 0.0f);
+            EngineHandle e(block, rate, 1);
+            ASSERT_EQ(e->setPitchCorrect(1.0f), 0);
+            ASSERT_EQ(e->setSmoothing(0.0f), 0);
+            const std::vector<float> out = run(*e, Audio{vibratoTone(kind, 220.0, depth, length)}, block).out[0];
+            const std::vector<double> centres = partialsOf(220.0, kind.partials);
+            const double identityPurity =
+                testSignals::purityDb(steady.out.data() + steady.start, measured, rate, centres, purityHalfWidth);
+            const double purity = testSignals::purityDb(out.data() + steady.start, measured, rate, centres, purityHalfWidth);
+            EXPECT_GE(purity, identityPurity - 6.0) << "dB, against the steady note through the identity path";
+        }
     }
 }
 
