@@ -14,6 +14,14 @@ namespace
 constexpr float twoPi = 6.2831855f;
 // Bounds for bin arithmetic on floats: far outside any spectrum, far inside int.
 constexpr float farBin = 1.0e9f;
+// A move within this many bins of a whole number is that whole number. A clean steady tone's
+// frequency, and so its ratio, wavers by about 1e-5 bins from frame to frame; a move hovering at a
+// whole number would otherwise put the region's edge bins one way in one frame and the other way
+// in the next, and a move of 0 would switch an in-tune tone between its own phases (ratio 1) and
+// the single locked phase of a shifted region. A move of 0 leaves the region in place, passed as
+// with ratio 1. Kept this small so that a tone that only passes through its target (vibrato) is
+// rarely caught on the way.
+constexpr float wholeBinTolerance = 1.0f / 16384.0f;
 
 // Whole-valued x as an int; NaN counts as far below every bin.
 int toBin(float x) noexcept
@@ -115,11 +123,12 @@ bool isOne(float x) noexcept
     return bits == 0x3f800000u;
 }
 
-// A steady region with ratio 1 and gain 1 inside the spectrum: passed as it is. Not short-circuited:
-// the flags mix without branching. As unsigned, a negative start or end is past every bin.
-bool isPlain(const SpectralPeak& p, int bins) noexcept
+// A steady region that stays in place with gain 1 inside the spectrum: passed as it is. Not
+// short-circuited: the flags mix without branching. As unsigned, a negative start or end is past
+// every bin.
+bool isPlain(const SpectralPeak& p, bool staysInPlace, int bins) noexcept
 {
-    return (p.state == peakStateSteady) & isOne(p.ratio) & isOne(p.gain)
+    return (p.state == peakStateSteady) & staysInPlace & isOne(p.gain)
         & (static_cast<unsigned>(p.start) <= static_cast<unsigned>(p.end))
         & (static_cast<unsigned>(p.end) < static_cast<unsigned>(bins));
 }
@@ -407,7 +416,7 @@ bool Resynthesiser::holdPlainRegions(const AnalysisFrame& f) noexcept
     for (int i = 0; i < n; ++i)
     {
         const SpectralPeak& p = peaks[i];
-        const bool plainPeak = isPlain(p, binCount);
+        const bool plainPeak = isPlain(p, staysInPlace(p), binCount);
         const PlainRegion x{p.start, p.end, i, false};
         r[held] = x;
         other[listed] = i;
@@ -501,13 +510,26 @@ void Resynthesiser::rotate(ComplexVector* dst, int a, int b, float theta) noexce
         dst[c].section(a, b - a + 1).rotate(theta);
 }
 
-Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
+float Resynthesiser::binShift(const SpectralPeak& p) const noexcept
 {
     const float binHz = sampleRate / static_cast<float>(fftSize);
     float centre = p.frequency / binHz;
     if (!(centre >= 0.0f))
         centre = 0.0f;
-    const float d = (p.ratio - 1.0f) * centre; // the shift in bins
+    const float d = (p.ratio - 1.0f) * centre;
+    const float whole = std::round(d);
+    return std::fabs(d - whole) <= wholeBinTolerance ? whole : d;
+}
+
+bool Resynthesiser::staysInPlace(const SpectralPeak& p) const noexcept
+{
+    // Ratio 1 first: a peak at an infinite frequency would make its move NaN.
+    return isOne(p.ratio) || binShift(p) == 0.0f;
+}
+
+Resynthesiser::Span Resynthesiser::shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept
+{
+    const float d = binShift(p);
     const int s0 = std::max(p.start - 1, 0);
     const float lowEdge = static_cast<float>(s0) + d;
     const float topEdge = static_cast<float>(p.end) + d;
@@ -675,7 +697,7 @@ void Resynthesiser::synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) no
         const int s1 = std::max(q.start - 1, 0);
         copy(scratch.get(), g.spectra.get(), s1, q.end);
         rotate(scratch.get(), s1, q.end, advance * q.frequency);
-        if (q.ratio == 1.0f)
+        if (staysInPlace(q))
         {
             addToOut(scratch.get(), s1, q.end);
         }
@@ -690,7 +712,7 @@ void Resynthesiser::synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) no
 
 void Resynthesiser::synthesizeRelease(const SpectralPeak& p, const AnalysisFrame& f) noexcept
 {
-    if (p.ratio == 1.0f)
+    if (staysInPlace(p))
     {
         addToOut(f.spectra.get(), p.start, p.end);
         return;
@@ -734,7 +756,7 @@ void Resynthesiser::synthesizePeak(AnalysisFrame& f, int index) noexcept
         const int last = std::min(p.end, bins - 1);
         if (first <= last)
             std::fill(lastSteady.getData() + first, lastSteady.getData() + last + 1, synthSlot);
-        if (p.ratio == 1.0f)
+        if (staysInPlace(p))
         {
             if (inside)
                 passThrough(p.start, p.end);

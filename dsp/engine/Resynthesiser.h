@@ -4,8 +4,9 @@
 // Hann synthesis window and overlap-add.
 //
 // The frame's spectra arrive with their time origin at the frame centre (the analyser's rotation);
-// each peak's region is copied or shifted by its ratio when steady, rebuilt from the last frame in
-// which it was steady when in attack, and passed with only its steady part shifted when in release.
+// each peak's region is copied when steady and left in place by its ratio, shifted otherwise,
+// rebuilt from the last frame in which it was steady when in attack, and passed with only its
+// steady part shifted when in release.
 // The origin is then restored, and the overlap-add is normalised by the sum of the other frames'
 // window squares at each position (seven at H = N/8), leaving a gain ripple below 1 % within a
 // hop. With every region steady, ratio 1 and gain 1 the output is the input delayed by
@@ -65,6 +66,13 @@ public:
     // The region of peak p of src moved by its ratio into shiftedSpectrum, with phases locked to the
     // previous output; returns the bins written. A step of synthesize, open for checking.
     Span shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept;
+    // How many bins p's region moves: (ratio - 1) times the peak's position in bins, taken as the
+    // nearest whole number within 2^-14 bins of it, so that a move hovering at a whole number places
+    // the region the same way in every frame.
+    float binShift(const SpectralPeak& p) const noexcept;
+    // True when p's region is passed as with ratio 1, its own phases kept: ratio 1, or a move of
+    // 0 bins.
+    bool staysInPlace(const SpectralPeak& p) const noexcept;
     const ComplexVector& shiftedSpectrum(int channel) const noexcept { return shifted[channel]; }
 
     // Overlap-add normalisation; its first H entries scale each emitted hop.

@@ -7,10 +7,30 @@ namespace
 {
 // Time constant factor: after smoothingMs the smoother has covered 1 - e^-2.2, about 89 %.
 constexpr float timeConstantScale = -2.2f;
+// A track whose smoothed ratio has stayed this close to 1 (0.42 cents) is left where it is. The
+// frequency an in-tune tone's ratio comes from wavers from frame to frame, by up to 0.32 cents on
+// the partials of low harmonic tones, which leak into each other: followed, that wavering switches
+// the tone's regions between their own phases and the single phase of a shifted region, heard as
+// side bands.
+constexpr float inTuneRatio = 1.0f / 4096.0f;
 
 bool isMatchedIn(const Track& t, int slot)
 {
     return t.slotState[slot] == trackSlotMatched || t.slotState[slot] == trackSlotContinued;
+}
+
+// The ratio the track's peaks take in slot qi: exactly 1 when the track was matched, with a smoothed
+// ratio within inTuneRatio of 1, in each of the span + 1 frames up to qi. Asking for a stretch of
+// frames keeps a tone that only passes through its target, as one with vibrato does, shifted.
+float appliedRatio(const Track& t, int qi, int span, const AnalysisRing& ring)
+{
+    for (int j = 0; j <= span; ++j)
+    {
+        const int slot = ring.wrap(qi - j);
+        if (!isMatchedIn(t, slot) || !(std::fabs(t.smoothedRatio[slot] - 1.0f) <= inTuneRatio))
+            return t.smoothedRatio[qi];
+    }
+    return 1.0f;
 }
 } // namespace
 
@@ -67,7 +87,7 @@ void TrackSmoother::smoothAndApply(const AnalysisRing& ring, PartialTracker& tra
         {
             const Track& t = tracker.trackAt(order[k]);
             const int p = t.peakIndex[qi];
-            const float x = t.smoothedRatio[qi];
+            const float x = appliedRatio(t, qi, lookAhead, ring);
             if (p >= 0 && p < peakCount && (x == 1.0f) == unity)
                 applyHarmonics(*q, peakCount, x, p, band, settings);
         }
@@ -120,10 +140,13 @@ void TrackSmoother::smooth(Track& t, int qi, int lookAhead, float keep, const An
     }
 
     const float previous = t.smoothedRatio[ring.wrap(qi - 1)];
+    float next = target;
     if (previous != 0.0f)
-        t.smoothedRatio[qi] = (1.0f - (1.0f - keep)) * previous + (1.0f - keep) * target;
-    else
-        t.smoothedRatio[qi] = target;
+        next = (1.0f - (1.0f - keep)) * previous + (1.0f - keep) * target;
+    // In single precision a step of less than half an ulp rounds back to where it started: with
+    // keep above 0.5 the smoother would stall an ulp or more short of its target (at 1 - 6e-8 for a
+    // target of exactly 1) for good. A step that moves nothing has arrived.
+    t.smoothedRatio[qi] = next == previous ? target : next;
 }
 
 void TrackSmoother::applyHarmonics(AnalysisFrame& q, int peakCount, float x, int s, const HarmonicBand& band,

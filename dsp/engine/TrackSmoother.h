@@ -8,6 +8,9 @@
 // peaks at its harmonics 2 .. harmonics (up to harmonicLimitHz, within harmonicToleranceCents) take
 // the smoothed ratio; where harmonics of several tracks meet, the lowest harmonic number wins, and
 // tracks with a ratio of exactly 1 go first so that a shifting track has the last word on its peaks.
+// A track whose smoothed ratio has stayed within 2^-12 of 1 (0.42 cents) through the last L + 1
+// frames gives its peaks exactly 1: an in-tune tone is left as it is, not moved by the wavering of
+// its frequency estimates. A smoothed ratio that a step no longer moves takes its target.
 //
 // Run right after PartialTracker::update on the same ring. L is clamped to 0 .. A-1. Peaks beyond
 // the peakCapacity given to init keep their ratios; a window of more frequencies than the ring has

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace testSignals
@@ -163,11 +164,11 @@ inline std::vector<double> hannWindowed(const float* x, int n)
     return windowed;
 }
 
-// Bin k of the n-point DFT of x, X_k = sum x_j e^(-2 pi i k j / n), by repeated rotation: drift over
-// 10^5 steps stays near 1e-11.
-inline std::complex<double> dftBin(const std::vector<double>& x, int k)
+// The DTFT of x at `cycles` cycles over its length, X = sum x_j e^(-2 pi i cycles j / n), by
+// repeated rotation: drift over 10^5 steps stays near 1e-11.
+inline std::complex<double> dtftAt(const std::vector<double>& x, double cycles)
 {
-    const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * k / static_cast<double>(x.size()));
+    const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * cycles / static_cast<double>(x.size()));
     std::complex<double> rotor = 1.0;
     std::complex<double> sum = 0.0;
     for (const double v : x)
@@ -176,6 +177,12 @@ inline std::complex<double> dftBin(const std::vector<double>& x, int k)
         rotor *= step;
     }
     return sum;
+}
+
+// Bin k of the n-point DFT of x, X_k = sum x_j e^(-2 pi i k j / n).
+inline std::complex<double> dftBin(const std::vector<double>& x, int k)
+{
+    return dtftAt(x, k);
 }
 
 // Frequency of the strongest spectral line between loHz and hiHz of x[0 .. n): a Hann-windowed DFT
@@ -206,24 +213,21 @@ inline double peakFrequency(const float* x, int n, double sampleRate, double loH
     return (best + offset) * sampleRate / n;
 }
 
-// Energy of x[0 .. n) within halfWidthHz of any of the given frequencies against the energy
-// everywhere else, in dB: a Hann-windowed DFT in double precision on the bins of an n-point
-// transform, the total from Parseval's theorem. Independent of the engine's FFT and analysis.
-inline double bandEnergyDb(const float* x, int n, double sampleRate, const std::vector<double>& centresHz,
-                           double halfWidthHz)
+// Energy of the n-point DFT of windowed (n its length) in bins first .. last of each band against
+// the energy everywhere else, in dB: each bin counted once with its mirror n - k, the total from
+// Parseval's theorem.
+inline double bandShareDb(const std::vector<double>& windowed, const std::vector<std::pair<int, int>>& bands)
 {
-    const std::vector<double> windowed = hannWindowed(x, n);
+    const int n = static_cast<int>(windowed.size());
     double total = 0.0;
     for (const double v : windowed)
         total += v * v;
     total *= n; // the sum of |X_k|^2 over all n bins
     std::vector<bool> counted(static_cast<std::size_t>(n / 2), false);
     double inBands = 0.0;
-    for (const double centre : centresHz)
+    for (const auto& [first, last] : bands)
     {
-        const int first = std::max(1, static_cast<int>(std::ceil((centre - halfWidthHz) * n / sampleRate)));
-        const int last = std::min(n / 2 - 1, static_cast<int>(std::floor((centre + halfWidthHz) * n / sampleRate)));
-        for (int k = first; k <= last; ++k)
+        for (int k = std::max(1, first); k <= std::min(n / 2 - 1, last); ++k)
         {
             if (counted[static_cast<std::size_t>(k)])
                 continue;
@@ -232,5 +236,67 @@ inline double bandEnergyDb(const float* x, int n, double sampleRate, const std::
         }
     }
     return 10.0 * std::log10(inBands / std::max(total - inBands, 1e-300));
+}
+
+// Energy of x[0 .. n) within halfWidthHz of any of the given frequencies against the energy
+// everywhere else, in dB: a Hann-windowed DFT in double precision on the bins of an n-point
+// transform. Independent of the engine's FFT and analysis.
+inline double bandEnergyDb(const float* x, int n, double sampleRate, const std::vector<double>& centresHz,
+                           double halfWidthHz)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (const double centre : centresHz)
+        bands.emplace_back(static_cast<int>(std::ceil((centre - halfWidthHz) * n / sampleRate)),
+                           static_cast<int>(std::floor((centre + halfWidthHz) * n / sampleRate)));
+    return bandShareDb(hannWindowed(x, n), bands);
+}
+
+// x[0 .. n) times a Blackman window of n points, in double precision: side lobes 58 dB down, so
+// that what lies a few bins from a partial is measured apart from it.
+inline std::vector<double> blackmanWindowed(const float* x, int n)
+{
+    std::vector<double> windowed(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = 2.0 * std::numbers::pi * i / n;
+        windowed[static_cast<std::size_t>(i)] = (0.42 - 0.5 * std::cos(t) + 0.08 * std::cos(2.0 * t)) * x[i];
+    }
+    return windowed;
+}
+
+// Purity of x[0 .. n): the energy within halfWidthBins bins of the bins nearest the given
+// frequencies against the energy everywhere else, in dB, of the Blackman-windowed n-point DFT in
+// double precision. Independent of the engine's FFT and analysis.
+inline double purityDb(const float* x, int n, double sampleRate, const std::vector<double>& centresHz,
+                       int halfWidthBins)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (const double centre : centresHz)
+    {
+        const int nearest = static_cast<int>(std::lround(centre * n / sampleRate));
+        bands.emplace_back(nearest - halfWidthBins, nearest + halfWidthBins);
+    }
+    return bandShareDb(blackmanWindowed(x, n), bands);
+}
+
+// Frequency of the spectral line of x[0 .. n) nearest nearHz (within a bin): the maximum of the
+// Blackman-windowed DTFT in double precision, found by parabolas through its log magnitude on
+// steps that shrink from half a bin to 1e-6 bin. For one clean line the error stays far below
+// 0.001 cent over 16384 samples. Independent of the engine.
+inline double lineFrequency(const float* x, int n, double sampleRate, double nearHz)
+{
+    const std::vector<double> windowed = blackmanWindowed(x, n);
+    auto logMagnitude = [&](double cycles) { return std::log(std::abs(dtftAt(windowed, cycles)) + 1e-300); };
+    double cycles = nearHz * n / sampleRate;
+    for (double step = 0.5; step > 1e-6; step *= 0.3)
+    {
+        const double below = logMagnitude(cycles - step);
+        const double here = logMagnitude(cycles);
+        const double above = logMagnitude(cycles + step);
+        const double curvature = below - 2.0 * here + above;
+        const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
+        cycles += std::clamp(offset, -1.0, 1.0) * step;
+    }
+    return cycles * sampleRate / n;
 }
 } // namespace testSignals
