@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,8 +38,10 @@ const std::vector<Recorded>& recorded()
     return table;
 }
 
-// Mono bit hashes of the same build, recorded on processors whose estimates differ from those of
-// the processor the reference was recorded on (an AMD EPYC's; the reference's are an Intel's).
+// Mono bit hashes, keyed by the processor's estimate instructions (their last bits differ between
+// vendors, and the output's bits with them). The reference's own hashes went stale where the output
+// changed on purpose and could be recorded again only on the processor at hand, so bits are compared
+// only where this processor's estimates have rows; elsewhere the bounds below stand alone.
 struct RecordedMonoHash
 {
     std::uint64_t estimates;
@@ -54,14 +57,14 @@ const std::vector<RecordedMonoHash>& recordedMonoHashes()
     return table;
 }
 
-std::uint64_t expectedMonoHash(const Recorded& reference)
+std::optional<std::uint64_t> expectedMonoHash(const Recorded& reference)
 {
     for (const RecordedMonoHash& h : recordedMonoHashes())
     {
         if (h.estimates == estimateFingerprint() && std::string(h.name) == reference.name)
             return h.bitsHash;
     }
-    return reference.channels.at(0).bitsHash;
+    return std::nullopt;
 }
 
 // Single-precision rounding through an inverse FFT of thousands of bins stays near 1e-6 of the
@@ -105,9 +108,10 @@ TEST_P(EngineSketchTest, OutputMatchesTheRecordedReference)
         // One channel carries no stereo arithmetic: nothing in its path is reordered.
         if (s.channels == 1)
         {
-            EXPECT_EQ(now.bitsHash, expectedMonoHash(*reference))
-                << "mono output no longer bit-identical; on a processor with new estimates (fingerprint " << std::hex
-                << estimateFingerprint() << "), record EngineSketchMonoHashes.inc's rows at the reference's build";
+            if (const std::optional<std::uint64_t> expectedBits = expectedMonoHash(*reference))
+            {
+                EXPECT_EQ(now.bitsHash, *expectedBits) << "mono output no longer bit-identical";
+            }
         }
     }
 }

@@ -24,7 +24,7 @@ using engineRun::run;
 constexpr int block = 1024;
 constexpr int measured = 16384;
 constexpr int purityHalfWidth = 8; // bins
-constexpr double settleSeconds = 0.3; // after the latency: tracks formed, the smoother settled
+constexpr double inTuneSettleSeconds = 0.3; // after the latency: tracks formed, the smoother settled
 
 struct Kind
 {
@@ -42,10 +42,7 @@ double note(int midi)
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-double cents(double hz, double reference)
-{
-    return 1200.0 * std::log2(hz / reference);
-}
+using testSignals::cents;
 
 std::vector<double> partialsOf(double f0, int count)
 {
@@ -75,7 +72,7 @@ Rendered render(const Kind& kind, const std::vector<float>& in, float pitchCorre
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(e->setPitchCorrect(pitchCorrect), 0);
     Rendered r{run(*e, Audio{in}, block).out[0], 0};
-    r.start = e->getLatency() + static_cast<int>(settleSeconds * kind.rate);
+    r.start = e->getLatency() + static_cast<int>(inTuneSettleSeconds * kind.rate);
     EXPECT_GE(static_cast<int>(r.out.size()), r.start + measured);
     return r;
 }
@@ -83,7 +80,7 @@ Rendered render(const Kind& kind, const std::vector<float>& in, float pitchCorre
 int lengthFor(const Kind& kind)
 {
     const EngineHandle e(block, kind.rate, 1);
-    return e->getLatency() + static_cast<int>(settleSeconds * kind.rate) + measured + block;
+    return e->getLatency() + static_cast<int>(inTuneSettleSeconds * kind.rate) + measured + block;
 }
 
 class InTuneTones : public testing::TestWithParam<Kind>

@@ -23,7 +23,7 @@ constexpr float rate = 44100.0f;
 constexpr int block = 1024;
 constexpr int latency = 6656; // at 44100 Hz
 constexpr int analysisSize = 4096;
-constexpr int hop = 512;
+constexpr int analysisHop = 512;
 // Output from here on has left the start behind (first frames in release, tracks forming).
 constexpr int settle = latency + 13230; // + 0.3 s
 
@@ -147,18 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<float> identityPath(const std::vector<float>& in, int outputLength)
 {
     auto window = [](int i) { return 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i + 1) / (analysisSize + 1))); };
-    std::vector<double> ripple(hop);
-    for (int i = 0; i < hop; ++i)
+    std::vector<double> ripple(analysisHop);
+    for (int i = 0; i < analysisHop; ++i)
     {
         double older = 0.0;
-        for (int k = 1; k < analysisSize / hop; ++k)
-            older += window(i + k * hop) * window(i + k * hop);
+        for (int k = 1; k < analysisSize / analysisHop; ++k)
+            older += window(i + k * analysisHop) * window(i + k * analysisHop);
         ripple[static_cast<std::size_t>(i)] = (older + window(i) * window(i)) / older;
     }
     std::vector<float> out(static_cast<std::size_t>(outputLength), 0.0f);
     for (int t = latency; t < outputLength; ++t)
         out[static_cast<std::size_t>(t)] =
-            static_cast<float>(in[static_cast<std::size_t>(t - latency)] * ripple[static_cast<std::size_t>((t - latency) % hop)]);
+            static_cast<float>(in[static_cast<std::size_t>(t - latency)] * ripple[static_cast<std::size_t>((t - latency) % analysisHop)]);
     return out;
 }
 
