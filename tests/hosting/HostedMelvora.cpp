@@ -22,6 +22,27 @@ private:
 [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment(new HostMessageThread);
 } // namespace
 
+juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation(block);
+    return block;
+}
+
+bool dispatchUntil(const std::function<bool()>& done)
+{
+    // Generous for a sanitized build on a loaded machine.
+    constexpr juce::uint32 deliveryTimeoutMs = 20000;
+    const auto deadline = juce::Time::getMillisecondCounter() + deliveryTimeoutMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
 juce::File melvoraBundle()
 {
     return juce::File(MELVORA_VST3_BUNDLE);
