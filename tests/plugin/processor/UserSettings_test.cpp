@@ -367,6 +367,10 @@ TEST_F(UserSettingsTest, AFileTheScreenRefusesIsMovedAsideAndNeverRead)
         {"20 MB", bytes("<PROPERTIES>" + std::string(20 << 20, ' ') + "</PROPERTIES>")},
         {"a character of several bytes", bytes(declaration + "<PROPERTIES><VALUE name=\"n\" val=\"\xC3\xA9\"/></PROPERTIES>")},
         {"compressed, larger than any document when decompressed", compressedBomb.getMemoryBlock()},
+        // Two of the state chunks that crashed or hung a host, found where the settings file should be.
+        {"a private section of 1 byte and its identifier", bytes(std::string("\x01\0\0\0\0\0\0\0JUCEPrivateData", 23))},
+        {"a state holding a processing instruction",
+         bytes(std::string("VC2!\x25\0\0\0", 8) + "<melvoraPlugin><?p?>x</melvoraPlugin>" + std::string(1, '\0'))},
     };
 
     melvora::test::HangWatchdog watchdog;
