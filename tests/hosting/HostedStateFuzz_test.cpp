@@ -162,12 +162,16 @@ TEST_F(HostedStateFuzz, TheReportedInputsAreRefusedOrLoadedSafely)
     const auto section = chunks::privateSection(true);
     const auto sectionLength = static_cast<juce::int64>(section.getSize());
 
-    // A private section holding 2^31-1 children: its tree with no property, then the count.
-    juce::MemoryOutputStream hugeCount;
-    hugeCount.write(chunks::privateIdentifier.c_str(), chunks::privateIdentifier.size() + 1);
-    hugeCount.writeCompressedInt(0);
-    hugeCount.writeCompressedInt(0x7fffffff);
-    const auto hugeCountSection = hugeCount.getMemoryBlock();
+    // Private sections announcing 2^31-1 children (after no property), or 2^31-1 properties.
+    const auto hugeCount = [this](int properties, int children)
+    {
+        juce::MemoryOutputStream out;
+        out.write(chunks::privateIdentifier.c_str(), chunks::privateIdentifier.size() + 1);
+        out.writeCompressedInt(properties);
+        out.writeCompressedInt(children);
+        const auto block = out.getMemoryBlock();
+        return chunks::componentChunk(chunks::documentBlock(changed), block, static_cast<juce::int64>(block.getSize()));
+    };
 
     juce::MemoryBlock lengthBeyondTheChunk;
     const juce::int64 one = 1;
@@ -198,10 +202,9 @@ TEST_F(HostedStateFuzz, TheReportedInputsAreRefusedOrLoadedSafely)
          chunks::componentChunk("<melvoraPlugin><?p?>x</melvoraPlugin>", false), Expect::refused, false},
         {"a processing instruction in a tag",
          chunks::componentChunk(in(changed, "<MidiInput>", "<a/<?pi x?>>"), false), Expect::refused, false},
-        // 3: readFromStream reserves and reads 2^31-1 children.
-        {"a section with 2^31-1 children",
-         chunks::componentChunk(document(changed), hugeCountSection, static_cast<juce::int64>(hugeCountSection.getSize())),
-         Expect::loaded, false},
+        // 3: readFromStream reserves room for 2^31-1 children, or reads 2^31-1 properties.
+        {"a section with 2^31-1 children", hugeCount(0, 0x7fffffff), Expect::loaded, false},
+        {"a section with 2^31-1 properties", hugeCount(0x7fffffff, 0), Expect::loaded, false},
         // 4: the wrapper applies its section before the effect reads its document, and cannot learn
         // that the effect refused it: Bypass follows the section.
         {"a document the effect refuses, Bypass on in the section",
