@@ -1,11 +1,11 @@
 #include "plugin/processor/StateDocument.h"
 
+#include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -30,11 +30,6 @@ constexpr int viewCount = 4;
 constexpr int minQuantizationRange = 1;
 constexpr int maxQuantizationRange = 6;
 constexpr float microtuningLimit = 50.0f; // cents either way
-
-// Bounds the parser's recursion, one stack level (some 400 bytes) per nested element. The document
-// opens 65 (the header and 64 elements); the bound leaves room for later versions and keeps the
-// deepest recursion near 100 kB, within any thread's stack.
-constexpr int maxElementOpenings = 256;
 
 std::optional<int> parseInt(const juce::String& text)
 {
@@ -138,13 +133,7 @@ void restoreHostFloat(const juce::XmlElement& document, const juce::String& id, 
     restoreBinding(binding, readFloat(document, id, range.start, range.end));
 }
 
-bool contains(const char* text, const char* end, std::string_view pattern)
-{
-    return std::search(text, end, pattern.begin(), pattern.end()) != end;
-}
-
-// Refuses the few texts that the framework's parser cannot take safely; the rest is its job. Each
-// refused form is one this effect never writes.
+// Only this effect's wrapper around a text that passes the screen reaches the framework's parser.
 bool isSafeToParse(const void* data, int sizeInBytes)
 {
     // The wrapper: a four-byte tag, the text length, the text and a terminating zero.
@@ -159,25 +148,8 @@ bool isSafeToParse(const void* data, int sizeInBytes)
     if (static_cast<juce::int64>(declared) > static_cast<juce::int64>(sizeInBytes - headerSize))
         return false;
 
-    const auto* text = static_cast<const char*>(data) + headerSize;
-    const auto* end = text + declared;
-
-    // The parser steps over a character by what its first byte announces, and a hexadecimal
-    // character reference cut short makes it step over the end: either can carry it past the end of
-    // the text. A document type declaration makes it expand entities recursively, without bound.
-    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(declared)) || contains(text, end, "&#x")
-        || contains(text, end, "&#X") || contains(text, end, "<!DOCTYPE"))
-        return false;
-
-    // The parser descends one stack level per nested element, and every element opens with a '<'
-    // that no '/' follows.
-    int openings = 0;
-
-    for (const auto* c = text; c + 1 < end; ++c)
-        if (*c == '<' && c[1] != '/' && ++openings > maxElementOpenings)
-            return false;
-
-    return true;
+    const std::string_view text(static_cast<const char*>(data) + headerSize, declared);
+    return screenDocument(text) == DocumentVerdict::accepted;
 }
 
 void restoreOnMessageThread(const juce::XmlElement& document, StateTargets& targets)

@@ -1,14 +1,24 @@
 #include "plugin/processor/UserSettings.h"
 
+#include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/SettingsFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace tavrin::melvora
 {
 
 namespace
 {
+enum class SettingsFileCondition
+{
+    readable,
+    incomplete, // the framework reads part of it, or nothing
+    refused,    // the framework's reader must not see it
+};
+
 constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for another process, then fails
 const char* const presetsKey = "MicrotuningPresets";
 
@@ -50,34 +60,65 @@ bool holdsEveryEntry(const juce::MemoryBlock& content)
     return true;
 }
 
-// The framework's reader accepts a damaged binary file after reading only part of it (or nothing);
-// this one wants every entry the file announces.
-bool isCompletelyReadable(const juce::File& settingsFile)
+// Reads the stream up to `limit` bytes; false when it holds more.
+bool readAtMost(juce::InputStream& stream, juce::MemoryOutputStream& content)
+{
+    content.writeFromInputStream(stream, static_cast<juce::int64>(maxDocumentBytes) + 1);
+    return content.getDataSize() <= maxDocumentBytes;
+}
+
+// The framework first reads only the first 8192 bytes of an XML file, to check its root element, and
+// steps past their end when a character of several bytes is cut there. It writes its XML settings in
+// ASCII, escaping every other character, so a file with other bytes is not one of its own.
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The framework's reader accepts a damaged binary file after reading only part of it (or nothing),
+// and reads whatever an XML file holds; this one wants every entry the file announces, and refuses
+// what the framework's reader must never see: more than the document screen's size, decompressed or
+// not, and XML that the screen refuses.
+SettingsFileCondition examine(const juce::File& settingsFile)
 {
     juce::FileInputStream stream(settingsFile);
+    juce::MemoryOutputStream raw;
 
     if (!stream.openedOk())
-        return false;
+        return SettingsFileCondition::incomplete;
 
-    const auto tag = stream.readInt();
-    juce::MemoryBlock content;
+    if (!readAtMost(stream, raw))
+        return SettingsFileCondition::refused;
+
+    const auto* bytes = static_cast<const char*>(raw.getData());
+    const auto size = raw.getDataSize();
+    const auto tag = size >= 4 ? static_cast<int>(juce::ByteOrder::littleEndianInt(bytes)) : 0;
 
     if (tag == compressedBinaryTag)
     {
-        juce::SubregionStream compressed(&stream, 4, -1, false);
+        juce::MemoryInputStream compressed(bytes + 4, size - 4, false);
         juce::GZIPDecompressorInputStream decompressed(compressed);
-        decompressed.readIntoMemoryBlock(content);
-    }
-    else if (tag == binaryTag)
-    {
-        stream.readIntoMemoryBlock(content);
-    }
-    else
-    {
-        return juce::parseXMLIfTagMatches(settingsFile, "PROPERTIES") != nullptr;
+        juce::MemoryOutputStream content;
+
+        if (!readAtMost(decompressed, content))
+            return SettingsFileCondition::refused;
+
+        return holdsEveryEntry(content.getMemoryBlock()) ? SettingsFileCondition::readable
+                                                         : SettingsFileCondition::incomplete;
     }
 
-    return holdsEveryEntry(content);
+    if (tag == binaryTag)
+        return holdsEveryEntry(juce::MemoryBlock(bytes + 4, size - 4)) ? SettingsFileCondition::readable
+                                                                       : SettingsFileCondition::incomplete;
+
+    const std::string_view text(bytes, size);
+
+    if (screenDocument(text) != DocumentVerdict::accepted || !isAscii(text))
+        return SettingsFileCondition::refused;
+
+    const auto document = parseScreenedXml(text);
+    return document != nullptr && document->hasTagName("PROPERTIES") ? SettingsFileCondition::readable
+                                                                     : SettingsFileCondition::incomplete;
 }
 } // namespace
 
@@ -136,7 +177,7 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 
     // Without the lock the read still runs: files are replaced whole, never seen half-written.
     reloadWhileLocked(settings);
-    return settings.getXmlValue(presetsKey);
+    return parseScreenedXml(settings.getValue(presetsKey));
 }
 
 bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
@@ -153,7 +194,7 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
     if (!reloadWhileLocked(settings))
         return false;
 
-    auto presets = settings.getXmlValue(presetsKey);
+    auto presets = parseScreenedXml(settings.getValue(presetsKey));
 
     if (presets == nullptr)
         presets = createMicrotuningPresetsElement();
@@ -188,8 +229,10 @@ juce::PropertiesFile& UserSettings::openWhileLocked()
 {
     if (properties == nullptr)
     {
-        keepUnreadableCopy();
-        properties = std::make_unique<juce::PropertiesFile>(file, options);
+        // A file that the framework must not read and that cannot be set aside stays where it is, and
+        // this process works without a file: nothing is read from it and nothing is saved over it.
+        const auto aside = setAsideIfUnreadable();
+        properties = std::make_unique<juce::PropertiesFile>(aside.mayBeRead ? file : juce::File(), options);
     }
 
     return *properties;
@@ -197,21 +240,40 @@ juce::PropertiesFile& UserSettings::openWhileLocked()
 
 bool UserSettings::reloadWhileLocked(juce::PropertiesFile& settings)
 {
-    const auto kept = keepUnreadableCopy();
+    const auto aside = setAsideIfUnreadable();
+
+    if (!aside.mayBeRead)
+        return false;
 
     // The framework's reload adds the file's entries to those in memory; an entry that another
     // process removed must go too.
     const juce::ScopedLock propertiesLock(settings.getLock());
     settings.getAllProperties().clear();
     settings.reload();
-    return kept;
+    return aside.kept;
 }
 
-bool UserSettings::keepUnreadableCopy() const
+UserSettings::SetAside UserSettings::setAsideIfUnreadable() const
 {
-    if (!file.existsAsFile() || isCompletelyReadable(file))
-        return true;
+    if (!file.existsAsFile())
+        return {true, true};
 
+    const auto condition = examine(file);
+
+    if (condition == SettingsFileCondition::readable)
+        return {true, true};
+
+    const auto kept = keepCopy();
+
+    // The framework reads what it can of an incomplete file; a refused one goes, once it is kept.
+    if (condition == SettingsFileCondition::incomplete)
+        return {kept, true};
+
+    return {kept, kept && file.deleteFile()};
+}
+
+bool UserSettings::keepCopy() const
+{
     // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on: one copy of each
     // unreadable content.
     for (const auto& kept : file.getParentDirectory().findChildFiles(juce::File::findFiles, false,

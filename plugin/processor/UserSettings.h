@@ -9,7 +9,9 @@
 // readMicrotuningPresets and updateMicrotuningPresets read the file again first, and an update writes
 // it back while holding one lock across the threads of this process and across processes, so that
 // everyone's presets are kept. A file that cannot be read completely is copied aside first, as
-// "Melvora.settings.unreadable" beside it, and never silently lost.
+// "Melvora.settings.unreadable" beside it, and never silently lost. A file that the document screen
+// refuses (DocumentScreen.h: too large, or XML on which the framework's parser could hang or crash)
+// is moved there instead, so that the framework never reads it, and the instance starts without it.
 //
 // Threads: any; calls are serialised. Allocates. A process that holds the lock for more than five
 // seconds makes an update fail (false) rather than hang the caller.
@@ -35,11 +37,11 @@ public:
     juce::PropertiesFile* getPropertiesFile();
 
     // The stored "MicrotuningPresets" element as the file holds it now; null when there is none or
-    // it is not XML.
+    // it is not XML that passes the document screen.
     std::unique_ptr<juce::XmlElement> readMicrotuningPresets();
 
     // Under the lock: reads the file again, hands change the stored "MicrotuningPresets" element (a new
-    // empty one when there is none or it is not XML), and, when change returns true, stores the element
+    // empty one when there is none or it is not XML that passes the screen), and, when change returns true, stores the element
     // and writes the file. True when the file holds the changed element afterwards.
     bool updateMicrotuningPresets(const std::function<bool(juce::XmlElement& presets)>& change);
 
@@ -49,10 +51,17 @@ public:
 private:
     class FileLock;
 
+    struct SetAside
+    {
+        bool kept;      // the file is readable, or a copy of it is kept
+        bool mayBeRead; // the framework may read what is at the file's place now
+    };
+
     juce::PropertiesFile& openWhileLocked();
     // False when the file cannot be read and no copy of it could be kept.
     bool reloadWhileLocked(juce::PropertiesFile& settings);
-    bool keepUnreadableCopy() const;
+    SetAside setAsideIfUnreadable() const;
+    bool keepCopy() const;
 
     const juce::PropertiesFile::Options options;
     const juce::File file;

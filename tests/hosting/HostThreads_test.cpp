@@ -40,13 +40,6 @@ constexpr int activationRounds = 24;
 constexpr int stateSaveRounds = 60;
 constexpr int messageThreadRounds = 30;
 
-juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock block;
-    instance.getStateInformation(block);
-    return block;
-}
-
 // The module's own component, which a DAW switches on and off directly.
 Steinberg::Vst::IComponent* componentOf(juce::AudioPluginInstance& instance)
 {

@@ -1,5 +1,7 @@
 #include "tests/hosting/HostedMelvora.h"
 
+#include "tools/host/MessageLoop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -21,6 +23,27 @@ private:
 
 [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment(new HostMessageThread);
 } // namespace
+
+juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation(block);
+    return block;
+}
+
+bool dispatchUntil(const std::function<bool()>& done)
+{
+    // Generous for a sanitized build on a loaded machine.
+    constexpr juce::uint32 deliveryTimeoutMs = 20000;
+    const auto deadline = juce::Time::getMillisecondCounter() + deliveryTimeoutMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        melvora::host::runMessageLoop(5);
+    }
+    return true;
+}
 
 juce::File melvoraBundle()
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace melvora::test
@@ -33,6 +34,14 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
+
+// The host block of the instance's state, as a host saves it in a project.
+juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance);
+
+// Values reach the plug-in's state through its own message thread, and its reports reach the
+// wrapper's parameters through the host's: runs the host's loop, in short slices, until `done`
+// holds. False after a time-out that only a failing test reaches.
+bool dispatchUntil(const std::function<bool()>& done);
 
 // The description the module declares, read once.
 const juce::PluginDescription& melvoraDescription();

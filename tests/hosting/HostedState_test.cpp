@@ -5,7 +5,6 @@
 #include "tools/host/MessageLoop.h"
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,13 +17,6 @@ const std::vector<std::pair<juce::String, float>> changedParameters{
     {"Sensitivity", 0.25f}, {"Transients", 0.6f}, {"Smoothing", 0.1f}, {"PitchCorrect", 0.9f}, {"DryWet", 0.4f},
     {"RootPitch", 5.0f / 11.0f}, {"Transpose", 0.75f}, {"MapPoint3", 9.0f / 11.0f}, {"MapPoint10", 1.0f / 11.0f},
 };
-
-juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock block;
-    instance.getStateInformation(block);
-    return block;
-}
 
 // The effect's own document inside a host's state block: the VST3 host keeps the component's state
 // in base64 under "IComponent". Null when the block holds no such document.
@@ -64,24 +56,6 @@ std::vector<juce::String> changedNames()
     for (const auto& change : changedParameters)
         names.push_back(change.first);
     return names;
-}
-
-// Generous for a sanitized build on a loaded machine; only a failing test waits this long.
-constexpr juce::uint32 deliveryTimeoutMs = 20000;
-
-// Values reach the plug-in's state through its own message thread, and its reports reach the
-// wrapper's parameters through the host's: runs the host's loop, in short slices, until `done`
-// holds. False after the time-out.
-bool dispatchUntil(const std::function<bool()>& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + deliveryTimeoutMs;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        melvora::host::runMessageLoop(5);
-    }
-    return true;
 }
 
 using HostedMelvoraState = HostedMelvora;

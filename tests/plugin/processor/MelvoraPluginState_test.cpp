@@ -7,9 +7,11 @@
 #include "tests/plugin/processor/StateDocumentFuzzer.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -244,6 +246,24 @@ TEST_F(MelvoraPluginStateTest, InstancesShareOneSettingsFileAndKeepEachOthersPre
     ASSERT_EQ(presets->getNumChildElements(), 2);
     EXPECT_EQ(presets->getChildElement(0)->getStringAttribute("Name"), "first");
     EXPECT_EQ(presets->getChildElement(1)->getStringAttribute("Name"), "second");
+}
+
+TEST_F(MelvoraPluginStateTest, AnInstanceLoadsBesideASettingsFileOnWhichTheParserWouldHang)
+{
+    const auto file = settingsHome.currentSettingsFile();
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><?p?>x</PROPERTIES>\n";
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithText(text, false, false, "\n"));
+
+    melvora::test::HangWatchdog watchdog;
+    watchdog.arm("opening the settings file", std::chrono::seconds(60));
+    auto* settings = plugin->getUserSettings();
+    watchdog.disarm();
+
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->getAllProperties().size(), 0);
+    EXPECT_FALSE(file.exists());
+    EXPECT_EQ(file.getSiblingFile("Melvora.settings.unreadable").loadFileAsString(), text);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "plugin/processor/StateDocument.h"
 
+#include "plugin/processor/DocumentScreen.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/StateDocumentFuzzer.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
+#include "tests/support/HangWatchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -415,12 +418,21 @@ TEST_F(StateDocumentTest, RefusesEveryBlockThatIsNotThisEffectsDocument)
         {"a document type", replaced("<melvoraPlugin", "<!DOCTYPE x [<!ENTITY a \"&a;\">]><melvoraPlugin")},
         {"a hexadecimal reference cut short", StateDocumentTexts::wrap(fresh.substr(0, fresh.size() - 30) + "&#x4")},
         {"100000 nested elements", StateDocumentTexts::wrap(deep)},
+        // The parser steps back over a processing instruction it has skipped, and skips it again.
+        {"a processing instruction in the root", StateDocumentTexts::wrap("<melvoraPlugin><?p?>x</melvoraPlugin>")},
+        {"a processing instruction in a tag", replaced("<Sensitivity", "<a/<?pi x?>><Sensitivity")},
+        {"20 MB", replaced("</melvoraPlugin>", "</melvoraPlugin>" + std::string(20 << 20, ' '))},
     };
+
+    // A form that makes the parser hang must fail the test, not stall it.
+    melvora::test::HangWatchdog watchdog;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        watchdog.arm(c.name, std::chrono::seconds(60));
         EXPECT_EQ(parseStateDocument(c.block.getData(), static_cast<int>(c.block.getSize())), nullptr);
+        watchdog.disarm();
     }
 
     EXPECT_EQ(parseStateDocument(nullptr, 100), nullptr);
@@ -431,22 +443,35 @@ TEST_F(StateDocumentTest, RefusesEveryBlockThatIsNotThisEffectsDocument)
 
     EXPECT_NE(parseStateDocument(validBytes, 8 + textLength), nullptr);
 
-    // A later version may add elements: 256 openings of an element in all (the header's counts; the
-    // document has 65), beyond which the parser's recursion could outgrow a thread's stack.
-    auto withElementsAdded = [&fresh](int count)
+    // A later version may add elements, any number of them and nested deeper, up to the screen's
+    // depth: the root, "MidiInput", "MappingBeforeMidiInput" and their elements leave 61 levels.
+    auto withElementsAdded = [&fresh](const std::string& added)
     {
         auto text = fresh;
-        std::string added;
-        for (int i = 0; i < count; ++i)
-            added += "<Future/>";
         text.insert(text.find("</melvoraPlugin>"), added);
         return StateDocumentTexts::wrap(text);
     };
+    auto nested = [](int depth)
+    {
+        std::string opened, closed;
+        for (int i = 0; i < depth; ++i)
+        {
+            opened += "<Future>";
+            closed += "</Future>";
+        }
+        return opened + closed;
+    };
+    std::string manySiblings;
+    for (int i = 0; i < 5000; ++i)
+        manySiblings += "<Future/>";
 
-    const auto atTheLimit = withElementsAdded(256 - 65);
-    const auto beyondIt = withElementsAdded(256 - 65 + 1);
-    EXPECT_NE(parseStateDocument(atTheLimit.getData(), static_cast<int>(atTheLimit.getSize())), nullptr);
-    EXPECT_EQ(parseStateDocument(beyondIt.getData(), static_cast<int>(beyondIt.getSize())), nullptr);
+    for (const auto& [added, accepted] : {std::pair{manySiblings, true}, std::pair{nested(maxDocumentDepth - 1), true},
+                                          std::pair{nested(maxDocumentDepth), false}})
+    {
+        const auto block = withElementsAdded(added);
+        EXPECT_EQ(parseStateDocument(block.getData(), static_cast<int>(block.getSize())) != nullptr, accepted)
+            << added.size() << " bytes added";
+    }
 }
 
 

@@ -2,6 +2,7 @@
 
 #include "plugin/processor/SettingsFile.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,11 @@ TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         {"compressed, cut short", juce::MemoryBlock(complete.getData(), complete.getSize() / 2)},
         {"compressed, only its tag", juce::MemoryBlock(complete.getData(), 4)},
         {"fewer entries than announced", announcingMore.getMemoryBlock()},
+        {"2^31-1 entries announced", [&] {
+             juce::MemoryBlock b(announcingMore.getMemoryBlock());
+             static_cast<juce::uint32*>(b.getData())[1] = juce::ByteOrder::swapIfBigEndian(0x7fffffffu);
+             return b;
+         }()},
     };
 
     for (const auto& c : cases)
@@ -298,8 +304,12 @@ TEST_F(UserSettingsTest, EveryReadAndUpdateStartsFromTheFileAsItIsNow)
 
 TEST_F(UserSettingsTest, MissingOrBrokenPresetsStartFromAnEmptyElement)
 {
-    for (const auto* stored : {static_cast<const char*>(nullptr), "not xml <"})
+    melvora::test::HangWatchdog watchdog;
+
+    for (const auto* stored : {static_cast<const char*>(nullptr), "not xml <",
+                               "<MicrotuningPresets><?p?>x</MicrotuningPresets>"})
     {
+        watchdog.arm(stored == nullptr ? "missing" : stored, std::chrono::seconds(60));
         SCOPED_TRACE(stored == nullptr ? "missing" : stored);
         juce::StringPairArray entries;
 
@@ -324,6 +334,72 @@ TEST_F(UserSettingsTest, MissingOrBrokenPresetsStartFromAnEmptyElement)
 
         EXPECT_EQ(tag, "MicrotuningPresets");
         EXPECT_EQ(children, 0);
+        watchdog.disarm();
+    }
+}
+
+// Files on which the framework's reader could hang, crash or fill memory: never read, moved aside
+// whole, and the settings start empty.
+TEST_F(UserSettingsTest, AFileTheScreenRefusesIsMovedAsideAndNeverRead)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+    // The compressed form, announcing one entry whose value is larger than any document accepted.
+    juce::MemoryOutputStream compressedBomb;
+    compressedBomb.write("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped(compressedBomb);
+        zipped.writeInt(1);
+        zipped.writeString("MicrotuningPresets");
+        zipped.writeRepeatedByte('x', 2 << 20);
+        zipped.writeByte(0);
+    }
+
+    const auto bytes = [](const std::string& text) { return juce::MemoryBlock(text.data(), text.size()); };
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock content;
+    } cases[] = {
+        {"a processing instruction in the root", bytes(declaration + "<PROPERTIES><?p?>x</PROPERTIES>\n")},
+        {"a processing instruction in a tag", bytes(declaration + "<PROPERTIES><VALUE name=\"a\"/<?pi x?>></PROPERTIES>")},
+        {"a document type", bytes("<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>")},
+        {"20 MB", bytes("<PROPERTIES>" + std::string(20 << 20, ' ') + "</PROPERTIES>")},
+        {"a character of several bytes", bytes(declaration + "<PROPERTIES><VALUE name=\"n\" val=\"\xC3\xA9\"/></PROPERTIES>")},
+        {"compressed, larger than any document when decompressed", compressedBomb.getMemoryBlock()},
+        // Two of the state chunks that crashed or hung a host, found where the settings file should be.
+        {"a private section of 1 byte and its identifier", bytes(std::string("\x01\0\0\0\0\0\0\0JUCEPrivateData", 23))},
+        {"a state holding a processing instruction",
+         bytes(std::string("VC2!\x25\0\0\0", 8) + "<melvoraPlugin><?p?>x</melvoraPlugin>" + std::string(1, '\0'))},
+    };
+
+    melvora::test::HangWatchdog watchdog;
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settingsFile.replaceWithData(c.content.getData(), c.content.getSize()));
+        const auto copy = settingsFile.getSiblingFile("Melvora.settings.unreadable");
+        watchdog.arm(c.name, std::chrono::seconds(60));
+
+        {
+            const SharedSettings settings;
+            ASSERT_NE(settings->getPropertiesFile(), nullptr);
+            EXPECT_FALSE(settingsFile.exists());
+            EXPECT_EQ(settings->getPropertiesFile()->getAllProperties().size(), 0);
+            EXPECT_EQ(settings->readMicrotuningPresets(), nullptr);
+            EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("new")));
+        }
+
+        watchdog.disarm();
+        juce::MemoryBlock kept;
+        ASSERT_TRUE(copy.loadFileAsData(kept));
+        EXPECT_EQ(kept, c.content);
+        EXPECT_EQ(presetNamesOnDisk(settingsFile), std::vector<juce::String>{"new"});
+
+        copy.deleteFile();
+        settingsFile.deleteFile();
     }
 }
 

@@ -1,0 +1,82 @@
+# JUCE modules built from a patched copy where JUCE 7.0.5 mishandles outside input on a path that the
+# effect's own code cannot guard. Everything else comes from Debian's JUCE as it is.
+#
+# At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and each
+# patch of cmake/patches/ is applied to the copy with `patch -p1`. The copy is made again when a patch
+# or the original module file changes; a patch that no longer applies stops the configuration.
+#
+# Hook: melvora_use_patched_vst3_wrapper(), called in the directory that calls juce_add_plugin, makes
+# the VST3 wrapper target (Melvora_VST3) compile JUCE's VST3 client source from the patched copy: it
+# points the INTERFACE_SOURCES of JUCE's interface target juce_audio_plugin_client_VST3 at the copy.
+# The copy's other files are identical to Debian's, so its headers may be found in either place.
+
+set(melvora_vst3_wrapper_patch "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-state.patch")
+
+# Copies `module` into <build>/juce-patched and applies `patches` (a list); sets `out_root` to the
+# folder that holds the copy.
+function(melvora_patch_juce_module module patches out_root)
+  set(root "${CMAKE_BINARY_DIR}/juce-patched")
+  set(copy "${root}/${module}")
+
+  # The stamp: the hashes of the patches and of the original files they touch.
+  set(stamp_text "")
+  foreach(patch IN LISTS patches)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}")
+    file(SHA256 "${patch}" hash)
+    string(APPEND stamp_text "${patch} ${hash}\n")
+    file(STRINGS "${patch}" targets REGEX "^\\+\\+\\+ b/")
+    foreach(line IN LISTS targets)
+      string(REGEX REPLACE "^\\+\\+\\+ b/([^\t]*).*$" "\\1" relative "${line}")
+      list(APPEND touched "${relative}")
+      file(SHA256 "${JUCE_MODULES_DIR}/${module}/${relative}" hash)
+      string(APPEND stamp_text "${relative} ${hash}\n")
+    endforeach()
+  endforeach()
+
+  set(stamp "${root}/${module}.stamp")
+  set(old_stamp_text "")
+  if(EXISTS "${stamp}")
+    file(READ "${stamp}" old_stamp_text)
+  endif()
+
+  if(NOT old_stamp_text STREQUAL stamp_text OR NOT EXISTS "${copy}")
+    file(REMOVE_RECURSE "${copy}" "${stamp}")
+    file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${root}")
+
+    # JUCE's sources end their lines with CR LF; the patches are kept with LF.
+    foreach(relative IN LISTS touched)
+      file(READ "${copy}/${relative}" content)
+      string(REPLACE "\r\n" "\n" content "${content}")
+      file(WRITE "${copy}/${relative}" "${content}")
+    endforeach()
+
+    foreach(patch IN LISTS patches)
+      execute_process(COMMAND patch -p1 --forward --batch --input "${patch}"
+                      WORKING_DIRECTORY "${copy}"
+                      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${patch} does not apply to ${JUCE_MODULES_DIR}/${module}:\n${output}")
+      endif()
+    endforeach()
+
+    file(WRITE "${stamp}" "${stamp_text}")
+  endif()
+
+  set(${out_root} "${root}" PARENT_SCOPE)
+endfunction()
+
+function(melvora_use_patched_vst3_wrapper)
+  melvora_patch_juce_module(juce_audio_plugin_client "${melvora_vst3_wrapper_patch}" root)
+
+  set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+  set(patched "${root}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+  get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+  if(NOT original IN_LIST sources)
+    message(FATAL_ERROR "juce_audio_plugin_client_VST3 no longer carries ${original}")
+  endif()
+  list(TRANSFORM sources REPLACE "^${original}$" "${patched}")
+  set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
+
+  # Third-party code keeps AddressSanitizer only, as JUCE's other sources (cmake/JuceLibrary.cmake).
+  set_source_files_properties("${patched}" PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+endfunction()
