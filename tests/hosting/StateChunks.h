@@ -12,6 +12,8 @@
 //                    in base64 (JUCE's MemoryBlock form) and <IEditController>, when the controller
 //                    has a state, the controller's.
 
+#include "tests/plugin/processor/StateDocumentTexts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -23,12 +25,7 @@ inline const std::string privateIdentifier = "JUCEPrivateData";
 
 inline juce::MemoryBlock documentBlock(const std::string& text)
 {
-    juce::MemoryOutputStream out;
-    out.write("VC2!", 4);
-    out.writeInt(static_cast<int>(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
+    return tavrin::test::StateDocumentTexts::wrap(text);
 }
 
 inline juce::MemoryBlock privateSection(bool bypass)

@@ -93,12 +93,12 @@ inline int degree(const Key& key, int step)
     return 12 * octave + (key.major ? majorSteps[within] : minorSteps[within]);
 }
 
-// I IV V I (i iv V i in minor), one chord per second: the bass on the root, the triad above it.
-inline std::vector<Note> cadence(const Key& key, double seconds)
+// Four chords over and over, one a second, on the scale degrees `roots`: the bass on the root, the
+// triad above it.
+inline std::vector<Note> chordsInTurn(const Key& key, double seconds, const int (&roots)[4])
 {
     std::vector<Note> notes;
     const int base = 48 + key.tonic; // the tonic in the third octave
-    const int roots[4] = {0, 3, 4, 0};
     for (int bar = 0; bar < static_cast<int>(seconds); ++bar)
     {
         const int root = roots[bar % 4];
@@ -107,6 +107,12 @@ inline std::vector<Note> cadence(const Key& key, double seconds)
             notes.push_back({base + degree(key, root + third), static_cast<double>(bar), 1.0, 0.3});
     }
     return notes;
+}
+
+// I IV V I (i iv V i in minor).
+inline std::vector<Note> cadence(const Key& key, double seconds)
+{
+    return chordsInTurn(key, seconds, {0, 3, 4, 0});
 }
 
 // A melody of quarter notes at 120 beats per minute over a bass of tonic, subdominant and dominant.
@@ -129,17 +135,7 @@ inline std::vector<Note> melody(const Key& key, double seconds)
 // pop songs loop them: the tonic chord comes third.
 inline std::vector<Note> chordLoop(const Key& key, double seconds)
 {
-    std::vector<Note> notes;
-    const int base = 48 + key.tonic;
-    const int roots[4] = {5, 3, 0, 4};
-    for (int bar = 0; bar < static_cast<int>(seconds); ++bar)
-    {
-        const int root = roots[bar % 4];
-        notes.push_back({base - 12 + degree(key, root), static_cast<double>(bar), 1.0, 0.5});
-        for (const int third : {0, 2, 4})
-            notes.push_back({base + degree(key, root + third), static_cast<double>(bar), 1.0, 0.3});
-    }
-    return notes;
+    return chordsInTurn(key, seconds, {5, 3, 0, 4});
 }
 
 inline Signal render(const std::vector<Note>& notes, Instrument instrument, double rate, int channels, double seconds,
