@@ -1,6 +1,7 @@
 #include "plugin/processor/EnginePitchShifts.h"
 
 #include "dsp/engine/MelvoraIf.h"
+#include "plugin/processor/PitchClasses.h"
 
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr int pitchClasses = 12;
 constexpr int largestShift = 6; // half an octave: the nearer way round to the target
 constexpr float centsPerSemitone = 100.0f;
 

@@ -1,5 +1,7 @@
 #include "plugin/processor/MapPointParameter.h"
 
+#include "plugin/processor/PitchClasses.h"
+
 #include <cmath>
 #include <limits>
 
@@ -8,7 +10,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr int pitchClasses = 12;
 constexpr float highestTarget = 11.0f;
 
 float normalisedOf(int target) noexcept

@@ -1,12 +1,9 @@
 #include "plugin/processor/MappingChangeHandling.h"
 
+#include "plugin/processor/PitchClasses.h"
+
 namespace tavrin::melvora
 {
-
-namespace
-{
-constexpr int pitchClasses = 12;
-} // namespace
 
 ScaleList::Pattern inputPatternOf(const MappingManager::Mapping& mapping) noexcept
 {

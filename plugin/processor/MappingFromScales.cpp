@@ -1,12 +1,12 @@
 #include "plugin/processor/MappingFromScales.h"
 
+#include "plugin/processor/PitchClasses.h"
+
 namespace tavrin::melvora
 {
 
 namespace
 {
-constexpr int pitchClasses = 12;
-
 bool contains(ScaleList::Pattern pattern, int pitchClass) noexcept
 {
     return ((pattern >> pitchClass) & 1u) != 0;

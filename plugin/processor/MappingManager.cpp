@@ -1,6 +1,7 @@
 #include "plugin/processor/MappingManager.h"
 
 #include "plugin/processor/CallListenersMessage.h"
+#include "plugin/processor/PitchClasses.h"
 
 #include <new>
 
@@ -9,7 +10,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr int pitchClasses = 12;
 constexpr std::uint32_t allClasses = (1u << pitchClasses) - 1u;
 constexpr int bitsPerTarget = 4;
 constexpr int maskShift = pitchClasses * bitsPerTarget; // 48: targets below, mask above

@@ -10,6 +10,7 @@
 #include "plugin/processor/MappingFromScales.h"
 #include "plugin/processor/OutputScaleRoot.h"
 #include "plugin/processor/ParameterIds.h"
+#include "plugin/processor/PitchClasses.h"
 #include "plugin/processor/StateDocument.h"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ using tavrin::DataBinding::GenericProvider;
 using tavrin::DataBinding::ValueChangedEvent;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 namespace ParameterIds = tavrin::melvora::ParameterIds;
+using tavrin::melvora::pitchClasses;
 
-constexpr int pitchClasses = 12;
 constexpr int inputFifoCapacity = 16384;
 constexpr int outputFifoCapacity = 16384 + MelvoraPlugin::chunkSize; // its first chunk is silence
 // A host block goes through the buffers in slices of at most this many samples: with the chunk in

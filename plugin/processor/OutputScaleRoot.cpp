@@ -1,5 +1,7 @@
 #include "plugin/processor/OutputScaleRoot.h"
 
+#include "plugin/processor/PitchClasses.h"
+
 #include <cmath>
 
 namespace tavrin::melvora
@@ -7,8 +9,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr int pitchClasses = 12;
-
 // Exact for every float (doubles hold them all); the result is a whole number in −11..11.
 int semitonesModuloOctave(float transpose) noexcept
 {

@@ -1,5 +1,7 @@
 #include "plugin/processor/ScaleList.h"
 
+#include "plugin/processor/PitchClasses.h"
+
 #include <bit>
 #include <stdexcept>
 
@@ -8,7 +10,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr int pitchClasses = 12;
 constexpr ScaleList::Pattern allClasses = (1u << pitchClasses) - 1u;
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/ParameterIds.h"
+#include "plugin/processor/PitchClasses.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -17,7 +18,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr int pitchClasses = 12;
 const char* const rootTag = "melvoraPlugin";
 const char* const valueAttribute = "currentValue";
 const char* const midiInputTag = "MidiInput";

@@ -1,6 +1,7 @@
 #include "plugin/processor/StateModel.h"
 
 #include "framework/binding/MinMaxValidation.h"
+#include "plugin/processor/PitchClasses.h"
 
 #include <string>
 
@@ -9,8 +10,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr int pitchClasses = 12;
-
 // MinMaxValidation modes: 1 clamps to the bound crossed, 2 continues at the opposite bound.
 constexpr int clampMode = 1;
 constexpr int wrapMode = 2;
