@@ -20,12 +20,16 @@
 #if defined(__SANITIZE_THREAD__)
 // JUCE 7.0.5's VST3 wrapper keeps "a state is being restored" in a plain bool, written on the
 // message thread and read when the processor notifies from the audio thread (as the map points do
-// while MIDI holds notes). That race is JUCE's own.
+// while MIDI holds notes). That race is JUCE's own. It is named by the readers and by the writer (a
+// ScopedValueSetter, which the project never uses): when the reader's stack is too old to restore,
+// only the writer's names the race.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:juce::JuceVST3EditController::audioProcessorParameterChangeGestureBegin\n"
            "race:juce::JuceVST3EditController::audioProcessorParameterChangeGestureEnd\n"
-           "race:juce::JuceVST3EditController::paramChanged\n";
+           "race:juce::JuceVST3EditController::paramChanged\n"
+           "race:juce::ScopedValueSetter<bool>::ScopedValueSetter\n"
+           "race:juce::ScopedValueSetter<bool>::~ScopedValueSetter\n";
 }
 #endif
 
