@@ -70,6 +70,20 @@ class UserSettingsTest : public ::testing::Test
 protected:
     TemporarySettingsHome settingsHome;
     const juce::File settingsFile = settingsHome.currentSettingsFile();
+    const juce::File unreadableCopy = settingsFile.getSiblingFile("Melvora.settings.unreadable");
+
+    // After a file that could not be read: its copy beside it holds `original` unchanged, and the
+    // settings file holds only the preset "new" saved since. Both files are removed for the next case.
+    void expectKeptAsideAndSavedAnew(const juce::MemoryBlock& original)
+    {
+        juce::MemoryBlock kept;
+        EXPECT_TRUE(unreadableCopy.loadFileAsData(kept));
+        EXPECT_EQ(kept, original);
+        EXPECT_EQ(presetNamesOnDisk(settingsFile), std::vector<juce::String>{"new"});
+
+        unreadableCopy.deleteFile();
+        settingsFile.deleteFile();
+    }
 };
 
 TEST_F(UserSettingsTest, EveryHolderInAProcessSharesOneSettingsFile)
@@ -215,20 +229,13 @@ TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
         ASSERT_TRUE(settingsFile.replaceWithData(c.content.getData(), c.content.getSize()));
-        const auto copy = settingsFile.getSiblingFile("Melvora.settings.unreadable");
 
         {
             const SharedSettings settings;
             EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("new")));
         }
 
-        juce::MemoryBlock kept;
-        ASSERT_TRUE(copy.loadFileAsData(kept));
-        EXPECT_EQ(kept, c.content);
-        EXPECT_EQ(presetNamesOnDisk(settingsFile), std::vector<juce::String>{"new"});
-
-        copy.deleteFile();
-        settingsFile.deleteFile();
+        expectKeptAsideAndSavedAnew(c.content);
     }
 }
 
@@ -380,7 +387,6 @@ TEST_F(UserSettingsTest, AFileTheScreenRefusesIsMovedAsideAndNeverRead)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(settingsFile.replaceWithData(c.content.getData(), c.content.getSize()));
-        const auto copy = settingsFile.getSiblingFile("Melvora.settings.unreadable");
         watchdog.arm(c.name, std::chrono::seconds(60));
 
         {
@@ -393,13 +399,7 @@ TEST_F(UserSettingsTest, AFileTheScreenRefusesIsMovedAsideAndNeverRead)
         }
 
         watchdog.disarm();
-        juce::MemoryBlock kept;
-        ASSERT_TRUE(copy.loadFileAsData(kept));
-        EXPECT_EQ(kept, c.content);
-        EXPECT_EQ(presetNamesOnDisk(settingsFile), std::vector<juce::String>{"new"});
-
-        copy.deleteFile();
-        settingsFile.deleteFile();
+        expectKeptAsideAndSavedAnew(c.content);
     }
 }
 
