@@ -7,7 +7,7 @@
 // machine's level), xRealTimeLevel0 and vsLevel0 = level-0 time / level time.
 
 #include "dsp/engine/MelvoraIf.h"
-#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/Dispatch.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 
 #include "dsp/engine/ComplexVector.h"
 #include "dsp/engine/SpectralPeak.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dsp/engine/AnalysisFramePool.h"
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 
 #include <cstdint>
 #include <new>

@@ -1,6 +1,6 @@
 #include "dsp/engine/AnalysisRing.h"
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 
 AnalysisRing::~AnalysisRing()
 {

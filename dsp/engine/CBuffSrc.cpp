@@ -1,6 +1,6 @@
 #include "dsp/engine/CBuffSrc.h"
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 
 #include <algorithm>
 #include <cstring>

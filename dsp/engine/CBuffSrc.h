@@ -19,7 +19,7 @@
 // throw. dst tables must not alias the pending block. One thread at a time.
 // Empty (constructed or released) buffers refuse everything but init.
 
-#include "dsp/engine/CRingBuffer.h"
+#include "dsp/engine/containers/CRingBuffer.h"
 
 class CBuffSrc
 {

@@ -9,7 +9,7 @@
 // vector table's processor level, as every signal-processing constructor does.
 // Thread: one at a time. T is float, bool or a plain record such as PitchRegion.
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 #include "dsp/vector/Dispatch.h"
 
 template <typename T>

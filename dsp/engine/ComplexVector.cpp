@@ -1,7 +1,7 @@
 #include "dsp/engine/ComplexVector.h"
 
 #include "dsp/vector/ComplexDispatch.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <algorithm>
 #include <cassert>

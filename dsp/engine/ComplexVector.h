@@ -17,7 +17,7 @@
 // Allocation: only resize allocates (std::bad_alloc); arrays made with new[] take their storage
 // from the allocation hooks. Nothing else allocates or throws. Thread: one at a time per vector.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <cstddef>
 

@@ -10,7 +10,7 @@
 // Allocation: init allocates (std::bad_alloc passes on); nothing else allocates or throws.
 // Thread: one at a time.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <memory>
 

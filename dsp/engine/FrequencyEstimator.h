@@ -12,7 +12,7 @@
 // Allocation: init allocates (std::bad_alloc); estimate allocates nothing and never throws.
 // Thread: one at a time. The previous phases persist until the next init.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 class FrequencyEstimator
 {

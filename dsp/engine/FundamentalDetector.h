@@ -19,7 +19,7 @@
 // nothing and never throw. Thread: one at a time.
 
 #include "dsp/engine/AnalysisFrame.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <memory>
 

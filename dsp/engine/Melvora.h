@@ -19,7 +19,7 @@
 #include "dsp/engine/PitchRegion.h"
 #include "dsp/engine/Resynthesiser.h"
 #include "dsp/engine/SpectralAnalyser.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "dsp/engine/MelvoraIf.h"
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 #include "dsp/engine/Melvora.h"
 
 #include <new>

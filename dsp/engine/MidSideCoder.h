@@ -8,7 +8,7 @@
 // Allocation: nothing allocates or throws.
 // Thread: one at a time.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 class MidSideCoder
 {

@@ -20,8 +20,8 @@
 
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/AnalysisRing.h"
-#include "dsp/engine/EngineMemory.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/EngineMemory.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <cstddef>
 #include <map>

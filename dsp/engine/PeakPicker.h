@@ -15,7 +15,7 @@
 // Thread: one at a time.
 
 #include "dsp/engine/AnalysisFrame.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 class PeakPicker
 {

@@ -24,7 +24,7 @@
 #include "dsp/engine/AnalysisRing.h"
 #include "dsp/engine/ComplexVector.h"
 #include "dsp/engine/SpectralPeak.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <memory>
 

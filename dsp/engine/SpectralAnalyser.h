@@ -23,7 +23,7 @@
 #include "dsp/engine/TimeReassignment.h"
 #include "dsp/engine/TrackSmoother.h"
 #include "dsp/engine/TransientDetector.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <vector>
 

@@ -15,7 +15,7 @@
 
 #include "dsp/engine/ComplexVector.h"
 #include "dsp/engine/RegionTiming.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 class CtvrfFFT_If;
 

@@ -22,7 +22,7 @@
 #include "dsp/engine/AnalysisRing.h"
 #include "dsp/engine/PartialTracker.h"
 #include "dsp/engine/PitchRegion.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <span>
 

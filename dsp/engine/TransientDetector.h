@@ -23,7 +23,7 @@
 
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/RegionTiming.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 class TransientDetector
 {

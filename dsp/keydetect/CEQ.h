@@ -10,7 +10,7 @@
 // state runs on between calls until reset. In-place processing is allowed.
 // Allocation: create only (std::bad_alloc propagates); processing allocates nothing. One thread.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 #include "dsp/keydetect/HookAllocated.h"
 
 namespace tvrtKeRoN

@@ -8,7 +8,7 @@
 // between calls, so a stream cut into blocks gives the output of one long call.
 // Allocation: allocate only (std::bad_alloc propagates). process allocates nothing. One thread.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 #include "dsp/keydetect/HookAllocated.h"
 
 namespace tvrtKeRoN

@@ -1,6 +1,6 @@
 #include "dsp/keydetect/CKeyAnalysisIf.h"
 
-#include "dsp/vector/PowerOfTwo.h"
+#include "dsp/vector/platform/PowerOfTwo.h"
 
 #include <algorithm>
 #include <cmath>

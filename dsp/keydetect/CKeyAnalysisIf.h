@@ -10,7 +10,7 @@
 // and a steady one does not wander. Silence (envelopes summing below 1e-6) leaves the tuning alone.
 // Allocation: construction only (std::bad_alloc propagates); processing allocates nothing. One thread.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 #include "dsp/keydetect/CResonantFilter.h"
 #include "dsp/keydetect/HookAllocated.h"
 

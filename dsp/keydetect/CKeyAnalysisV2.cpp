@@ -3,7 +3,7 @@
 #include "dsp/keydetect/KeyMath.h"
 #include "dsp/vector/Dispatch.h"
 #include "dsp/vector/FftInterface.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "dsp/keydetect/KeyMath.h"
 #include "dsp/keydetect/KeyNames.h"
 #include "dsp/vector/Dispatch.h"
-#include "dsp/vector/PowerOfTwo.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/PowerOfTwo.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <algorithm>
 #include <cstring>

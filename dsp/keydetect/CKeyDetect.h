@@ -3,8 +3,8 @@
 // The key detector behind CtKeRoN_If: pre-processing to 8192 Hz into a ring, then every complete
 // block of 4096 samples through the chroma analysis and the key recognition.
 
-#include "dsp/engine/CRingBuffer.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/CRingBuffer.h"
+#include "dsp/engine/containers/Vector.h"
 #include "dsp/keydetect/CKeyAnalysisV2.h"
 #include "dsp/keydetect/CKeyPreProcess.h"
 #include "dsp/keydetect/CKeyRecognition.h"

@@ -1,7 +1,7 @@
 #include "dsp/keydetect/CKeyPreProcess.h"
 
 #include "dsp/keydetect/ResamplerFactory.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <new>
 

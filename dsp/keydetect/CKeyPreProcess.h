@@ -8,7 +8,7 @@
 // Allocation: create only (std::bad_alloc propagates after clean-up); processing allocates nothing.
 // One thread.
 
-#include "dsp/engine/CRingBuffer.h"
+#include "dsp/engine/containers/CRingBuffer.h"
 #include "dsp/keydetect/CEQ.h"
 #include "dsp/keydetect/CFastResample.h"
 #include "dsp/keydetect/CResampleBase.h"

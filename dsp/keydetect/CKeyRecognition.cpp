@@ -1,7 +1,7 @@
 #include "dsp/keydetect/CKeyRecognition.h"
 
 #include "dsp/keydetect/KeyMath.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <algorithm>
 #include <cmath>

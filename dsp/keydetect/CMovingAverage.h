@@ -4,7 +4,7 @@
 // the running mean of every vector pushed so far. Vectors before the first count as zeros in the
 // windowed average. Allocation: construction only (std::bad_alloc propagates); one thread.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 #include "dsp/keydetect/HookAllocated.h"
 
 namespace tvrtKeRoN

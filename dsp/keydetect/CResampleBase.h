@@ -13,7 +13,7 @@
 // it); a call outside them does nothing and returns 0.
 // Allocation: init only (std::bad_alloc propagates). process allocates nothing. One thread.
 
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 #include "dsp/keydetect/HookAllocated.h"
 
 #include <algorithm>

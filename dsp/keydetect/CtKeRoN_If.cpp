@@ -2,7 +2,7 @@
 
 #include "dsp/keydetect/CKeyDetect.h"
 #include "dsp/keydetect/CResampleBase.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 namespace
 {

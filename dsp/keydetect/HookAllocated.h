@@ -3,7 +3,7 @@
 // Base of the key detector's objects: their records come from the allocation hooks like every other
 // block of the signal-processing code, so a failing hook reaches them as std::bad_alloc too.
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 #include "dsp/keydetect/CResampleFloat.h"
 #include "dsp/keydetect/CResampleInt.h"
 #include "dsp/vector/Dispatch.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "dsp/vector/ComplexDispatch.h"
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <emmintrin.h>
 

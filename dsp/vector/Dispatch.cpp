@@ -1,8 +1,8 @@
 #include "dsp/vector/Dispatch.h"
 
 #include "dsp/vector/ComplexDispatch.h"
-#include "dsp/vector/CpuFeatures.h"
-#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/platform/CpuFeatures.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/LevelTableFillers.h"
 #include "dsp/vector/VectorTable.h"
 

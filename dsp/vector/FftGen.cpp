@@ -1,8 +1,8 @@
 #include "dsp/vector/FftGen.h"
 
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 #include "dsp/vector/PortableRealFft.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <cmath>

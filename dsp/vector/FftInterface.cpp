@@ -1,7 +1,7 @@
 #include "dsp/vector/FftInterface.h"
 
-#include "dsp/vector/AllocHooks.h"
-#include "dsp/vector/PowerOfTwo.h"
+#include "dsp/vector/platform/AllocHooks.h"
+#include "dsp/vector/platform/PowerOfTwo.h"
 
 #include <functional>
 

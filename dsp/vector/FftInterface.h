@@ -12,7 +12,7 @@
 // reached through tvrfTable().createFft / destroyFft. All memory is taken at creation; forward and
 // inverse allocate nothing. One object serves one thread at a time (it keeps scratch arrays).
 
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <cstddef>
 #include <new>

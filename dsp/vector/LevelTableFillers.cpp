@@ -1,7 +1,7 @@
 #include "dsp/vector/LevelTableFillers.h"
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 #include "dsp/vector/Dispatch.h"
 #include "dsp/vector/FftPrimitive.h"
 #include "dsp/vector/VectorTable.h"

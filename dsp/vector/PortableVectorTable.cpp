@@ -1,4 +1,4 @@
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 #include "dsp/vector/FftGen.h"
 #include "dsp/vector/VectorTable.h"
 

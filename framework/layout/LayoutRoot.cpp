@@ -1,6 +1,6 @@
 #include "framework/layout/LayoutRoot.h"
 
-#include "framework/ui/ColoredBox.h"
+#include "framework/layout/ColoredBox.h"
 
 namespace tavrin::Layout
 {

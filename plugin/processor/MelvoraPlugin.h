@@ -20,7 +20,7 @@
 // cleared, none at all passes nothing through).
 
 #include "dsp/engine/CBuffSrc.h"
-#include "dsp/engine/CRingBuffer.h"
+#include "dsp/engine/containers/CRingBuffer.h"
 #include "dsp/engine/MelvoraIf.h"
 #include "framework/binding/AudioParameterFloat.h"
 #include "framework/binding/ScopedOwnerConstruction.h"

@@ -1,6 +1,6 @@
 #include "tests/support/AllocationCounter.h"
 
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "dsp/primitives/fft/RealFftShared.h"
 
-#include "dsp/vector/PrimitiveAlloc.h"
+#include "dsp/vector/platform/PrimitiveAlloc.h"
 
 #include <array>
 #include <cmath>

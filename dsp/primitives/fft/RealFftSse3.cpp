@@ -3,8 +3,8 @@
 
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
-#include "dsp/vector/CacheSize.h"
-#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/platform/CacheSize.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 
 #include <immintrin.h>
 

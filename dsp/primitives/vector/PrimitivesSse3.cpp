@@ -4,9 +4,9 @@
 // function is instantiated here, so the linker can never hand this build's code to another one.
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
-#include "dsp/vector/CacheSize.h"
-#include "dsp/vector/CpuIdentification.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/CacheSize.h"
+#include "dsp/vector/platform/CpuIdentification.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <immintrin.h>
 

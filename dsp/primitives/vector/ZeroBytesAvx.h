@@ -1,5 +1,5 @@
 // The byte-zero kernels of the AVX build. Included inside its anonymous namespace after the
-// intrinsics, <cstddef>, <cstdint>, <cstring> and dsp/vector/CacheSize.h.
+// intrinsics, <cstddef>, <cstdint>, <cstring> and dsp/vector/platform/CacheSize.h.
 
 // Plain arrays, not initializer lists: no library template may be compiled with this build's flags.
 constexpr std::size_t wideDescendingPieces[] = {128, 64, 32};

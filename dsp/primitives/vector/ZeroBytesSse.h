@@ -1,6 +1,6 @@
 // The byte-zero kernel of the SSE builds (the same code in SSE4.1 and SSE3). Included inside the
 // build's anonymous namespace after the intrinsics, <cstddef>, <cstdint>, <cstring>,
-// dsp/vector/CacheSize.h and dsp/vector/CpuIdentification.h.
+// dsp/vector/platform/CacheSize.h and dsp/vector/platform/CpuIdentification.h.
 
 // A plain array, not an initializer list: no library template may be compiled with this build's flags.
 constexpr std::size_t ascendingPieces[] = {1, 2, 4, 8};

@@ -1,6 +1,6 @@
 #include "dsp/engine/ComplexVector.h"
 
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "tests/dsp/engine/HookLedger.h"
 #include "tests/support/AllocationCounter.h"
 

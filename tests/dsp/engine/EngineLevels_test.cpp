@@ -5,7 +5,7 @@
 #include "dsp/vector/Dispatch.h"
 #include "tests/dsp/engine/HookLedger.h"
 #include "tests/dsp/engine/TestSignals.h"
-#include "tests/dsp/vector/FakeProcessor.h"
+#include "tests/dsp/vector/platform/FakeProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 // norm of the sample differences, so a change within rounding moves it by a tiny fraction of the
 // block's L1 norm, while a wrong sample anywhere in the block moves it by about its own size.
 
-#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/Dispatch.h"
 #include "tests/dsp/engine/EngineRun.h"
 

@@ -7,7 +7,7 @@
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/AnalysisRing.h"
 #include "dsp/engine/PitchRegion.h"
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // null, so tvrfAlloc throws std::bad_alloc). Blocks from before the scope may be freed inside it.
 // Not nestable; not with ScopedAllocationCount at the same time.
 
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "dsp/keydetect/CEQ.h"
 
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "tests/dsp/keydetect/KeySignals.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "dsp/keydetect/CMovingAverage.h"
 #include "dsp/keydetect/CResonantFilter.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "tests/dsp/keydetect/KeySignals.h"
 
 #include <gtest/gtest.h>

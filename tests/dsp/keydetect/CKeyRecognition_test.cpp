@@ -1,6 +1,6 @@
 #include "dsp/keydetect/CKeyRecognition.h"
 
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <gtest/gtest.h>
 

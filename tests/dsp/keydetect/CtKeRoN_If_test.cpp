@@ -1,7 +1,7 @@
 #include "dsp/keydetect/CtKeRoN_If.h"
 
 #include "dsp/keydetect/KeyNames.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "tests/dsp/engine/HookLedger.h"
 #include "tests/dsp/keydetect/KeyMaterial.h"
 #include "tests/dsp/keydetect/KeySignals.h"

@@ -6,7 +6,7 @@
 #include "dsp/keydetect/CtKeRoN_If.h"
 
 #include "tests/dsp/keydetect/KeyMaterial.h"
-#include "tests/dsp/vector/FakeProcessor.h"
+#include "tests/dsp/vector/platform/FakeProcessor.h"
 #include "tests/dsp/keydetect/reference/KeyReference.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "dsp/keydetect/CResampleFloat.h"
 #include "dsp/keydetect/CResampleInt.h"
 #include "dsp/keydetect/ResamplerFactory.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "tests/dsp/keydetect/KeySignals.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "dsp/vector/ComplexDispatch.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "dsp/vector/Dispatch.h"
 
-#include "FakeProcessor.h"
+#include "tests/dsp/vector/platform/FakeProcessor.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <gtest/gtest.h>

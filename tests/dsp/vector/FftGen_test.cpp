@@ -1,8 +1,8 @@
 #include "dsp/vector/FftGen.h"
 
 #include "ReferenceDft.h"
-#include "dsp/vector/AllocHooks.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/AllocHooks.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "dsp/vector/Dispatch.h"
 #include "dsp/vector/FftGen.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 #include "dsp/vector/VectorTable.h"
 #include "tests/dsp/engine/HookLedger.h"
 #include "tests/dsp/vector/ReferenceDft.h"

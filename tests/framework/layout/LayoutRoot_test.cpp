@@ -1,5 +1,5 @@
 #include "framework/layout/LayoutRoot.h"
-#include "framework/ui/ColoredBox.h"
+#include "framework/layout/ColoredBox.h"
 
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/framework/layout/PaintedSheet.h"

@@ -1,5 +1,5 @@
 #include "framework/ui/BasePeer.h"
-#include "framework/ui/ColoredBox.h"
+#include "framework/layout/ColoredBox.h"
 #include "framework/ui/LabelWithoutTextEditorPopup.h"
 #include "framework/ui/SampleRateWarningPage.h"
 #include "framework/ui/TvrLookAndFeel.h"

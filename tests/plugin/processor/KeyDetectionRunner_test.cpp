@@ -1,6 +1,6 @@
 #include "plugin/processor/KeyDetectionRunner.h"
 
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 #include "plugin/processor/KeyStableTime.h"
 #include "tests/dsp/keydetect/KeyMaterial.h"
 #include "tests/support/AllocationCounter.h"

@@ -1,6 +1,6 @@
 #include "plugin/processor/MelvoraPlugin.h"
 
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 #include "plugin/processor/ParameterIds.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/MappingRecorder.h"

@@ -3,7 +3,7 @@
 // pin down (the builds compute every lane alike, so they must agree to the bit).
 
 #include "PrimitiveHarness.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The memory, threshold and element-wise entries of every build against exact references.
 
 #include "PrimitiveHarness.h"
-#include "dsp/vector/Status.h"
-#include "tests/dsp/vector/FakeProcessor.h"
+#include "dsp/vector/platform/Status.h"
+#include "tests/dsp/vector/platform/FakeProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/engine/CRingBuffer.h"
+#include "dsp/engine/containers/CRingBuffer.h"
 
 #include "tests/dsp/engine/HookLedger.h"
 

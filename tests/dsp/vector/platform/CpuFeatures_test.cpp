@@ -1,8 +1,8 @@
-#include "dsp/vector/CpuFeatures.h"
+#include "dsp/vector/platform/CpuFeatures.h"
 
-#include "FakeProcessor.h"
-#include "dsp/vector/CpuRoutines.h"
-#include "dsp/vector/Status.h"
+#include "tests/dsp/vector/platform/FakeProcessor.h"
+#include "dsp/vector/platform/CpuRoutines.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <gtest/gtest.h>
 

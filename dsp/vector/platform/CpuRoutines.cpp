@@ -1,6 +1,6 @@
-#include "dsp/vector/CpuRoutines.h"
+#include "dsp/vector/platform/CpuRoutines.h"
 
-#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 
 #include <bit>
 #include <x86intrin.h>

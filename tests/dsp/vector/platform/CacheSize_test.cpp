@@ -1,7 +1,7 @@
-#include "dsp/vector/CacheSize.h"
+#include "dsp/vector/platform/CacheSize.h"
 
-#include "FakeProcessor.h"
-#include "dsp/vector/Status.h"
+#include "tests/dsp/vector/platform/FakeProcessor.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <gtest/gtest.h>
 

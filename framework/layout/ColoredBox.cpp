@@ -1,4 +1,4 @@
-#include "framework/ui/ColoredBox.h"
+#include "framework/layout/ColoredBox.h"
 
 namespace tavrin
 {

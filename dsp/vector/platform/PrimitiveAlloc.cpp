@@ -1,4 +1,4 @@
-#include "dsp/vector/PrimitiveAlloc.h"
+#include "dsp/vector/platform/PrimitiveAlloc.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "dsp/engine/CRingBuffer.h"
+#include "dsp/engine/containers/CRingBuffer.h"
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 
 #include <algorithm>
 #include <cstring>

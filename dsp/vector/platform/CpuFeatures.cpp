@@ -1,7 +1,7 @@
-#include "dsp/vector/CpuFeatures.h"
+#include "dsp/vector/platform/CpuFeatures.h"
 
-#include "dsp/vector/CpuIdentification.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/CpuIdentification.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "dsp/engine/Vector.h"
+#include "dsp/engine/containers/Vector.h"
 
 #include "tests/dsp/engine/HookLedger.h"
 

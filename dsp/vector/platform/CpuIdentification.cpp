@@ -1,4 +1,4 @@
-#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 
 #include <atomic>
 #include <cpuid.h>

@@ -1,4 +1,4 @@
-#include "dsp/vector/PowerOfTwo.h"
+#include "dsp/vector/platform/PowerOfTwo.h"
 
 #include "dsp/vector/FftInterface.h"
 

@@ -10,7 +10,7 @@
 // A section is valid while the vector it views keeps its block; it is not bounds-checked.
 // Thread: one at a time per vector.
 
-#include "dsp/engine/EngineMemory.h"
+#include "dsp/engine/containers/EngineMemory.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A processor that tests present to every probe in place of the real one, and a fixture that
 // puts the real processor and its dispatch back afterwards.
 
-#include "dsp/vector/CpuIdentification.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/Dispatch.h"
 
 #include <gtest/gtest.h>

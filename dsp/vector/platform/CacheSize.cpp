@@ -1,7 +1,7 @@
-#include "dsp/vector/CacheSize.h"
+#include "dsp/vector/platform/CacheSize.h"
 
-#include "dsp/vector/CpuIdentification.h"
-#include "dsp/vector/Status.h"
+#include "dsp/vector/platform/CpuIdentification.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <atomic>
 #include <climits>

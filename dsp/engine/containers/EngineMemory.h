@@ -9,7 +9,7 @@
 // std::bad_alloc, the only exception that leaves the signal-processing code.
 // Allocating is for set-up only; freeing a null block does nothing. Any thread.
 
-#include "dsp/vector/AllocHooks.h"
+#include "dsp/vector/platform/AllocHooks.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <climits>
