@@ -65,6 +65,7 @@ private:
 
     // classify's phases, in order. The energy of each region (0 for one proven far below the loudest).
     Energies sumRegionEnergies(const AnalysisFrame& frame, int peakCount) noexcept;
+    // One pass of it; with skipQuiet the regions that markLoudBlocks proves quiet are not summed.
     Energies sumEnergies(const AnalysisFrame& frame, int peakCount, bool skipQuiet) noexcept;
     // Each region flagged or not by where its energy sits in time.
     Judgement judge(const AnalysisFrame& frame, int peakCount, const Energies& energies,
