@@ -28,3 +28,9 @@ TransientSettings transientSettings(float x) noexcept
         std::pow(10.0f, gainDb / 20.0f),
     };
 }
+
+float correctedRatio(const PitchRegion& region, float f, float pitchCorrect) noexcept
+{
+    const float enabled = region.enabled ? 1.0f : 0.0f;
+    return region.ratio * ((region.centre / f - 1.0f) * pitchCorrect * enabled + 1.0f);
+}

@@ -17,13 +17,24 @@
 // its owner. Frames are not owned; synthesize scales a frame's spectra by its peaks' gains and may
 // set an attack peak's ratio.
 //
+// Each hop is a recipe of parts with one job each: RegionShifter moves a region by its ratio and
+// sets its phases, OutputSpectrum sums the regions, PlainRegions holds back the regions passed as
+// they are, SteadyHistory remembers where each bin was last steady, and OverlapAddEmitter turns
+// the sums into samples. This class picks each region's treatment and keeps the ring.
+//
 // Allocation: init allocates everything (std::bad_alloc); synthesize, reset and the accessors
 // allocate nothing and never throw. Thread: one at a time.
 
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/engine/AnalysisRing.h"
 #include "dsp/engine/ComplexVector.h"
+#include "dsp/engine/OutputSpectrum.h"
+#include "dsp/engine/OverlapAddEmitter.h"
+#include "dsp/engine/PlainRegions.h"
+#include "dsp/engine/RegionShifter.h"
 #include "dsp/engine/SpectralPeak.h"
+#include "dsp/engine/SpectrumSections.h"
+#include "dsp/engine/SteadyHistory.h"
 #include "dsp/engine/containers/Vector.h"
 
 #include <memory>
@@ -33,11 +44,7 @@ class CtvrfFFT_If;
 class Resynthesiser
 {
 public:
-    struct Span
-    {
-        int first;
-        int last; // empty when last < first
-    };
+    using Span = RegionShifter::Span;
 
     Resynthesiser() noexcept = default;
     ~Resynthesiser();
@@ -65,67 +72,33 @@ public:
 
     // The region of peak p of src moved by its ratio into shiftedSpectrum, with phases locked to the
     // previous output; returns the bins written. A step of synthesize, open for checking.
-    Span shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept;
-    // How many bins p's region moves: (ratio - 1) times the peak's position in bins, taken as the
-    // nearest whole number within 2^-14 bins of it, so that a move hovering at a whole number places
-    // the region the same way in every frame.
-    float binShift(const SpectralPeak& p) const noexcept;
-    // True when p's region is passed as with ratio 1, its own phases kept: ratio 1, or a move of
-    // 0 bins.
-    bool staysInPlace(const SpectralPeak& p) const noexcept;
-    const ComplexVector& shiftedSpectrum(int channel) const noexcept { return shifted[channel]; }
+    Span shiftRegion(ComplexVector* src, const SpectralPeak& p) noexcept { return shifter.shiftRegion(src, p); }
+    const ComplexVector& shiftedSpectrum(int channel) const noexcept { return shifter.shiftedSpectrum(channel); }
 
     // Overlap-add normalisation; its first H entries scale each emitted hop.
-    const Vector<float>& getNorm() const noexcept { return norm; }
+    const Vector<float>& getNorm() const noexcept { return emitter.getNorm(); }
 
 private:
+    bool fits(const AnalysisFrame& f) const noexcept; // sized for N and at least our channels
+    void synthesizePeak(AnalysisFrame& f, int index) noexcept; // the region of peak index of f
+    void synthesizeSteady(SpectralPeak& p, AnalysisFrame& f) noexcept;
+    void synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) noexcept;
+    void synthesizeRelease(const SpectralPeak& p, const AnalysisFrame& f) noexcept;
+    void emit(Vector<float>* hop) noexcept;
+    void releaseFft() noexcept;
+
+    // The output spectrum's steps, each acting only when 0 <= a <= b < bins. A held plain region
+    // that the step touches is passed first when its peak came before the current one.
+    void add(const ComplexVector* src, int a, int b) noexcept;
+    void subtract(const ComplexVector* src, int a, int b) noexcept; // bins already in the sum
+    void passPlainBelow(int a, int b) noexcept;
+
     struct OldestSteady
     {
         int age;
         AnalysisFrame* frame; // null when that slot was emptied by a reset
     };
-
-    bool fits(const AnalysisFrame& f) const noexcept; // sized for N and at least our channels
     OldestSteady oldestSteady(int first, int last, int slot) noexcept;
-    void synthesizePeak(AnalysisFrame& f, int index) noexcept; // the region of peak index of f
-    void synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) noexcept;
-    void synthesizeRelease(const SpectralPeak& p, const AnalysisFrame& f) noexcept;
-    void computeNorm();
-    void releaseFft() noexcept;
-
-    // Section helpers; each acts on every channel and only when 0 <= a <= b < bins.
-    bool inRange(int a, int b) const noexcept { return a >= 0 && a <= b && b < bins; }
-    void copy(ComplexVector* dst, ComplexVector* src, int a, int b) noexcept;
-    void rotate(ComplexVector* dst, int a, int b, float theta) noexcept;
-
-    // The output spectra in the making. Adding in peak order as if out started at zero, but a
-    // steady unshifted region is only noted, and read straight from the frame when packing unless
-    // something else lands on its bins; out is neither zeroed nor copied into where nothing does.
-    enum class BinSum : unsigned char
-    {
-        none, // nothing added yet: out holds a stale value
-        inOut, // the sum so far is in out
-        frameOnly, // the sum is 0 + the frame's bin (a passed region's)
-    };
-    void addToOut(ComplexVector* src, int a, int b) noexcept;
-    // Steady regions with ratio 1 and gain 1 are most of a frame and land mostly where nothing
-    // else does: they are held back and passed in bin order, in long runs, after the other
-    // regions; one that something else is about to touch (or read the steady history of) is
-    // passed first when its peak came earlier. Held back only while no two of them overlap.
-    struct PlainRegion
-    {
-        int start;
-        int end;
-        int order; // index of its peak in the frame
-        bool passed;
-    };
-    bool holdPlainRegions(const AnalysisFrame& f) noexcept; // false: none held, pass each as it comes
-    void passPlainBelow(int a, int b) noexcept; // held regions on a .. b whose peak came before current
-    void passHeldRegions() noexcept;
-    void subtractFromOut(ComplexVector* src, int a, int b) noexcept; // bins already in out
-    void passThrough(int a, int b) noexcept; // bins a .. b of the frame, unchanged
-    void settleFrameOnly(int a, int b) noexcept; // into out, before the frame's bins change
-    void emit(Vector<float>* hop) noexcept;
 
     bool initialised = false;
     int bins = 0; // N/2 + 1
@@ -137,25 +110,15 @@ private:
     CtvrfFFT_If* fft = nullptr; // N points, pad 1, Hann: its window is the synthesis window
     int (*destroyFft)(CtvrfFFT_If*&) = nullptr; // of the level that created fft
     AnalysisRing ring; // of R frames; a frame's slot goes to its synthIndex
+    SpectrumSections sections; // channels and bins
     ComplexVector rotation; // e^(-ikP): undoes the analyser's move of the origin to the frame centre
-    std::unique_ptr<ComplexVector[]> shifted;
-    std::unique_ptr<ComplexVector[]> scratch;
-    Vector<int> lastSteady; // ring slot of the last frame in which each bin was steady
-    ComplexVector previousOut; // channel 0's previous output spectrum, origin at the centre
+    std::unique_ptr<ComplexVector[]> scratch; // old steady regions, moved on in time
+    SteadyHistory lastSteady;
+    RegionShifter shifter;
+    OutputSpectrum out;
+    PlainRegions plain;
     Vector<float> packed;
-    Vector<float> lockScratch; // phase locking of a run of bins, before it is known to be finite
-    std::unique_ptr<ComplexVector[]> out;
-    Vector<BinSum> binSum; // where each bin's sum of this hop lies
-    Vector<int> sumRunEnds; // the end of each run of equal binSum entries, while emitting
-    ComplexVector* frameSpectra = nullptr; // of the frame being synthesised
-    Vector<PlainRegion> plain; // held back, in bin order
-    int plainCount = 0;
-    Vector<int> others; // the other peaks' indices, in frequency order
-    int otherCount = 0;
+    OverlapAddEmitter emitter;
     int current = 0; // index of the peak being synthesised
     int synthSlot = 0; // ring slot of the frame being synthesised
-    Vector<float> norm;
-    Vector<float> frameOut;
-    std::unique_ptr<Vector<float>[]> overlap; // rings of N, from overlapStart
-    int overlapStart = 0;
 };

@@ -1,5 +1,6 @@
 #include "dsp/engine/SpectralAnalyser.h"
 
+#include "dsp/engine/ControlLaws.h"
 #include "dsp/engine/FloatOrder.h"
 #include "dsp/vector/FftInterface.h"
 #include "dsp/vector/VectorTable.h"
@@ -242,8 +243,7 @@ void SpectralAnalyser::mapRegions(AnalysisFrame& frame) const noexcept
                 break;
             if (f < region.high)
             {
-                const float enabled = region.enabled ? 1.0f : 0.0f;
-                peak.ratio = region.ratio * ((region.centre / f - 1.0f) * pitchCorrect * enabled + 1.0f);
+                peak.ratio = correctedRatio(region, f, pitchCorrect);
                 break;
             }
         }

@@ -1,5 +1,7 @@
 #include "dsp/engine/TrackSmoother.h"
 
+#include "dsp/engine/ControlLaws.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -132,8 +134,7 @@ void TrackSmoother::smooth(Track& t, int qi, int lookAhead, float keep, const An
                 break;
             if (median < region.high)
             {
-                const float enabled = region.enabled ? 1.0f : 0.0f;
-                target = region.ratio * ((region.centre / t.trackFrequency[qi] - 1.0f) * pitchCorrect * enabled + 1.0f);
+                target = correctedRatio(region, t.trackFrequency[qi], pitchCorrect);
                 break;
             }
         }

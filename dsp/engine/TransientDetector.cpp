@@ -168,58 +168,78 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
                                  const RegionTiming& timing) noexcept
 {
     const int peakCount = std::min(static_cast<int>(frame.peaks.size()), peakCapacity);
-    SpectralPeak* peaks = frame.peaks.data();
+    const Energies energies = sumRegionEnergies(frame, peakCount);
+    const Judgement judgement = judge(frame, peakCount, energies, timing);
+    if (judgement.audible >= half)
+        vote(peakCount, judgement.flagged);
+    const Steps steps = stepStates(frame, previous, peakCount);
+    if (peakCount == 0)
+        return;
+    writeBinStates(frame, previous, peakCount, steps);
+}
+
+TransientDetector::Energies TransientDetector::sumRegionEnergies(const AnalysisFrame& frame, int peakCount) noexcept
+{
+    const float highest = frame.magnitude.getSize() >= bins ? markLoudBlocks(frame.magnitude.getData()) : 0.0f;
+    Energies energies = sumEnergies(frame, peakCount, highest > 0.0f);
+    // The bound assumes the highest bin lies in a region (as in every picked frame).
+    if (highest > 0.0f && !(energies.loudest >= highest))
+        energies = sumEnergies(frame, peakCount, false);
+    return energies;
+}
+
+TransientDetector::Energies TransientDetector::sumEnergies(const AnalysisFrame& frame, int peakCount,
+                                                           bool skipQuiet) noexcept
+{
+    const SpectralPeak* peaks = frame.peaks.data();
     const float* m = frame.magnitude.getData();
     float* energyOf = energy.getData();
-    bool* flag = flags.getData();
-
-    const float highest = frame.magnitude.getSize() >= bins ? markLoudBlocks(m) : 0.0f;
     const int* loud = loudBlocksBefore.getData();
     int* summed = peakList.getData();
-    int summedCount = 0;
     // The frame's bin states, written at the end, were last touched many hops ago: their lines
     // are fetched one per region here, spread over work that does not wait on them.
     const char* stateBytes = reinterpret_cast<const char*>(frame.binStates.getData());
     const int stateLines = frame.binStates.getSize() * static_cast<int>(sizeof(int)) / cacheLine;
-    auto sumEnergies = [&](bool skipQuiet) {
-        float loudest = 0.0f;
-        summedCount = 0;
-        for (int i = 0; i < peakCount; ++i)
-        {
-            if (i < stateLines)
-                __builtin_prefetch(stateBytes + i * cacheLine, 1);
-            const int start = peaks[i].start;
-            const int end = peaks[i].end;
-            assert(start >= 0 && end < bins);
-            // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
-            float e = 0.0f;
-            const auto blockOf = [](int bin) { return static_cast<unsigned>(bin) / blockBins; };
-            const bool sum = !skipQuiet || end - start >= quietRegionBins
-                          || loud[blockOf(end) + 1] != loud[blockOf(start)];
-            if (sum)
-                e = regionEnergy(m, start, end);
-            energyOf[i] = e;
-            loudest = std::max(loudest, e);
-            summed[summedCount] = i;
-            summedCount += sum ? 1 : 0;
-        }
-        return loudest;
-    };
-    float loudest = sumEnergies(highest > 0.0f);
-    // The bound assumes the highest bin lies in a region (as in every picked frame).
-    if (highest > 0.0f && !(loudest >= highest))
-        loudest = sumEnergies(false);
+    float loudest = 0.0f;
+    int summedCount = 0;
+    for (int i = 0; i < peakCount; ++i)
+    {
+        if (i < stateLines)
+            __builtin_prefetch(stateBytes + i * cacheLine, 1);
+        const int start = peaks[i].start;
+        const int end = peaks[i].end;
+        assert(start >= 0 && end < bins);
+        // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
+        float e = 0.0f;
+        const auto blockOf = [](int bin) { return static_cast<unsigned>(bin) / blockBins; };
+        const bool sum = !skipQuiet || end - start >= quietRegionBins
+                      || loud[blockOf(end) + 1] != loud[blockOf(start)];
+        if (sum)
+            e = regionEnergy(m, start, end);
+        energyOf[i] = e;
+        loudest = std::max(loudest, e);
+        summed[summedCount] = i;
+        summedCount += sum ? 1 : 0;
+    }
+    return {loudest, summedCount};
+}
+
+TransientDetector::Judgement TransientDetector::judge(const AnalysisFrame& frame, int peakCount,
+                                                      const Energies& energies, const RegionTiming& timing) noexcept
+{
+    const SpectralPeak* peaks = frame.peaks.data();
+    const float* energyOf = energy.getData();
+    bool* flag = flags.getData();
     // Where a region's energy sits in time means nothing when the region is mere noise or the far
     // leakage of a loud tone; hundreds of such regions flagging at random would outvote the steady
     // tones among them. They are never flagged, and only audible regions count towards the vote.
     // Their time sums are therefore never needed.
-    const float quietest = loudest * regionFloor;
-    int audible = 0;
-    int flagged = 0;
-    auto judge = [&](int i) {
+    const float quietest = energies.loudest * regionFloor;
+    Judgement judgement{0, 0};
+    auto judgeOne = [&](int i) {
         const float e = energyOf[i];
         const bool heard = !(e < quietest);
-        audible += heard ? 1 : 0;
+        judgement.audible += heard ? 1 : 0;
         bool late = false;
         if (heard && e != 0.0f)
         {
@@ -227,77 +247,90 @@ void TransientDetector::classify(AnalysisFrame& frame, const AnalysisFrame& prev
             late = -t / e < threshold;
         }
         flag[i] = late;
-        flagged += late ? 1 : 0;
+        judgement.flagged += late ? 1 : 0;
     };
     // With a floor above 0 the regions proven quiet (energy 0) are neither heard nor flagged: only
     // the summed ones need judging.
     if (quietest > 0.0f)
     {
+        const int* summed = peakList.getData();
         std::fill_n(flag, peakCount, false);
-        for (int k = 0; k < summedCount; ++k)
-            judge(summed[k]);
+        for (int k = 0; k < energies.summedCount; ++k)
+            judgeOne(summed[k]);
     }
     else
     {
         for (int i = 0; i < peakCount; ++i)
-            judge(i);
+            judgeOne(i);
     }
-    if (audible >= half)
-        vote(peakCount, flagged);
+    return judgement;
+}
 
+int TransientDetector::nextState(int s, bool flagged, int bin, int index) const noexcept
+{
+    if ((s == 0 || s == peakStateSteady) && flagged)
+        return peakStateAttack;
+    if (s == peakStateAttack && !flagged)
+        return peakStateRelease;
+    if (s == peakStateRelease)
+    {
+        int d = index - lastChange[bin];
+        if (d < 0)
+            d += ringSize;
+        if (d > holdFrames)
+            return peakStateSteady;
+    }
+    return s;
+}
+
+TransientDetector::Steps TransientDetector::stepStates(AnalysisFrame& frame, const AnalysisFrame& previous,
+                                                       int peakCount) noexcept
+{
+    SpectralPeak* peaks = frame.peaks.data();
+    const bool* flag = flags.getData();
     const int* before = previous.binStates.getData();
-    int* states = frame.binStates.getData();
     int* changed = lastChange.getData();
     int* others = peakList.getData();
-    int otherCount = 0;
-    bool allKnown = true;
+    Steps steps{0, true};
     const int index = frame.index;
     for (int i = 0; i < peakCount; ++i)
     {
         SpectralPeak& peak = peaks[i];
         const int s = before[peak.bin];
-        int state = s;
-        if ((s == 0 || s == peakStateSteady) && flag[i])
-        {
-            state = peakStateAttack;
-        }
-        else if (s == peakStateAttack && !flag[i])
-        {
-            state = peakStateRelease;
-        }
-        else if (s == peakStateRelease)
-        {
-            int d = index - changed[peak.bin];
-            if (d < 0)
-                d += ringSize;
-            if (d > holdFrames)
-                state = peakStateSteady;
-        }
+        const int state = nextState(s, flag[i], peak.bin, index);
         peak.state = state;
         if (state != s)
         {
             peak.stateChanged = true;
             fillRegion(changed, peak.start, peak.end, index);
         }
-        allKnown &= s >= 0 && s <= peakStateRelease;
-        others[otherCount] = i;
-        otherCount += state != peakStateSteady ? 1 : 0;
+        steps.allKnown &= s >= 0 && s <= peakStateRelease;
+        others[steps.notSteady] = i;
+        steps.notSteady += state != peakStateSteady ? 1 : 0;
     }
-    if (peakCount == 0)
-        return;
+    return steps;
+}
+
+void TransientDetector::writeBinStates(AnalysisFrame& frame, const AnalysisFrame& previous, int peakCount,
+                                       const Steps& steps) noexcept
+{
+    const SpectralPeak* peaks = frame.peaks.data();
+    int* states = frame.binStates.getData();
     // Nearly every region is steady: all bins are made steady in one pass that vectorises, then
     // only the other regions are written. A state outside 0 .. 3 (which the engine never writes)
     // leaves its region's bins as they were, so such a frame is written region by region.
-    if (allKnown)
+    if (steps.allKnown)
     {
+        const int* others = peakList.getData();
         std::fill_n(states, bins, static_cast<int>(peakStateSteady));
-        for (int k = 0; k < otherCount; ++k)
+        for (int k = 0; k < steps.notSteady; ++k)
         {
             const SpectralPeak& peak = peaks[others[k]];
             fillRegion(states, peak.start, peak.end, peak.state);
         }
         return;
     }
+    const int* before = previous.binStates.getData();
     for (int i = 0; i < peakCount; ++i)
     {
         const SpectralPeak& peak = peaks[i];

@@ -47,8 +47,37 @@ public:
     void classify(AnalysisFrame& frame, const AnalysisFrame& previous, const RegionTiming& timing) noexcept;
 
 private:
-    // flagged: how many of the peakCount flags are set.
+    struct Energies
+    {
+        float loudest; // the highest region energy
+        int summedCount; // the regions whose energy was summed, listed first in peakList
+    };
+    struct Judgement
+    {
+        int audible; // regions not far below the loudest
+        int flagged; // of them, those whose energy sits late
+    };
+    struct Steps
+    {
+        int notSteady; // regions whose new state is not steady, listed first in peakList
+        bool allKnown; // every previous state lay in 0 .. 3
+    };
+
+    // classify's phases, in order. The energy of each region (0 for one proven far below the loudest).
+    Energies sumRegionEnergies(const AnalysisFrame& frame, int peakCount) noexcept;
+    // One pass of it; with skipQuiet the regions that markLoudBlocks proves quiet are not summed.
+    Energies sumEnergies(const AnalysisFrame& frame, int peakCount, bool skipQuiet) noexcept;
+    // Each region flagged or not by where its energy sits in time.
+    Judgement judge(const AnalysisFrame& frame, int peakCount, const Energies& energies,
+                    const RegionTiming& timing) noexcept;
+    // The flags smoothed by a majority vote; flagged: how many of the peakCount flags are set.
     void vote(int peakCount, int flagged) noexcept;
+    // Each region's state machine, one step from the previous frame's state at its peak bin.
+    Steps stepStates(AnalysisFrame& frame, const AnalysisFrame& previous, int peakCount) noexcept;
+    int nextState(int s, bool flagged, int bin, int index) const noexcept;
+    // The frame's bin states from its regions' new states.
+    void writeBinStates(AnalysisFrame& frame, const AnalysisFrame& previous, int peakCount,
+                        const Steps& steps) noexcept;
     // Most regions of a frame lie far below the loudest and need no sums: with m the magnitudes,
     // finds the highest squared magnitude of each block of blockBins bins and counts the blocks
     // that could hold a bin of an audible region. Returns the highest squared magnitude of all,

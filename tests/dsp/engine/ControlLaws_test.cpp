@@ -88,4 +88,37 @@ TEST(ControlLaws, EverySettingStaysInItsBandOverTheAcceptedRange)
         ASSERT_GT(t.releaseGain, 0.0f) << x;
     }
 }
+
+struct PullCase
+{
+    float pitchCorrect;
+    bool enabled;
+    double expected; // the ratio asked of a 452 Hz peak in the A4 region, whose own ratio is 1.25
+};
+
+// Double-precision ratios: the pull takes the peak to the centre at 1, half way (as a ratio) at 0.5,
+// and never moves a peak of a note that is not corrected.
+TEST(ControlLaws, PitchCorrectPullsAPeakTowardsItsRegionsCentre)
+{
+    constexpr double regionRatio = 1.25;
+    constexpr double centre = 440.0;
+    constexpr double peakHz = 452.0;
+    const PullCase cases[] = {
+        {0.0f, true, regionRatio},
+        {0.0f, false, regionRatio},
+        {1.0f, false, regionRatio},
+        {1.0f, true, regionRatio * centre / peakHz},
+        {0.5f, true, regionRatio * (1.0 + (centre / peakHz - 1.0) * 0.5)},
+    };
+    PitchRegion region;
+    region.centre = static_cast<float>(centre);
+    region.ratio = static_cast<float>(regionRatio);
+    for (const PullCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pitchCorrect << (c.enabled ? " enabled" : " disabled"));
+        region.enabled = c.enabled;
+        // A few float roundings of values near 1; a pull that is off by a cent misses by 6e-4.
+        EXPECT_NEAR(correctedRatio(region, static_cast<float>(peakHz), c.pitchCorrect), c.expected, 1e-6 * c.expected);
+    }
+}
 } // namespace
