@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <memory>
 
 namespace tvrtKeRoN
 {
@@ -29,19 +29,8 @@ CKeyAnalysisV2::CKeyAnalysisV2(int rate, int requestedBlockSize, int octaves, fl
     frame.allocate(frameLength);
     spectrum.allocate(frameLength);
     binFrequencies.allocate(binCount);
-    try
-    {
-        chromaHistory = new CMovingAverage(historyFrames, 12, CMovingAverage::uniform);
-        const tvrfVectorTable& table = tvrfTable();
-        if (table.createFft(fft, frameLength, 1, hannWindow) != 0 || fft == nullptr)
-            throw std::bad_alloc();
-        destroyFft = table.destroyFft;
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete chromaHistory;
-        throw;
-    }
+    // Last: nothing after it throws, so the destructor alone releases it.
+    chromaHistory = new CMovingAverage(historyFrames, 12, CMovingAverage::uniform);
     updateBinFrequencies();
 }
 
@@ -57,7 +46,12 @@ int CKeyAnalysisV2::create(CKeyAnalysisV2*& out, int sampleRate, int blockSize, 
     out = nullptr;
     if (octaves < 1 || octaves > 20 || 110.0 * std::ldexp(1.0, octaves) > 0.5 * sampleRate)
         return tvrfStatus::invalidArgument;
-    out = new CKeyAnalysisV2(sampleRate, blockSize, octaves, tuningHz);
+    std::unique_ptr<CKeyAnalysisV2> made(new CKeyAnalysisV2(sampleRate, blockSize, octaves, tuningHz));
+    const tvrfVectorTable& table = tvrfTable();
+    if (const int refused = table.createFft(made->fft, made->frameLength, 1, hannWindow))
+        return refused;
+    made->destroyFft = table.destroyFft;
+    out = made.release();
     return tvrfStatus::ok;
 }
 

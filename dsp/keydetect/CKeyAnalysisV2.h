@@ -22,7 +22,8 @@ class CKeyAnalysisV2 final : public CKeyAnalysisIf
 public:
     static constexpr int historyFrames = 15;
 
-    // 5000003 when the top octave (110 Hz x 2^octaves) passes half the rate; else 0.
+    // 5000003 when the top octave (110 Hz x 2^octaves) passes half the rate; the FFT factory's status
+    // when the processor level's FFT refuses the frame of 2 x blockSize; else 0. out is null unless 0.
     static int create(CKeyAnalysisV2*& out, int sampleRate, int blockSize, int octaves, float tuningHz);
     // 5000003 for null; otherwise deletes, nulls, 0.
     static int release(CKeyAnalysisV2*& p) noexcept;

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <memory>
 
 namespace tvrtKeRoN
 {
@@ -22,24 +22,32 @@ void writeName(char* field, int index)
 }
 } // namespace
 
-CKeyDetect::CKeyDetect(int sampleRate, int channels, float tuningHz, bool fastResampler)
-    : blockSize(nextPowerOfTwo(4096))
+CKeyDetect::CKeyDetect() : blockSize(nextPowerOfTwo(4096))
+{
+}
+
+int CKeyDetect::create(CKeyDetect*& out, int sampleRate, int channels, float tuningHz, bool fastResampler)
+{
+    out = nullptr;
+    // The destructor releases whatever stages were built, on a refusal and on std::bad_alloc alike.
+    std::unique_ptr<CKeyDetect> made(new CKeyDetect());
+    if (const int refused = made->createStages(sampleRate, channels, tuningHz, fastResampler))
+        return refused;
+    out = made.release();
+    return tvrfStatus::ok;
+}
+
+int CKeyDetect::createStages(int sampleRate, int channels, float tuningHz, bool fastResampler)
 {
     tvrfInitDispatch(-1);
-    try
-    {
-        CRingBuffer::create(ring, ringCapacity);
-        blockBuffer.allocate(blockSize);
-        if (CKeyPreProcess::create(preProcess, sampleRate, analysisRate, channels, largestBlock, fastResampler) != 0 ||
-            CKeyAnalysisV2::create(analysis, analysisRate, blockSize, octaves, tuningHz) != 0 ||
-            CKeyRecognition::create(recognition) != 0)
-            throw std::bad_alloc();
-    }
-    catch (const std::bad_alloc&)
-    {
-        releaseStages();
-        throw;
-    }
+    CRingBuffer::create(ring, ringCapacity);
+    blockBuffer.allocate(blockSize);
+    if (const int refused =
+            CKeyPreProcess::create(preProcess, sampleRate, analysisRate, channels, largestBlock, fastResampler))
+        return refused;
+    if (const int refused = CKeyAnalysisV2::create(analysis, analysisRate, blockSize, octaves, tuningHz))
+        return refused;
+    return CKeyRecognition::create(recognition);
 }
 
 CKeyDetect::~CKeyDetect()

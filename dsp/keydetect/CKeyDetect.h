@@ -24,8 +24,10 @@ public:
     using HookAllocated::operator new;
     using HookAllocated::operator delete;
 
-    // Builds every stage; std::bad_alloc propagates after what was built is released.
-    CKeyDetect(int sampleRate, int channels, float tuningHz, bool fastResampler);
+    // Builds every stage: 0, or the status of the first stage that refuses (the analysis when the
+    // processor level's FFT refuses its frame), out null and nothing kept. std::bad_alloc propagates
+    // after what was built is released.
+    static int create(CKeyDetect*& out, int sampleRate, int channels, float tuningHz, bool fastResampler);
     ~CKeyDetect() override;
 
     int process(float** channels, int frames) noexcept override;
@@ -35,6 +37,8 @@ public:
     int fillResult(CtKeRoNResult* result) noexcept override;
 
 private:
+    CKeyDetect();
+    int createStages(int sampleRate, int channels, float tuningHz, bool fastResampler);
     bool accepts(int frames) const noexcept;
     void feedBlocks() noexcept;
     void releaseStages() noexcept;

@@ -23,8 +23,10 @@ int CtKeRoN_If::CreateInstance(CtKeRoN_If*& instance, int sampleRate, int channe
         return tvrfStatus::invalidArgument;
     if (!(tuningHz > 400.0f))
         tuningHz = defaultTuning;
-    instance = new tvrtKeRoN::CKeyDetect(sampleRate, channels, tuningHz, fastResampler);
-    return tvrfStatus::ok;
+    tvrtKeRoN::CKeyDetect* detector = nullptr;
+    const int status = tvrtKeRoN::CKeyDetect::create(detector, sampleRate, channels, tuningHz, fastResampler);
+    instance = detector;
+    return status;
 }
 
 int CtKeRoN_If::DestroyInstance(CtKeRoN_If*& instance)

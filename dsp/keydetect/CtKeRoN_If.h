@@ -8,8 +8,10 @@
 // Statuses: 0; 5000004 sample rate below 8192 Hz; 5000003 missing instance, null buffer, frames
 // outside 1 .. 16384, or a block that would overfill the detector's store (more than 12288 samples
 // after resampling, with what it holds; only at rates below about 11 kHz); a refused call changes
-// nothing. A successful process call leaves the mono 8192 Hz signal in the front of the caller's
-// first channel buffer (or interleaved buffer); the other channel buffers are untouched.
+// nothing. CreateInstance also passes on the status of a stage that refuses to be built (the
+// analysis when the processor level's FFT refuses its frame), instance null. A successful process
+// call leaves the mono 8192 Hz signal in the front of the caller's first channel buffer (or
+// interleaved buffer); the other channel buffers are untouched.
 // There is no reset: every detection needs a fresh instance. The first key exists after one block.
 // Allocation: CreateInstance only (std::bad_alloc passes on after clean-up, instance stays null);
 // process and the queries allocate nothing. An instance is driven by one thread at a time.

@@ -49,7 +49,9 @@ protected:
     static bool validCreateArguments(int frameSize, int padFactor, int windowType) noexcept;
 
     // The body of every class's create: refuses bad arguments with 5000003, makes and initialises an
-    // Fft; a failed allocation leaves nothing behind and goes on as std::bad_alloc.
+    // Fft, and hands it out only when its status is 0: an object that cannot transform (its build
+    // refuses the size) is released and its status returned, out null. A failed allocation leaves
+    // nothing behind and goes on as std::bad_alloc.
     template <class Fft>
     static int createAs(CtvrfFFT_If*& out, int frameSize, int padFactor, int windowType);
 
@@ -87,6 +89,11 @@ int CtvrfFFT_If::createAs(CtvrfFFT_If*& out, int frameSize, int padFactor, int w
     {
         delete fft;
         throw std::bad_alloc();
+    }
+    if (const int refused = fft->getStatus())
+    {
+        delete fft;
+        return refused;
     }
     out = fft;
     return tvrfStatus::ok;

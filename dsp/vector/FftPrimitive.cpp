@@ -53,12 +53,6 @@ void CtvrfFFTPrimitive::freeSpec()
 
 void CtvrfFFTPrimitive::forward(float* dst, const float* src)
 {
-    const tvrfVectorTable& table = tvrfTable();
-    if (status != 0)
-    {
-        table.zero(dst, fftSize);
-        return;
-    }
     // Without padding the build reads the caller's frame itself, windowing it as it goes; it works
     // in place or between separate arrays, a partial overlap goes through the time buffer.
     if (frameSize == fftSize && (dst == src || apart(dst, src, fftSize)))
@@ -69,6 +63,7 @@ void CtvrfFFTPrimitive::forward(float* dst, const float* src)
             build.forward(src, dst, spec, workBuffer);
         return;
     }
+    const tvrfVectorTable& table = tvrfTable();
     std::memcpy(timeBuffer, src, sizeof(float) * static_cast<std::size_t>(frameSize));
     table.zero(timeBuffer + frameSize, fftSize - frameSize);
     if (windowType != 0)
@@ -78,11 +73,6 @@ void CtvrfFFTPrimitive::forward(float* dst, const float* src)
 
 void CtvrfFFTPrimitive::inverse(float* dst, const float* src)
 {
-    if (status != 0)
-    {
-        tvrfTable().zero(dst, frameSize);
-        return;
-    }
     if (frameSize == fftSize && (dst == src || apart(dst, src, fftSize)))
     {
         build.inverse(src, dst, spec, workBuffer); // the whole result is wanted: no copy

@@ -226,8 +226,11 @@ std::array<float, 12> MelvoraPlugin::getChromaDisplay() const
 
 void MelvoraPlugin::setChromaDisplay(const float* twelve) noexcept
 {
-    const juce::ScopedLock lock(displayLock);
-    std::copy_n(twelve, pitchClasses, chromaDisplay.begin());
+    // The audio thread never waits for the editor: a chunk that finds the lock taken skips the
+    // display, and the next chunk publishes a newer one.
+    const juce::ScopedTryLock lock(displayLock);
+    if (lock.isLocked())
+        std::copy_n(twelve, pitchClasses, chromaDisplay.begin());
 }
 
 //==============================================================================

@@ -8,12 +8,13 @@
 //
 // Threads: construct and destroy on the message thread or on a host thread that the message thread
 // does not wait for. prepareToPlay and releaseResources hold the processor lock; processBlock and
-// processBlockBypassed take no lock, read `prepared` first and rely on the host not to run a block
-// while it prepares or releases. After prepareToPlay a steady block (no value changes) allocates
-// nothing; it posts a message only when the map or a shared value changes. Every posted message
-// refers to its target weakly, so none runs on a destroyed processor. getStateInformation runs on
-// any thread; setStateInformation restores on the message thread, and a caller on another thread
-// waits for it there.
+// processBlockBypassed wait for no lock: they read `prepared` first and rely on the host not to run
+// a block while it prepares or releases, and each chunk only tries the display lock, leaving the
+// display as it was for that chunk while the editor side holds it. After prepareToPlay a steady
+// block (no value changes) allocates nothing; it posts a message only when the map or a shared value
+// changes. Every posted message refers to its target weakly, so none runs on a destroyed processor.
+// getStateInformation runs on any thread; setStateInformation restores on the message thread, and a
+// caller on another thread waits for it there.
 // Host values: any sample rate (an unsupported one leaves the processor silent and raises
 // SampleRateWarningState), any block size (processed in slices), and buffers of any channel count
 // (a mono buffer on a stereo preparation uses its one channel; channels beyond the prepared ones are
@@ -95,8 +96,11 @@ public:
     // The per-user settings file, shared by every instance in the process; opened on first use.
     juce::PropertiesFile* getUserSettings();
 
-    // The twelve pitch-class intensities (0 = C) of the newest chunk, zeros while the input is silent.
+    // The twelve pitch-class intensities (0 = C) of the newest chunk that found the display lock
+    // free, zeros while the input is silent. Takes the display lock.
     std::array<float, 12> getChromaDisplay() const;
+    // What the editor side holds while it copies the display, for no longer than that copy.
+    const juce::CriticalSection& getDisplayLock() const noexcept { return displayLock; }
 
 private:
     using RangeTable = juce::HashMap<juce::String, juce::NormalisableRange<float>>;

@@ -1,32 +1,22 @@
 #pragma once
 
 // A fixed set of engine runs (mono and stereo at 44.1 and 48 kHz; tones, a glide, a vibrato, noise
-// bursts and silence; every setter at several values) and a compact fingerprint of their output,
-// so that the output of a faster engine can be compared with output recorded from an earlier build
-// (melvora-record-engine-sketch writes EngineSketchReference.inc).
+// bursts and silence; every setter at several values), each of which can run at any processor level
+// this machine offers, and a compact sketch of their output to compare levels with.
 //
-// The runs use the portable table: the processor-specific kernels and FFTs round differently, and
-// the recorded fingerprints must hold on every processor. The complex magnitude and phase start
-// from the processor's reciprocal and reciprocal-square-root estimates at every level, and those
-// differ in their last bits between manufacturers: the blocks' norms and projections hold
-// everywhere, the exact bits only on processors with the same estimates (estimateFingerprint).
-//
-// Per channel: a hash of the exact sample bits, and per block of sketchBlock samples the L1 norm
-// and projections onto fixed pseudo-random +-1 sequences. A projection moves by at most the L1
-// norm of the sample differences, so a change within rounding moves it by a tiny fraction of the
-// block's L1 norm, while a wrong sample anywhere in the block moves it by about its own size.
+// Per channel and block of sketchBlock samples: the L1 norm and projections onto fixed pseudo-random
+// +-1 sequences. A projection moves by at most the L1 norm of the sample differences, so a change
+// within rounding moves it by a tiny fraction of the block's L1 norm, while a wrong sample anywhere
+// in the block moves it by about its own size.
 
 #include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/Dispatch.h"
 #include "tests/dsp/engine/EngineRun.h"
-
-#include <emmintrin.h>
+#include "tests/dsp/vector/platform/FakeProcessor.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,33 +116,68 @@ inline std::vector<float> signal(double rate, double f0Scale, std::uint32_t seed
     return x; // the last segment stays silent
 }
 
-// Presents a processor without the identification instruction for its lifetime, so that every
-// dispatch (engine objects dispatch again as they are made) publishes the portable table; then the
-// real processor again.
-struct PortableLevel
+// Presents this processor without the features of the levels above `level` (level 0: without the
+// identification instruction) for its lifetime, so that every dispatch, the engine objects' own
+// included, publishes that level's table; then the real processor again.
+class PresentedLevel
 {
-    PortableLevel()
+public:
+    explicit PresentedLevel(int level)
     {
+        cap() = level;
         const CpuIdentification& native = nativeCpuIdentification();
-        setCpuIdentification({[] { return false; }, native.query, native.readXcr0, native.readSimdControlMask});
+        setCpuIdentification({level == cpuLevelPortable ? noIdentification : native.hasCpuid, cappedQuery,
+                              native.readXcr0, native.readSimdControlMask});
         tvrfInitDispatch(-1);
     }
-    ~PortableLevel()
+    ~PresentedLevel()
     {
         setCpuIdentification(nativeCpuIdentification());
         tvrfInitDispatch(-1);
     }
-    PortableLevel(const PortableLevel&) = delete;
-    PortableLevel& operator=(const PortableLevel&) = delete;
+    PresentedLevel(const PresentedLevel&) = delete;
+    PresentedLevel& operator=(const PresentedLevel&) = delete;
+
+private:
+    static int& cap()
+    {
+        static int level = cpuLevelPortable;
+        return level;
+    }
+    static bool noIdentification() { return false; }
+    static void cappedQuery(CpuRegisters& out, int leaf, int subleaf)
+    {
+        nativeCpuIdentification().query(out, leaf, subleaf);
+        if (leaf != 1)
+            return;
+        if (cap() < cpuLevelAvx)
+            out.ecx &= ~leaf1::ecxAvx;
+        if (cap() < cpuLevelSse42)
+            out.ecx &= ~leaf1::ecxSse42;
+        if (cap() < cpuLevelSse3)
+            out.ecx &= ~leaf1::ecxSse3;
+    }
 };
 
-// The recorded reference is taken at the portable level; the processor's own level serves to
-// compare two builds on one machine.
-inline engineRun::Processed runScenario(const Scenario& s, bool atPortableLevel = true)
+// The processor levels this machine offers, level 0 first.
+inline std::vector<int> offeredLevels()
 {
-    std::optional<PortableLevel> portable;
-    if (atPortableLevel)
-        portable.emplace();
+    std::vector<int> levels{cpuLevelPortable};
+    for (const int level : {cpuLevelSse2, cpuLevelSse3, cpuLevelSse42, cpuLevelAvx})
+    {
+        if (tvrfChooseLevel(level) == level)
+            levels.push_back(level);
+    }
+    return levels;
+}
+
+// The scenario's run with `level` published throughout; empty output when that level could not be
+// published or the engine was refused.
+inline engineRun::Processed runScenario(const Scenario& s, int level)
+{
+    const PresentedLevel presented(level);
+    if (tvrfDispatchLevel() != level)
+        return {};
     engineRun::Audio in;
     in.push_back(signal(s.rate, 1.0, 17u));
     if (s.channels == 2)
@@ -185,47 +210,10 @@ struct BlockSketch
     double projection[projections];
 };
 
-struct ChannelSketch
+// One channel's blocks.
+inline std::vector<BlockSketch> sketch(const std::vector<float>& y)
 {
-    std::uint64_t bitsHash;
     std::vector<BlockSketch> blocks;
-};
-
-constexpr std::uint64_t hashStart = 14695981039346656037ull;
-
-inline std::uint64_t hashFloat(std::uint64_t hash, float v)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (hash ^ bits) * 1099511628211ull;
-}
-
-// Both estimates over every float in [1, 4): the estimates depend on the mantissa, and the square
-// root's also on the exponent's parity, so this range holds every value they can give.
-inline std::uint64_t estimateFingerprint()
-{
-    static const std::uint64_t fingerprint = [] {
-        std::uint64_t hash = hashStart;
-        for (std::uint32_t bits = 0x3F800000u; bits < 0x40800000u; bits += 4)
-        {
-            const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(bits)), _mm_setr_epi32(0, 1, 2, 3));
-            const __m128 x = _mm_castsi128_ps(lanes);
-            float estimates[8];
-            _mm_storeu_ps(estimates, _mm_rcp_ps(x));
-            _mm_storeu_ps(estimates + 4, _mm_rsqrt_ps(x));
-            for (const float e : estimates)
-                hash = hashFloat(hash, e);
-        }
-        return hash;
-    }();
-    return fingerprint;
-}
-
-inline ChannelSketch sketch(const std::vector<float>& y)
-{
-    ChannelSketch c{hashStart, {}};
-    for (const float v : y)
-        c.bitsHash = hashFloat(c.bitsHash, v);
     for (std::size_t start = 0; start + sketchBlock <= y.size(); start += sketchBlock)
     {
         BlockSketch b{};
@@ -237,8 +225,8 @@ inline ChannelSketch sketch(const std::vector<float>& y)
             for (double& p : b.projection)
                 p += (signs.next() & 0x80000000u) != 0 ? v : -v;
         }
-        c.blocks.push_back(b);
+        blocks.push_back(b);
     }
-    return c;
+    return blocks;
 }
 } // namespace engineSketch

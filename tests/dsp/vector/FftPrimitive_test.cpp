@@ -157,19 +157,22 @@ TEST_P(FftPrimitiveLevel, PaddedFrameRoundTrip)
         EXPECT_NEAR(back[i] / (2.0 * frame), x[i], agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x)) << i;
 }
 
-// A size that the level's build does not compute yet is reported, and no transform runs.
-TEST_P(FftPrimitiveLevel, SizeTheBuildRefusesIsReportedAndComputesNothing)
+// A size that the level's build does not compute yet (either side of its orders) fails creation
+// with the build's status: no object that cannot transform is handed out, and nothing is kept.
+TEST_P(FftPrimitiveLevel, SizeTheBuildRefusesFailsCreationAndKeepsNothing)
 {
+    const RealFftBuild& build = *GetParam().build;
+    for (const int order : {4, build.firstOrder - 1, build.lastOrder + 1})
+    {
+        const ScopedHookLedger ledger;
+        CtvrfFFT_If* fft = reinterpret_cast<CtvrfFFT_If*>(&fft); // any non-null value: create must clear it
+        EXPECT_EQ(table().createFft(fft, 1 << order, 1, hann), fftStatus::badOrder) << order;
+        EXPECT_EQ(fft, nullptr) << order;
+        EXPECT_EQ(ledger.outstanding(), 0) << order;
+    }
     CtvrfFFT_If* fft = nullptr;
-    ASSERT_EQ(table().createFft(fft, 16, 1, 0), tvrfStatus::ok);
-    ASSERT_NE(fft, nullptr);
-    EXPECT_EQ(fft->getStatus(), fftStatus::badOrder);
-    std::vector<float> x(16, 1.0f), out(16, 7.0f);
-    fft->forward(out.data(), x.data());
-    EXPECT_EQ(out, std::vector<float>(16, 0.0f));
-    out.assign(16, 7.0f);
-    fft->inverse(out.data(), x.data());
-    EXPECT_EQ(out, std::vector<float>(16, 0.0f));
+    ASSERT_EQ(table().createFft(fft, 1 << build.lastOrder, 1, hann), tvrfStatus::ok);
+    EXPECT_EQ(fft->getStatus(), tvrfStatus::ok);
     EXPECT_EQ(table().destroyFft(fft), tvrfStatus::ok);
 }
 

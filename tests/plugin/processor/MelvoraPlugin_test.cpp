@@ -5,13 +5,19 @@
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/MappingRecorder.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -642,6 +648,74 @@ TEST_F(MelvoraPluginTest, SilentChunksShowNoPitchClasses)
     render(*plugin, makeSine(2, 1024, 440.0, rate44, 2.0e-5f), 1024);
     for (const auto intensity : plugin->getChromaDisplay())
         EXPECT_EQ(intensity, 0.0f);
+}
+
+// Holds a lock on a thread of its own, as the editor does while it copies the display, from
+// construction until release.
+class LockHeldElsewhere
+{
+public:
+    explicit LockHeldElsewhere(const juce::CriticalSection& lock)
+        : holder([this, &lock] {
+              const juce::ScopedLock held(lock);
+              std::unique_lock guard(mutex);
+              taken = true;
+              changed.notify_all();
+              changed.wait(guard, [this] { return released; });
+          })
+    {
+        std::unique_lock guard(mutex);
+        changed.wait(guard, [this] { return taken; });
+    }
+
+    ~LockHeldElsewhere() { release(); }
+
+    void release()
+    {
+        {
+            const std::lock_guard guard(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        if (holder.joinable())
+            holder.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool taken = false;
+    bool released = false;
+    std::thread holder; // last: starts once the flags exist
+};
+
+// While the editor side holds the display lock, chunks go on without it and leave the display as it
+// was (silent chunks would clear it); the first chunk after the lock is free publishes again.
+TEST_F(MelvoraPluginTest, ChunksNeverWaitForTheDisplayLock)
+{
+    const Signal silence(2, std::vector<float>(4 * 1024));
+    const std::array<float, 12> cleared{};
+
+    for (const auto road : {Road::processed, Road::bypassed})
+    {
+        SCOPED_TRACE(road == Road::processed ? "processed" : "bypassed");
+        auto plugin = makePlugin(rate44, 1024, 1.0f);
+        render(*plugin, makeSine(2, 16 * 1024, 440.0, rate44, 0.5f), 1024);
+        const auto shown = plugin->getChromaDisplay();
+        ASSERT_NE(shown, cleared) << "a sounding block shows the engine's intensities";
+
+        {
+            LockHeldElsewhere editor(plugin->getDisplayLock());
+            melvora::test::HangWatchdog watchdog;
+            watchdog.arm("blocks while another thread holds the display lock", std::chrono::seconds(120));
+            render(*plugin, silence, 1024, [road](int) { return road; });
+            watchdog.disarm();
+        }
+        EXPECT_EQ(plugin->getChromaDisplay(), shown);
+
+        render(*plugin, silence, 1024, [road](int) { return road; });
+        EXPECT_EQ(plugin->getChromaDisplay(), cleared);
+    }
 }
 
 // Messages posted by a block (the map) and by a preparation (the warning) are still queued when the
