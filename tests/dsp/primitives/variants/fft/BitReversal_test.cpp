@@ -49,6 +49,11 @@ const PermutationCase permutationCases[] = {
 #undef CASES
 };
 
+void PrintTo(const PermutationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string permutationName(const testing::TestParamInfo<PermutationCase>& info)
 {
     return info.param.name;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 namespace
 {
 using namespace fftVariantHarness;
@@ -18,9 +20,7 @@ struct SplitCase
     Build build;
     int sign;
     SplitKernel natural;
-    InPlaceKernel bitReversed; // null where the build has no such kernel
     int firstOrder;
-    int firstBitReversedOrder;
 };
 
 FftPassPlan planOf(Build b)
@@ -29,15 +29,38 @@ FftPassPlan planOf(Build b)
 }
 
 const SplitCase splitCases[] = {
-    {Build::avx, -1, fftFwdKernel_CF32_Split_AVX, fftBitRevInPlaceFwdKernel_CF32_Split_AVX, 6, 12},
-    {Build::avx, 1, fftInvKernel_CF32_Split_AVX, fftBitRevInPlaceInvKernel_CF32_Split_AVX, 6, 12},
-    {Build::sse41, -1, fftFwdKernel_CF32_Split_SSE41, fftBitRevInPlaceFwdKernel_CF32_Split_SSE41, 3, 6},
-    {Build::sse41, 1, fftInvKernel_CF32_Split_SSE41, fftBitRevInPlaceInvKernel_CF32_Split_SSE41, 3, 6},
-    {Build::sse3, -1, fftFwdKernel_CF32_Split_SSE3, nullptr, 3, 6},
-    {Build::sse3, 1, fftInvKernel_CF32_Split_SSE3, fftBitRevInPlaceInvKernel_CF32_Split_SSE3, 3, 6},
+    {Build::avx, -1, fftFwdKernel_CF32_Split_AVX, 6},     {Build::avx, 1, fftInvKernel_CF32_Split_AVX, 6},
+    {Build::sse41, -1, fftFwdKernel_CF32_Split_SSE41, 3}, {Build::sse41, 1, fftInvKernel_CF32_Split_SSE41, 3},
+    {Build::sse3, -1, fftFwdKernel_CF32_Split_SSE3, 3},   {Build::sse3, 1, fftInvKernel_CF32_Split_SSE3, 3},
+};
+
+// Each in-place kernel for bit-reversed input with the natural-order kernel it must equal.
+struct BitReversedCase
+{
+    SplitCase natural;
+    InPlaceKernel bitReversed;
+    int firstOrder;
+};
+
+const BitReversedCase bitReversedCases[] = {
+    {splitCases[0], fftBitRevInPlaceFwdKernel_CF32_Split_AVX, 12},
+    {splitCases[1], fftBitRevInPlaceInvKernel_CF32_Split_AVX, 12},
+    {splitCases[2], fftBitRevInPlaceFwdKernel_CF32_Split_SSE41, 6},
+    {splitCases[3], fftBitRevInPlaceInvKernel_CF32_Split_SSE41, 6},
+    {splitCases[5], fftBitRevInPlaceInvKernel_CF32_Split_SSE3, 6},
 };
 
 constexpr int lastOrder = 16;
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << buildName(c.build) << (c.sign < 0 ? " forward" : " inverse");
+}
+
+void PrintTo(const BitReversedCase& c, std::ostream* os)
+{
+    PrintTo(c.natural, os);
+}
 
 std::string splitCaseName(const testing::TestParamInfo<SplitCase>& info)
 {
@@ -118,10 +141,14 @@ TEST_P(SplitFft, MatchesTheReferenceAtEverySizeAlignmentAndPlace)
 }
 
 // Impulses give exact results: x[0] = 1 spreads to 1 everywhere; x[n/2] = 1 alternates in sign.
+// x[1] = 1 gives e^(-+ i pi/4) at bin n/8, which a radix-8 butterfly forms as (h, -+h) exactly, with
+// h = 0x3F3504F4, where the transform ends with one (or is the direct 8-point one).
 TEST_P(SplitFft, ImpulsesGiveExactSpectra)
 {
     const SplitCase& c = GetParam();
-    for (int order = c.firstOrder; order <= 10; ++order)
+    const float h = std::bit_cast<float>(0x3F3504F4u);
+    int radixEightEndings = 0;
+    for (int order = c.firstOrder; order <= 12; ++order)
     {
         SCOPED_TRACE(order);
         const std::size_t n = std::size_t{1} << order;
@@ -136,22 +163,40 @@ TEST_P(SplitFft, ImpulsesGiveExactSpectra)
                 ASSERT_EQ(run.resultIm[k], 0.0f) << k;
             }
         }
+        int radices[16];
+        const int count = fftVariantPassPlan(planOf(c.build), order, radices);
+        if (count == 0 || radices[count - 1] == 8)
+        {
+            std::vector<Complex> x(n);
+            x[1] = 1;
+            const SplitRun run(c, order, x, 0, false);
+            EXPECT_EQ(run.resultRe[n / 8], h);
+            EXPECT_EQ(run.resultIm[n / 8], c.sign < 0 ? -h : h);
+            ++radixEightEndings;
+        }
     }
+    EXPECT_GT(radixEightEndings, 0);
 }
 
-// Bit-reversed input transformed in place gives bit for bit what the natural-order kernel of the
-// same build and direction gives for the same sequence.
-TEST_P(SplitFft, BitReversedInPlaceEqualsNaturalOrder)
+INSTANTIATE_TEST_SUITE_P(Builds, SplitFft, testing::ValuesIn(splitCases), splitCaseName);
+
+class BitReversedFft : public testing::TestWithParam<BitReversedCase>
 {
-    const SplitCase& c = GetParam();
-    if (c.bitReversed == nullptr)
-        GTEST_SKIP() << "no bit-reversed kernel in this build and direction";
-    for (int order = c.firstBitReversedOrder; order <= lastOrder; ++order)
+protected:
+    void SetUp() override { FFT_VARIANT_SKIP_UNLESS_RUNNABLE(GetParam().natural.build); }
+};
+
+// Bit-reversed input transformed in place gives bit for bit what the natural-order kernel of the
+// same build and direction gives for the same sequence, at every size up to 2^16, aligned or not.
+TEST_P(BitReversedFft, EqualsTheNaturalOrderKernel)
+{
+    const BitReversedCase& c = GetParam();
+    for (int order = c.firstOrder; order <= lastOrder; ++order)
     {
         SCOPED_TRACE(order);
         const std::size_t n = std::size_t{1} << order;
         const auto x = noise(n, 100 + static_cast<unsigned>(order));
-        const SplitRun natural(c, order, x, 0, false);
+        const SplitRun natural(c.natural, order, x, 0, false);
         for (const std::size_t offset : {std::size_t{0}, std::size_t{4}})
         {
             Guarded<float> re(n, offset);
@@ -171,7 +216,8 @@ TEST_P(SplitFft, BitReversedInPlaceEqualsNaturalOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, SplitFft, testing::ValuesIn(splitCases), splitCaseName);
+INSTANTIATE_TEST_SUITE_P(Kernels, BitReversedFft, testing::ValuesIn(bitReversedCases),
+                         [](const testing::TestParamInfo<BitReversedCase>& info) { return splitCaseName({info.param.natural, 0}); });
 
 // Builds whose plans agree for a size give the same bits (AVX reads the other table form, with the
 // same values); where plans differ, the results differ only by rounding, which the reference
