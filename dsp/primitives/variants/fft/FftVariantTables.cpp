@@ -12,15 +12,14 @@ std::uint32_t reverseBits(std::uint32_t value, int bits)
     return result;
 }
 
-// cos and sin of 2 pi a/L in double, folded into the first octant so that the argument of the
-// library call is small and the quadrant points come out exactly 0 and 1.
+// cos and sin of 2 pi a/period (period a multiple of 4) in double: a = q period/4 + r, the angle of
+// r folded to at most an eighth of a turn, so that the library's argument is small and the quarter
+// turns come out exactly 0 and +-1.
 void unitCircle(std::size_t a, std::size_t period, double& c, double& s)
 {
-    a %= period;
-    // In eighths: a = q L/4 + r with 0 <= r < L/4.
     const std::size_t quarter = period / 4;
-    const std::size_t q = quarter == 0 ? 0 : a / quarter;
-    const std::size_t r = quarter == 0 ? a : a % quarter;
+    const std::size_t q = a % period / quarter;
+    const std::size_t r = a % quarter;
     double cr = 1.0;
     double sr = 0.0;
     if (r != 0)
