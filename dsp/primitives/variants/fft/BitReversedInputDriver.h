@@ -3,7 +3,6 @@
 
 static_assert(B::areaGroup == 4, "the destination is SplitComplex4");
 
-// Forward transform of bit-reversed (re, im) into one SplitComplex4 sequence at dst, every pass in dst.
 void bitReversedIntoGroups(const float* re, const float* im, std::int64_t size, const float* twiddles, float* dst)
 {
     const auto n = static_cast<std::size_t>(size);

@@ -4,7 +4,7 @@
 // B::chunked (passes of span up to chunkValues run chunk by chunk) and B::vectorBytes (alignment
 // of the widest stores).
 
-// Four lanes of plain floats: the direct 8-point transform in the same formulas as the passes.
+// One lane of plain floats: the direct 8-point transform with the same formulas as the passes.
 struct ScalarLanes
 {
     using Reg = float;
