@@ -32,7 +32,7 @@ FLOORS = {
     PLATFORM: [],
     "dsp/primitives/vector": [PLATFORM],
     "dsp/primitives/fft": [PLATFORM, "dsp/primitives/vector"],
-    "dsp/primitives/variants": [PLATFORM],
+    "dsp/primitives/variants": [PLATFORM, "dsp/primitives/fft"],
     VECTOR: [PLATFORM, *PRIMITIVES],
     CONTAINERS: [PLATFORM, VECTOR],
     "dsp/engine": [PLATFORM, *PRIMITIVES, VECTOR, CONTAINERS],
