@@ -102,7 +102,7 @@ void EditablePopupMenu::ItemComponent::resized()
 
 void EditablePopupMenu::ItemComponent::buttonClicked(juce::Button*)
 {
-    if (popup.mode == deleting)
+    if (deletable && popup.mode == deleting)
         popup.deleteItemAt(index);
 }
 
@@ -209,7 +209,8 @@ bool EditablePopupMenu::keyPressed(const juce::KeyPress& key)
 
 void EditablePopupMenu::inputAttemptWhenModal()
 {
-    const auto click = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    // Where the click that reached another component was pressed (not the pointer's live position).
+    const auto click = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownPosition().roundToInt();
     if (comboBox->getScreenBounds().contains(click))
         postCommandMessage(closeLaterCommand);
     else

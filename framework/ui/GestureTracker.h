@@ -110,8 +110,8 @@ public:
     struct Listener
     {
         virtual ~Listener() = default;
-        virtual void startMerged(GestureMerger&, int count, const GestureTracker::Gesture&) {}
-        virtual void endMerged(GestureMerger&, int count, const GestureTracker::Gesture&) {}
+        virtual void startMerged(GestureMerger&, int /*count*/, const GestureTracker::Gesture&) {}
+        virtual void endMerged(GestureMerger&, int /*count*/, const GestureTracker::Gesture&) {}
     };
 
     explicit GestureMerger(int mergeIntervalMs);

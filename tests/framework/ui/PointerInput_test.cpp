@@ -1,0 +1,220 @@
+#include "framework/ui/ConsecutiveClickAggregator.h"
+#include "framework/ui/GestureTracker.h"
+#include "tests/framework/ui/DesktopFixture.h"
+
+#include <vector>
+
+// The click aggregator and the gesture tracker, fed with mouse events made by the test.
+
+namespace
+{
+using Aggregator = tavrin::ConsecutiveClickAggregator;
+using Tracker = tavrin::GestureTracker;
+
+struct Delivery
+{
+    juce::String kind;
+    int clicks;
+    juce::Point<int> downAt;
+};
+
+struct RecordingAggregatorListener : Aggregator::Listener
+{
+    void mousePressed(const Aggregator::Event& e) override { log.push_back({"pressed", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
+    void mouseDown(const Aggregator::Event& e) override { log.push_back({"down", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
+    void mouseDrag(const Aggregator::Event& e) override { log.push_back({"drag", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
+    void mouseUp(const Aggregator::Event& e) override { log.push_back({"up", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
+
+    juce::StringArray kinds() const
+    {
+        juce::StringArray k;
+        for (const auto& d : log)
+            k.add(d.kind + juce::String(d.clicks));
+        return k;
+    }
+    std::vector<Delivery> log;
+};
+
+class PointerInputTest : public tavrin::test::DesktopFixture
+{
+public:
+    // An event on `area` (placed at the screen origin) at a local point, pressed at downAt.
+    juce::MouseEvent event(juce::Point<int> at, juce::Point<int> downAt, juce::int64 timeMs, juce::int64 downTimeMs,
+                           bool dragged = false)
+    {
+        return {juce::Desktop::getInstance().getMainMouseSource(),
+                at.toFloat(),
+                juce::ModifierKeys(),
+                juce::MouseInputSource::defaultPressure,
+                juce::MouseInputSource::defaultOrientation,
+                juce::MouseInputSource::defaultRotation,
+                juce::MouseInputSource::defaultTiltX,
+                juce::MouseInputSource::defaultTiltY,
+                &area,
+                &area,
+                juce::Time(timeMs),
+                downAt.toFloat(),
+                juce::Time(downTimeMs),
+                1,
+                dragged};
+    }
+
+    juce::Component area;
+};
+
+TEST_F(PointerInputTest, ClicksAreCountedWithinTheDelayAndNearTheFirstPress)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Aggregator&, PointerInputTest&)> input;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        {"single click, delivered when the delay ends",
+         [](Aggregator& a, PointerInputTest& t) {
+             a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
+             a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000));
+         },
+         {"pressed1", "down1", "up1"}},
+        {"double click: one down and one up with two clicks",
+         [](Aggregator& a, PointerInputTest& t) {
+             a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
+             a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000));
+             a.mouseDown(t.event({11, 10}, {11, 10}, 1020, 1020));
+             a.mouseUp(t.event({11, 10}, {11, 10}, 1030, 1020));
+         },
+         {"pressed1", "down2", "up2"}},
+        {"a second press far away is a press of its own",
+         [](Aggregator& a, PointerInputTest& t) {
+             a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
+             a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000));
+             a.mouseDown(t.event({200, 10}, {200, 10}, 1020, 1020));
+             a.mouseUp(t.event({200, 10}, {200, 10}, 1030, 1020));
+         },
+         {"pressed1", "pressed1", "down1", "up1", "down1", "up1"}},
+        {"a drag delivers the down at once",
+         [](Aggregator& a, PointerInputTest& t) {
+             a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
+             a.mouseDrag(t.event({30, 10}, {10, 10}, 1010, 1000, true));
+             a.mouseUp(t.event({30, 10}, {10, 10}, 1020, 1000, true));
+         },
+         {"pressed1", "down1", "drag1", "up1"}},
+        {"a release without a press goes straight through",
+         [](Aggregator& a, PointerInputTest& t) { a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000)); },
+         {"up1"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        Aggregator aggregator(40, 3, 5.0);
+        RecordingAggregatorListener listener;
+        aggregator.addListener(&listener);
+        c.input(aggregator, *this);
+        EXPECT_TRUE(runUntil([&] { return aggregator.getNumPending() == 0; })) << c.name;
+        EXPECT_EQ(listener.kinds(), c.expected) << c.name;
+    }
+}
+
+TEST_F(PointerInputTest, ReachingTheClickLimitDeliversWithoutWaiting)
+{
+    Aggregator aggregator(60000, 2, 5.0);
+    RecordingAggregatorListener listener;
+    aggregator.addListener(&listener);
+    aggregator.mouseDown(event({10, 10}, {10, 10}, 1000, 1000));
+    aggregator.mouseUp(event({10, 10}, {10, 10}, 1010, 1000));
+    aggregator.mouseDown(event({10, 10}, {10, 10}, 1020, 1020));
+    aggregator.mouseUp(event({10, 10}, {10, 10}, 1030, 1020));
+    EXPECT_EQ(listener.kinds(), juce::StringArray({"pressed1", "down2", "up2"}));
+    EXPECT_EQ(aggregator.getNumPending(), 0);
+}
+
+TEST_F(PointerInputTest, APressOfADeletedComponentIsNeverMatchedAgain)
+{
+    Aggregator aggregator(60000, 5, 5.0);
+    RecordingAggregatorListener listener;
+    aggregator.addListener(&listener);
+    {
+        juce::Component gone;
+        aggregator.mouseDown({juce::Desktop::getInstance().getMainMouseSource(), {10, 10}, {}, 1, 0, 0, 0, 0, &gone,
+                              &gone, juce::Time(1000), {10, 10}, juce::Time(1000), 1, false});
+    }
+    aggregator.mouseDown(event({10, 10}, {10, 10}, 1020, 1020));
+    EXPECT_EQ(aggregator.getNumPending(), 2);
+}
+
+TEST(GestureTracker, StepsHaveADirectionAndStillnessStopsTheSpeed)
+{
+    struct Step
+    {
+        juce::Point<int> step;
+        int direction;
+    };
+    const Step steps[] = {{{0, -3}, Tracker::up},    {{0, 3}, Tracker::down}, {{-3, 0}, Tracker::left},
+                          {{3, 0}, Tracker::right},  {{2, -2}, Tracker::right}, {{-2, 2}, Tracker::left},
+                          {{0, 0}, Tracker::left}};
+    for (const auto& s : steps)
+        EXPECT_EQ(Tracker::directionOf(s.step), s.direction) << s.step.toString();
+
+    Tracker::Gesture gesture;
+    gesture.keepHistory = true;
+    gesture.samples = {{0, {0, 0}}};
+    gesture.addSample(100, {30, 40});
+    EXPECT_DOUBLE_EQ(gesture.distance, 50.0);
+    EXPECT_DOUBLE_EQ(gesture.speed, 500.0);
+    EXPECT_EQ(gesture.lastDirection, Tracker::down);
+    gesture.addSample(200, {30, 40}); // still for 0.1 s: speed kept
+    EXPECT_DOUBLE_EQ(gesture.speed, 500.0);
+    gesture.addSample(401, {30, 40}); // still for more than 0.2 s
+    EXPECT_DOUBLE_EQ(gesture.speed, 0.0);
+    EXPECT_EQ(gesture.samples.size(), 2u) << "still samples are not recorded";
+}
+
+TEST(GestureTracker, AveragingGesturesOfDifferentDirectionsLeavesNone)
+{
+    Tracker::Gesture upwards, rightwards;
+    upwards.samples = {{0, {10, 10}}, {0, {10, 10}}};
+    upwards.addSample(100, {10, 0});
+    rightwards.samples = {{0, {20, 20}}, {0, {20, 20}}};
+    rightwards.addSample(100, {40, 20});
+
+    Tracker::Gesture average;
+    Tracker::mergeInto(average, upwards, 0);
+    Tracker::mergeInto(average, rightwards, 1);
+    EXPECT_EQ(average.directionDistance, (std::array<double, 5>{1.0, 0.0, 0.0, 0.0, 0.0}));
+    EXPECT_DOUBLE_EQ(average.distance, (10.0 + 20.0) / 2.0);
+    EXPECT_EQ(average.samples.front().position, juce::Point<int>(15, 15));
+    EXPECT_EQ(average.samples.back().position, juce::Point<int>(25, 10));
+    EXPECT_EQ(average.orientation(), 0);
+}
+
+TEST_F(PointerInputTest, PointersOfDifferentKindsAtOnePlaceAreSeparateGestures)
+{
+    struct Recorder : Tracker::Listener
+    {
+        void gestureEnded(Tracker&, const Tracker::Gesture&) override { ++ended; }
+        void allGesturesEnded(Tracker&) override { ++allEnded; }
+        int ended = 0, allEnded = 0;
+    } recorder;
+    Tracker tracker;
+    tracker.addListener(&recorder);
+
+    auto mouseDown = event({10, 10}, {10, 10}, 1000, 1000);
+    tracker.mouseDown(mouseDown);
+    tracker.mouseDrag(event({20, 10}, {10, 10}, 1100, 1000, true));
+    ASSERT_EQ(tracker.getGestures().size(), 1u);
+    EXPECT_DOUBLE_EQ(tracker.getGestures()[0].distance, 10.0);
+
+    // Another press at the same time and place but a different time of press: another gesture.
+    tracker.mouseDown(event({10, 10}, {10, 10}, 1200, 1200));
+    EXPECT_EQ(tracker.getGestures().size(), 2u);
+    EXPECT_EQ(tracker.getNumUnfinished(), 2);
+    tracker.mouseUp(event({20, 10}, {10, 10}, 1300, 1000, true));
+    EXPECT_EQ(recorder.allEnded, 0);
+    tracker.mouseUp(event({10, 10}, {10, 10}, 1300, 1200));
+    EXPECT_EQ(recorder.ended, 2);
+    EXPECT_EQ(recorder.allEnded, 1);
+    EXPECT_TRUE(tracker.getGestures().empty());
+}
+
+} // namespace
