@@ -1,7 +1,6 @@
 #include "framework/ui/BlurredPath.h"
 
 #include "framework/layout/ComponentSelector.h"
-#include "framework/ui/ComponentOwnedObjectDeleteHelper.h"
 
 #include <cmath>
 
@@ -10,6 +9,27 @@ namespace tavrin
 
 namespace
 {
+// Deletes the shadows added to a drawable when the drawable goes, unless something deleted them
+// first (a DrawableComposite deletes all its children itself). Deletes itself with the drawable.
+class AddedShadows : public juce::ComponentListener
+{
+public:
+    explicit AddedShadows(juce::Component& drawable) { drawable.addComponentListener(this); }
+
+    void add(juce::Component& shadow) { shadows.add(&shadow); }
+
+    void componentBeingDeleted(juce::Component& drawable) override
+    {
+        drawable.removeComponentListener(this);
+        for (auto& shadow : shadows)
+            delete shadow.getComponent();
+        delete this;
+    }
+
+private:
+    juce::Array<juce::Component::SafePointer<juce::Component>> shadows;
+};
+
 juce::Path movedToOrigin(const juce::Path& path)
 {
     const auto topLeft = path.getBounds().getTopLeft();
@@ -47,16 +67,19 @@ void addBlurredPaths(juce::Component& drawable, const juce::DropShadow& shadow)
     const auto paths =
         ComponentSelector::findAll({"**", ComponentSelector::typeStep<juce::DrawablePath>()}, &drawable);
 
+    AddedShadows* owner = nullptr;
     for (auto* found : paths)
     {
         auto* source = dynamic_cast<juce::DrawablePath*>(found);
         if (source == nullptr)
             continue;
-        auto blurred = std::make_unique<BlurredPath>(source->getPath(), shadow);
+        if (owner == nullptr)
+            owner = new AddedShadows(drawable);
+
+        auto* blurred = new BlurredPath(source->getPath(), shadow);
         blurred->setVisible(true);
-        drawable.addChildComponent(blurred.get(), 0);
-        // The drawable it decorates owns it, and deletes it after itself.
-        ComponentOwnedObjectDeleteHelper<juce::Component>::attach(drawable, std::move(blurred));
+        drawable.addChildComponent(blurred, 0);
+        owner->add(*blurred);
     }
 }
 
