@@ -1,5 +1,6 @@
 #include "framework/ui/ButtonDrawableAdapter.h"
 #include "framework/ui/EditableComboBox.h"
+#include "framework/ui/EditableComboBoxLookAndFeel.h"
 #include "framework/ui/EditablePopupMenu.h"
 #include "framework/ui/TvrLookAndFeel.h"
 #include "tests/framework/ui/DesktopFixture.h"
@@ -62,11 +63,37 @@ TEST_F(EditableComboBoxTest, OpensBelowTheBoxAtTheGivenHeight)
     EXPECT_EQ(listener.shows, 1);
     EXPECT_EQ(popup.getScreenBounds(), juce::Rectangle<int>(120, 144, 160, 76)); // 100 - 24
     EXPECT_TRUE(popup.isCurrentlyModal());
-
-    tavrin::test::RenderSheet sheet("EditableComboBox");
-    sheet.add("open", tavrin::test::renderComponent(popup));
     popup.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_TRUE(closed());
+}
+
+TEST_F(EditableComboBoxTest, SheetOfThePopupInItsThreeModes)
+{
+    tavrin::DrawHelpers::Configuration configuration;
+    configuration.enabled.fillColour = juce::Colour(0xff2a2a2a);
+    configuration.disabled = configuration.enabled;
+    tavrin::EditableComboBoxLookAndFeel boxLook(tavrin::DrawHelpers::ConfigurationStack{configuration}, *box, 0, {});
+    box->setLookAndFeel(&boxLook);
+    box->setColour(tavrin::EditableComboBox::addButtonColourId, juce::Colour(0xff3a7bd5));
+    box->setColour(tavrin::EditableComboBox::deleteButtonColourId, juce::Colour(0xffd5473a));
+    box->setSelectedItemIndex(1, juce::dontSendNotification);
+    box->setPopupHeight(-1);
+
+    tavrin::test::RenderSheet sheet("EditableComboBox");
+    auto& popup = open();
+    sheet.add("open", tavrin::test::renderComponent(popup));
+    popup.getDeleteButton().triggerClick();
+    dispatchPending();
+    sheet.add("deleting", tavrin::test::renderComponent(popup));
+    popup.getAddButton().triggerClick();
+    dispatchPending();
+    popup.getNameEditor().setText("Werckmeister");
+    sheet.add("adding", tavrin::test::renderComponent(popup));
+    EXPECT_EQ(popup.getMode(), tavrin::EditablePopupMenu::adding);
+
+    popup.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(closed());
+    box->setLookAndFeel(nullptr);
 }
 
 TEST_F(EditableComboBoxTest, DeletingKeepsTheSelectedItemWhereItCan)
