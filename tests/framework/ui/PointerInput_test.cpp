@@ -1,4 +1,5 @@
 #include "framework/ui/ConsecutiveClickAggregator.h"
+#include "framework/ui/GestureRecogniser.h"
 #include "framework/ui/GestureTracker.h"
 #include "tests/framework/ui/DesktopFixture.h"
 
@@ -188,7 +189,7 @@ TEST(GestureTracker, AveragingGesturesOfDifferentDirectionsLeavesNone)
     EXPECT_EQ(average.orientation(), 0);
 }
 
-TEST_F(PointerInputTest, PointersOfDifferentKindsAtOnePlaceAreSeparateGestures)
+TEST_F(PointerInputTest, PressesAtOnePlaceButAtDifferentTimesAreSeparateGestures)
 {
     struct Recorder : Tracker::Listener
     {
@@ -205,7 +206,7 @@ TEST_F(PointerInputTest, PointersOfDifferentKindsAtOnePlaceAreSeparateGestures)
     ASSERT_EQ(tracker.getGestures().size(), 1u);
     EXPECT_DOUBLE_EQ(tracker.getGestures()[0].distance, 10.0);
 
-    // Another press at the same time and place but a different time of press: another gesture.
+    // Another press at the same place but pressed at another time: another gesture.
     tracker.mouseDown(event({10, 10}, {10, 10}, 1200, 1200));
     EXPECT_EQ(tracker.getGestures().size(), 2u);
     EXPECT_EQ(tracker.getNumUnfinished(), 2);
@@ -217,4 +218,85 @@ TEST_F(PointerInputTest, PointersOfDifferentKindsAtOnePlaceAreSeparateGestures)
     EXPECT_TRUE(tracker.getGestures().empty());
 }
 
+} // namespace
+
+namespace
+{
+struct RecognitionLog : tavrin::GestureRecogniser::Listener
+{
+    void longPressed(tavrin::GestureRecogniser&) override { ++longPresses; }
+    void gestureChanged(tavrin::GestureRecogniser& r) override { kinds.add(r.getKind()); }
+    void gestureOver(tavrin::GestureRecogniser&) override { ++overs; }
+    int longPresses = 0, overs = 0;
+    juce::Array<int> kinds;
+};
+
+tavrin::GestureRecogniser::Tuning quickTuning()
+{
+    tavrin::GestureRecogniser::Tuning tuning;
+    tuning.periodMs = {50, 50, 50};
+    return tuning;
+}
+
+TEST_F(PointerInputTest, AStillPressBecomesALongPressAfterItsPeriod)
+{
+    tavrin::GestureRecogniser recogniser(quickTuning());
+    RecognitionLog log;
+    recogniser.addListener(&log);
+    auto& tracker = recogniser.getTracker();
+
+    tracker.mouseDown(event({10, 10}, {10, 10}, 1000, 1000));
+    EXPECT_EQ(recogniser.getKind(), tavrin::GestureRecogniser::press);
+    ASSERT_TRUE(runUntil([&] { return log.longPresses == 1; }));
+    EXPECT_TRUE(recogniser.isLongPress());
+
+    tracker.mouseDrag(event({11, 10}, {10, 10}, 1400, 1000, true)); // within the tap distance
+    EXPECT_EQ(recogniser.getKind(), tavrin::GestureRecogniser::press);
+    tracker.mouseUp(event({11, 10}, {10, 10}, 1500, 1000, true));
+    EXPECT_EQ(log.overs, 1);
+    EXPECT_EQ(recogniser.getKind(), tavrin::GestureRecogniser::noKind);
+}
+
+TEST_F(PointerInputTest, TwoPointersMovingApartPinchOutAndTogetherPinchIn)
+{
+    struct Case
+    {
+        int spread; // pixels each pointer moves away from the other (negative: towards)
+        bool scalesUp;
+    };
+    for (const Case c : {Case{30, true}, Case{-30, false}})
+    {
+        tavrin::GestureRecogniser recogniser(quickTuning());
+        auto& tracker = recogniser.getTracker();
+        tracker.mouseDown(event({100, 100}, {100, 100}, 1000, 1000));
+        tracker.mouseDown(event({300, 100}, {300, 100}, 1001, 1001));
+        tracker.mouseDrag(event({100 - c.spread, 100}, {100, 100}, 1100, 1000, true));
+        tracker.mouseDrag(event({300 + c.spread, 100}, {300, 100}, 1101, 1001, true));
+
+        EXPECT_EQ(recogniser.getKind(), tavrin::GestureRecogniser::pinch) << c.spread;
+        EXPECT_EQ(recogniser.getScale() > 1.0, c.scalesUp) << recogniser.getScale();
+        EXPECT_EQ(recogniser.getOrientation(), 1) << "both horizontal";
+        EXPECT_EQ(recogniser.getMaxPointers(), 2);
+    }
+}
+
+TEST_F(PointerInputTest, ALongFastStrokeIsASwipeAndASlowOneADrag)
+{
+    struct Case
+    {
+        juce::int64 durationMs;
+        int kind;
+    };
+    for (const Case c : {Case{50, tavrin::GestureRecogniser::swipe}, Case{4000, tavrin::GestureRecogniser::drag}})
+    {
+        tavrin::GestureRecogniser recogniser(quickTuning());
+        auto& tracker = recogniser.getTracker();
+        // 60 mm to the right, in one step, at the display's own density.
+        const int length = juce::roundToInt(tavrin::millimetresToPixels(60.0, {100, 100}));
+        tracker.mouseDown(event({100, 100}, {100, 100}, 1000, 1000));
+        tracker.mouseDrag(event({100 + length, 100}, {100, 100}, 1000 + c.durationMs, 1000, true));
+        EXPECT_EQ(recogniser.getKind(), c.kind) << c.durationMs;
+        EXPECT_EQ(recogniser.getDirection(), tavrin::GestureTracker::right);
+    }
+}
 } // namespace
