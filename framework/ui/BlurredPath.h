@@ -13,7 +13,7 @@ class BlurredPath : public juce::Drawable
 public:
     // The shadow is drawn for the path moved to the origin, whole pixels.
     BlurredPath(const juce::Path& path, const juce::DropShadow& shadow);
-    BlurredPath(const juce::Path& path, const juce::Path& shadowPath, const juce::DropShadow& shadow);
+    BlurredPath(const juce::Path& source, const juce::Path& outlineOfShadow, const juce::DropShadow& look);
 
     void paint(juce::Graphics& g) override;
     std::unique_ptr<juce::Drawable> createCopy() const override;

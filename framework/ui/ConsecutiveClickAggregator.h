@@ -1,11 +1,10 @@
 #pragma once
 
-// Holds each mouse-down back for delayMs; further presses of the same kind of pointer near the first
-// one within that time raise its click count instead of starting a new press. When the delay ends,
-// listeners get one mouse-down with the final count, then the matching mouse-up if the button was
-// already released; a drag ends the wait at once, and reaching maxClicks on a release delivers at
-// once. Positions are compared in screen pixels, the allowed distance given in millimetres for the
-// display under the pointer. Message thread only.
+// Delays every press by delayMs and counts the presses that follow it closely: same pointer kind,
+// near enough, before the delay is over. Listeners then see a single press carrying the count, and
+// its release right after if the pointer is already up. Dragging, or releasing at maxClicks, stops
+// the wait early. Distances are measured on screen in pixels; the limit is given in millimetres and
+// converted with the density of the display under the pointer. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

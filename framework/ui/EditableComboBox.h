@@ -1,8 +1,8 @@
 #pragma once
 
-// A combo box whose drop-down is an EditablePopupMenu: the items in a scrolling list, plus an action
-// row to add an item (typing its name) or delete items that are not protected. Listeners hear when
-// the popup is about to open, when an item was added and when one was deleted.
+// A combo box with an EditablePopupMenu as its drop-down: a scrolling list of the entries above a row
+// of two buttons, one to type in a new entry, one to remove entries (except protected ones). The
+// listeners are told before the list opens and after each entry is added or removed.
 //
 // The popup is opened by a posted message, so that the click that asked for it is over first; the
 // message refers to the box weakly and does nothing once the box is gone. A box deleted while its
@@ -23,9 +23,9 @@ public:
     // Colours looked up on the box; the library registers no values for them.
     enum ColourIds
     {
-        deleteHighlightColourId = 0x0FEDCBA0, // text of a hovered deletable row in delete mode
-        addButtonColourId = 0x0FEDCBA1,       // the add button while adding
-        deleteButtonColourId = 0x0FEDCBA2     // the delete buttons while deleting
+        deleteHighlightColourId = 0x0FEDCBA0, // an entry under the pointer that a click would remove
+        addButtonColourId = 0x0FEDCBA1,       // "+" while a name is typed
+        deleteButtonColourId = 0x0FEDCBA2     // "-" buttons while removing
     };
 
     struct Listener

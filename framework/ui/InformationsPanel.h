@@ -1,8 +1,7 @@
 #pragma once
 
-// The about panel, 300 x 300: the product title over the information background and four buttons
-// that open the user manual, open the product web page, copy the system information to the
-// clipboard and close the panel. The manual, the manual's web address and the web page come from
+// The about panel, 300 x 300: the product's title and footer, then four buttons: the manual, the
+// maker's site, the system information put on the clipboard, and Close. The manual, the manual's web address and the web page come from
 // the product information of the tvrLookAndFeel in effect. It deletes itself when dismissed (Close,
 // Escape, a double click, a click outside, a successful launch). Message thread only.
 

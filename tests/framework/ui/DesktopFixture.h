@@ -8,6 +8,8 @@
 
 #include "tests/framework/binding/MessageThreadFixture.h"
 
+#include "framework/ui/TvrLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tavrin::test
@@ -15,6 +17,26 @@ namespace tavrin::test
 
 // Interns the window-manager atoms once; false when no display can be opened.
 bool prepareDisplay();
+
+// A window on the desktop in the library's look, for panels, dialogs and popups to open over.
+struct LookedWindow
+{
+    explicit LookedWindow(juce::Rectangle<int> screenBounds)
+    {
+        window.setLookAndFeel(&lookAndFeel);
+        window.setBounds(screenBounds);
+        window.addToDesktop(0);
+        window.setVisible(true);
+    }
+    ~LookedWindow()
+    {
+        window.removeFromDesktop();
+        window.setLookAndFeel(nullptr);
+    }
+
+    tavrin::tvrLookAndFeel lookAndFeel;
+    juce::Component window;
+};
 
 // Constructed before the message thread fixture, so that JUCE's window system, made with it, finds
 // the atoms already there.

@@ -10,22 +10,9 @@ namespace
 class DialogTest : public tavrin::test::DesktopFixture
 {
 protected:
-    void SetUp() override
-    {
-        DesktopFixture::SetUp();
-        owner.setLookAndFeel(&lookAndFeel);
-        owner.setBounds(50, 50, 500, 400);
-        owner.addToDesktop(0);
-        owner.setVisible(true);
-    }
-    void TearDown() override
-    {
-        owner.removeFromDesktop();
-        owner.setLookAndFeel(nullptr);
-    }
-
-    tavrin::tvrLookAndFeel lookAndFeel;
-    juce::Component owner;
+    tavrin::test::LookedWindow desktop{{50, 50, 500, 400}};
+    tavrin::tvrLookAndFeel& lookAndFeel = desktop.lookAndFeel;
+    juce::Component& owner = desktop.window;
 };
 
 TEST_F(DialogTest, IdealWidthCoversTheTextBetween200And1000Pixels)

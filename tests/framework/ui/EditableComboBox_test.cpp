@@ -25,10 +25,6 @@ protected:
     void SetUp() override
     {
         DesktopFixture::SetUp();
-        window.setLookAndFeel(&lookAndFeel);
-        window.setBounds(100, 100, 300, 300);
-        window.addToDesktop(0);
-        window.setVisible(true);
         box = std::make_unique<tavrin::EditableComboBox>();
         window.addAndMakeVisible(*box);
         box->setBounds(20, 20, 160, 24);
@@ -39,8 +35,6 @@ protected:
     {
         box.reset();
         EXPECT_TRUE(runUntilIdle());
-        window.removeFromDesktop();
-        window.setLookAndFeel(nullptr);
     }
 
     tavrin::EditablePopupMenu& open()
@@ -51,8 +45,8 @@ protected:
     }
     bool closed() { return runUntil([&] { return box->getPopup() == nullptr; }); }
 
-    tavrin::tvrLookAndFeel lookAndFeel;
-    juce::Component window;
+    tavrin::test::LookedWindow desktop{{100, 100, 300, 300}};
+    juce::Component& window = desktop.window;
     std::unique_ptr<tavrin::EditableComboBox> box;
     RecordingBoxListener listener;
 };

@@ -43,15 +43,6 @@ protected:
         lookAndFeel.setProductInformation({"Melvora", "1.3.0+2007167", "https://example.org/Melvora",
                                            manual.getFile().getFullPathName(), "https://example.org/manual.pdf"});
         manual.getFile().replaceWithText("%PDF-1.4");
-        owner.setLookAndFeel(&lookAndFeel);
-        owner.setBounds(50, 50, 500, 400);
-        owner.addToDesktop(0);
-        owner.setVisible(true);
-    }
-    void TearDown() override
-    {
-        owner.removeFromDesktop();
-        owner.setLookAndFeel(nullptr);
     }
 
     juce::Component::SafePointer<tavrin::InformationsPanel> showPanel()
@@ -63,8 +54,9 @@ protected:
     }
 
     juce::TemporaryFile manual{".pdf"};
-    tavrin::tvrLookAndFeel lookAndFeel;
-    juce::Component owner;
+    tavrin::test::LookedWindow desktop{{50, 50, 500, 400}};
+    tavrin::tvrLookAndFeel& lookAndFeel = desktop.lookAndFeel;
+    juce::Component& owner = desktop.window;
     LaunchRecorder recorder;
 };
 
