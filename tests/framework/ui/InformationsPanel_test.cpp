@@ -140,6 +140,18 @@ TEST(DocumentOpener, RefusesWhatIsNotARegularFileOrAnHttpsAddress)
     EXPECT_EQ(recorder.launches[0].size(), 2) << "the address stays one argument";
 }
 
+// A shell would split "x;false" into two commands and report the failure of the second.
+TEST(DocumentOpener, TheLauncherStartsTheProgramWithoutAShell)
+{
+    const auto launch = [](std::initializer_list<const char*> words) {
+        return tavrin::launchWithoutShell(juce::StringArray(words));
+    };
+    EXPECT_TRUE(launch({"test", "x;false"}));
+    EXPECT_TRUE(launch({"test", "$(false)"}));
+    EXPECT_FALSE(launch({"false"}));
+    EXPECT_FALSE(launch({"/nonexistent/opener", "x"}));
+}
+
 TEST(DocumentOpener, FindsTheManualInTheDataFolders)
 {
     juce::TemporaryFile home, system;
