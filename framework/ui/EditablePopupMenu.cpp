@@ -109,6 +109,8 @@ void EditablePopupMenu::ItemComponent::buttonClicked(juce::Button*)
 EditablePopupMenu::EditablePopupMenu(EditableComboBox& box, juce::Array<EditableComboBox::Listener*>* boxListeners)
     : juce::Component("menu"), comboBox(&box), listeners(boxListeners)
 {
+    // The rows are measured with the box's look, before the box hands it over.
+    setLookAndFeel(&box.getLookAndFeel());
     addChildComponent(contentWrapper);
     root.setComponentNotOwned(&contentWrapper);
     root.applyMarkup(popupMarkup, {{"buttonHeight", juce::String(buttonHeight).toStdString()}});
