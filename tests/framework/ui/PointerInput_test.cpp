@@ -300,3 +300,42 @@ TEST_F(PointerInputTest, ALongFastStrokeIsASwipeAndASlowOneADrag)
     }
 }
 } // namespace
+
+namespace
+{
+struct MergeLog : tavrin::GestureMerger::Listener
+{
+    void startMerged(tavrin::GestureMerger&, int count, const tavrin::GestureTracker::Gesture& g) override
+    {
+        starts.add(count);
+        startAt = g.samples.front().position;
+    }
+    void endMerged(tavrin::GestureMerger&, int count, const tavrin::GestureTracker::Gesture& g) override
+    {
+        ends.add(count);
+        endAt = g.samples.back().position;
+    }
+    juce::Array<int> starts, ends;
+    juce::Point<int> startAt, endAt;
+};
+
+TEST_F(PointerInputTest, PressesCloseInTimeMergeIntoOneAveragedStartAndEnd)
+{
+    tavrin::GestureMerger merger(40);
+    MergeLog log;
+    merger.addListener(&log);
+    auto& tracker = merger.getTracker();
+
+    tracker.mouseDown(event({100, 100}, {100, 100}, 1000, 1000));
+    tracker.mouseDown(event({200, 300}, {200, 300}, 1005, 1005));
+    ASSERT_TRUE(runUntil([&] { return !log.starts.isEmpty(); }));
+    EXPECT_EQ(log.starts, juce::Array<int>({2}));
+    EXPECT_EQ(log.startAt, juce::Point<int>(150, 200));
+    EXPECT_TRUE(log.ends.isEmpty()) << "the pointers are still down";
+
+    tracker.mouseUp(event({110, 100}, {100, 100}, 1100, 1000, true));
+    tracker.mouseUp(event({210, 300}, {200, 300}, 1100, 1005, true));
+    EXPECT_EQ(log.ends, juce::Array<int>({2}));
+    EXPECT_EQ(log.endAt, juce::Point<int>(160, 200));
+}
+} // namespace
