@@ -67,7 +67,6 @@ public:
     EditablePopupMenu* getPopup() const { return popup.get(); }
 
 private:
-    friend class EditablePopupMenu;
     class ShowPopupMessage;
 
     void openPopup();
