@@ -1,6 +1,7 @@
 # Run after a test executable is built (cmake -P): lists its GoogleTest cases and writes CTEST_FILE
 # with one CTest entry per test suite, which runs the suite's cases in one process.
-# Inputs: TEST_EXECUTABLE, TEST_NAME (the executable's target name), CTEST_FILE.
+# Inputs: TEST_EXECUTABLE, TEST_NAME (the executable's target name), CTEST_FILE, and TEST_LAUNCHER (a
+# program that runs each suite's command, or empty).
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -15,12 +16,16 @@ endif()
 # Suites start a line ("Suite." or "Instance/Suite.  # TypeParam = ..."); their cases follow, indented.
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+set(launcher "")
+if(NOT TEST_LAUNCHER STREQUAL "")
+  set(launcher "[==[${TEST_LAUNCHER}]==] ")
+endif()
 set(script "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
     string(APPEND script
-      "add_test([==[${TEST_NAME}:${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+      "add_test([==[${TEST_NAME}:${suite}]==] ${launcher}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
   endif()
 endforeach()
 if(script STREQUAL "")

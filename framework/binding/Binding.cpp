@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -128,9 +129,7 @@ template <typename T>
 void Binding<T>::setValidation(Validation<T>* newValidation)
 {
     validation.reset(newValidation);
-
-    for (auto* provider : providers)
-        provider->validationChanged();
+    forEachProvider([](Provider<T>& provider) { provider.validationChanged(); });
 }
 
 template <typename T>
@@ -166,15 +165,24 @@ void Binding<T>::removeProvider(ProviderBase* provider)
         typed->bindingChanged();
     }
 
-    providers.remove(typed);
+    unlinkProvider(typed);
     ownedProviders.removeObject(provider, true);
 }
 
 template <typename T>
 void Binding<T>::forgetProvider(Provider<T>* provider)
 {
-    providers.remove(provider);
+    unlinkProvider(provider);
     ownedProviders.removeObject(provider, false);
+}
+
+template <typename T>
+void Binding<T>::unlinkProvider(Provider<T>* provider)
+{
+    if (providerWalks == 0)
+        providers.remove(provider);
+    else
+        std::replace(providers.begin(), providers.end(), provider, static_cast<Provider<T>*>(nullptr));
 }
 
 template <typename T>
@@ -196,9 +204,10 @@ ValidationResult<T> Binding<T>::applyValue(const ValueChangedEvent<T>& event, bo
     notification.oldValue = value.load();
     value.store(candidate);
 
-    for (auto* provider : providers)
-        if (provider != nullptr && provider != event.source && provider->isDifferent(candidate))
-            provider->valueChanged(notification);
+    forEachProvider([&](Provider<T>& provider) {
+        if (&provider != event.source && provider.isDifferent(candidate))
+            provider.valueChanged(notification);
+    });
 
     return result;
 }

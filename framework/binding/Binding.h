@@ -8,8 +8,9 @@
 // with a rejection if the message can no longer run (the message loop has stopped or the binding has
 // gone). Bindings created inside a ScopedOwnerConstruction take values set on the constructing
 // thread directly. getValue is lock-free and safe on any thread, including the audio thread.
-// Bindings are created and destroyed, and providers added and removed, on the message thread; a
-// provider must not be added or removed from inside a notification of the same binding.
+// Bindings are created and destroyed, and providers added and removed, on the message thread. A
+// notification may remove or delete providers of the same binding, its own receiver included (a
+// widget deleted by a change of its own value): the walk skips them and the list is tidied after it.
 //
 // Floats: NaN and infinities are never stored, whatever the validation.
 // Ownership: the binding owns its validation and the providers added without an owner array, and
@@ -76,9 +77,14 @@ private:
 
     // Unlinks a provider that is being destroyed, without deleting it.
     void forgetProvider(Provider<T>* provider);
+    // During a walk over the providers an entry is blanked, not erased, so the walk's place stays valid.
+    void unlinkProvider(Provider<T>* provider);
+    template <typename Visit>
+    void forEachProvider(Visit&& visit);
 
     std::string name;
     std::list<Provider<T>*> providers;
+    int providerWalks = 0;
     juce::OwnedArray<ProviderBase> ownedProviders;
     std::unique_ptr<Validation<T>> validation;
     std::atomic<T> value{};
@@ -91,5 +97,20 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(Binding)
 };
+
+template <typename T>
+template <typename Visit>
+void Binding<T>::forEachProvider(Visit&& visit)
+{
+    ++providerWalks;
+
+    // Entries appended during the walk are visited too; blanked ones are skipped.
+    for (auto* provider : providers)
+        if (provider != nullptr)
+            visit(*provider);
+
+    if (--providerWalks == 0)
+        providers.remove(nullptr);
+}
 
 } // namespace tavrin::DataBinding

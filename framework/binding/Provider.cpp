@@ -64,18 +64,20 @@ template <typename T>
 void Provider<T>::startValueChangeSeries()
 {
     if (auto* attached = binding.get())
-        for (auto* other : attached->providers)
-            if (other != this)
-                other->onStartValueChangeSeries(this);
+        attached->forEachProvider([this](Provider& other) {
+            if (&other != this)
+                other.onStartValueChangeSeries(this);
+        });
 }
 
 template <typename T>
 void Provider<T>::endValueChangeSeries()
 {
     if (auto* attached = binding.get())
-        for (auto* other : attached->providers)
-            if (other != this)
-                other->onEndValueChangeSeries(this);
+        attached->forEachProvider([this](Provider& other) {
+            if (&other != this)
+                other.onEndValueChangeSeries(this);
+        });
 }
 
 template class Provider<int>;

@@ -5,16 +5,17 @@
 // owner's add or delete colour while active. Message thread.
 
 #include "framework/ui/ComboBoxLookAndFeel.h"
+#include "framework/ui/EditableComboBox.h"
 
 namespace tavrin
 {
 
-class EditableComboBoxLookAndFeel : public ComboBoxLookAndFeel
+class EditableComboBoxLookAndFeel : public ComboBoxLookAndFeel, public EditableComboBox::LookAndFeelMethods
 {
 public:
     // The owner's colours for an active add button and an active delete button.
-    static constexpr int addButtonColourId = 0xFEDCBA1;
-    static constexpr int deleteButtonColourId = 0xFEDCBA2;
+    static constexpr int addButtonColourId = EditableComboBox::addButtonColourId;
+    static constexpr int deleteButtonColourId = EditableComboBox::deleteButtonColourId;
 
     using ComboBoxLookAndFeel::ComboBoxLookAndFeel;
 
@@ -25,10 +26,13 @@ public:
     void drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
 
     // Active while toggled on.
-    void drawAddButton(juce::Graphics& g, juce::Button& button) { drawItemButton(g, button, addButton); }
-    void drawDeleteButton(juce::Graphics& g, juce::Button& button) { drawItemButton(g, button, deleteButton); }
+    void drawAddButton(juce::Graphics& g, juce::Button& button) override { drawItemButton(g, button, addButton); }
+    void drawDeleteButton(juce::Graphics& g, juce::Button& button) override { drawItemButton(g, button, deleteButton); }
     // Active while the pointer is over the button's row.
-    void drawItemDeleteButton(juce::Graphics& g, juce::Button& button) { drawItemButton(g, button, itemDeleteButton); }
+    void drawItemDeleteButton(juce::Graphics& g, juce::Button& button) override
+    {
+        drawItemButton(g, button, itemDeleteButton);
+    }
 
 private:
     enum ButtonKind

@@ -1,5 +1,6 @@
 #include "framework/ui/TvrLookAndFeel.h"
 
+#include "framework/ui/Dialog.h"
 #include "framework/ui/EmbeddedPng.h"
 #include "framework/ui/LogoDrawable.h"
 #include "framework/ui/RunVariables.h"
@@ -159,6 +160,17 @@ juce::Rectangle<float> tvrLookAndFeel::drawDialogMessage(juce::Graphics& g, int 
 
     layout.draw(g, textArea);
     return textArea;
+}
+
+juce::Image tvrLookAndFeel::getDialogIcon(const Dialog& dialog) const
+{
+    return getDialogIcon(dialog.getKind());
+}
+
+juce::Rectangle<float> tvrLookAndFeel::drawDialogMessage(juce::Graphics& g, const Dialog& dialog,
+                                                         const juce::AttributedString& message)
+{
+    return drawDialogMessage(g, dialog.getWidth(), dialog.getHeight(), dialog.getKind(), message);
 }
 
 void tvrLookAndFeel::drawButtonOutline(juce::Graphics& g, juce::Component& component, bool isHighlighted, bool isDown)

@@ -22,6 +22,8 @@
 namespace tavrin
 {
 
+class Dialog;
+
 class tvrLookAndFeel : public juce::LookAndFeel_V3, public UnityBackgroundComponent::tvrLookAndFeelMethods
 {
 public:
@@ -59,6 +61,11 @@ public:
     // Draws the kind's icon at half size and the text beside it in a dialog of the given size;
     // returns the rectangle the text occupies.
     juce::Rectangle<float> drawDialogMessage(juce::Graphics& g, int dialogWidth, int dialogHeight, int dialogKind,
+                                             const juce::AttributedString& message);
+
+    // The same for a dialog: its kind and its current size.
+    juce::Image getDialogIcon(const Dialog& dialog) const;
+    juce::Rectangle<float> drawDialogMessage(juce::Graphics& g, const Dialog& dialog,
                                              const juce::AttributedString& message);
 
     // Button and text-editor style: a 1-pixel outline, grey by state, and a shadow inside the top

@@ -3,6 +3,7 @@
 #include "framework/binding/AllowedValuesAwareComboBoxProvider.h"
 #include "framework/binding/ButtonProvider.h"
 #include "framework/binding/ComboBoxProvider.h"
+#include "framework/binding/GenericProvider.h"
 #include "framework/binding/IncrementDecrementButtonProvider.h"
 #include "framework/binding/LabelProvider.h"
 #include "framework/binding/SliderProvider.h"
@@ -208,3 +209,49 @@ TYPED_TEST(ComponentProviderLifetimeTest, DeletedProviderNoLongerHearsTheWidget)
     EXPECT_TRUE(this->watcher->calls.empty());
 }
 } // namespace
+
+// A panel whose own value closes it: the notification that reaches its providers deletes them
+// while the binding is still walking its list.
+class ProviderDeletedMidNotification : public tavrin::test::WidgetFixture
+{
+protected:
+    struct ClosingPanel : juce::Component
+    {
+        ClosingPanel(std::unique_ptr<ClosingPanel>& holderOfThis, Binding<int>& binding) : holder(holderOfThis)
+        {
+            box.addItemList({"a", "b", "c"}, 1);
+            binding.addProvider(new tavrin::DataBinding::GenericProvider<int>("ClosingPanel::valueChosen", this,
+                                                                              &ClosingPanel::valueChosen),
+                                &providers, false);
+            binding.addProvider(new tavrin::DataBinding::ComboBoxProvider<int>(box), &providers, false);
+        }
+
+        void valueChosen(const tavrin::DataBinding::ValueChangedEvent<int>&) { holder.reset(); }
+
+        std::unique_ptr<ClosingPanel>& holder;
+        juce::ComboBox box;
+        juce::OwnedArray<ProviderBase> providers;
+    };
+
+    Binding<int> binding{"choice"};
+    tavrin::test::RecordingProvider<int>* before = new tavrin::test::RecordingProvider<int>("before");
+    std::unique_ptr<ClosingPanel> panel;
+    tavrin::test::RecordingProvider<int>* after = new tavrin::test::RecordingProvider<int>("after");
+};
+
+TEST_F(ProviderDeletedMidNotification, LaterProvidersAreStillToldAndTheListStaysWhole)
+{
+    binding.addProvider(before, false);
+    panel = std::make_unique<ClosingPanel>(panel, binding);
+    binding.addProvider(after, false);
+
+    binding.setValue(2, Source::Internal);
+
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_EQ(before->calls.size(), 1u);
+    EXPECT_EQ(after->calls.size(), 1u);
+
+    binding.setValue(1, Source::Internal);
+    EXPECT_EQ(before->calls.size(), 2u);
+    EXPECT_EQ(after->calls.size(), 2u);
+}

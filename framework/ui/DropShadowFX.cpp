@@ -1,0 +1,147 @@
+#include "framework/ui/DropShadowFX.h"
+
+namespace tavrin
+{
+
+DropShadowFX::ShadowWindow::ShadowWindow(juce::Component& shadowOwner, const juce::DropShadow& shadowToPaint)
+    : juce::Component("Shadow"), target(&shadowOwner), shadow(shadowToPaint)
+{
+    setInterceptsMouseClicks(false, false);
+}
+
+void DropShadowFX::ShadowWindow::paint(juce::Graphics& g)
+{
+    if (auto* owner = target.getComponent())
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle(0.0f, 0.0f, static_cast<float>(owner->getWidth()),
+                                    static_cast<float>(owner->getHeight()), 6.0f, 6.0f, true, true, true, true);
+        outline.applyTransform(juce::AffineTransform::translation(targetOffset.toFloat()));
+        shadow.drawForPath(g, outline);
+    }
+}
+
+float DropShadowFX::ShadowWindow::getDesktopScaleFactor() const
+{
+    if (auto* owner = target.getComponent())
+        return owner->getDesktopScaleFactor();
+    return juce::Component::getDesktopScaleFactor();
+}
+
+DropShadowFX::DropShadowFX(const juce::DropShadow& shadowDescriptor) : shadow(shadowDescriptor) {}
+
+DropShadowFX::~DropShadowFX()
+{
+    if (owner != nullptr)
+        owner->removeComponentListener(this);
+    owner = nullptr;
+    updateParent();
+    updating = true;
+    deleteWindow();
+}
+
+void DropShadowFX::setOwner(juce::Component* c)
+{
+    jassert(c != nullptr);
+    if (c == nullptr || c == owner)
+        return;
+
+    if (owner != nullptr)
+        owner->removeComponentListener(this);
+
+    owner = c;
+    updateParent();
+    owner->removeComponentListener(this); // listeners are kept once
+    owner->addComponentListener(this);
+    updateShadow();
+}
+
+void DropShadowFX::componentMovedOrResized(juce::Component& component, bool, bool)
+{
+    if (&component == owner)
+        updateShadow();
+}
+
+void DropShadowFX::componentBroughtToFront(juce::Component& component)
+{
+    if (&component == owner)
+        updateShadow();
+}
+
+void DropShadowFX::componentVisibilityChanged(juce::Component& component)
+{
+    if (&component == owner)
+        updateShadow();
+}
+
+void DropShadowFX::componentChildrenChanged(juce::Component&)
+{
+    updateShadow();
+}
+
+void DropShadowFX::componentParentHierarchyChanged(juce::Component& component)
+{
+    if (&component != owner)
+        return;
+    updateParent();
+    updateShadow();
+}
+
+void DropShadowFX::updateParent()
+{
+    if (auto* previous = parent.getComponent())
+        previous->removeComponentListener(this);
+
+    parent = owner != nullptr ? owner->getParentComponent() : nullptr;
+
+    if (auto* current = parent.getComponent())
+    {
+        current->removeComponentListener(this);
+        current->addComponentListener(this);
+    }
+}
+
+void DropShadowFX::deleteWindow()
+{
+    delete window.getComponent();
+    window = nullptr;
+}
+
+void DropShadowFX::updateShadow()
+{
+    if (updating)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard(updating, true);
+
+    if (owner == nullptr || !owner->isShowing() || owner->getWidth() <= 0 || owner->getHeight() <= 0)
+    {
+        deleteWindow();
+        return;
+    }
+
+    if (window == nullptr)
+    {
+        auto* created = new ShadowWindow(*owner, shadow);
+        window = created;
+        created->setVisible(true);
+
+        if (owner->isOnDesktop())
+        {
+            created->setSize(1, 1);
+            created->addToDesktop(juce::ComponentPeer::windowIgnoresKeyPresses | juce::ComponentPeer::windowIsTemporary |
+                                  juce::ComponentPeer::windowIgnoresMouseClicks);
+        }
+        else if (auto* ownerParent = owner->getParentComponent())
+        {
+            ownerParent->addAndMakeVisible(created);
+        }
+    }
+
+    auto* shadowWindow = window.getComponent();
+    const auto area = owner->getBounds().expanded(shadowMargin);
+    shadowWindow->setBounds(area.getX(), area.getY(), juce::jmax(0, area.getWidth()), juce::jmax(0, area.getHeight()));
+    shadowWindow->toBehind(owner);
+}
+
+} // namespace tavrin

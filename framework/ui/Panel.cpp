@@ -1,0 +1,238 @@
+#include "framework/ui/Panel.h"
+
+#include "framework/ui/BasePeer.h"
+#include "framework/ui/RunVariables.h"
+#include "framework/ui/TvrLookAndFeel.h"
+
+namespace tavrin
+{
+
+Panel::Panel(juce::Rectangle<int> bounds, bool closeOnOutsideClick, juce::Component* ownerComponent)
+    : juce::Component("Panel"), owner(ownerComponent), closesOnOutsideClick(closeOnOutsideClick), initialBounds(bounds)
+{
+    setBounds(initialBounds);
+    setOpaque(false);
+    shadow.setOwner(this);
+
+    // The owner's effective look: its own, its nearest parent's, else the default.
+    if (ownerComponent != nullptr)
+        setLookAndFeel(&ownerComponent->getLookAndFeel());
+}
+
+Panel::~Panel()
+{
+    stopWatchingTarget();
+    closing.exchange(1);
+    setLookAndFeel(nullptr);
+}
+
+void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
+{
+    target = getTargetComponent();
+
+    juce::Point<int> centre;
+    juce::Point<int> size{getWidth(), getHeight()};
+    bool positioned = true;
+
+    if (area.getWidth() >= 1 && area.getHeight() >= 1)
+    {
+        centre = area.getCentre();
+        size = {initialBounds.getWidth(), initialBounds.getHeight()};
+    }
+    else if (auto* ownerComponent = owner.get())
+    {
+        centre = {ownerComponent->getWidth() / 2, ownerComponent->getHeight() / 2};
+        size = {initialBounds.getWidth(), initialBounds.getHeight()};
+    }
+    else if (auto* watched = target.get())
+    {
+        centre = watched->getScreenBounds().getCentre();
+    }
+    else if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(mousePositionSource()))
+    {
+        centre = display->userArea.getCentre();
+    }
+    else
+    {
+        positioned = false;
+    }
+
+    if (positioned)
+        setBounds(centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y);
+    resized();
+
+    if (auto* ownerComponent = owner.get())
+    {
+        setVisible(true);
+        ownerComponent->addChildComponent(this);
+        setAlwaysOnTop(true);
+    }
+    else
+    {
+        addToDesktop(0);
+    }
+
+    if (target == nullptr && juce::Desktop::getInstance().getNumComponents() > 0)
+        target = juce::Desktop::getInstance().getComponent(0);
+    if (auto* watched = target.get())
+    {
+        watched->removeComponentListener(this);
+        watched->addComponentListener(this);
+    }
+
+    if (modal)
+    {
+        juce::ModalComponentManager::Callback* callback = nullptr;
+        if (onDismissed)
+            callback = juce::ModalCallbackFunction::create(std::move(onDismissed));
+        enterModalState(true, callback, !keptAfterDismiss);
+        toFront(true);
+    }
+    else
+    {
+        toFront(true);
+        setVisible(true);
+    }
+
+    if (!juce::JUCEApplicationBase::isStandaloneApp())
+        setAlwaysOnTop(true);
+}
+
+void Panel::runModal(juce::Rectangle<int> area, ResultCallback onDismissed)
+{
+    keptAfterDismiss = true;
+    show(area, std::move(onDismissed));
+}
+
+void Panel::showOnMessageThread()
+{
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* panel) -> void* {
+            static_cast<Panel*>(panel)->show();
+            return nullptr;
+        },
+        this);
+}
+
+void Panel::closeWithResult(int r)
+{
+    result = r;
+    exitModalState(r);
+}
+
+juce::Component* Panel::getTargetComponent()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* topLevel = desktop.getComponent(i);
+
+        if (auto* window = dynamic_cast<juce::ResizableWindow*>(topLevel))
+            if (auto* peer = dynamic_cast<BasePeer*>(window->getContentComponent()))
+                return peer;
+
+        if (auto* peer = findBasePeerBelow(*topLevel))
+            if (peer->getScreenBounds().contains(mousePositionSource()))
+                return peer;
+    }
+
+    return nullptr;
+}
+
+void Panel::mouseDown(const juce::MouseEvent& e)
+{
+    dragStart = e.getPosition();
+}
+
+void Panel::mouseDrag(const juce::MouseEvent& e)
+{
+    if (isClosing())
+        return;
+
+    if (auto* parent = getParentComponent())
+    {
+        const auto topLeft = e.getEventRelativeTo(parent).getPosition() - dragStart;
+        const int width = juce::jmin(parent->getWidth(), getWidth());
+        const int height = juce::jmin(parent->getHeight(), getHeight());
+        const int x = juce::jlimit(0, juce::jmax(0, parent->getWidth() - getWidth()), juce::jmax(0, topLeft.x));
+        const int y = juce::jlimit(0, juce::jmax(0, parent->getHeight() - getHeight()), juce::jmax(0, topLeft.y));
+        setBounds(x, y, width, height);
+    }
+    else
+    {
+        setTopLeftPosition(e.getScreenPosition() - dragStart);
+    }
+}
+
+void Panel::mouseDoubleClick(const juce::MouseEvent&)
+{
+    if (closesOnDoubleClick)
+        exitModalState(0);
+}
+
+void Panel::paint(juce::Graphics& g)
+{
+    if (auto* lookAndFeel = dynamic_cast<tvrLookAndFeel*>(&getLookAndFeel()))
+    {
+        lookAndFeel->fillPanelBackground(g, getWidth(), getHeight());
+        lookAndFeel->drawPanelOutline(g, getWidth(), getHeight());
+    }
+}
+
+bool Panel::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && modal)
+        exitModalState(0);
+    return true;
+}
+
+void Panel::broughtToFront()
+{
+    if (!isClosing())
+        resized();
+}
+
+void Panel::inputAttemptWhenModal()
+{
+    if (closesOnOutsideClick)
+    {
+        // A kept panel belongs to its creator: it is closed, never deleted, by a click outside.
+        if (keptAfterDismiss)
+            exitModalState(0);
+        else
+            deleteSelf();
+        return;
+    }
+
+    if (juce::Component::getCurrentlyModalComponent() == this)
+        toFront(true);
+}
+
+void Panel::componentVisibilityChanged(juce::Component& component)
+{
+    if (component.isShowing() || keptAfterDismiss)
+        return;
+    deleteSelf();
+}
+
+void Panel::componentBeingDeleted(juce::Component&)
+{
+    if (!keptAfterDismiss)
+        deleteSelf();
+}
+
+void Panel::stopWatchingTarget()
+{
+    if (auto* watched = target.get())
+        watched->removeComponentListener(this);
+}
+
+void Panel::deleteSelf()
+{
+    stopWatchingTarget();
+    closing.exchange(1);
+    delete this;
+}
+
+} // namespace tavrin

@@ -1,0 +1,85 @@
+#pragma once
+
+// A floating panel over the editor: centred over its owner, over the editor under the mouse or over
+// the display, with a drop shadow; dragged by its background, kept inside its parent while dragged;
+// closed by Escape and optionally by a double click or a click outside it.
+//
+// Modal runs are asynchronous: show() returns at once and the callback given to it receives the
+// result when the modal state ends (Escape gives 0). A panel that is not keptAfterDismiss deletes
+// itself when its modal state ends, when it is clicked outside (if asked to), and when the editor it
+// watches (its target) hides or is deleted; a kept panel belongs to its creator and is never deleted
+// by those paths. Message thread only.
+
+#include "framework/ui/DropShadowFX.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+
+namespace tavrin
+{
+
+class Panel : public juce::Component, public juce::ComponentListener
+{
+public:
+    using ResultCallback = std::function<void(int result)>;
+
+    Panel(juce::Rectangle<int> initialBounds, bool closesOnOutsideClick, juce::Component* owner);
+    ~Panel() override;
+
+    // Positions, attaches and shows the panel; with `modal` set it is modal from then on and
+    // onDismissed (if any) receives the result. An area of at least 1 x 1 is where to centre it.
+    void show(juce::Rectangle<int> area = {}, ResultCallback onDismissed = {});
+    // Marks the panel as its creator's, then shows it modally.
+    void runModal(juce::Rectangle<int> area, ResultCallback onDismissed);
+    // From any thread: show() with an empty area, run on the message thread; blocks until it has run.
+    void showOnMessageThread();
+
+    void close() { exitModalState(0); }
+    void closeWithResult(int r);
+
+    virtual juce::Component* getTargetComponent();
+    virtual int getResult() { return result; }
+
+    juce::Component* getOwner() const { return owner.get(); }
+    juce::Component* getWatchedTarget() const { return target.get(); }
+    const DropShadowFX& getShadow() const { return shadow; }
+    bool isClosing() const { return closing.load() != 0; }
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void broughtToFront() override;
+    bool canModalEventBeSentToComponent(const juce::Component*) override { return false; }
+    void inputAttemptWhenModal() override;
+
+    void componentVisibilityChanged(juce::Component& component) override;
+    void componentBeingDeleted(juce::Component& component) override;
+
+    // Set by a subclass or the creator before show().
+    bool modal = true;
+    bool keptAfterDismiss = false;
+    bool closesOnDoubleClick = false;
+
+protected:
+    int result = 0;
+
+private:
+    void stopWatchingTarget();
+    void deleteSelf();
+
+    juce::WeakReference<juce::Component> owner;
+    DropShadowFX shadow{juce::DropShadow(juce::Colour(0x90000000), 4, {})};
+    bool closesOnOutsideClick;
+    juce::Point<int> dragStart;
+    juce::Rectangle<int> initialBounds;
+    juce::WeakReference<juce::Component> target;
+    std::atomic<int> closing{0};
+
+    JUCE_DECLARE_NON_COPYABLE(Panel)
+};
+
+} // namespace tavrin

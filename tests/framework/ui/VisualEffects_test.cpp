@@ -1,0 +1,116 @@
+#include "framework/ui/BlurredPath.h"
+#include "framework/ui/DropShadowFX.h"
+#include "framework/ui/HoverEffect.h"
+#include "tests/framework/ui/DesktopFixture.h"
+
+namespace
+{
+using VisualEffectsTest = tavrin::test::DesktopFixture;
+
+TEST_F(VisualEffectsTest, ADesktopComponentGetsAShadowWindowOfItsOwn)
+{
+    juce::Component owner;
+    owner.setBounds(200, 200, 120, 80);
+    owner.addToDesktop(0);
+    owner.setVisible(true);
+    tavrin::DropShadowFX shadow(juce::DropShadow(juce::Colour(0x90000000), 4, {}));
+    shadow.setOwner(&owner);
+
+    auto* window = shadow.getShadowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isOnDesktop());
+    const int flags = window->getPeer()->getStyleFlags();
+    for (int flag : {juce::ComponentPeer::windowIgnoresKeyPresses, juce::ComponentPeer::windowIsTemporary,
+                     juce::ComponentPeer::windowIgnoresMouseClicks})
+        EXPECT_NE(flags & flag, 0) << flag;
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(160, 160, 200, 160));
+    bool clicksItself = true, clicksChildren = true;
+    window->getInterceptsMouseClicks(clicksItself, clicksChildren);
+    EXPECT_FALSE(clicksItself || clicksChildren);
+
+    owner.setTopLeftPosition(300, 250);
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(260, 210, 200, 160));
+    owner.removeFromDesktop();
+    owner.setVisible(false);
+    EXPECT_EQ(shadow.getShadowWindow(), nullptr);
+}
+
+TEST_F(VisualEffectsTest, BlurredPathsGoBehindEveryPathOfADrawable)
+{
+    // A plain component as the drawable: nothing else deletes what is added to it.
+    juce::Component drawable;
+    auto* outer = new juce::DrawablePath();
+    juce::Path square;
+    square.addRectangle(10.4f, 20.6f, 30.0f, 40.0f);
+    outer->setPath(square);
+    auto* group = new juce::DrawableComposite();
+    auto* inner = new juce::DrawablePath(); // owned by group, which deletes its children
+    juce::Path dot;
+    dot.addEllipse(50.0f, 50.0f, 8.0f, 8.0f);
+    inner->setPath(dot);
+    group->addAndMakeVisible(inner);
+    drawable.addAndMakeVisible(outer);
+    drawable.addAndMakeVisible(group);
+    const auto before = drawable.getNumChildComponents();
+
+    tavrin::addBlurredPaths(drawable, juce::DropShadow(juce::Colours::transparentBlack, 4, {}));
+    EXPECT_EQ(drawable.getNumChildComponents(), before) << "a transparent shadow adds nothing";
+
+    tavrin::addBlurredPaths(drawable, juce::DropShadow(juce::Colour(0x80000000), 4, {}));
+    ASSERT_EQ(drawable.getNumChildComponents(), before + 2);
+    // Both behind everything that was there, each outlining its path.
+    auto* first = dynamic_cast<tavrin::BlurredPath*>(drawable.getChildComponent(0));
+    auto* second = dynamic_cast<tavrin::BlurredPath*>(drawable.getChildComponent(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(drawable.getChildComponent(2), outer);
+    juce::Array<juce::Rectangle<float>> outlines{first->getDrawableBounds(), second->getDrawableBounds()};
+    EXPECT_TRUE(outlines.contains(square.getBounds()));
+    EXPECT_TRUE(outlines.contains(dot.getBounds()));
+
+    auto copy = first->createCopy();
+    EXPECT_EQ(copy->getDrawableBounds(), first->getDrawableBounds());
+
+    juce::DrawableComposite empty;
+    tavrin::addBlurredPaths(empty, juce::DropShadow(juce::Colour(0x80000000), 4, {}));
+    EXPECT_EQ(empty.getNumChildComponents(), 0);
+    drawable.removeChildComponent(outer);
+    drawable.removeChildComponent(group);
+    delete outer;
+    delete group;
+}
+
+TEST_F(VisualEffectsTest, ShadowsDeletedWithTheirCompositeAreNotDeletedTwice)
+{
+    auto drawable = std::make_unique<juce::DrawableComposite>();
+    auto* path = new juce::DrawablePath();
+    path->setPath(juce::Path());
+    drawable->addAndMakeVisible(path);
+    tavrin::addBlurredPaths(*drawable, juce::DropShadow(juce::Colour(0x80000000), 4, {}));
+    EXPECT_EQ(drawable->getNumChildComponents(), 2);
+    drawable.reset(); // the composite deletes its children, the shadow among them
+}
+
+TEST_F(VisualEffectsTest, ADisabledComponentIsTranslucentUntilEnabledAgain)
+{
+    juce::Component component;
+    component.setSize(20, 20);
+    tavrin::addHoverAndDisableStateEffect(component, 0.5f);
+    auto* setter = component.getProperties()[tavrin::HoverAndDisableStateEffectSetter::propertyKey].getObject();
+    tavrin::addHoverAndDisableStateEffect(component, 0.2f);
+    EXPECT_EQ(component.getProperties()[tavrin::HoverAndDisableStateEffectSetter::propertyKey].getObject(), setter);
+
+    component.setEnabled(false);
+    auto* effect = dynamic_cast<tavrin::HoverImageEffect*>(component.getComponentEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FLOAT_EQ(effect->getOpacity(), 0.5f);
+
+    component.setEnabled(true);
+    EXPECT_EQ(component.getComponentEffect(), nullptr);
+
+    // The effect, once made, is reused as it is.
+    tavrin::setHoverImageEffect(component, 0.9f);
+    EXPECT_EQ(component.getComponentEffect(), effect);
+}
+
+} // namespace
