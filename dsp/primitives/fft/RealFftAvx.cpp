@@ -3,12 +3,14 @@
 // to another one.
 
 #include "dsp/primitives/fft/RealFftShared.h"
+#include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
 
 #include <immintrin.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,8 @@ using L = FftAvxLanes;
 struct B
 {
     static constexpr PlanRule plan = PlanRule::avx;
-    static constexpr int firstOrder = 8;
+    static constexpr int firstOrder = 0;
+    static constexpr int complexLimit = 7; // the largest order on a complex kernel
     static constexpr int lastOrder = 19;
     static constexpr int twoLevelOrder = 19; // the first order with two-level spectrum tables
     static constexpr std::size_t areaAlignment = 32;
@@ -146,7 +149,7 @@ template <int S, bool Windowed>
 // A step reads 32 bytes, half a cache line, at each of its places in the source (and window); the
 // step n/64 later reads the other halves (its j0 is 4 more). Taking the two together reads every
 // line once instead of twice half a sweep apart, when it may have left the L1 cache.
-static_assert(B::firstOrder >= 8, "n / 64 steps of pass 1 form pairs: n >= 128 complex values");
+static_assert(B::complexLimit + 1 >= 8, "n / 64 steps of pass 1 form pairs: n >= 128 complex values");
 template <int S, bool Windowed>
 void firstTwoPasses(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
                     const float* twiddles)
@@ -162,6 +165,9 @@ void firstTwoPasses(const float* src, const float* window, float* area, std::siz
 #include "dsp/primitives/fft/RealFftCore.h"
 #include "dsp/primitives/fft/RealFftTables.h"
 #include "dsp/primitives/fft/RealFftSpectrum.h"
+#include "dsp/primitives/fft/RealFftSmallKernels.h"
+constexpr auto smallKernels = smallKernelRows<7>();
+#include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesAvx.h"
 #include "dsp/primitives/fft/RealFftEntries.h"
 } // namespace
@@ -195,3 +201,5 @@ int fftRealInverse_AVX(const float* src, float* dst, const RealFftSpec* record, 
 const RealFftBuild realFftAvx = {
     "AVX", fftRealGetSize_AVX, fftRealInit_AVX, fftRealForward_AVX, fftRealForwardWindowed_AVX, fftRealInverse_AVX, avxFft::B::firstOrder, avxFft::B::lastOrder,
 };
+
+const std::array<FftSmallKernel, 52> fftSmallKernels_AVX = avxFft::smallKernels;

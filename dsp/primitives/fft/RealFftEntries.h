@@ -40,6 +40,13 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(nf)));
         record->scale = (((nf * y) * y) - 3.0f) * y * -0.5f;
     }
+    if (isSmallOrder(order))
+    {
+        initSmallOrder(record);
+        record->id = validRecordId;
+        *out = record;
+        return fftStatus::ok;
+    }
 
     // Up to order 10 the constant 1024-point table serves; above, the order's own in the init buffer.
     SineTable sine{fftSineTable1024(), 10};
@@ -86,6 +93,8 @@ public:
             status = fftStatus::badRecord;
         else if (src == nullptr || dst == nullptr)
             status = fftStatus::nullPointer;
+        else if (record->workBytes == 0)
+            return; // the small orders need none
         else if (workBuffer != nullptr)
             work = fftAlignUp(static_cast<float*>(workBuffer));
         else if ((owned = static_cast<float*>(fftWorkAlloc(record->workBytes))) == nullptr)
@@ -112,6 +121,11 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     TransformSetup setup(src, dst, record, workBuffer);
     if (setup.status != fftStatus::ok)
         return setup.status;
+    if (isSmallOrder(record->order))
+    {
+        smallForward(src, window, dst, record);
+        return fftStatus::ok;
+    }
     const int n = 1 << record->order;
     const std::size_t m = static_cast<std::size_t>(n / 2);
     coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
@@ -133,6 +147,11 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
     TransformSetup setup(src, dst, record, workBuffer);
     if (setup.status != fftStatus::ok)
         return setup.status;
+    if (isSmallOrder(record->order))
+    {
+        smallInverse(src, dst, record);
+        return fftStatus::ok;
+    }
     const int n = 1 << record->order;
     const std::size_t m = static_cast<std::size_t>(n / 2);
     const float dc = src[0];
@@ -151,5 +170,5 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
 
 int getSizeEntry(int order, int mode, int, int* recordBytes, int* initBytes, int* workBytes)
 {
-    return fftRealSizes({B::firstOrder, B::lastOrder, B::twoLevelOrder}, order, mode, recordBytes, initBytes, workBytes);
+    return fftRealSizes({B::firstOrder, B::lastOrder, B::complexLimit, B::twoLevelOrder}, order, mode, recordBytes, initBytes, workBytes);
 }

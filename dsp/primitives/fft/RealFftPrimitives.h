@@ -14,8 +14,8 @@
 // each brings its own destination and work buffer. A transform given its work buffer allocates
 // nothing.
 //
-// Built so far: the orders of each build's direct core (RealFftBuild::firstOrder .. lastOrder);
-// the size query and the initialisation refuse every other order with badOrder.
+// Built so far: orders 0 up to the last of each build's direct core (RealFftBuild::firstOrder ..
+// lastOrder); the size query and the initialisation refuse the larger orders with badOrder.
 
 #include <cstdint>
 

@@ -78,8 +78,24 @@ int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordB
         return fftStatus::badScaling;
     if (order < orders.first || order > orders.last)
         return fftStatus::badOrder;
+    constexpr int smallRecordBytes = 168; // the record and its alignment slack, no tables
+    if (order <= 4)
+    {
+        *recordBytes = smallRecordBytes;
+        *initBytes = 0;
+        *workBytes = 0;
+        return fftStatus::ok;
+    }
     const int n = 1 << order;
     const int m = n / 2;
+    if (order <= orders.complexLimit)
+    {
+        // The post- and pre-processing tables alone, N/4 pairs each; no work buffer.
+        *recordBytes = 2 * roundUp32(2 * n) + 192;
+        *initBytes = 0;
+        *workBytes = 0;
+        return fftStatus::ok;
+    }
     // Core twiddles 8M bytes and M/4 + 1 ints of bit-reversal table; the post- and pre-processing
     // tables N/4 pairs each, or in two levels 1024 fine pairs and one coarse pair per 1024 bins;
     // 192 bytes for the record and the alignment slack.

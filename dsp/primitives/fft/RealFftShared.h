@@ -30,11 +30,13 @@ void* fftBuildBitReverse(int m, void* destination);
 void* fftWorkAlloc(int bytes);
 void fftWorkFree(void* block);
 
-// The orders a build computes and the first order whose spectrum tables take the two-level form.
+// The orders a build computes, the largest that runs a complex kernel (not the direct core) and the
+// first whose spectrum tables take the two-level form.
 struct FftBuildOrders
 {
     int first;
     int last;
+    int complexLimit;
     int twoLevel;
 };
 
@@ -42,7 +44,7 @@ struct FftBuildOrders
 inline constexpr int fftFineEntries = 1024;
 
 // The size query of a build: the argument checks of every build in their order, then the three
-// sizes for the direct core's layout.
+// sizes for the layout of the order's path (small kernels or direct core).
 int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordBytes, int* initBytes, int* workBytes);
 
 bool fftValidScaling(int mode);

@@ -2,12 +2,14 @@
 // build's code to another one.
 
 #include "dsp/primitives/fft/RealFftShared.h"
+#include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
 
 #include <immintrin.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,8 @@ using L = FftSseLanes;
 struct B
 {
     static constexpr PlanRule plan = PlanRule::sse41;
-    static constexpr int firstOrder = 7;
+    static constexpr int firstOrder = 0;
+    static constexpr int complexLimit = 6; // the largest order on a complex kernel
     static constexpr int lastOrder = 18;
     static constexpr int twoLevelOrder = 21; // the first order with two-level spectrum tables
     static constexpr std::size_t areaAlignment = 16;
@@ -36,6 +39,9 @@ struct B
 #include "dsp/primitives/fft/RealFftCore.h"
 #include "dsp/primitives/fft/RealFftTables.h"
 #include "dsp/primitives/fft/RealFftSpectrum.h"
+#include "dsp/primitives/fft/RealFftSmallKernels.h"
+constexpr auto smallKernels = smallKernelRows<6>();
+#include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesSse.h"
 #include "dsp/primitives/fft/RealFftEntries.h"
 } // namespace
@@ -69,3 +75,5 @@ int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record
 const RealFftBuild realFftSse41 = {
     "SSE4.1", fftRealGetSize_SSE41, fftRealInit_SSE41, fftRealForward_SSE41, fftRealForwardWindowed_SSE41, fftRealInverse_SSE41, sse41Fft::B::firstOrder, sse41Fft::B::lastOrder,
 };
+
+const std::array<FftSmallKernel, 48> fftSmallKernels_SSE41 = sse41Fft::smallKernels;

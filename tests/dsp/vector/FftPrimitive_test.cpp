@@ -78,9 +78,9 @@ double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
     return worst;
 }
 
-TEST_P(FftPrimitiveLevel, AgreesWithThePortableClassFrom2048To32768Points)
+TEST_P(FftPrimitiveLevel, AgreesWithThePortableClassFrom4To32768Points)
 {
-    for (int n = 2048; n <= 32768; n *= 2)
+    for (int n = 4; n <= 32768; n *= 2) // the small orders, the engine's and the key detector's
     {
         const Pair p(table(), n, 1, hann);
         ASSERT_NE(p.level, nullptr);
@@ -157,19 +157,21 @@ TEST_P(FftPrimitiveLevel, PaddedFrameRoundTrip)
         EXPECT_NEAR(back[i] / (2.0 * frame), x[i], agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x)) << i;
 }
 
-// A size that the level's build does not compute yet is reported, and no transform runs.
+// A size that the level's build does not compute yet (the large orders) is reported, and no
+// transform runs.
 TEST_P(FftPrimitiveLevel, SizeTheBuildRefusesIsReportedAndComputesNothing)
 {
+    const int size = 1 << (GetParam().build->lastOrder + 1);
     CtvrfFFT_If* fft = nullptr;
-    ASSERT_EQ(table().createFft(fft, 16, 1, 0), tvrfStatus::ok);
+    ASSERT_EQ(table().createFft(fft, size, 1, 0), tvrfStatus::ok);
     ASSERT_NE(fft, nullptr);
     EXPECT_EQ(fft->getStatus(), fftStatus::badOrder);
-    std::vector<float> x(16, 1.0f), out(16, 7.0f);
+    std::vector<float> x(size, 1.0f), out(size, 7.0f);
     fft->forward(out.data(), x.data());
-    EXPECT_EQ(out, std::vector<float>(16, 0.0f));
-    out.assign(16, 7.0f);
+    EXPECT_EQ(out, std::vector<float>(size, 0.0f));
+    out.assign(size, 7.0f);
     fft->inverse(out.data(), x.data());
-    EXPECT_EQ(out, std::vector<float>(16, 0.0f));
+    EXPECT_EQ(out, std::vector<float>(size, 0.0f));
     EXPECT_EQ(table().destroyFft(fft), tvrfStatus::ok);
 }
 

@@ -90,7 +90,8 @@ inline std::vector<int> binsToCheck(int n)
     for (int k = 0; k <= half; k += stride)
         bins.push_back(k);
     for (int k : {1, n / 4 - 1, n / 4, n / 4 + 1, half - 1, half})
-        bins.push_back(k);
+        if (k >= 0 && k <= half) // the smallest sizes have fewer bins
+            bins.push_back(k);
     return bins;
 }
 } // namespace referenceDft

@@ -27,6 +27,7 @@ constexpr double portableUnits = 2 * referenceUnits;
 // The inverse's sample is a sum over the whole Hermitian spectrum, whose norm is up to sqrt(2)
 // times that of the N packed floats.
 constexpr double inverseNormFactor = std::numbers::sqrt2;
+constexpr int portableMinimum = 4; // the portable FFT's smallest size
 
 struct Case
 {
@@ -65,6 +66,8 @@ std::vector<float> portable(std::vector<float> a, int direction)
 double referenceInverse(const std::vector<float>& y, int j)
 {
     const int n = static_cast<int>(y.size());
+    if (n == 1)
+        return y[0];
     double sum = y[0] + (j % 2 == 0 ? 1.0 : -1.0) * y[1];
     for (int k = 1; k < n / 2; ++k)
     {
@@ -113,7 +116,10 @@ TEST_P(RealFftAccuracy, ForwardMatchesReferenceAndPortable)
         for (const int k : referenceDft::binsToCheck(n))
             EXPECT_LE(std::abs(referenceDft::packedBin(spectrum.data(), n, k) - dft.bin(k)), referenceUnits * scale) << "bin " << k;
     }
-    EXPECT_LE(maxDifference(spectrum, portable(x, 1)), portableUnits * scale);
+    if (n >= portableMinimum)
+    {
+        EXPECT_LE(maxDifference(spectrum, portable(x, 1)), portableUnits * scale);
+    }
 }
 
 TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
@@ -130,14 +136,20 @@ TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
         for (const int j : referenceDft::binsToCheck(n)) // a spread of sample positions
             EXPECT_LE(std::abs(samples[static_cast<std::size_t>(j)] - referenceInverse(y, j)), referenceUnits * scale) << "sample " << j;
     }
-    EXPECT_LE(maxDifference(samples, portable(y, -1)), portableUnits * scale);
+    if (n >= portableMinimum)
+    {
+        EXPECT_LE(maxDifference(samples, portable(y, -1)), portableUnits * scale);
+    }
 }
 
 // Unscaled, forward then inverse gives N x; each scaling mode gives x back.
 TEST_P(RealFftAccuracy, RoundTripUnderEveryScaling)
 {
     const std::vector<float> x = referenceDft::noise(n, 3u);
-    const double bound = portableUnits * referenceDft::tolerance(n) * referenceDft::norm(x);
+    // The 1/sqrt(N) of mode 4 is an estimate refined once, to about 22 bits, and meets each value
+    // twice; N = 1 still rounds there.
+    const double scaleError = 2 * 0x1p-22;
+    const double bound = (portableUnits * referenceDft::tolerance(std::max(n, 2)) + scaleError) * referenceDft::norm(x);
     for (const int mode : {fftScaling::none, fftScaling::forwardByN, fftScaling::inverseByN, fftScaling::bothBySqrtN})
     {
         const Record record(build(), GetParam().order, mode);

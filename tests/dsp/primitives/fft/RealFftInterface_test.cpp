@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 using namespace realFftHarness;
 
@@ -51,10 +52,20 @@ TEST_P(RealFftInterface, SizeQueryReportsTheLayoutsSizes)
             EXPECT_EQ(init, s.init) << s.order;
             EXPECT_EQ(work, s.work) << s.order;
         }
-    int record = -1, init = -1, work = -1;
-    ASSERT_EQ(build().getSize(8, fftScaling::none, 1, &record, &init, &work), fftStatus::ok);
-    EXPECT_EQ(record, 2432);
-    EXPECT_EQ(work, 1056);
+    // The small orders: the record alone, then the record and the spectrum tables of a complex
+    // kernel's order; order 7 is a complex kernel's in the AVX build, the direct core's in the others.
+    const bool avx = std::string(build().name) == "AVX";
+    const Sizes smallSizes[] = {
+        {0, 168, 0, 0}, {4, 168, 0, 0}, {5, 320, 0, 0}, {7, avx ? 704 : 1344, 0, avx ? 0 : 544}, {8, 2432, 0, 1056},
+    };
+    for (const Sizes& s : smallSizes)
+    {
+        int record = -1, init = -1, work = -1;
+        ASSERT_EQ(build().getSize(s.order, fftScaling::forwardByN, 1, &record, &init, &work), fftStatus::ok);
+        EXPECT_EQ(record, s.record) << s.order;
+        EXPECT_EQ(init, s.init) << s.order;
+        EXPECT_EQ(work, s.work) << s.order;
+    }
 }
 
 TEST_P(RealFftInterface, SizeQueryChecksInItsOrder)
@@ -67,13 +78,11 @@ TEST_P(RealFftInterface, SizeQueryChecksInItsOrder)
         int mode;
         int status;
     };
-    const int unbuilt = build().firstOrder - 1;
     const Check checks[] = {
         {-1, true, badMode, fftStatus::badOrder}, {31, false, fftScaling::none, fftStatus::badOrder},
         {30, true, badMode, fftStatus::nullPointer}, {30, false, badMode, fftStatus::badScaling},
         {30, false, fftScaling::none, fftStatus::badOrder}, {11, true, fftScaling::none, fftStatus::nullPointer},
-        {11, false, 0, fftStatus::badScaling}, {unbuilt, false, fftScaling::none, fftStatus::badOrder},
-        {build().lastOrder + 1, false, fftScaling::none, fftStatus::badOrder},
+        {11, false, 0, fftStatus::badScaling}, {build().lastOrder + 1, false, fftScaling::none, fftStatus::badOrder},
     };
     for (const Check& c : checks)
         EXPECT_EQ(build().getSize(c.order, c.mode, 1, &size, c.nullOut ? nullptr : &size, &size), c.status)
@@ -95,7 +104,7 @@ TEST_P(RealFftInterface, InitialisationChecksInItsOrder)
 
     // An order this build does not compute yet is refused before the block is touched.
     std::vector<unsigned char> untouched(64, 0xAB);
-    EXPECT_EQ(build().init(&spec, build().firstOrder - 1, fftScaling::none, 1, untouched.data(), nullptr), fftStatus::badOrder);
+    EXPECT_EQ(build().init(&spec, build().lastOrder + 1, fftScaling::none, 1, untouched.data(), nullptr), fftStatus::badOrder);
     EXPECT_EQ(untouched, std::vector<unsigned char>(64, 0xAB));
     EXPECT_EQ(spec, nullptr);
 }
