@@ -57,9 +57,18 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         sine = {own, order};
     }
     const int m = order - 1;
-    auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
-    auto* coreTwiddles = static_cast<float*>(fftBuildBitReverse(m, bitReverse));
-    auto* postTwiddles = buildCoreTwiddles(m, sine, coreTwiddles);
+    float* postTwiddles = nullptr;
+    if (order > B::lastCoreOrder)
+        postTwiddles = initLarge(record, m, sine);
+    else
+    {
+        auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
+        auto* coreTwiddles = static_cast<float*>(fftBuildBitReverse(m, bitReverse));
+        postTwiddles = buildCoreTwiddles(m, sine, coreTwiddles);
+        record->bitReverse = bitReverse;
+        record->coreTwiddles = coreTwiddles;
+        record->workBytes = 8 * (n / 2);
+    }
     float* preTwiddles = nullptr;
     if (order < B::twoLevelOrder)
     {
@@ -71,11 +80,8 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         preTwiddles = buildTwoLevelTwiddles(order, sine, postTwiddles);
         buildTwoLevelTwiddles(order, sine, preTwiddles);
     }
-    record->bitReverse = bitReverse;
-    record->coreTwiddles = coreTwiddles;
     record->postTwiddles = postTwiddles;
     record->preTwiddles = preTwiddles;
-    record->workBytes = 8 * (n / 2);
     record->id = validRecordId; // last: only a complete record is valid
     *out = record;
     return fftStatus::ok;
@@ -128,9 +134,22 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     }
     const int n = 1 << record->order;
     const std::size_t m = static_cast<std::size_t>(n / 2);
-    coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
-    if (record->scaleForward != 0)
-        B::mulConst(record->scale, dst, n);
+    if (record->order > B::lastCoreOrder)
+    {
+        if (window != nullptr)
+        {
+            for (std::size_t i = 0; i < 2 * m; ++i)
+                dst[i] = src[i] * window[i];
+            src = dst;
+        }
+        largeTransform<-1>(record, src, dst, record->order - 1, setup.work, record->scaleForward != 0);
+    }
+    else
+    {
+        coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+        if (record->scaleForward != 0)
+            B::mulConst(record->scale, dst, n);
+    }
     const float re = dst[0];
     const float im = dst[1];
     dst[0] = re + im;
@@ -162,13 +181,20 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
         preInverseTwoLevel(src, dst, m, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
-    coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
-    if (record->scaleInverse != 0)
-        B::mulConst(record->scale, dst, n);
+    if (record->order > B::lastCoreOrder)
+        largeTransform<1>(record, dst, dst, record->order - 1, setup.work, record->scaleInverse != 0);
+    else
+    {
+        coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+        if (record->scaleInverse != 0)
+            B::mulConst(record->scale, dst, n);
+    }
     return fftStatus::ok;
 }
 
 int getSizeEntry(int order, int mode, int, int* recordBytes, int* initBytes, int* workBytes)
 {
-    return fftRealSizes({B::firstOrder, B::lastOrder, B::complexLimit, B::twoLevelOrder}, order, mode, recordBytes, initBytes, workBytes);
+    const FftTableBytes large = order > B::lastCoreOrder && order <= B::lastOrder ? largeSizes(order - 1) : FftTableBytes{};
+    return fftRealSizes({B::firstOrder, B::lastOrder, B::lastCoreOrder, B::complexLimit, B::twoLevelOrder}, large, order, mode,
+                        recordBytes, initBytes, workBytes);
 }

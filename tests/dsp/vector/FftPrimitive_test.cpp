@@ -157,24 +157,6 @@ TEST_P(FftPrimitiveLevel, PaddedFrameRoundTrip)
         EXPECT_NEAR(back[i] / (2.0 * frame), x[i], agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x)) << i;
 }
 
-// A size that the level's build does not compute yet (the large orders) is reported, and no
-// transform runs.
-TEST_P(FftPrimitiveLevel, SizeTheBuildRefusesIsReportedAndComputesNothing)
-{
-    const int size = 1 << (GetParam().build->lastOrder + 1);
-    CtvrfFFT_If* fft = nullptr;
-    ASSERT_EQ(table().createFft(fft, size, 1, 0), tvrfStatus::ok);
-    ASSERT_NE(fft, nullptr);
-    EXPECT_EQ(fft->getStatus(), fftStatus::badOrder);
-    std::vector<float> x(size, 1.0f), out(size, 7.0f);
-    fft->forward(out.data(), x.data());
-    EXPECT_EQ(out, std::vector<float>(size, 0.0f));
-    out.assign(size, 7.0f);
-    fft->inverse(out.data(), x.data());
-    EXPECT_EQ(out, std::vector<float>(size, 0.0f));
-    EXPECT_EQ(table().destroyFft(fft), tvrfStatus::ok);
-}
-
 TEST_P(FftPrimitiveLevel, FactoryRefusalsAndForeignObjects)
 {
     CtvrfFFT_If* fft = reinterpret_cast<CtvrfFFT_If*>(&fft); // any non-null value: create must clear it

@@ -40,11 +40,14 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << caseName(c.build, c.order);
 }
 
+// Above order 19, RealFftLargeOrders_test.cpp runs each order once.
+constexpr int lastSuiteOrder = 19;
+
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const BuildCase& b : buildCases)
-        for (int order = b.build->firstOrder; order <= b.build->lastOrder; ++order)
+        for (int order = b.build->firstOrder; order <= std::min(b.build->lastOrder, lastSuiteOrder); ++order)
             cases.push_back({b, order});
     return cases;
 }
