@@ -102,9 +102,10 @@ void lastCrossStage(float* area, std::size_t l, const float* twiddles)
 }
 
 // One level of 2^m values in place, its rows in bit-reversed order: the outer level (depth 0)
-// returns interleaved values in natural order, an inner one its row in split groups.
-template <int S>
-void largeLevel(const RealFftSpec* record, float* data, int m, int depth, float* work, bool scaled)
+// returns interleaved values in natural order, the inner one (depth 1; the split tables never need
+// a third) its row in split groups.
+template <int S, int Depth>
+void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool scaled)
 {
     const int c = B::rowBits(m);
     const std::size_t rows = std::size_t{1} << c;
@@ -113,19 +114,22 @@ void largeLevel(const RealFftSpec* record, float* data, int m, int depth, float*
     for (std::size_t r = 0; r < rows; ++r)
     {
         float* row = data + 2 * r * d;
-        if (m - c > B::leafLimit)
-            largeLevel<S>(record, row, m - c, depth + 1, work, scaled);
-        else
+        if constexpr (Depth == 0)
         {
-            blockKernel<S>(row, d, record->coreTwiddles, work);
-            if (scaled)
-                B::mulConst(record->scale, row, static_cast<int>(2 * d));
+            if (m - c > B::leafLimit)
+            {
+                largeLevel<S, 1>(record, row, m - c, work, scaled);
+                continue;
+            }
         }
+        blockKernel<S>(row, d, record->coreTwiddles, work);
+        if (scaled)
+            B::mulConst(record->scale, row, static_cast<int>(2 * d));
     }
 
     int radices[4];
     const int count = crossPlan(c, radices);
-    const float* t = record->levelTwiddles[depth];
+    const float* t = record->levelTwiddles[Depth];
     const std::size_t groupBytes = 8 * f;
     for (std::size_t g = 0; g < d; g += f)
     {
@@ -153,7 +157,7 @@ void largeLevel(const RealFftSpec* record, float* data, int m, int depth, float*
         {
             float* to = data + 2 * (r * d + g);
             const float* from = work + 2 * r * f;
-            if (depth > 0)
+            if constexpr (Depth > 0)
                 std::memcpy(to, from, groupBytes);
             else
                 for (std::size_t k = 0; k < f; k += V)
@@ -168,5 +172,5 @@ template <int S>
 void largeTransform(const RealFftSpec* record, const float* src, float* dst, int m, float* work, bool scaled)
 {
     bitReversePermutation(src, dst, m, record->bitReverse, work);
-    largeLevel<S>(record, dst, m, 0, work, scaled);
+    largeLevel<S, 0>(record, dst, m, work, scaled);
 }

@@ -41,7 +41,7 @@ struct SmallCx
 
 // z times e^(S 2 pi i j/64): the forward (S < 0) turns by cos - i sin, the inverse by cos + i sin.
 template <int S>
-SmallCx turnBy64(SmallCx z, int j)
+[[gnu::always_inline]] inline SmallCx turnBy64(SmallCx z, int j)
 {
     const float c = cosOf64(j);
     const float s = sinOf64(j);
@@ -56,7 +56,7 @@ SmallCx turnBy64(SmallCx z, int j)
 // k1 of column r turned by e^(S 2 pi i r k1/M), then an (M/R)-point DFT across the columns giving
 // out[k1 + R k2]. R is 8 for 64 points, else 4.
 template <int M, int S>
-void smallDft(const SmallCx* in, int stride, SmallCx* out)
+[[gnu::always_inline]] inline void smallDft(const SmallCx* in, int stride, SmallCx* out)
 {
     if constexpr (M == 1)
         out[0] = in[0];
@@ -84,20 +84,25 @@ void smallDft(const SmallCx* in, int stride, SmallCx* out)
         constexpr int R = M == 64 ? 8 : 4;
         constexpr int columns = M / R;
         SmallCx column[columns][R];
+        #pragma GCC unroll 64
         for (int r = 0; r < columns; ++r)
         {
             smallDft<R, S>(in + r * stride, columns * stride, column[r]);
+            #pragma GCC unroll 64
             for (int k1 = 1; k1 < R; ++k1)
                 if (r != 0)
                     column[r][k1] = turnBy64<S>(column[r][k1], r * k1 * (64 / M));
         }
+        #pragma GCC unroll 64
         for (int k1 = 0; k1 < R; ++k1)
         {
             SmallCx across[columns];
+            #pragma GCC unroll 64
             for (int r = 0; r < columns; ++r)
                 across[r] = column[r][k1];
             SmallCx result[columns];
             smallDft<columns, S>(across, 1, result);
+            #pragma GCC unroll 64
             for (int k2 = 0; k2 < columns; ++k2)
                 out[k1 + R * k2] = result[k2];
         }
@@ -115,6 +120,7 @@ void smallComplexKernel(const float* src, float* dst, float scale)
         std::memcpy(in, src, sizeof(in));
         SmallCx out[M];
         smallDft<M, S>(in, 1, out);
+        #pragma GCC unroll 64
         for (int k = 0; k < M; ++k)
         {
             dst[2 * k] = Scaled ? out[k].re * scale : out[k].re;
@@ -124,7 +130,7 @@ void smallComplexKernel(const float* src, float* dst, float scale)
 }
 
 template <bool Scaled>
-float firstStep(float v, float scale)
+[[gnu::always_inline]] inline float firstStep(float v, float scale)
 {
     return Scaled ? v * scale : v;
 }
@@ -165,6 +171,7 @@ template <bool Scaled>
 void smallRealForward8(const float* x, float* dst, float scale)
 {
     float a[4], d[4];
+    #pragma GCC unroll 64
     for (int n = 0; n < 4; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 4], scale);
@@ -191,6 +198,7 @@ template <bool Scaled>
 void smallRealForward16(const float* x, float* dst, float scale)
 {
     float a[8], d[8];
+    #pragma GCC unroll 64
     for (int n = 0; n < 8; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 8], scale);
@@ -257,6 +265,7 @@ void smallRealForward32(const float* x, float* dst, float scale)
 {
     float a[16];
     SmallCx turned[16];
+    #pragma GCC unroll 64
     for (int n = 0; n < 16; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 16], scale);
@@ -270,11 +279,13 @@ void smallRealForward32(const float* x, float* dst, float scale)
     float out[32];
     out[0] = even[0];
     out[1] = even[1];
+    #pragma GCC unroll 64
     for (int k = 1; k < 8; ++k)
     {
         out[4 * k] = even[2 * k];
         out[4 * k + 1] = even[2 * k + 1];
     }
+    #pragma GCC unroll 64
     for (int k = 0; k < 8; ++k)
     {
         out[4 * k + 2] = odd[k].re;
@@ -288,7 +299,7 @@ void smallRealForward32(const float* x, float* dst, float scale)
 // Hermitian half spectra of N/2 points in packed form, whose real inverses are the even and the odd
 // samples.
 template <int N, bool Scaled>
-void realInverseLayer(const float* spectrum, float* sums, float* turned, float scale)
+[[gnu::always_inline]] inline void realInverseLayer(const float* spectrum, float* sums, float* turned, float scale)
 {
     const float dc = spectrum[0];
     const float nyquist = spectrum[1];
@@ -302,6 +313,7 @@ void realInverseLayer(const float* spectrum, float* sums, float* turned, float s
         const float im = spectrum[N / 2 + 1];
         sums[1] = firstStep<Scaled>(re + re, scale);
         turned[1] = 0.0f - firstStep<Scaled>(im + im, scale); // 2i im turned by i
+        #pragma GCC unroll 64
         for (int k = 1; k < N / 4; ++k)
         {
             const float reK = spectrum[2 * k];
@@ -320,7 +332,7 @@ void realInverseLayer(const float* spectrum, float* sums, float* turned, float s
 
 // Samples x[0], x[stride], .. of the N-point real inverse of a packed spectrum.
 template <int N>
-void realInverseSplit(const float* spectrum, float* x, int stride)
+[[gnu::always_inline]] inline void realInverseSplit(const float* spectrum, float* x, int stride)
 {
     if constexpr (N == 1)
         x[0] = spectrum[0];

@@ -197,7 +197,9 @@ TEST_P(RealFftAccuracy, EveryPlacementGivesTheSameBits)
         std::vector<float> odd(static_cast<std::size_t>(n));
         std::memcpy(odd.data(), oddOut.get(), odd.size() * 4);
         EXPECT_EQ(odd, expected) << "unaligned source and destination, private work buffer, inverse " << inverse;
+        EXPECT_TRUE(alignedOut.guardsIntact() && oddOut.guardsIntact() && oddIn.guardsIntact()) << "inverse " << inverse;
     }
+    EXPECT_TRUE(record.guardsIntact());
     EXPECT_EQ(_mm_getcsr(), controlBefore);
 }
 
@@ -235,6 +237,7 @@ TEST_P(RealFftAccuracy, WindowedForwardIsTheForwardOfTheWindowedFrame)
     std::memcpy(out.data(), oddOut.get(), out.size() * 4);
     EXPECT_EQ(out, expected) << "unaligned buffers, private work buffer";
     EXPECT_EQ(std::memcmp(oddIn.get(), x.data(), x.size() * 4), 0) << "the source changed";
+    EXPECT_TRUE(oddIn.guardsIntact() && oddWindow.guardsIntact() && oddOut.guardsIntact() && record.guardsIntact());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftAccuracy, testing::ValuesIn(allCases()),

@@ -97,6 +97,7 @@ TEST_P(RealFftLargeOrder, MatchesDoubleFftInEveryPlacement)
     std::memcpy(inPlace, y.data(), y.size() * 4);
     ASSERT_EQ(record.build.inverse(inPlace, inPlace, record.spec, nullptr), fftStatus::ok);
     EXPECT_EQ(std::memcmp(inPlace, inverse.data(), inverse.size() * 4), 0) << "unaligned, in place, private work buffer";
+    EXPECT_TRUE(record.guardsIntact() && alignedOut.guardsIntact() && odd.guardsIntact());
     EXPECT_EQ(_mm_getcsr(), controlBefore);
 }
 
