@@ -109,18 +109,126 @@ template <int M, int S>
     }
 }
 
+// From eight points on, the kernels work on pairs of complex values in 128-bit registers (SSE2
+// instructions, the same in every build): columns r, r + 1 side by side through the first pass and
+// the twiddles, then 2 x 2 transposes give registers of outputs k1, k1 + 1 of one column, whose
+// second pass leaves Z_(k1 + R k2), Z_(k1 + 1 + R k2) side by side, stored as they stand.
+using SmallPair = __m128;
+
+// v times S i: a swap of the parts and one sign per value.
+template <int S>
+[[gnu::always_inline]] inline SmallPair turnQuarter(SmallPair v)
+{
+    const SmallPair swapped = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_xor_ps(swapped, S < 0 ? _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f) : _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f));
+}
+
+// The first value times e^(S 2 pi i a/64), the second times e^(S 2 pi i b/64).
+template <int S>
+[[gnu::always_inline]] inline SmallPair turnPair(SmallPair v, int a, int b)
+{
+    const SmallPair c = _mm_setr_ps(cosOf64(a), cosOf64(a), cosOf64(b), cosOf64(b));
+    const SmallPair s = S < 0 ? _mm_setr_ps(sinOf64(a), -sinOf64(a), sinOf64(b), -sinOf64(b))
+                              : _mm_setr_ps(-sinOf64(a), sinOf64(a), -sinOf64(b), sinOf64(b));
+    const SmallPair swapped = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_add_ps(_mm_mul_ps(v, c), _mm_mul_ps(swapped, s));
+}
+
+// The P-point DFT of x[0 .. P-1], lane by lane, in natural order.
+template <int P, int S>
+[[gnu::always_inline]] inline void pairDft(SmallPair* x)
+{
+    if constexpr (P == 2)
+    {
+        const SmallPair a = x[0];
+        x[0] = _mm_add_ps(a, x[1]);
+        x[1] = _mm_sub_ps(a, x[1]);
+    }
+    else if constexpr (P == 4)
+    {
+        const SmallPair u = _mm_add_ps(x[0], x[2]);
+        const SmallPair v = _mm_sub_ps(x[0], x[2]);
+        const SmallPair p = _mm_add_ps(x[1], x[3]);
+        const SmallPair q = turnQuarter<S>(_mm_sub_ps(x[1], x[3]));
+        x[0] = _mm_add_ps(u, p);
+        x[2] = _mm_sub_ps(u, p);
+        x[1] = _mm_add_ps(v, q);
+        x[3] = _mm_sub_ps(v, q);
+    }
+    else
+    {
+        static_assert(P == 8);
+        SmallPair even[4] = {x[0], x[2], x[4], x[6]};
+        SmallPair odd[4] = {x[1], x[3], x[5], x[7]};
+        pairDft<4, S>(even);
+        pairDft<4, S>(odd);
+        const SmallPair rootHalf = _mm_set1_ps(cosine64[8]);
+        odd[1] = _mm_mul_ps(_mm_add_ps(odd[1], turnQuarter<S>(odd[1])), rootHalf); // (1 + S i) sqrt(1/2)
+        odd[2] = turnQuarter<S>(odd[2]);
+        odd[3] = _mm_mul_ps(_mm_sub_ps(turnQuarter<S>(odd[3]), odd[3]), rootHalf); // (-1 + S i) sqrt(1/2)
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+        {
+            x[k] = _mm_add_ps(even[k], odd[k]);
+            x[k + 4] = _mm_sub_ps(even[k], odd[k]);
+        }
+    }
+}
+
+// M >= 8 points as R x (M/R), R = 8 for 64 points, else 4: see smallDft.
+template <int M, int S, bool Scaled>
+[[gnu::always_inline]] inline void pairedDft(const float* src, float* dst, float scale)
+{
+    constexpr int R = M == 64 ? 8 : 4;
+    constexpr int columns = M / R;
+    SmallPair column[columns / 2][R]; // columns 2cp, 2cp + 1 side by side; output k1
+#pragma GCC unroll 64
+    for (int cp = 0; cp < columns / 2; ++cp)
+    {
+#pragma GCC unroll 64
+        for (int m = 0; m < R; ++m)
+            column[cp][m] = _mm_loadu_ps(src + 2 * (2 * cp + m * columns));
+        pairDft<R, S>(column[cp]);
+#pragma GCC unroll 64
+        for (int k1 = 1; k1 < R; ++k1)
+            column[cp][k1] = turnPair<S>(column[cp][k1], 2 * cp * k1 * (64 / M), (2 * cp + 1) * k1 * (64 / M));
+    }
+    SmallPair across[R / 2][columns]; // outputs k1, k1 + 1 of column r side by side
+#pragma GCC unroll 64
+    for (int kp = 0; kp < R / 2; ++kp)
+    {
+#pragma GCC unroll 64
+        for (int cp = 0; cp < columns / 2; ++cp)
+        {
+            const SmallPair a = column[cp][2 * kp];
+            const SmallPair b = column[cp][2 * kp + 1];
+            across[kp][2 * cp] = _mm_movelh_ps(a, b);
+            across[kp][2 * cp + 1] = _mm_movehl_ps(b, a);
+        }
+        pairDft<columns, S>(across[kp]);
+    }
+    const SmallPair factor = _mm_set1_ps(scale);
+#pragma GCC unroll 64
+    for (int kp = 0; kp < R / 2; ++kp)
+#pragma GCC unroll 64
+        for (int k2 = 0; k2 < columns; ++k2)
+            _mm_storeu_ps(dst + 2 * (2 * kp + R * k2), Scaled ? _mm_mul_ps(across[kp][k2], factor) : across[kp][k2]);
+}
+
 template <int M, int S, bool Scaled>
 void smallComplexKernel(const float* src, float* dst, float scale)
 {
     if constexpr (M == 1 && !Scaled)
         std::memcpy(dst, src, 2 * sizeof(float)); // bit for bit, signalling NaNs included
+    else if constexpr (M >= 8)
+        pairedDft<M, S, Scaled>(src, dst, scale);
     else
     {
         SmallCx in[M];
         std::memcpy(in, src, sizeof(in));
         SmallCx out[M];
         smallDft<M, S>(in, 1, out);
-        #pragma GCC unroll 64
+#pragma GCC unroll 64
         for (int k = 0; k < M; ++k)
         {
             dst[2 * k] = Scaled ? out[k].re * scale : out[k].re;
