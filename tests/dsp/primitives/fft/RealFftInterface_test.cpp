@@ -292,6 +292,18 @@ TEST(RealFftTables, AvxTwoLevelSpectrumTablesOfOrder19)
     }
 }
 
+// The guard bytes of the test blocks see a byte written just past a block or just before it.
+TEST(RealFftHarness, GuardsSeeAStrayByte)
+{
+    for (const std::ptrdiff_t stray : {-1, 40})
+    {
+        OddBlock block(40, 3);
+        EXPECT_TRUE(block.guardsIntact());
+        static_cast<unsigned char*>(block.get())[stray] = 0;
+        EXPECT_FALSE(block.guardsIntact()) << stray;
+    }
+}
+
 int reverseBits(int x, int bits)
 {
     int r = 0;
