@@ -1,6 +1,7 @@
-// The fixed-size kernels of the small orders, written once for every build: scalar code whose loops
-// all have constant bounds and unroll into straight lines, so every build gives the same bits.
-// Included inside a build's anonymous namespace.
+// The fixed-size kernels of the small orders, written once for every build: scalar code, or SSE2
+// code on pairs of complex values, whose loops all have constant bounds and unroll into straight
+// lines with constant twiddles, so every build gives the same bits. Included inside a build's
+// anonymous namespace after <immintrin.h>.
 //
 // Real kernels turn N = 1 .. 32 samples into the packed spectrum (forward) or back (inverse);
 // complex kernels compute the unnormalised DFT of M = 1 .. 64 interleaved values in natural order.
