@@ -18,8 +18,8 @@
 
 namespace
 {
-// Eight inputs in turn, 8 x 128 KiB at the largest size, so that neither side times one
-// cache-warm buffer only.
+// Eight inputs in turn, so that neither side times one cache-warm buffer only (8 x 128 KiB at the
+// engine's largest size).
 constexpr int inputCount = 8;
 
 using Clock = std::chrono::steady_clock;
@@ -190,14 +190,22 @@ constexpr NamedLevel levels[] = {
     {"Portable", cpuLevelPortable}, {"Sse2", cpuLevelSse2}, {"Sse3", cpuLevelSse3}, {"Sse4", cpuLevelSse42}, {"Avx", cpuLevelAvx},
 };
 
-// The sizes that the engine and the key detector use.
+// The sizes that the engine and the key detector use, and a spread over the other paths of the
+// builds: the small kernels (16, 64 points), the direct core's top (2^16, 2^18) and the large-order
+// transform (2^20, 2^22).
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->RangeMultiplier(2)->Range(2048, 32768);
+    for (const int order : {4, 6, 16, 18, 20, 22})
+        b->Arg(1 << order);
+    b->Unit(benchmark::kMicrosecond);
+}
+
 const bool registered = [] {
     for (const NamedLevel& l : levels)
     {
-        benchmark::RegisterBenchmark(("Fft/Forward/" + std::string(l.name)).c_str(), forward, l.level)
-            ->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Fft/Inverse/" + std::string(l.name)).c_str(), inverse, l.level)
-            ->RangeMultiplier(2)->Range(2048, 32768)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Fft/Forward/" + std::string(l.name)).c_str(), forward, l.level)->Apply(sizes);
+        benchmark::RegisterBenchmark(("Fft/Inverse/" + std::string(l.name)).c_str(), inverse, l.level)->Apply(sizes);
     }
     return true;
 }();

@@ -6,7 +6,7 @@
 // Each is made and released through its level's table; every size is taken at creation, and
 // forward and inverse allocate nothing.
 //
-// A size that the level's build does not compute yet is refused at creation: create returns the
+// A size that the level's build refuses is refused at creation: create returns the
 // build's status (fftStatus::badOrder) and hands out no object, so every object handed out computes.
 
 #include "dsp/primitives/fft/RealFftPrimitives.h"

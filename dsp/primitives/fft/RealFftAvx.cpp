@@ -3,12 +3,15 @@
 // to another one.
 
 #include "dsp/primitives/fft/RealFftShared.h"
+#include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,13 +27,23 @@ using L = FftAvxLanes;
 struct B
 {
     static constexpr PlanRule plan = PlanRule::avx;
-    static constexpr int firstOrder = 8;
-    static constexpr int lastOrder = 19;
+    static constexpr int firstOrder = 0;
+    static constexpr int complexLimit = 7; // the largest order on a complex kernel
+    static constexpr int lastOrder = 29;
+    static constexpr int lastCoreOrder = 19; // the large-order transform above
+    static constexpr int leafLimit = 18; // the largest row order of the large transform's block kernels
+    static constexpr int blockedFrom = 19; // the first complex order of the blocked bit reversal
+    // The large transform's split of 2^m values: 2^rowBits(m) rows, combined 2^tileBits(m) values at a time.
+    static constexpr int rowBits(int m) { return m <= 22 ? 4 : 8; }
+    static constexpr int tileBits(int m) { return m <= 22 ? 10 : 14; }
     static constexpr int twoLevelOrder = 19; // the first order with two-level spectrum tables
     static constexpr std::size_t areaAlignment = 32;
     static constexpr bool widensGroups = true;
     static constexpr bool blockedSpectrumTables = false;
     static int mulConst(float c, float* p, int n) { return vecMulConst_AVX(c, p, n); }
+    // Pass 2 over n values in place, from pass 1's split groups of 4 to groups of 8.
+    template <int S>
+    static void widenPass(float* area, std::size_t n, const float* twiddles);
 };
 
 #include "dsp/primitives/fft/RealFftPasses.h"
@@ -76,6 +89,23 @@ void widenRun(float* p, Cx low, Cx high, const WidenTwiddles& w)
         turned = {_mm256_blend_ps(b.re, L::negate(b.im), 0xF0), _mm256_blend_ps(b.im, b.re, 0xF0)};
     storeGroup(p, add(a, turned));
     storeGroup(p + 16, sub(a, turned));
+}
+
+// The blocks at positions 0, 2 (exponents 0, 1) and 1, 3 (exponents 2, 3) of each run of four
+// blocks of 4, as the widening run takes them.
+template <int S>
+void B::widenPass(float* area, std::size_t n, const float* twiddles)
+{
+    const WidenTwiddles w = widenTwiddles(twiddles);
+    for (std::size_t run = 0; run < n; run += 16)
+    {
+        float* p = area + 2 * run;
+        const Cx low = {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)), _mm_load_ps(p + 16), 1),
+                        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 4)), _mm_load_ps(p + 20), 1)};
+        const Cx high = {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 8)), _mm_load_ps(p + 24), 1),
+                         _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 12)), _mm_load_ps(p + 28), 1)};
+        widenRun<S>(p, low, high, w);
+    }
 }
 
 // Pass 1's butterflies for j .. j + 3 in the low halves and j + partner/2 .. in the high halves
@@ -146,7 +176,7 @@ template <int S, bool Windowed>
 // A step reads 32 bytes, half a cache line, at each of its places in the source (and window); the
 // step n/64 later reads the other halves (its j0 is 4 more). Taking the two together reads every
 // line once instead of twice half a sweep apart, when it may have left the L1 cache.
-static_assert(B::firstOrder >= 8, "n / 64 steps of pass 1 form pairs: n >= 128 complex values");
+static_assert(B::complexLimit + 1 >= 8, "n / 64 steps of pass 1 form pairs: n >= 128 complex values");
 template <int S, bool Windowed>
 void firstTwoPasses(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
                     const float* twiddles)
@@ -162,6 +192,12 @@ void firstTwoPasses(const float* src, const float* window, float* area, std::siz
 #include "dsp/primitives/fft/RealFftCore.h"
 #include "dsp/primitives/fft/RealFftTables.h"
 #include "dsp/primitives/fft/RealFftSpectrum.h"
+#include "dsp/primitives/fft/RealFftLargeSetup.h"
+#include "dsp/primitives/fft/RealFftPermutation.h"
+#include "dsp/primitives/fft/RealFftLarge.h"
+#include "dsp/primitives/fft/RealFftSmallKernels.h"
+constexpr auto smallKernels = smallKernelRows<7>();
+#include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesAvx.h"
 #include "dsp/primitives/fft/RealFftEntries.h"
 } // namespace
@@ -195,3 +231,5 @@ int fftRealInverse_AVX(const float* src, float* dst, const RealFftSpec* record, 
 const RealFftBuild realFftAvx = {
     "AVX", fftRealGetSize_AVX, fftRealInit_AVX, fftRealForward_AVX, fftRealForwardWindowed_AVX, fftRealInverse_AVX, avxFft::B::firstOrder, avxFft::B::lastOrder,
 };
+
+const std::array<FftSmallKernel, 52> fftSmallKernels_AVX = avxFft::smallKernels;

@@ -72,6 +72,48 @@ void twiddledPass(int radix, bool last, float* area, std::size_t values, std::si
         last ? radixPass<8, S, true>(area, values, m, twiddles, dst) : radixPass<8, S, false>(area, values, m, twiddles, dst);
 }
 
+// The twiddled passes from pass `pass` on (blocks of m values, twiddle segment t) over the n values
+// of the area; the AVX build runs every pass whose blocks stay within a chunk chunk by chunk. The
+// last pass writes interleaved pairs to dst when Interleaved, else it leaves the split groups in
+// the area.
+template <int S, bool Interleaved>
+void twiddledPasses(float* area, std::size_t n, const int* radices, int count, int pass, std::size_t m, const float* t,
+                    float* dst)
+{
+    if (B::plan == PlanRule::avx && n > chunkValues)
+    {
+        // Every pass whose blocks stay within a chunk runs chunk by chunk, rereading its twiddles.
+        int chunkPasses = pass;
+        std::size_t chunkM = m;
+        const float* chunkT = t;
+        for (; chunkM * static_cast<std::size_t>(radices[chunkPasses]) <= chunkValues; ++chunkPasses)
+        {
+            chunkT += segmentFloats(radices[chunkPasses], chunkM);
+            chunkM *= static_cast<std::size_t>(radices[chunkPasses]);
+        }
+        for (std::size_t chunk = 0; chunk < n; chunk += chunkValues)
+        {
+            std::size_t cm = m;
+            const float* ct = t;
+            for (int i = pass; i < chunkPasses; ++i)
+            {
+                twiddledPass<S>(radices[i], false, area + 2 * chunk, chunkValues, cm, ct, nullptr);
+                ct += segmentFloats(radices[i], cm);
+                cm *= static_cast<std::size_t>(radices[i]);
+            }
+        }
+        pass = chunkPasses;
+        m = chunkM;
+        t = chunkT;
+    }
+    for (; pass < count; ++pass)
+    {
+        twiddledPass<S>(radices[pass], Interleaved && pass == count - 1, area, n, m, t, dst);
+        t += segmentFloats(radices[pass], m);
+        m *= static_cast<std::size_t>(radices[pass]);
+    }
+}
+
 // The unnormalised DFT of n interleaved complex values with the exponent's sign S, src (times
 // window, element by element, when window is not null) to dst in natural order. The passes work
 // in dst when it is aligned and distinct from src, else in work (8n bytes, 32-byte aligned).
@@ -103,36 +145,5 @@ void coreTransform(const float* src, const float* window, float* dst, std::size_
     else
         firstPass<S, false>(src, nullptr, area, n, bitReverse);
 
-    if (B::plan == PlanRule::avx && n > chunkValues)
-    {
-        // Every pass whose blocks stay within a chunk runs chunk by chunk, rereading its twiddles.
-        int chunkPasses = pass;
-        std::size_t chunkM = m;
-        const float* chunkT = t;
-        for (; chunkM * static_cast<std::size_t>(radices[chunkPasses]) <= chunkValues; ++chunkPasses)
-        {
-            chunkT += segmentFloats(radices[chunkPasses], chunkM);
-            chunkM *= static_cast<std::size_t>(radices[chunkPasses]);
-        }
-        for (std::size_t chunk = 0; chunk < n; chunk += chunkValues)
-        {
-            std::size_t cm = m;
-            const float* ct = t;
-            for (int i = pass; i < chunkPasses; ++i)
-            {
-                twiddledPass<S>(radices[i], false, area + 2 * chunk, chunkValues, cm, ct, nullptr);
-                ct += segmentFloats(radices[i], cm);
-                cm *= static_cast<std::size_t>(radices[i]);
-            }
-        }
-        pass = chunkPasses;
-        m = chunkM;
-        t = chunkT;
-    }
-    for (; pass < count; ++pass)
-    {
-        twiddledPass<S>(radices[pass], pass == count - 1, area, n, m, t, dst);
-        t += segmentFloats(radices[pass], m);
-        m *= static_cast<std::size_t>(radices[pass]);
-    }
+    twiddledPasses<S, true>(area, n, radices, count, pass, m, t, dst);
 }

@@ -40,6 +40,13 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(nf)));
         record->scale = (((nf * y) * y) - 3.0f) * y * -0.5f;
     }
+    if (isSmallOrder(order))
+    {
+        initSmallOrder(record);
+        record->id = validRecordId;
+        *out = record;
+        return fftStatus::ok;
+    }
 
     // Up to order 10 the constant 1024-point table serves; above, the order's own in the init buffer.
     SineTable sine{fftSineTable1024(), 10};
@@ -50,9 +57,18 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         sine = {own, order};
     }
     const int m = order - 1;
-    auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
-    auto* coreTwiddles = static_cast<float*>(fftBuildBitReverse(m, bitReverse));
-    auto* postTwiddles = buildCoreTwiddles(m, sine, coreTwiddles);
+    float* postTwiddles = nullptr;
+    if (order > B::lastCoreOrder)
+        postTwiddles = initLarge(record, m, sine);
+    else
+    {
+        auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
+        auto* coreTwiddles = static_cast<float*>(fftBuildBitReverse(m, bitReverse));
+        postTwiddles = buildCoreTwiddles(m, sine, coreTwiddles);
+        record->bitReverse = bitReverse;
+        record->coreTwiddles = coreTwiddles;
+        record->workBytes = 8 * (n / 2);
+    }
     float* preTwiddles = nullptr;
     if (order < B::twoLevelOrder)
     {
@@ -64,11 +80,8 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         preTwiddles = buildTwoLevelTwiddles(order, sine, postTwiddles);
         buildTwoLevelTwiddles(order, sine, preTwiddles);
     }
-    record->bitReverse = bitReverse;
-    record->coreTwiddles = coreTwiddles;
     record->postTwiddles = postTwiddles;
     record->preTwiddles = preTwiddles;
-    record->workBytes = 8 * (n / 2);
     record->id = validRecordId; // last: only a complete record is valid
     *out = record;
     return fftStatus::ok;
@@ -86,6 +99,8 @@ public:
             status = fftStatus::badRecord;
         else if (src == nullptr || dst == nullptr)
             status = fftStatus::nullPointer;
+        else if (record->workBytes == 0)
+            return; // the small orders need none
         else if (workBuffer != nullptr)
             work = fftAlignUp(static_cast<float*>(workBuffer));
         else if ((owned = static_cast<float*>(fftWorkAlloc(record->workBytes))) == nullptr)
@@ -112,11 +127,29 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     TransformSetup setup(src, dst, record, workBuffer);
     if (setup.status != fftStatus::ok)
         return setup.status;
+    if (isSmallOrder(record->order))
+    {
+        smallForward(src, window, dst, record);
+        return fftStatus::ok;
+    }
     const int n = 1 << record->order;
     const std::size_t m = static_cast<std::size_t>(n / 2);
-    coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
-    if (record->scaleForward != 0)
-        B::mulConst(record->scale, dst, n);
+    if (record->order > B::lastCoreOrder)
+    {
+        if (window != nullptr)
+        {
+            for (std::size_t i = 0; i < 2 * m; ++i)
+                dst[i] = src[i] * window[i];
+            src = dst;
+        }
+        largeTransform<-1>(record, src, dst, record->order - 1, setup.work, record->scaleForward != 0);
+    }
+    else
+    {
+        coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+        if (record->scaleForward != 0)
+            B::mulConst(record->scale, dst, n);
+    }
     const float re = dst[0];
     const float im = dst[1];
     dst[0] = re + im;
@@ -133,6 +166,11 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
     TransformSetup setup(src, dst, record, workBuffer);
     if (setup.status != fftStatus::ok)
         return setup.status;
+    if (isSmallOrder(record->order))
+    {
+        smallInverse(src, dst, record);
+        return fftStatus::ok;
+    }
     const int n = 1 << record->order;
     const std::size_t m = static_cast<std::size_t>(n / 2);
     const float dc = src[0];
@@ -143,13 +181,20 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
         preInverseTwoLevel(src, dst, m, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
-    coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
-    if (record->scaleInverse != 0)
-        B::mulConst(record->scale, dst, n);
+    if (record->order > B::lastCoreOrder)
+        largeTransform<1>(record, dst, dst, record->order - 1, setup.work, record->scaleInverse != 0);
+    else
+    {
+        coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+        if (record->scaleInverse != 0)
+            B::mulConst(record->scale, dst, n);
+    }
     return fftStatus::ok;
 }
 
 int getSizeEntry(int order, int mode, int, int* recordBytes, int* initBytes, int* workBytes)
 {
-    return fftRealSizes({B::firstOrder, B::lastOrder, B::twoLevelOrder}, order, mode, recordBytes, initBytes, workBytes);
+    const FftTableBytes large = order > B::lastCoreOrder && order <= B::lastOrder ? largeSizes(order - 1) : FftTableBytes{};
+    return fftRealSizes({B::firstOrder, B::lastOrder, B::lastCoreOrder, B::complexLimit, B::twoLevelOrder}, large, order, mode,
+                        recordBytes, initBytes, workBytes);
 }

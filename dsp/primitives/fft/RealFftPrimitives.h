@@ -14,8 +14,8 @@
 // each brings its own destination and work buffer. A transform given its work buffer allocates
 // nothing.
 //
-// Built so far: the orders of each build's direct core (RealFftBuild::firstOrder .. lastOrder);
-// the size query and the initialisation refuse every other order with badOrder.
+// Every order from 0 to 29 (RealFftBuild::firstOrder .. lastOrder); the size query and the
+// initialisation refuse any other with badOrder.
 
 #include <cstdint>
 
@@ -52,7 +52,7 @@ struct RealFftSpec
     const float* coreTwiddles;
     const float* postTwiddles;
     const float* preTwiddles;
-    const float* levelTwiddles[3]; // for the large orders, not built yet: null
+    const float* levelTwiddles[3]; // the large orders' levels, outermost first; else null
 };
 
 inline constexpr std::int32_t validRecordId = 6;

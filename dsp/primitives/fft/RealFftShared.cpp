@@ -4,15 +4,26 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace
 {
 constexpr int sineTable1024Entries = 257;
 
-int roundUp32(int bytes)
+std::int64_t roundUp32(std::int64_t bytes)
 {
-    return (bytes + 31) & ~31;
+    return (bytes + 31) & ~std::int64_t{31};
+}
+
+// x with its low `bits` bits in reverse order.
+int reversed(int x, int bits)
+{
+    int r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= ((x >> b) & 1) << (bits - 1 - b);
+    return r;
 }
 } // namespace
 
@@ -68,7 +79,8 @@ bool fftValidScaling(int mode)
         || mode == fftScaling::none;
 }
 
-int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordBytes, int* initBytes, int* workBytes)
+int fftRealSizes(const FftBuildOrders& orders, const FftTableBytes& large, int order, int mode, int* recordBytes,
+                 int* initBytes, int* workBytes)
 {
     if (order < 0 || order > 30)
         return fftStatus::badOrder;
@@ -78,15 +90,63 @@ int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordB
         return fftStatus::badScaling;
     if (order < orders.first || order > orders.last)
         return fftStatus::badOrder;
-    const int n = 1 << order;
-    const int m = n / 2;
-    // Core twiddles 8M bytes and M/4 + 1 ints of bit-reversal table; the post- and pre-processing
-    // tables N/4 pairs each, or in two levels 1024 fine pairs and one coarse pair per 1024 bins;
-    // 192 bytes for the record and the alignment slack.
-    const int tables = roundUp32(8 * m + 8) + roundUp32(m + 4);
-    const int spectrumTable = order < orders.twoLevel ? roundUp32(2 * n) : roundUp32(8 * (n / 4096) + 8 * fftFineEntries);
-    *recordBytes = tables + 2 * spectrumTable + 192;
-    *initBytes = order >= 11 ? roundUp32(n + 4) + 32 : 0;
-    *workBytes = roundUp32(8 * m) + 32;
+    constexpr int smallRecordBytes = 168; // the record and its alignment slack, no tables
+    if (order <= 4)
+    {
+        *recordBytes = smallRecordBytes;
+        *initBytes = 0;
+        *workBytes = 0;
+        return fftStatus::ok;
+    }
+    if (order <= orders.complexLimit)
+    {
+        // The post- and pre-processing tables alone, N/4 pairs each; no work buffer.
+        *recordBytes = static_cast<int>(2 * roundUp32(std::int64_t{2} << order) + 192);
+        *initBytes = 0;
+        *workBytes = 0;
+        return fftStatus::ok;
+    }
+    // Core twiddles 8M bytes and M/4 + 1 ints of bit-reversal table, or the large orders' tables;
+    // the post- and pre-processing tables N/4 pairs each, or in two levels 1024 fine pairs and one
+    // coarse pair per 1024 bins; 192 bytes for the record and the alignment slack. In 64 bits: the
+    // largest orders' terms pass 2^31 on the way.
+    const std::int64_t bigN = std::int64_t{1} << order;
+    const std::int64_t bigM = bigN / 2;
+    const bool coreOrder = order <= orders.lastCore;
+    const std::int64_t tables = coreOrder ? roundUp32(8 * bigM + 8) + roundUp32(bigM + 4) : large.tables;
+    const std::int64_t work = coreOrder ? roundUp32(8 * bigM) : large.work;
+    const std::int64_t spectrumTable =
+        order < orders.twoLevel ? roundUp32(2 * bigN) : roundUp32(8 * (bigN / 4096) + 8 * fftFineEntries);
+    const std::int64_t record = tables + 2 * spectrumTable + 192;
+    const std::int64_t init = order >= 11 ? roundUp32(bigN + 4) + 32 : 0;
+    const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    if (record > limit || init > limit || work + 32 > limit)
+        return fftStatus::noWorkBuffer; // blocks no int can size: nothing written
+    *recordBytes = static_cast<int>(record);
+    *initBytes = static_cast<int>(init);
+    *workBytes = static_cast<int>(work) + 32;
     return fftStatus::ok;
+}
+
+void* fftBuildBlockedBitReverse(int m, void* destination)
+{
+    auto* p = static_cast<std::int32_t*>(destination);
+    const int tiles = 1 << (m - 12);
+    for (int j = 0; j < tiles; ++j)
+        p[j] = 64 * reversed(j, m - 12);
+    std::int32_t* tileTable = p + tiles;
+    int at = 0;
+    for (int k = 1; k < 1024; ++k)
+        if (k < reversed(k, 10))
+        {
+            tileTable[at++] = 4 * k;
+            tileTable[at++] = 4 * reversed(k, 10);
+        }
+    tileTable[at] = 0;
+    int self = 1023;
+    for (int k = 1; k < 1024; ++k)
+        if (k == reversed(k, 10))
+            tileTable[self--] = 4 * k;
+    tileTable[1024] = 0;
+    return fftAlignUp(tileTable + 1025);
 }

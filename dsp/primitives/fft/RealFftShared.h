@@ -30,20 +30,38 @@ void* fftBuildBitReverse(int m, void* destination);
 void* fftWorkAlloc(int bytes);
 void fftWorkFree(void* block);
 
-// The orders a build computes and the first order whose spectrum tables take the two-level form.
+// The orders a build computes, the last of its direct core, the largest that runs a complex kernel
+// (not the direct core) and the first whose spectrum tables take the two-level form.
 struct FftBuildOrders
 {
     int first;
     int last;
+    int lastCore;
+    int complexLimit;
     int twoLevel;
+};
+
+// Bytes of the complex transform's tables behind the record and of its work buffer, before slack.
+struct FftTableBytes
+{
+    std::int64_t tables;
+    std::int64_t work;
 };
 
 // Fine entries of the two-level spectrum tables: bins 1 .. 1024 of every run of 1024 bins.
 inline constexpr int fftFineEntries = 1024;
 
 // The size query of a build: the argument checks of every build in their order, then the three
-// sizes for the direct core's layout.
-int fftRealSizes(const FftBuildOrders& orders, int order, int mode, int* recordBytes, int* initBytes, int* workBytes);
+// sizes for the layout of the order's path (small kernels or direct core).
+// The large orders' table and work bytes come from the build's split (large; else unused).
+int fftRealSizes(const FftBuildOrders& orders, const FftTableBytes& large, int order, int mode, int* recordBytes,
+                 int* initBytes, int* workBytes);
+
+// The blocked permutation's table for complex order m >= 19: P[j] = 64 rev(m - 12, j) for j = 0 ..
+// 2^(m-12) - 1, then the 1025 entries of the tile table: the pairs (4k, 4 rev(10, k)) for k = 1 ..
+// 1023 with k < rev(10, k) in increasing k, a 0, the self-reversed k >= 1 as 4k in decreasing k up
+// to position 1023, and a 0. Returns the first 32-byte boundary behind it.
+void* fftBuildBlockedBitReverse(int m, void* destination);
 
 bool fftValidScaling(int mode);
 

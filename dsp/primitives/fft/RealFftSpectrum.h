@@ -8,7 +8,7 @@
 // read before any is written, so both operations work in place; elements 0 and 1 are never
 // touched. M >= 2V.
 
-static_assert((std::size_t{1} << (B::firstOrder - 2)) >= V, "the M/2 bins of each end fill whole steps");
+static_assert(std::size_t{8} >= V, "from order 5 (M = 16) on, the M/2 bins of each end fill whole steps");
 
 struct SpectrumStep
 {

@@ -2,12 +2,15 @@
 // build's code to another one.
 
 #include "dsp/primitives/fft/RealFftShared.h"
+#include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +26,15 @@ using L = FftSseLanes;
 struct B
 {
     static constexpr PlanRule plan = PlanRule::sse3;
-    static constexpr int firstOrder = 7;
-    static constexpr int lastOrder = 16;
+    static constexpr int firstOrder = 0;
+    static constexpr int complexLimit = 6; // the largest order on a complex kernel
+    static constexpr int lastOrder = 29;
+    static constexpr int lastCoreOrder = 17; // the large-order transform above
+    static constexpr int leafLimit = 16; // the largest row order of the large transform's block kernels
+    static constexpr int blockedFrom = 20; // the first complex order of the blocked bit reversal
+    // The large transform's split of 2^m values: 2^rowBits(m) rows, combined 2^tileBits(m) values at a time.
+    static constexpr int rowBits(int m) { return m <= 20 ? 4 : m == 21 ? 6 : 8; }
+    static constexpr int tileBits(int m) { return m == 17 ? 9 : m <= 20 ? 10 : m == 21 ? 13 : 15; }
     static constexpr int twoLevelOrder = 19; // the first order with two-level spectrum tables
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
@@ -36,6 +46,12 @@ struct B
 #include "dsp/primitives/fft/RealFftCore.h"
 #include "dsp/primitives/fft/RealFftTables.h"
 #include "dsp/primitives/fft/RealFftSpectrum.h"
+#include "dsp/primitives/fft/RealFftLargeSetup.h"
+#include "dsp/primitives/fft/RealFftPermutation.h"
+#include "dsp/primitives/fft/RealFftLarge.h"
+#include "dsp/primitives/fft/RealFftSmallKernels.h"
+constexpr auto smallKernels = smallKernelRows<6>();
+#include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesSse.h"
 #include "dsp/primitives/fft/RealFftEntries.h"
 } // namespace
@@ -69,3 +85,5 @@ int fftRealInverse_SSE3(const float* src, float* dst, const RealFftSpec* record,
 const RealFftBuild realFftSse3 = {
     "SSE3", fftRealGetSize_SSE3, fftRealInit_SSE3, fftRealForward_SSE3, fftRealForwardWindowed_SSE3, fftRealInverse_SSE3, sse3Fft::B::firstOrder, sse3Fft::B::lastOrder,
 };
+
+const std::array<FftSmallKernel, 48> fftSmallKernels_SSE3 = sse3Fft::smallKernels;

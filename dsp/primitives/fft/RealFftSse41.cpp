@@ -2,12 +2,15 @@
 // build's code to another one.
 
 #include "dsp/primitives/fft/RealFftShared.h"
+#include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +26,15 @@ using L = FftSseLanes;
 struct B
 {
     static constexpr PlanRule plan = PlanRule::sse41;
-    static constexpr int firstOrder = 7;
-    static constexpr int lastOrder = 18;
+    static constexpr int firstOrder = 0;
+    static constexpr int complexLimit = 6; // the largest order on a complex kernel
+    static constexpr int lastOrder = 29;
+    static constexpr int lastCoreOrder = 18; // the large-order transform above
+    static constexpr int leafLimit = 17; // the largest row order of the large transform's block kernels
+    static constexpr int blockedFrom = 19; // the first complex order of the blocked bit reversal
+    // The large transform's split of 2^m values: 2^rowBits(m) rows, combined 2^tileBits(m) values at a time.
+    static constexpr int rowBits(int m) { return m <= 19 ? 4 : 8; }
+    static constexpr int tileBits(int m) { return m <= 19 ? 10 : 14; }
     static constexpr int twoLevelOrder = 21; // the first order with two-level spectrum tables
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
@@ -36,6 +46,12 @@ struct B
 #include "dsp/primitives/fft/RealFftCore.h"
 #include "dsp/primitives/fft/RealFftTables.h"
 #include "dsp/primitives/fft/RealFftSpectrum.h"
+#include "dsp/primitives/fft/RealFftLargeSetup.h"
+#include "dsp/primitives/fft/RealFftPermutation.h"
+#include "dsp/primitives/fft/RealFftLarge.h"
+#include "dsp/primitives/fft/RealFftSmallKernels.h"
+constexpr auto smallKernels = smallKernelRows<6>();
+#include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesSse.h"
 #include "dsp/primitives/fft/RealFftEntries.h"
 } // namespace
@@ -69,3 +85,5 @@ int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record
 const RealFftBuild realFftSse41 = {
     "SSE4.1", fftRealGetSize_SSE41, fftRealInit_SSE41, fftRealForward_SSE41, fftRealForwardWindowed_SSE41, fftRealInverse_SSE41, sse41Fft::B::firstOrder, sse41Fft::B::lastOrder,
 };
+
+const std::array<FftSmallKernel, 48> fftSmallKernels_SSE41 = sse41Fft::smallKernels;

@@ -1,7 +1,7 @@
 // The engine at the best processor level this machine offers against the engine at level 0 (a
 // processor without identification presented): the levels differ only in rounding.
 
-#include "dsp/engine/Melvora.h"
+#include "dsp/engine/MelvoraIf.h"
 #include "dsp/vector/Dispatch.h"
 #include "tests/dsp/engine/HookLedger.h"
 #include "tests/dsp/engine/TestSignals.h"
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace
@@ -92,25 +91,6 @@ TEST_F(EngineLevels, OutputAtThisMachinesLevelAgreesWithLevel0)
         EXPECT_LE(std::sqrt(difference / signal), levelAgreement) << "channel " << c;
     }
 }
-// An FFT of 64 points lies below the orders of every processor level's FFT build, while the portable
-// FFT computes it: at this machine's level an engine of that size is refused at creation, at level
-// 0 the same engine is built.
-TEST_F(EngineLevels, FftSizeTheLevelRefusesFailsCreation)
-{
-    tvrfInitDispatch(-1);
-    if (tvrfDispatchLevel() == cpuLevelPortable)
-        GTEST_SKIP() << "this machine runs level 0 only";
-    const auto create = [] {
-        const std::unique_ptr<Melvora> engine(new Melvora(static_cast<float>(rate), 2, 64, 8, blockSize));
-        return engine->init();
-    };
-    EXPECT_EQ(create(), melvoraStatus::rejected);
-    cpu.hasCpuid = false;
-    present();
-    tvrfInitDispatch(-1);
-    EXPECT_EQ(create(), melvoraStatus::ok);
-}
-
 // Each FFT goes back to the level that made it, whichever table is published when the engine goes.
 TEST_F(EngineLevels, EngineMadeAtOneLevelReleasesEverythingAtAnother)
 {

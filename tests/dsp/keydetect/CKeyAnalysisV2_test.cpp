@@ -2,16 +2,11 @@
 
 #include "dsp/keydetect/CMovingAverage.h"
 #include "dsp/keydetect/CResonantFilter.h"
-#include "dsp/primitives/fft/RealFftPrimitives.h"
-#include "dsp/vector/Dispatch.h"
 #include "dsp/vector/platform/Status.h"
-#include "tests/dsp/engine/HookLedger.h"
 #include "tests/dsp/keydetect/KeySignals.h"
-#include "tests/dsp/vector/platform/FakeProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -53,35 +48,6 @@ TEST(CKeyAnalysisV2, CreateRefusesATopOctaveAboveHalfTheRate)
     EXPECT_FLOAT_EQ(made.analysis->getAnalysisDelay(), 4.0f);
     EXPECT_NEAR(made.analysis->getBinFrequencies()[0], 110.0f, 1e-4f); // A2 at 1 Hz per FFT bin
     EXPECT_NEAR(made.analysis->getBinFrequencies()[47], 110.0 * std::pow(2.0, 47.0 / 12.0), 0.01);
-}
-
-// The frame is twice the block: one past the largest order of every processor level's FFT build,
-// which the portable FFT still computes. At this machine's level the analysis is not created and
-// says why, at level 0 the same analysis is.
-class CKeyAnalysisV2Levels : public FakeProcessorTest
-{
-protected:
-    static int createAboveEveryBuild()
-    {
-        const int lastOrder = std::max({realFftAvx.lastOrder, realFftSse41.lastOrder, realFftSse3.lastOrder});
-        const ScopedHookLedger ledger;
-        CKeyAnalysisV2* analysis = nullptr;
-        const int status = CKeyAnalysisV2::create(analysis, analysisRate, 1 << lastOrder, 4, 440.0f);
-        EXPECT_EQ(analysis == nullptr, status != tvrfStatus::ok);
-        CKeyAnalysisV2::release(analysis);
-        EXPECT_EQ(ledger.outstanding(), 0);
-        return status;
-    }
-};
-
-TEST_F(CKeyAnalysisV2Levels, FrameTheLevelsFftRefusesFailsCreation)
-{
-    if (tvrfChooseLevel(-1) == cpuLevelPortable)
-        GTEST_SKIP() << "this machine runs level 0 only";
-    EXPECT_EQ(createAboveEveryBuild(), fftStatus::badOrder);
-    cpu.hasCpuid = false;
-    present();
-    EXPECT_EQ(createAboveEveryBuild(), tvrfStatus::ok);
 }
 
 // Classes count from A: a steady pure tone at an equal-tempered pitch lands in its class and no other

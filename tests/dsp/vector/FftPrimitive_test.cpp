@@ -78,9 +78,9 @@ double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
     return worst;
 }
 
-TEST_P(FftPrimitiveLevel, AgreesWithThePortableClassFrom2048To32768Points)
+TEST_P(FftPrimitiveLevel, AgreesWithThePortableClassFrom4To32768Points)
 {
-    for (int n = 2048; n <= 32768; n *= 2)
+    for (int n = 4; n <= 32768; n *= 2) // the small orders, the engine's and the key detector's
     {
         const Pair p(table(), n, 1, hann);
         ASSERT_NE(p.level, nullptr);
@@ -157,23 +157,41 @@ TEST_P(FftPrimitiveLevel, PaddedFrameRoundTrip)
         EXPECT_NEAR(back[i] / (2.0 * frame), x[i], agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x)) << i;
 }
 
-// A size that the level's build does not compute yet (either side of its orders) fails creation
-// with the build's status: no object that cannot transform is handed out, and nothing is kept.
-TEST_P(FftPrimitiveLevel, SizeTheBuildRefusesFailsCreationAndKeepsNothing)
+// Every build computes every order the classes accept, so a refusal is shown with a build record
+// whose size query refuses, as a build refuses an order it does not compute: creation fails with the
+// build's status, hands out nothing and keeps nothing.
+int refuseEveryOrder(int, int, int, int*, int*, int*)
 {
-    const RealFftBuild& build = *GetParam().build;
-    for (const int order : {4, build.firstOrder - 1, build.lastOrder + 1})
+    return fftStatus::badOrder;
+}
+
+class RefusingFft final : public CtvrfFFTPrimitive
+{
+public:
+    RefusingFft(int frameSize, int padFactor, int windowType) noexcept
+        : CtvrfFFTPrimitive(build, 32, frameSize, padFactor, windowType)
+    {
+    }
+    static int create(CtvrfFFT_If*& out, int frameSize) { return createAs<RefusingFft>(out, frameSize, 1, hann); }
+
+private:
+    static inline const RealFftBuild build = [] {
+        RealFftBuild refusing = realFftAvx;
+        refusing.getSize = refuseEveryOrder;
+        return refusing;
+    }();
+};
+
+TEST(FftPrimitiveRefusal, ABuildsRefusalFailsCreationAndKeepsNothing)
+{
+    for (const int frameSize : {4, 2048, 1 << 16})
     {
         const ScopedHookLedger ledger;
         CtvrfFFT_If* fft = reinterpret_cast<CtvrfFFT_If*>(&fft); // any non-null value: create must clear it
-        EXPECT_EQ(table().createFft(fft, 1 << order, 1, hann), fftStatus::badOrder) << order;
-        EXPECT_EQ(fft, nullptr) << order;
-        EXPECT_EQ(ledger.outstanding(), 0) << order;
+        EXPECT_EQ(RefusingFft::create(fft, frameSize), fftStatus::badOrder) << frameSize;
+        EXPECT_EQ(fft, nullptr) << frameSize;
+        EXPECT_EQ(ledger.outstanding(), 0) << frameSize;
     }
-    CtvrfFFT_If* fft = nullptr;
-    ASSERT_EQ(table().createFft(fft, 1 << build.lastOrder, 1, hann), tvrfStatus::ok);
-    EXPECT_EQ(fft->getStatus(), tvrfStatus::ok);
-    EXPECT_EQ(table().destroyFft(fft), tvrfStatus::ok);
 }
 
 TEST_P(FftPrimitiveLevel, FactoryRefusalsAndForeignObjects)

@@ -90,7 +90,78 @@ inline std::vector<int> binsToCheck(int n)
     for (int k = 0; k <= half; k += stride)
         bins.push_back(k);
     for (int k : {1, n / 4 - 1, n / 4, n / 4 + 1, half - 1, half})
-        bins.push_back(k);
+        if (k >= 0 && k <= half) // the smallest sizes have fewer bins
+            bins.push_back(k);
     return bins;
+}
+} // namespace referenceDft
+
+namespace referenceDft
+{
+// The DFT of n = 2^k complex values with the exponent's sign `sign`, in double: iterative radix 2,
+// each twiddle from the library's cos and sin of its exact angle. O(n log n), for the sizes the
+// direct sum is too slow for.
+inline std::vector<std::complex<double>> fft(std::vector<std::complex<double>> a, int sign)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i)
+    {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j |= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (std::size_t length = 2; length <= n; length *= 2)
+    {
+        std::vector<std::complex<double>> turns(length / 2);
+        for (std::size_t k = 0; k < length / 2; ++k)
+            turns[k] = std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length));
+        for (std::size_t start = 0; start < n; start += length)
+            for (std::size_t k = 0; k < length / 2; ++k)
+            {
+                const std::complex<double> even = a[start + k];
+                const std::complex<double> odd = a[start + k + length / 2] * turns[k];
+                a[start + k] = even + odd;
+                a[start + k + length / 2] = even - odd;
+            }
+    }
+    return a;
+}
+
+// The packed spectrum of real samples (forward) in double.
+inline std::vector<double> packedSpectrum(const std::vector<float>& x)
+{
+    const std::size_t n = x.size();
+    const std::vector<std::complex<double>> spectrum = fft({x.begin(), x.end()}, -1);
+    std::vector<double> packed(n);
+    packed[0] = spectrum[0].real();
+    packed[1] = spectrum[n / 2].real();
+    for (std::size_t k = 1; k < n / 2; ++k)
+    {
+        packed[2 * k] = spectrum[k].real();
+        packed[2 * k + 1] = spectrum[k].imag();
+    }
+    return packed;
+}
+
+// The unscaled real inverse of a packed spectrum (the samples times N) in double.
+inline std::vector<double> samplesOf(const std::vector<float>& packed)
+{
+    const std::size_t n = packed.size();
+    std::vector<std::complex<double>> spectrum(n);
+    spectrum[0] = packed[0];
+    spectrum[n / 2] = packed[1];
+    for (std::size_t k = 1; k < n / 2; ++k)
+    {
+        spectrum[k] = {packed[2 * k], packed[2 * k + 1]};
+        spectrum[n - k] = std::conj(spectrum[k]);
+    }
+    const std::vector<std::complex<double>> samples = fft(std::move(spectrum), 1);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = samples[i].real();
+    return x;
 }
 } // namespace referenceDft

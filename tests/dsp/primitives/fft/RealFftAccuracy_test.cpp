@@ -27,6 +27,7 @@ constexpr double portableUnits = 2 * referenceUnits;
 // The inverse's sample is a sum over the whole Hermitian spectrum, whose norm is up to sqrt(2)
 // times that of the N packed floats.
 constexpr double inverseNormFactor = std::numbers::sqrt2;
+constexpr int portableMinimum = 4; // the portable FFT's smallest size
 
 struct Case
 {
@@ -39,11 +40,14 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << caseName(c.build, c.order);
 }
 
+// Above order 19, RealFftLargeOrders_test.cpp runs each order once.
+constexpr int lastSuiteOrder = 19;
+
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const BuildCase& b : buildCases)
-        for (int order = b.build->firstOrder; order <= b.build->lastOrder; ++order)
+        for (int order = b.build->firstOrder; order <= std::min(b.build->lastOrder, lastSuiteOrder); ++order)
             cases.push_back({b, order});
     return cases;
 }
@@ -65,6 +69,8 @@ std::vector<float> portable(std::vector<float> a, int direction)
 double referenceInverse(const std::vector<float>& y, int j)
 {
     const int n = static_cast<int>(y.size());
+    if (n == 1)
+        return y[0];
     double sum = y[0] + (j % 2 == 0 ? 1.0 : -1.0) * y[1];
     for (int k = 1; k < n / 2; ++k)
     {
@@ -113,7 +119,10 @@ TEST_P(RealFftAccuracy, ForwardMatchesReferenceAndPortable)
         for (const int k : referenceDft::binsToCheck(n))
             EXPECT_LE(std::abs(referenceDft::packedBin(spectrum.data(), n, k) - dft.bin(k)), referenceUnits * scale) << "bin " << k;
     }
-    EXPECT_LE(maxDifference(spectrum, portable(x, 1)), portableUnits * scale);
+    if (n >= portableMinimum)
+    {
+        EXPECT_LE(maxDifference(spectrum, portable(x, 1)), portableUnits * scale);
+    }
 }
 
 TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
@@ -130,14 +139,20 @@ TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
         for (const int j : referenceDft::binsToCheck(n)) // a spread of sample positions
             EXPECT_LE(std::abs(samples[static_cast<std::size_t>(j)] - referenceInverse(y, j)), referenceUnits * scale) << "sample " << j;
     }
-    EXPECT_LE(maxDifference(samples, portable(y, -1)), portableUnits * scale);
+    if (n >= portableMinimum)
+    {
+        EXPECT_LE(maxDifference(samples, portable(y, -1)), portableUnits * scale);
+    }
 }
 
 // Unscaled, forward then inverse gives N x; each scaling mode gives x back.
 TEST_P(RealFftAccuracy, RoundTripUnderEveryScaling)
 {
     const std::vector<float> x = referenceDft::noise(n, 3u);
-    const double bound = portableUnits * referenceDft::tolerance(n) * referenceDft::norm(x);
+    // The 1/sqrt(N) of mode 4 is an estimate refined once, to about 22 bits, and meets each value
+    // twice; N = 1 still rounds there.
+    const double scaleError = 2 * 0x1p-22;
+    const double bound = (portableUnits * referenceDft::tolerance(std::max(n, 2)) + scaleError) * referenceDft::norm(x);
     for (const int mode : {fftScaling::none, fftScaling::forwardByN, fftScaling::inverseByN, fftScaling::bothBySqrtN})
     {
         const Record record(build(), GetParam().order, mode);
@@ -182,7 +197,9 @@ TEST_P(RealFftAccuracy, EveryPlacementGivesTheSameBits)
         std::vector<float> odd(static_cast<std::size_t>(n));
         std::memcpy(odd.data(), oddOut.get(), odd.size() * 4);
         EXPECT_EQ(odd, expected) << "unaligned source and destination, private work buffer, inverse " << inverse;
+        EXPECT_TRUE(alignedOut.guardsIntact() && oddOut.guardsIntact() && oddIn.guardsIntact()) << "inverse " << inverse;
     }
+    EXPECT_TRUE(record.guardsIntact());
     EXPECT_EQ(_mm_getcsr(), controlBefore);
 }
 
@@ -220,6 +237,7 @@ TEST_P(RealFftAccuracy, WindowedForwardIsTheForwardOfTheWindowedFrame)
     std::memcpy(out.data(), oddOut.get(), out.size() * 4);
     EXPECT_EQ(out, expected) << "unaligned buffers, private work buffer";
     EXPECT_EQ(std::memcmp(oddIn.get(), x.data(), x.size() * 4), 0) << "the source changed";
+    EXPECT_TRUE(oddIn.guardsIntact() && oddWindow.guardsIntact() && oddOut.guardsIntact() && record.guardsIntact());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftAccuracy, testing::ValuesIn(allCases()),

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,23 +35,34 @@ inline bool runnable(const BuildCase& c)
     return tvrfChooseLevel(-1) >= c.level;
 }
 
-// A byte block of exactly `bytes` bytes whose start is `offset` bytes past a 32-byte boundary.
+// A byte block of exactly `bytes` bytes whose start is `offset` bytes past a 32-byte boundary,
+// between guard bytes that a stray write would change (the sanitizer cannot see the alignment slack).
 class OddBlock
 {
 public:
-    OddBlock(int bytes, std::size_t offset) : storage(new unsigned char[static_cast<std::size_t>(bytes) + offset + 32])
+    OddBlock(int bytes, std::size_t offset)
+        : size(static_cast<std::size_t>(bytes)), storage(size + offset + 32 + 2 * guardBytes, guardByte)
     {
-        auto at = reinterpret_cast<std::uintptr_t>(storage.get());
+        auto at = reinterpret_cast<std::uintptr_t>(storage.data()) + guardBytes;
         at = (at + 31) / 32 * 32 + offset;
         start = reinterpret_cast<unsigned char*>(at);
-        if (bytes == 0)
-            start = nullptr;
     }
 
-    void* get() const { return start; }
+    void* get() const { return size == 0 ? nullptr : start; }
+
+    bool guardsIntact() const
+    {
+        const auto head = static_cast<std::size_t>(start - storage.data());
+        const auto isGuard = [](unsigned char b) { return b == guardByte; };
+        return std::all_of(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(head), isGuard)
+            && std::all_of(storage.begin() + static_cast<std::ptrdiff_t>(head + size), storage.end(), isGuard);
+    }
 
 private:
-    std::unique_ptr<unsigned char[]> storage;
+    static constexpr std::size_t guardBytes = 64;
+    static constexpr unsigned char guardByte = 0xA5;
+    std::size_t size;
+    std::vector<unsigned char> storage;
     unsigned char* start;
 };
 
@@ -70,6 +82,13 @@ struct Record
 
     int forward(const float* src, float* dst) const { return build.forward(src, dst, spec, workBlock->get()); }
     int inverse(const float* src, float* dst) const { return build.inverse(src, dst, spec, workBlock->get()); }
+
+    // Nothing written outside the record block, the init buffer and the work buffer.
+    bool guardsIntact() const
+    {
+        return status != fftStatus::ok
+            || (recordBlock->guardsIntact() && initBlock->guardsIntact() && workBlock->guardsIntact());
+    }
 
     const RealFftBuild& build;
     int status;

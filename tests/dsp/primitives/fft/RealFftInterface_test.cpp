@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 using namespace realFftHarness;
 
@@ -51,10 +52,42 @@ TEST_P(RealFftInterface, SizeQueryReportsTheLayoutsSizes)
             EXPECT_EQ(init, s.init) << s.order;
             EXPECT_EQ(work, s.work) << s.order;
         }
+    // The small orders: the record alone, then the record and the spectrum tables of a complex
+    // kernel's order; order 7 is a complex kernel's in the AVX build, the direct core's in the others.
+    const bool avx = std::string(build().name) == "AVX";
+    const Sizes smallSizes[] = {
+        {0, 168, 0, 0}, {4, 168, 0, 0}, {5, 320, 0, 0}, {7, avx ? 704 : 1344, 0, avx ? 0 : 544}, {8, 2432, 0, 1056},
+    };
+    for (const Sizes& s : smallSizes)
+    {
+        int record = -1, init = -1, work = -1;
+        ASSERT_EQ(build().getSize(s.order, fftScaling::forwardByN, 1, &record, &init, &work), fftStatus::ok);
+        EXPECT_EQ(record, s.record) << s.order;
+        EXPECT_EQ(init, s.init) << s.order;
+        EXPECT_EQ(work, s.work) << s.order;
+    }
+}
+
+// The first large order of each build, and every order up to 29 answered in ints.
+TEST_P(RealFftInterface, SizeQueryReportsTheLargeOrdersSizes)
+{
+    const std::string name = build().name;
+    const Sizes first = name == "AVX" ? Sizes{20, 2384640, 1048640, 262176}
+                      : name == "SSE4.1" ? Sizes{19, 3539200, 524352, 131104}
+                                         : Sizes{18, 1769728, 262208, 65568};
     int record = -1, init = -1, work = -1;
-    ASSERT_EQ(build().getSize(8, fftScaling::none, 1, &record, &init, &work), fftStatus::ok);
-    EXPECT_EQ(record, 2432);
-    EXPECT_EQ(work, 1056);
+    ASSERT_EQ(build().getSize(first.order, fftScaling::none, 1, &record, &init, &work), fftStatus::ok);
+    EXPECT_EQ(record, first.record);
+    EXPECT_EQ(init, first.init);
+    EXPECT_EQ(work, first.work);
+    for (int order = first.order; order <= 29; ++order)
+    {
+        ASSERT_EQ(build().getSize(order, fftScaling::none, 1, &record, &init, &work), fftStatus::ok) << order;
+        // The post- and pre-processing tables and the twiddles of the outer level alone take 2^order bytes.
+        EXPECT_GT(record, 1 << order) << order;
+        EXPECT_EQ(init, ((1 << order) + 4 + 31) / 32 * 32 + 32) << order;
+        EXPECT_GT(work, 0) << order;
+    }
 }
 
 TEST_P(RealFftInterface, SizeQueryChecksInItsOrder)
@@ -67,13 +100,11 @@ TEST_P(RealFftInterface, SizeQueryChecksInItsOrder)
         int mode;
         int status;
     };
-    const int unbuilt = build().firstOrder - 1;
     const Check checks[] = {
         {-1, true, badMode, fftStatus::badOrder}, {31, false, fftScaling::none, fftStatus::badOrder},
         {30, true, badMode, fftStatus::nullPointer}, {30, false, badMode, fftStatus::badScaling},
         {30, false, fftScaling::none, fftStatus::badOrder}, {11, true, fftScaling::none, fftStatus::nullPointer},
-        {11, false, 0, fftStatus::badScaling}, {unbuilt, false, fftScaling::none, fftStatus::badOrder},
-        {build().lastOrder + 1, false, fftScaling::none, fftStatus::badOrder},
+        {11, false, 0, fftStatus::badScaling}, {build().lastOrder + 1, false, fftScaling::none, fftStatus::badOrder},
     };
     for (const Check& c : checks)
         EXPECT_EQ(build().getSize(c.order, c.mode, 1, &size, c.nullOut ? nullptr : &size, &size), c.status)
@@ -95,7 +126,7 @@ TEST_P(RealFftInterface, InitialisationChecksInItsOrder)
 
     // An order this build does not compute yet is refused before the block is touched.
     std::vector<unsigned char> untouched(64, 0xAB);
-    EXPECT_EQ(build().init(&spec, build().firstOrder - 1, fftScaling::none, 1, untouched.data(), nullptr), fftStatus::badOrder);
+    EXPECT_EQ(build().init(&spec, build().lastOrder + 1, fftScaling::none, 1, untouched.data(), nullptr), fftStatus::badOrder);
     EXPECT_EQ(untouched, std::vector<unsigned char>(64, 0xAB));
     EXPECT_EQ(spec, nullptr);
 }
@@ -259,6 +290,89 @@ TEST(RealFftTables, AvxTwoLevelSpectrumTablesOfOrder19)
         EXPECT_NEAR(coarse[2 * 64 + 1], -std::sin(std::numbers::pi / 4), 1e-7);
         EXPECT_NEAR(table[0], std::cos(2 * std::numbers::pi * 2 / (1 << 19)), 1e-7); // fine entry k = 2, unhalved
     }
+}
+
+// The guard bytes of the test blocks see a byte written just past a block or just before it.
+TEST(RealFftHarness, GuardsSeeAStrayByte)
+{
+    for (const std::ptrdiff_t stray : {-1, 40})
+    {
+        OddBlock block(40, 3);
+        EXPECT_TRUE(block.guardsIntact());
+        static_cast<unsigned char*>(block.get())[stray] = 0;
+        EXPECT_FALSE(block.guardsIntact()) << stray;
+    }
+}
+
+int reverseBits(int x, int bits)
+{
+    int r = 0;
+    for (int b = 0; b < bits; ++b)
+        r = (r << 1) | ((x >> b) & 1);
+    return r;
+}
+
+// AVX order 20 (2^19 complex values, 16 rows of 2^15): the blocked bit-reversal table (tile bases,
+// then the tile table), the rows' core twiddles right behind it, one level table behind those.
+TEST(RealFftTables, AvxRecordOfOrder20)
+{
+    if (!runnable(buildCases[0]))
+        GTEST_SKIP() << "no AVX";
+    const Record r(realFftAvx, 20);
+    ASSERT_EQ(r.status, fftStatus::ok);
+    const std::int32_t* bases = r.spec->bitReverse;
+    ASSERT_EQ(static_cast<const void*>(bases), static_cast<const void*>(r.spec + 1));
+    for (int j = 0; j < 128; ++j)
+        EXPECT_EQ(bases[j], 64 * reverseBits(j, 7)) << j;
+    const std::int32_t* tiles = bases + 128;
+    int at = 0;
+    for (int k = 1; k < 1024; ++k)
+        if (k < reverseBits(k, 10))
+        {
+            EXPECT_EQ(tiles[at], 4 * k);
+            EXPECT_EQ(tiles[at + 1], 4 * reverseBits(k, 10));
+            at += 2;
+        }
+    EXPECT_EQ(at, 992);
+    EXPECT_EQ(tiles[992], 0);
+    for (int k = 1023, position = 993; k >= 1; --k)
+    {
+        if (k == reverseBits(k, 10))
+        {
+            EXPECT_EQ(tiles[position++], 4 * k) << k;
+        }
+    }
+    EXPECT_EQ(tiles[1024], 0);
+
+    EXPECT_EQ(static_cast<const void*>(r.spec->coreTwiddles), fftAlignUp(static_cast<const void*>(tiles + 1025)));
+    EXPECT_EQ(r.spec->levelTwiddles[0], r.spec->coreTwiddles + 2 * 32768);
+    EXPECT_EQ(r.spec->levelTwiddles[1], nullptr);
+    EXPECT_EQ(r.spec->workBytes, 262144);
+    // Column group 0, stage 1 (radix 4 over 16 rows of 2^15, partial length 2^17): the first run's
+    // q = 1 turns of positions j = 0 .. 7, cos 0 first and its sine 0 eight floats on.
+    const float* level = r.spec->levelTwiddles[0];
+    for (int j = 0; j < 8; ++j)
+    {
+        EXPECT_NEAR(level[j], std::cos(2 * std::numbers::pi * j / (1 << 17)), 1e-7) << j;
+        EXPECT_NEAR(level[8 + j], -std::sin(2 * std::numbers::pi * j / (1 << 17)), 1e-7) << j;
+    }
+    EXPECT_EQ(level[0], 1.0f);
+    EXPECT_EQ(level[8], 0.0f);
+    EXPECT_EQ(r.spec->postTwiddles, fftAlignUp(level + (1 << 19)));
+}
+
+// SSE3 order 18 (2^17 complex values, 16 rows of 2^13): the direct core's bit-reversal table, and
+// the work of the 4096-value column buffer or the rows, whichever is larger.
+TEST(RealFftTables, Sse3RecordOfOrder18)
+{
+    const Record r(realFftSse3, 18);
+    ASSERT_EQ(r.status, fftStatus::ok);
+    const std::int32_t* b = r.spec->bitReverse;
+    EXPECT_EQ(b[1], 2 * reverseBits(1, 15));
+    EXPECT_EQ(b[1 << 15], 0);
+    EXPECT_EQ(r.spec->workBytes, 65536);
+    EXPECT_EQ(r.spec->levelTwiddles[0][0], 1.0f);
+    EXPECT_EQ(r.spec->levelTwiddles[0][4], 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftInterface, testing::ValuesIn(buildCases),

@@ -1,0 +1,176 @@
+// The large-order complex transform, written once for every build: the bit-reversal permutation,
+// then each level's rows (block kernels, or an inner level) and its cross stages, column group by
+// column group in the work buffer. Included after RealFftCore.h, RealFftLargeSetup.h and
+// RealFftPermutation.h.
+
+// Pass 1 of a block kernel: every four consecutive values (a, b, c, d) of a bit-reversed block
+// carry the exponents 0, 2, 1, 3 of one 4-point DFT, written to the same places of the area as one
+// split group of four: (a + b) + (c + d), (a - b) + S i (c - d), (a + b) - (c + d), (a - b) - S i (c - d).
+template <int S>
+void bitReversedFirstPass(const float* block, float* area, std::size_t n)
+{
+    const __m128 turnSigns = S < 0 ? _mm_setr_ps(0.0f, -0.0f, -0.0f, 0.0f) : _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f);
+    const __m128 upperNegated = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+    for (std::size_t t = 0; t < n; t += 4)
+    {
+        const __m128 ab = _mm_loadu_ps(block + 2 * t);
+        const __m128 cd = _mm_loadu_ps(block + 2 * t + 4);
+        const __m128 ac = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 bd = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m128 sums = _mm_add_ps(ac, bd); // a + b, c + d
+        const __m128 differences = _mm_sub_ps(ac, bd); // a - b, c - d
+        const __m128 y02 = _mm_add_ps(_mm_movelh_ps(sums, sums), _mm_xor_ps(_mm_movehl_ps(sums, sums), upperNegated));
+        const __m128 cdSwapped = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(2, 3, 2, 3));
+        const __m128 y13 = _mm_add_ps(_mm_movelh_ps(differences, differences), _mm_xor_ps(cdSwapped, turnSigns));
+        const __m128 low = _mm_unpacklo_ps(y02, y13); // y0.re, y1.re, y0.im, y1.im
+        const __m128 high = _mm_unpackhi_ps(y02, y13); // y2.re, y3.re, y2.im, y3.im
+        _mm_store_ps(area + 2 * t, _mm_movelh_ps(low, high));
+        _mm_store_ps(area + 2 * t + 4, _mm_movehl_ps(high, low));
+    }
+}
+
+// In place on a bit-reversed block of n values: its DFT in natural order, left in split groups of
+// V. Works in the block when it is aligned for the area, else in work (8n bytes) and copies back.
+// The eight-lane build's traits bring its pass 2 (Build::widenPass), from groups of 4 to groups of 8.
+template <int S, typename Build = B>
+void blockKernel(float* block, std::size_t n, const float* twiddles, float* work)
+{
+    const bool aligned = reinterpret_cast<std::uintptr_t>(block) % B::areaAlignment == 0;
+    float* area = aligned ? block : work;
+    bitReversedFirstPass<S>(block, area, n);
+    int radices[16];
+    const int count = passPlan(log2Of(n), radices);
+    int pass = 0;
+    std::size_t m = 4;
+    const float* t = twiddles;
+    if constexpr (Build::widensGroups)
+    {
+        Build::template widenPass<S>(area, n, twiddles);
+        t += segmentFloats(radices[0], m);
+        m *= static_cast<std::size_t>(radices[0]);
+        pass = 1;
+    }
+    twiddledPasses<S, false>(area, n, radices, count, pass, m, t, nullptr);
+    if (!aligned)
+        std::memcpy(block, area, 8 * n);
+}
+
+// The last cross stage: radix 4, one group of 4 l values. The table holds T1 and T2 of the
+// positions below l/2; the upper positions, n/8 further on, turn by T1 e^(-i pi/4) and T2 (-i).
+// T3 = T1 T2 is never formed.
+template <int S>
+void lastCrossStep(float* area, std::size_t l, std::size_t j, Reg c1, Reg s1, Reg c2, Reg s2)
+{
+    const Cx x0 = loadGroup(area + 2 * j);
+    const Cx x1 = loadGroup(area + 2 * (j + l));
+    const Cx x2 = loadGroup(area + 2 * (j + 2 * l));
+    const Cx x3 = twiddle<S>(loadGroup(area + 2 * (j + 3 * l)), c2, s2);
+    const Cx b2 = twiddle<S>(x1, c2, s2);
+    const Cx f = twiddle<S>(add(x2, x3), c1, s1);
+    const Cx u = twiddle<S>(sub(x2, x3), c1, s1);
+    const Cx a = add(x0, b2);
+    const Cx e = sub(x0, b2);
+    storeGroup(area + 2 * j, add(a, f));
+    storeGroup(area + 2 * (j + 2 * l), sub(a, f));
+    if constexpr (S < 0)
+    {
+        storeGroup(area + 2 * (j + l), {L::add(e.re, u.im), L::sub(e.im, u.re)});
+        storeGroup(area + 2 * (j + 3 * l), {L::sub(e.re, u.im), L::add(e.im, u.re)});
+    }
+    else
+    {
+        storeGroup(area + 2 * (j + l), {L::sub(e.re, u.im), L::add(e.im, u.re)});
+        storeGroup(area + 2 * (j + 3 * l), {L::add(e.re, u.im), L::sub(e.im, u.re)});
+    }
+}
+
+constexpr float crossRootHalf = 0x1.6a09e6p-1f; // the nearest float to sqrt(1/2)
+
+template <int S>
+void lastCrossStage(float* area, std::size_t l, const float* twiddles)
+{
+    const Reg rho = L::broadcast(crossRootHalf);
+    for (std::size_t j = 0; j < l / 2; j += V, twiddles += 4 * V)
+    {
+        const Reg c1 = L::load(twiddles);
+        const Reg s1 = L::load(twiddles + V);
+        const Reg c2 = L::load(twiddles + 2 * V);
+        const Reg s2 = L::load(twiddles + 3 * V);
+        lastCrossStep<S>(area, l, j, c1, s1, c2, s2);
+        lastCrossStep<S>(area, l, j + l / 2, L::mul(L::add(c1, s1), rho), L::mul(L::sub(s1, c1), rho), s2, L::negate(c2));
+    }
+}
+
+// One level of 2^m values in place, its rows in bit-reversed order: the outer level (depth 0)
+// returns interleaved values in natural order, the inner one (depth 1; the split tables never need
+// a third) its row in split groups.
+template <int S, int Depth>
+void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool scaled)
+{
+    const int c = B::rowBits(m);
+    const std::size_t rows = std::size_t{1} << c;
+    const std::size_t d = std::size_t{1} << (m - c);
+    const std::size_t f = std::size_t{1} << (B::tileBits(m) - c);
+    for (std::size_t r = 0; r < rows; ++r)
+    {
+        float* row = data + 2 * r * d;
+        if constexpr (Depth == 0)
+        {
+            if (m - c > B::leafLimit)
+            {
+                largeLevel<S, 1>(record, row, m - c, work, scaled);
+                continue;
+            }
+        }
+        blockKernel<S>(row, d, record->coreTwiddles, work);
+        if (scaled)
+            B::mulConst(record->scale, row, static_cast<int>(2 * d));
+    }
+
+    int radices[4];
+    const int count = crossPlan(c, radices);
+    const float* t = record->levelTwiddles[Depth];
+    const std::size_t groupBytes = 8 * f;
+    for (std::size_t g = 0; g < d; g += f)
+    {
+        for (std::size_t r = 0; r < rows; ++r)
+            std::memcpy(work + 2 * r * f, data + 2 * (r * d + g), groupBytes);
+        std::size_t l = f;
+        for (int s = 0; s < count; ++s)
+        {
+            if (s == count - 1)
+            {
+                lastCrossStage<S>(work, l, t);
+                t += 2 * l;
+            }
+            else
+            {
+                if (radices[s] == 4)
+                    radixPass<4, S, false>(work, rows * f, l, t, nullptr);
+                else
+                    radixPass<8, S, false>(work, rows * f, l, t, nullptr);
+                t += segmentFloats(radices[s], l);
+            }
+            l *= static_cast<std::size_t>(radices[s]);
+        }
+        for (std::size_t r = 0; r < rows; ++r)
+        {
+            float* to = data + 2 * (r * d + g);
+            const float* from = work + 2 * r * f;
+            if constexpr (Depth > 0)
+                std::memcpy(to, from, groupBytes);
+            else
+                for (std::size_t k = 0; k < f; k += V)
+                    L::storeComplex(to + 2 * k, L::load(from + 2 * k), L::load(from + 2 * k + V));
+        }
+    }
+}
+
+// The unnormalised DFT of 2^m interleaved values with the exponent's sign S, src to dst (which
+// may be one buffer) in natural order; every value times the record's scale when `scaled`.
+template <int S>
+void largeTransform(const RealFftSpec* record, const float* src, float* dst, int m, float* work, bool scaled)
+{
+    bitReversePermutation(src, dst, m, record->bitReverse, work);
+    largeLevel<S, 0>(record, dst, m, work, scaled);
+}

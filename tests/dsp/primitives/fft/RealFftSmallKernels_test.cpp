@@ -1,0 +1,314 @@
+// The small-kernel smallTables of the three builds, row by row (the rows no entry point selects too),
+// against double-precision DFTs, with guard floats around every array; and the kernels' constants
+// against their formula.
+
+#include "RealFftHarness.h"
+
+#include "dsp/primitives/fft/RealFftSmallKernelTables.h"
+#include "tests/dsp/vector/ReferenceDft.h"
+
+#include <cfloat>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <numbers>
+#include <span>
+
+namespace smallKernelConstants
+{
+#include "dsp/primitives/fft/RealFftSmallKernels.h"
+} // namespace smallKernelConstants
+
+using namespace realFftHarness;
+
+namespace
+{
+struct SmallTable
+{
+    BuildCase build;
+    std::span<const FftSmallKernel> rows;
+    int complexOrders; // complex kernels of 2^0 .. 2^(complexOrders - 1) points
+};
+
+const SmallTable smallTables[] = {
+    {buildCases[0], fftSmallKernels_AVX, 7},
+    {buildCases[1], fftSmallKernels_SSE41, 6},
+    {buildCases[2], fftSmallKernels_SSE3, 6},
+};
+
+void PrintTo(const SmallTable& t, std::ostream* os)
+{
+    *os << t.build.build->name;
+}
+
+// count floats with 16 guard floats on either side, whose bits a stray write would change.
+class GuardedFloats
+{
+public:
+    explicit GuardedFloats(std::span<const float> values) : storage(values.size() + 2 * guard, guardValue)
+    {
+        std::memcpy(data(), values.data(), values.size_bytes());
+    }
+
+    float* data() { return storage.data() + guard; }
+    std::vector<float> values() const { return {storage.begin() + guard, storage.end() - guard}; }
+
+    bool guardsIntact() const
+    {
+        for (std::size_t i = 0; i < guard; ++i)
+            if (std::memcmp(&storage[i], &guardValue, 4) != 0 || std::memcmp(&storage[storage.size() - 1 - i], &guardValue, 4) != 0)
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t guard = 16;
+    static constexpr float guardValue = -1234.5f;
+    std::vector<float> storage;
+};
+
+// What a row must compute, in double: real forward (samples to packed spectrum), real inverse
+// (packed spectrum to samples), complex DFT with exponent sign `sign`.
+enum class KernelKind
+{
+    realForward,
+    realInverse,
+    complex,
+};
+
+std::vector<double> expectedTransform(KernelKind kind, int sign, const std::vector<float>& in)
+{
+    const int count = static_cast<int>(in.size());
+    std::vector<double> out(in.size());
+    if (kind == KernelKind::complex)
+    {
+        const int m = count / 2;
+        for (int k = 0; k < m; ++k)
+        {
+            std::complex<double> sum;
+            for (int j = 0; j < m; ++j)
+                sum += std::complex<double>(in[2 * j], in[2 * j + 1])
+                     * std::polar(1.0, sign * 2 * std::numbers::pi * ((static_cast<long long>(j) * k) % m) / m);
+            out[2 * k] = sum.real();
+            out[2 * k + 1] = sum.imag();
+        }
+        return out;
+    }
+    const int n = count;
+    if (kind == KernelKind::realForward)
+    {
+        const referenceDft::Dft dft(in);
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            const std::complex<double> x = dft.bin(k);
+            if (k == 0)
+                out[0] = x.real();
+            else if (k == n / 2)
+                out[1] = x.real();
+            else
+            {
+                out[2 * k] = x.real();
+                out[2 * k + 1] = x.imag();
+            }
+        }
+        return out;
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        double sum = in[0] + (n > 1 ? (j % 2 == 0 ? 1.0 : -1.0) * in[1] : 0.0);
+        for (int k = 1; k < n / 2; ++k)
+        {
+            const double angle = 2 * std::numbers::pi * static_cast<double>((static_cast<long long>(j) * k) % n) / n;
+            sum += 2 * (in[2 * k] * std::cos(angle) - in[2 * k + 1] * std::sin(angle));
+        }
+        out[j] = sum;
+    }
+    return out;
+}
+
+struct KernelRow
+{
+    std::size_t index;
+    KernelKind kind;
+    int sign;
+    int floats;
+    bool scaled;
+};
+
+std::vector<KernelRow> rowsOfTable(const SmallTable& t)
+{
+    std::vector<KernelRow> rows;
+    const std::size_t half = t.rows.size() / 2;
+    for (std::size_t h = 0; h < 2; ++h)
+        for (const bool scaled : {false, true})
+        {
+            for (int k = 0; k <= 5; ++k)
+                rows.push_back({h * half + (scaled ? 6 : 0) + static_cast<std::size_t>(k), h == 0 ? KernelKind::realForward : KernelKind::realInverse,
+                                0, 1 << k, scaled});
+            for (int c = 0; c < t.complexOrders; ++c)
+                rows.push_back({h * half + 12 + (scaled ? t.complexOrders : 0) + static_cast<std::size_t>(c), KernelKind::complex,
+                                h == 0 ? -1 : 1, 2 << c, scaled});
+        }
+    return rows;
+}
+
+class SmallKernelTable : public testing::TestWithParam<SmallTable>
+{
+protected:
+    void SetUp() override
+    {
+        if (!runnable(GetParam().build))
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().build.build->name << " build";
+    }
+};
+
+// Every row, out of place and in place, against the DFT within the FFT bound (FLT_EPSILON log2 N of
+// the input's norm, two units); a scaled row gives scale times the DFT, and with scale 1 the
+// unscaled row's bits. No row writes outside its destination.
+TEST_P(SmallKernelTable, EveryRowComputesItsTransform)
+{
+    const float scale = 0.375f;
+    for (const KernelRow& row : rowsOfTable(GetParam()))
+    {
+        SCOPED_TRACE(testing::Message() << "row " << row.index << " (" << row.floats << " floats)");
+        const FftSmallKernel kernel = GetParam().rows[row.index];
+        ASSERT_NE(kernel, nullptr);
+        const std::vector<float> in = referenceDft::noise(row.floats, 40u + static_cast<unsigned>(row.index));
+        const std::vector<double> want = expectedTransform(row.kind, row.sign, in);
+        const int points = row.kind == KernelKind::complex ? row.floats / 2 : row.floats;
+        const double factor = row.scaled ? scale : 1.0;
+        const double bound = 2 * referenceDft::tolerance(std::max(points, 2)) * std::sqrt(2.0) * referenceDft::norm(in) * factor;
+
+        GuardedFloats src(in);
+        GuardedFloats dst(std::vector<float>(in.size(), 0.0f));
+        kernel(src.data(), dst.data(), scale);
+        const std::vector<float> got = dst.values();
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], factor * want[i], bound) << "element " << i;
+        EXPECT_TRUE(src.guardsIntact() && dst.guardsIntact());
+        EXPECT_EQ(src.values(), in) << "the source changed";
+
+        GuardedFloats inPlace(in);
+        kernel(inPlace.data(), inPlace.data(), scale);
+        EXPECT_EQ(inPlace.values(), got) << "in place";
+        EXPECT_TRUE(inPlace.guardsIntact());
+
+        if (row.scaled)
+        {
+            const std::size_t plainIndex = row.index - (row.kind == KernelKind::complex ? GetParam().complexOrders : 6);
+            std::vector<float> plain(in.size()), unit(in.size());
+            GetParam().rows[plainIndex](in.data(), plain.data(), 0.0f);
+            kernel(in.data(), unit.data(), 1.0f);
+            EXPECT_EQ(unit, plain) << "scale 1 against row " << plainIndex;
+        }
+    }
+}
+
+// One body per kernel: every row gives the bits of the same row of the SSE3 table (the AVX table's
+// 64-point rows have no counterpart).
+TEST_P(SmallKernelTable, RowsGiveTheBitsOfEveryBuild)
+{
+    if (!runnable(smallTables[2].build))
+        GTEST_SKIP();
+    for (const KernelRow& row : rowsOfTable(GetParam()))
+    {
+        if (row.kind == KernelKind::complex && row.floats > 64)
+            continue;
+        const std::size_t half = GetParam().rows.size() / 2;
+        const std::size_t offsetInHalf = row.index % half;
+        std::size_t sse = (row.index / half) * 24 + offsetInHalf;
+        if (offsetInHalf >= 12 && GetParam().complexOrders == 7)
+        {
+            const bool scaledComplex = offsetInHalf >= 19;
+            sse = (row.index / half) * 24 + 12 + (scaledComplex ? 6 : 0) + (offsetInHalf - (scaledComplex ? 19 : 12));
+        }
+        const std::vector<float> in = referenceDft::noise(row.floats, 90u + static_cast<unsigned>(row.index));
+        std::vector<float> ours(in.size()), theirs(in.size());
+        GetParam().rows[row.index](in.data(), ours.data(), 0.25f);
+        fftSmallKernels_SSE3[sse](in.data(), theirs.data(), 0.25f);
+        EXPECT_EQ(ours, theirs) << "row " << row.index << " against SSE3 row " << sse;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SmallKernelTable, testing::ValuesIn(smallTables),
+                         [](const testing::TestParamInfo<SmallTable>& info) {
+                             const std::string name = caseName(info.param.build, 0);
+                             return name.substr(0, name.find('_'));
+                         });
+
+// The specification's worked values through the entry points: orders 1 and 2 forward and inverse,
+// and the one-point transform copying a signalling NaN's bits.
+TEST(SmallOrders, WorkedValues)
+{
+    struct Case
+    {
+        int order;
+        bool inverse;
+        std::vector<float> in;
+        std::vector<float> out;
+    };
+    const Case cases[] = {
+        {1, false, {3, 5}, {8, -2}},
+        {1, true, {3, 5}, {8, -2}},
+        {2, false, {1, 2, 3, 4}, {10, -2, -2, 2}},
+        {2, true, {1, 2, 3, 4}, {9, -9, -3, 7}},
+    };
+    for (const BuildCase& b : buildCases)
+    {
+        if (!runnable(b))
+            continue;
+        for (const Case& c : cases)
+        {
+            const Record r(*b.build, c.order);
+            ASSERT_EQ(r.status, fftStatus::ok);
+            std::vector<float> out(c.in.size());
+            ASSERT_EQ(c.inverse ? r.inverse(c.in.data(), out.data()) : r.forward(c.in.data(), out.data()), fftStatus::ok);
+            EXPECT_EQ(out, c.out) << b.build->name << " order " << c.order << " inverse " << c.inverse;
+        }
+        const Record one(*b.build, 0);
+        const std::uint32_t signalling = 0x7F800001u;
+        float x;
+        std::memcpy(&x, &signalling, 4);
+        float y = 0;
+        ASSERT_EQ(one.forward(&x, &y), fftStatus::ok);
+        EXPECT_EQ(std::memcmp(&x, &y, 4), 0) << b.build->name;
+    }
+}
+
+// An impulse gives exactly 1 in every real part and 0 in every imaginary part; a constant gives N c
+// at DC and exactly 0 elsewhere; the alternating signal N at Nyquist and exactly 0 elsewhere.
+TEST(SmallOrders, ExactSpectraOfSimpleSignals)
+{
+    for (const BuildCase& b : buildCases)
+    {
+        if (!runnable(b))
+            continue;
+        for (int order = 1; order <= b.build->lastOrder && order <= 7; ++order)
+        {
+            const int n = 1 << order;
+            const Record r(*b.build, order);
+            ASSERT_EQ(r.status, fftStatus::ok);
+            std::vector<float> impulse(n, 0.0f), constant(n, 0.5f), alternating(n), out(n);
+            impulse[0] = 1.0f;
+            for (int i = 0; i < n; ++i)
+                alternating[i] = i % 2 == 0 ? 1.0f : -1.0f;
+            ASSERT_EQ(r.forward(impulse.data(), out.data()), fftStatus::ok);
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(out[i], i < 2 || i % 2 == 0 ? 1.0f : 0.0f) << b.build->name << " order " << order << " element " << i;
+            ASSERT_EQ(r.forward(constant.data(), out.data()), fftStatus::ok);
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(out[i], i == 0 ? 0.5f * n : 0.0f) << b.build->name << " order " << order << " element " << i;
+            ASSERT_EQ(r.forward(alternating.data(), out.data()), fftStatus::ok);
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(out[i], i == 1 ? float(n) : 0.0f) << b.build->name << " order " << order << " element " << i;
+        }
+    }
+}
+
+TEST(SmallKernelConstants, AreTheNearestFloatsToTheirCosines)
+{
+    for (int j = 0; j < 16; ++j)
+        EXPECT_EQ(smallKernelConstants::cosine64[j], static_cast<float>(std::cos(2 * std::numbers::pi * j / 64))) << j;
+    EXPECT_EQ(smallKernelConstants::cosine64[16], 0.0f);
+}
+} // namespace
