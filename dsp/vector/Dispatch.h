@@ -19,6 +19,18 @@ void tvrfInitDispatch(int cap);
 // The best level that the processor (as the current identification presents it) offers, at most cap.
 int tvrfChooseLevel(int cap);
 
+// What a dispatch publishes, as one record, so that a reader never pairs one level's table with
+// another level or with another level's complex entries.
+struct tvrfDispatchRecord
+{
+    const struct tvrfVectorTable* table;
+    int level; // -1 before the first dispatch
+    int complexDispatchIndex; // the complex operations' entry (dsp/vector/ComplexDispatch.h)
+};
+
+// The published record; valid from static initialisation on. Lock-free; safe on the audio thread.
+const tvrfDispatchRecord& tvrfPublishedDispatch() noexcept;
+
 // The level whose implementations the published table holds: -1 before the first dispatch.
 int tvrfDispatchLevel() noexcept;
 bool tvrfDispatchFilled() noexcept;

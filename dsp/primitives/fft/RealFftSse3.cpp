@@ -41,31 +41,4 @@ struct B
 } // namespace
 } // namespace sse3Fft
 
-int fftRealGetSize_SSE3(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes)
-{
-    return sse3Fft::getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes);
-}
-
-int fftRealInit_SSE3(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer)
-{
-    return sse3Fft::initEntry(record, order, mode, hint, recordBlock, initBuffer);
-}
-
-int fftRealForward_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse3Fft::forwardEntry(src, nullptr, dst, record, workBuffer);
-}
-
-int fftRealForwardWindowed_SSE3(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse3Fft::forwardEntry(src, window, dst, record, workBuffer);
-}
-
-int fftRealInverse_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse3Fft::inverseEntry(src, dst, record, workBuffer);
-}
-
-const RealFftBuild realFftSse3 = {
-    "SSE3", fftRealGetSize_SSE3, fftRealInit_SSE3, fftRealForward_SSE3, fftRealForwardWindowed_SSE3, fftRealInverse_SSE3, sse3Fft::B::firstOrder, sse3Fft::B::lastOrder,
-};
+MELVORA_DEFINE_REAL_FFT(_SSE3, sse3Fft, realFftSse3, "SSE3")

@@ -41,31 +41,4 @@ struct B
 } // namespace
 } // namespace sse41Fft
 
-int fftRealGetSize_SSE41(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes)
-{
-    return sse41Fft::getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes);
-}
-
-int fftRealInit_SSE41(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer)
-{
-    return sse41Fft::initEntry(record, order, mode, hint, recordBlock, initBuffer);
-}
-
-int fftRealForward_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse41Fft::forwardEntry(src, nullptr, dst, record, workBuffer);
-}
-
-int fftRealForwardWindowed_SSE41(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse41Fft::forwardEntry(src, window, dst, record, workBuffer);
-}
-
-int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse41Fft::inverseEntry(src, dst, record, workBuffer);
-}
-
-const RealFftBuild realFftSse41 = {
-    "SSE4.1", fftRealGetSize_SSE41, fftRealInit_SSE41, fftRealForward_SSE41, fftRealForwardWindowed_SSE41, fftRealInverse_SSE41, sse41Fft::B::firstOrder, sse41Fft::B::lastOrder,
-};
+MELVORA_DEFINE_REAL_FFT(_SSE41, sse41Fft, realFftSse41, "SSE4.1")
