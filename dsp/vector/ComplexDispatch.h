@@ -3,10 +3,11 @@
 #include "dsp/vector/Dispatch.h"
 
 // The four complex operations of the engine's complex vectors. Each jumps through a fixed table of
-// six entries selected by the published complexDispatchIndex: 5, the AVX builds, while the AVX
-// level is published, else 0. Every entry gives the same bits on a processor: exact element-wise add and subtract, and
-// the SSE3 magnitude and phase kernels (dsp/primitives/vector/VectorPrimitives.h, about 22 bits),
-// whose AVX build of the phase computes eight lanes at a time with the same bits in each.
+// six entries selected by the published complexDispatchIndex (dsp/vector/Dispatch.h): 5, the AVX
+// builds, while the AVX level is published, else 0. Every entry gives the same bits on a processor:
+// exact element-wise add and subtract, and the SSE3 magnitude and phase kernels
+// (dsp/primitives/vector/VectorPrimitives.h, about 22 bits), whose AVX build of the phase computes
+// eight lanes at a time with the same bits in each.
 //
 // Any thread, on distinct arrays; nothing allocates; no state. Complex arrays are interleaved
 // (re, im) float pairs and count is a number of complex values; n is a number of floats.

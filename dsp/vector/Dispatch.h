@@ -11,9 +11,10 @@ enum CpuLevel : int
     cpuLevelAvx = 6,
 };
 
-// Chooses the processor level, at most cap (negative: no cap), and publishes the table of that
-// level. Every caller in the system passes -1. Republishes only when the level changes, and
-// swaps the whole table at once, so other threads never see a mixed table.
+// Chooses the processor level, at most cap (negative: no cap), and publishes the record of that
+// level. Every caller in the system passes -1. Republishes only when the level changes, and swaps
+// the whole record at once, so other threads never see a mixed table or a table beside another
+// level.
 void tvrfInitDispatch(int cap);
 
 // The best level that the processor (as the current identification presents it) offers, at most cap.

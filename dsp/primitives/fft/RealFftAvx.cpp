@@ -1,6 +1,6 @@
 // The AVX build of the real FFT, compiled with -mavx alone (no AVX2, no fused multiply-add). Every
 // kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
-// to another one.
+// to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"

@@ -59,21 +59,23 @@ struct RealFftSpec
 
 inline constexpr std::int32_t validRecordId = 6;
 
-// The entries of every build, one line each (see dsp/primitives/vector/SetEntries.h); the calls name
+// The entries of every build, one X each (see dsp/primitives/vector/SetEntries.h); the calls name
 // the bodies, which every build compiles from RealFftEntries.h. windowed: the forward transform of
 // src times window, element by element (both N floats), with the bits of windowing into a buffer and
 // transforming that; a null window is none. dst may be src, never window.
-#define MELVORA_REAL_FFT_ENTRIES(X, ...)                                                                          \
-    X(getSize, fftRealGetSize, int, (int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes), \
-      getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes), __VA_ARGS__)                             \
-    X(init, fftRealInit, int, (RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer), \
-      initEntry(record, order, mode, hint, recordBlock, initBuffer), __VA_ARGS__)                                  \
-    X(forward, fftRealForward, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer),   \
-      forwardEntry(src, nullptr, dst, record, workBuffer), __VA_ARGS__)                                            \
-    X(forwardWindowed, fftRealForwardWindowed, int,                                                               \
-      (const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer),            \
-      forwardEntry(src, window, dst, record, workBuffer), __VA_ARGS__)                                             \
-    X(inverse, fftRealInverse, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer),   \
+#define MELVORA_REAL_FFT_ENTRIES(X, ...)                                                                         \
+    X(getSize, fftRealGetSize, int,                                                                              \
+      (int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes),                         \
+      getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes), __VA_ARGS__)                           \
+    X(init, fftRealInit, int,                                                                                    \
+      (RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer),                \
+      initEntry(record, order, mode, hint, recordBlock, initBuffer), __VA_ARGS__)                                \
+    X(forward, fftRealForward, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer), \
+      forwardEntry(src, nullptr, dst, record, workBuffer), __VA_ARGS__)                                          \
+    X(forwardWindowed, fftRealForwardWindowed, int,                                                              \
+      (const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer),          \
+      forwardEntry(src, window, dst, record, workBuffer), __VA_ARGS__)                                           \
+    X(inverse, fftRealInverse, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer), \
       inverseEntry(src, dst, record, workBuffer), __VA_ARGS__)
 
 // The entries of one build, for the FFT classes and for tests.
@@ -94,11 +96,11 @@ using FftTransformEntry = decltype(RealFftBuild::forward);
 
 // The same, defined in the build's translation unit after the namespace whose anonymous namespace
 // holds the bodies and the build's traits B.
-#define MELVORA_DEFINE_REAL_FFT(suffix, setNamespace, build, setName)         \
-    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)  \
-    const RealFftBuild build = {.name = setName,                              \
+#define MELVORA_DEFINE_REAL_FFT(suffix, setNamespace, build, setName)               \
+    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)        \
+    const RealFftBuild build = {.name = setName,                                    \
                                 MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_ROW, suffix) \
-                                .firstOrder = setNamespace::B::firstOrder,    \
+                                .firstOrder = setNamespace::B::firstOrder,          \
                                 .lastOrder = setNamespace::B::lastOrder};
 
 MELVORA_DECLARE_REAL_FFT(_AVX, realFftAvx)

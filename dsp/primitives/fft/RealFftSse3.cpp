@@ -1,5 +1,6 @@
-// The SSE3 build of the real FFT, compiled for SSE2 alone: it also serves the SSE2 level. Every kernel and helper lives in an anonymous namespace, so the linker can never hand this
-// build's code to another one.
+// The SSE3 build of the real FFT, compiled for SSE2 alone: it also serves the SSE2 level. Every
+// kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
+// to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"

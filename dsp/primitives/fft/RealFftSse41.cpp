@@ -1,5 +1,6 @@
-// The SSE4.1 build of the real FFT, compiled with -msse4.1. Every kernel and helper lives in an anonymous namespace, so the linker can never hand this
-// build's code to another one.
+// The SSE4.1 build of the real FFT, compiled with -msse4.1. Every kernel and helper lives in an
+// anonymous namespace, so the linker can never hand this build's code to another one; only the
+// list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"

@@ -1,6 +1,7 @@
 // The AVX build of the vector primitives, compiled with -mavx alone (no AVX2, no fused multiply-add).
 // Every kernel and helper lives in an anonymous namespace and no library template or inline
 // function is instantiated here, so the linker can never hand this build's code to another one.
+// Only the entries leave it: the list's (VectorPrimitives.h), then those of the AVX build alone.
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"

@@ -2,6 +2,7 @@
 // SSSE3 or SSE4.1.
 // Every kernel and helper lives in an anonymous namespace and no library template or inline
 // function is instantiated here, so the linker can never hand this build's code to another one.
+// Only the list's entries (VectorPrimitives.h) leave it.
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"

@@ -18,6 +18,8 @@
 // processor's reciprocal estimates refined by one Newton step: about 22 bits, not bit-identical
 // across processor makers.
 
+#include "dsp/primitives/vector/SetEntries.h"
+
 // What each entry computes, besides the status:
 //   zero               n floats to +0.0
 //   thresholdBelow     p[i] < level or NaN: value
@@ -42,30 +44,28 @@
 //                      set, the portable wrap's results to the bit. dst[i] = src[i] wrapped into
 //                      (-pi, pi]; dst may equal src; nothing happens for null pointers or n below 1.
 
-#include "dsp/primitives/vector/SetEntries.h"
-
-// The entries of every set, one line each (see SetEntries.h); the calls name the bodies, which
-// every set compiles from PrimitiveEntries.h. An entry for every set is a line here and its body.
-#define MELVORA_VECTOR_PRIMITIVES(X, ...)                                                                            \
-    X(zero, vecZero, int, (float* p, int n), zeroEntry(p, n), __VA_ARGS__)                                          \
-    X(thresholdBelow, vecThresholdBelow, int, (float* p, int n, float level, float value),                          \
-      thresholdBelowEntry(p, n, level, value), __VA_ARGS__)                                                         \
-    X(thresholdAbove, vecThresholdAbove, int, (float* p, int n, float level, float value),                          \
-      thresholdAboveEntry(p, n, level, value), __VA_ARGS__)                                                         \
-    X(addConst, vecAddConst, int, (float c, float* p, int n), addConstEntry(c, p, n), __VA_ARGS__)                  \
-    X(mulConst, vecMulConst, int, (float c, float* p, int n), mulConstEntry(c, p, n), __VA_ARGS__)                  \
-    X(add, vecAdd, int, (const float* src, float* dst, int n), twoArrayEntry<Add>(src, dst, n), __VA_ARGS__)        \
-    X(sub, vecSub, int, (const float* src, float* dst, int n), twoArrayEntry<SubtractFrom>(src, dst, n), __VA_ARGS__) \
-    X(mul, vecMul, int, (const float* src, float* dst, int n), twoArrayEntry<Multiply>(src, dst, n), __VA_ARGS__)   \
-    X(addProduct, vecAddProduct, int, (const float* a, const float* b, float* dst, int n),                          \
-      addProductEntry(a, b, dst, n), __VA_ARGS__)                                                                   \
-    X(abs, vecAbs, int, (float* p, int n), absEntry(p, n), __VA_ARGS__)                                             \
-    X(magnitude, vecMagnitude, int, (const float* src, float* dst, int n),                                          \
-      spectrumEntry<magnitudeKernel>(src, dst, n), __VA_ARGS__)                                                     \
-    X(phase, vecPhase, int, (const float* src, float* dst, int n), spectrumEntry<phaseKernel>(src, dst, n),         \
-      __VA_ARGS__)                                                                                                  \
-    X(mulPackedSpectrum, vecMulPackedSpectrum, int, (const float* src, float* dst, int n),                          \
-      spectrumEntry<mulPackedSpectrumKernel>(src, dst, n), __VA_ARGS__)                                             \
+// The entries of every set, one X each (see SetEntries.h); the calls name the bodies, which every
+// set compiles from PrimitiveEntries.h. An entry for every set is its line here and its body there.
+#define MELVORA_VECTOR_PRIMITIVES(X, ...)                                                                              \
+    X(zero, vecZero, int, (float* p, int n), zeroEntry(p, n), __VA_ARGS__)                                             \
+    X(thresholdBelow, vecThresholdBelow, int, (float* p, int n, float level, float value),                             \
+      thresholdBelowEntry(p, n, level, value), __VA_ARGS__)                                                            \
+    X(thresholdAbove, vecThresholdAbove, int, (float* p, int n, float level, float value),                             \
+      thresholdAboveEntry(p, n, level, value), __VA_ARGS__)                                                            \
+    X(addConst, vecAddConst, int, (float c, float* p, int n), addConstEntry(c, p, n), __VA_ARGS__)                     \
+    X(mulConst, vecMulConst, int, (float c, float* p, int n), mulConstEntry(c, p, n), __VA_ARGS__)                     \
+    X(add, vecAdd, int, (const float* src, float* dst, int n), twoArrayEntry<Add>(src, dst, n), __VA_ARGS__)           \
+    X(sub, vecSub, int, (const float* src, float* dst, int n), twoArrayEntry<SubtractFrom>(src, dst, n), __VA_ARGS__)  \
+    X(mul, vecMul, int, (const float* src, float* dst, int n), twoArrayEntry<Multiply>(src, dst, n), __VA_ARGS__)      \
+    X(addProduct, vecAddProduct, int, (const float* a, const float* b, float* dst, int n),                             \
+      addProductEntry(a, b, dst, n), __VA_ARGS__)                                                                      \
+    X(abs, vecAbs, int, (float* p, int n), absEntry(p, n), __VA_ARGS__)                                                \
+    X(magnitude, vecMagnitude, int, (const float* src, float* dst, int n),                                             \
+      spectrumEntry<magnitudeKernel>(src, dst, n), __VA_ARGS__)                                                        \
+    X(phase, vecPhase, int, (const float* src, float* dst, int n), spectrumEntry<phaseKernel>(src, dst, n),            \
+      __VA_ARGS__)                                                                                                     \
+    X(mulPackedSpectrum, vecMulPackedSpectrum, int, (const float* src, float* dst, int n),                             \
+      spectrumEntry<mulPackedSpectrumKernel>(src, dst, n), __VA_ARGS__)                                                \
     X(wrapPhase, tvrfWrapPhase, void, (float* dst, const float* src, int n), wrapPhaseLevel(dst, src, n), __VA_ARGS__)
 
 // The entries of one set, for the vector table's fillers, the complex dispatch and tests.
@@ -82,9 +82,9 @@ struct PrimitiveBuild
 
 // The same, defined in the set's translation unit after the namespace whose anonymous namespace
 // holds the bodies.
-#define MELVORA_DEFINE_VECTOR_PRIMITIVES(suffix, setNamespace, build, setName)    \
-    MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)     \
-    const PrimitiveBuild build = {                                                \
+#define MELVORA_DEFINE_VECTOR_PRIMITIVES(suffix, setNamespace, build, setName)  \
+    MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)   \
+    const PrimitiveBuild build = {                                              \
         .name = setName, MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_ROW, suffix)};
 
 MELVORA_DECLARE_VECTOR_PRIMITIVES(_AVX, primitivesAvx)
