@@ -15,8 +15,12 @@ namespace
 constinit const tvrfDispatchRecord notDispatched{&tvrfPortableVectorTable, -1, 0};
 constinit const tvrfDispatchRecord portableRecord{&tvrfPortableVectorTable, cpuLevelPortable,
                                                   complexDispatchIndexAt(cpuLevelPortable)};
-constinit std::atomic<const tvrfDispatchRecord*> published{&notDispatched};
+} // namespace
 
+constinit std::atomic<const tvrfDispatchRecord*> tvrfPublishedRecord{&notDispatched};
+
+namespace
+{
 constexpr std::uint32_t bit(int n)
 {
     return 1u << n;
@@ -100,13 +104,8 @@ void tvrfInitDispatch(int cap)
     const tvrfDispatchRecord* record = levelRecordOf(tvrfChooseLevel(cap));
     if (record == nullptr)
         record = &portableRecord;
-    if (published.load(std::memory_order_relaxed) != record) // republished only when the level changes
-        published.store(record, std::memory_order_release);
-}
-
-const tvrfDispatchRecord& tvrfPublishedDispatch() noexcept
-{
-    return *published.load(std::memory_order_acquire);
+    if (tvrfPublishedRecord.load(std::memory_order_relaxed) != record) // republished only when the level changes
+        tvrfPublishedRecord.store(record, std::memory_order_release);
 }
 
 int tvrfDispatchLevel() noexcept

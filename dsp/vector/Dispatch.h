@@ -2,6 +2,8 @@
 
 // Choice of the processor level and publication of the vector table for it.
 
+#include <atomic>
+
 enum CpuLevel : int
 {
     cpuLevelPortable = 0,
@@ -29,8 +31,16 @@ struct tvrfDispatchRecord
     int complexDispatchIndex; // the complex operations' entry (dsp/vector/ComplexDispatch.h)
 };
 
+// Written by tvrfInitDispatch alone; constant-initialised to a record of level -1 with the portable
+// table. Read it through tvrfPublishedDispatch.
+extern constinit std::atomic<const tvrfDispatchRecord*> tvrfPublishedRecord;
+
 // The published record; valid from static initialisation on. Lock-free; safe on the audio thread.
-const tvrfDispatchRecord& tvrfPublishedDispatch() noexcept;
+// Inline: the complex operations read it on every call.
+inline const tvrfDispatchRecord& tvrfPublishedDispatch() noexcept
+{
+    return *tvrfPublishedRecord.load(std::memory_order_acquire);
+}
 
 // The level whose implementations the published table holds: -1 before the first dispatch.
 int tvrfDispatchLevel() noexcept;
