@@ -10,8 +10,6 @@
 #include <cstring>
 #include <limits>
 
-constinit std::atomic<int> complexDispatchIndex{0};
-
 namespace
 {
 struct Add
@@ -134,7 +132,6 @@ void subIntoKernel(const float* a, const float* b, float* dst, int n)
 }
 
 using BinaryEntry = int (*)(const float* a, const float* b, float* dst, int count);
-using UnaryEntry = int (*)(const float* src, float* dst, int count);
 
 // Entries 0 and 5 run. Entries 1 to 3 repeat entry 0 (the kernels behind it are the same code in
 // every build), entry 4 holds the SSE4.1 build and entry 5 the AVX build.
@@ -142,10 +139,14 @@ constexpr BinaryEntry addEntries[6] = {complexAddEntry, complexAddEntry, complex
                                        complexAddEntry, complexAddEntry, complexAddEntry_AVX};
 constexpr BinaryEntry subEntries[6] = {complexSubEntry, complexSubEntry, complexSubEntry,
                                        complexSubEntry, complexSubEntry, complexSubEntry_AVX};
-constexpr UnaryEntry magnitudeEntries[6] = {vecMagnitude_SSE3, vecMagnitude_SSE3, vecMagnitude_SSE3,
-                                            vecMagnitude_SSE3, vecMagnitude_SSE41, vecMagnitude_AVX};
-constexpr UnaryEntry phaseEntries[6] = {vecPhase_SSE3, vecPhase_SSE3, vecPhase_SSE3,
-                                        vecPhase_SSE3, vecPhase_SSE41, vecPhase_AVX};
+// The set whose magnitude and phase each entry runs.
+constexpr const PrimitiveBuild* spectrumEntries[6] = {&primitivesSse3, &primitivesSse3, &primitivesSse3,
+                                                      &primitivesSse3, &primitivesSse41, &primitivesAvx};
+
+int entryIndex()
+{
+    return tvrfPublishedDispatch().complexDispatchIndex;
+}
 
 bool validComplexCount(int count)
 {
@@ -185,20 +186,20 @@ int complexSubEntry(const float* a, const float* b, float* dst, int count)
 
 int dispatchComplexAdd(const float* a, const float* b, float* dst, int count)
 {
-    return addEntries[complexDispatchIndex.load(std::memory_order_relaxed)](a, b, dst, count);
+    return addEntries[entryIndex()](a, b, dst, count);
 }
 
 int dispatchComplexSub(const float* a, const float* b, float* dst, int count)
 {
-    return subEntries[complexDispatchIndex.load(std::memory_order_relaxed)](a, b, dst, count);
+    return subEntries[entryIndex()](a, b, dst, count);
 }
 
 int dispatchComplexMagnitude(const float* src, float* dst, int count)
 {
-    return magnitudeEntries[complexDispatchIndex.load(std::memory_order_relaxed)](src, dst, count);
+    return spectrumEntries[entryIndex()]->magnitude(src, dst, count);
 }
 
 int dispatchComplexPhase(const float* src, float* dst, int count)
 {
-    return phaseEntries[complexDispatchIndex.load(std::memory_order_relaxed)](src, dst, count);
+    return spectrumEntries[entryIndex()]->phase(src, dst, count);
 }

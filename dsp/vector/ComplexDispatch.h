@@ -1,20 +1,24 @@
 #pragma once
 
-#include <atomic>
+#include "dsp/vector/Dispatch.h"
 
 // The four complex operations of the engine's complex vectors. Each jumps through a fixed table of
-// six entries selected by complexDispatchIndex: 5, the AVX builds, while the AVX level is published,
-// else 0. Every entry gives the same bits on a processor: exact element-wise add and subtract, and
-// the SSE3 magnitude and phase kernels (dsp/primitives/vector/VectorPrimitives.h, about 22 bits),
-// whose AVX build of the phase computes eight lanes at a time with the same bits in each.
+// six entries selected by the published complexDispatchIndex (dsp/vector/Dispatch.h): 5, the AVX
+// builds, while the AVX level is published, else 0. Every entry gives the same bits on a processor:
+// exact element-wise add and subtract, and the SSE3 magnitude and phase kernels
+// (dsp/primitives/vector/VectorPrimitives.h, about 22 bits), whose AVX build of the phase computes
+// eight lanes at a time with the same bits in each.
 //
 // Any thread, on distinct arrays; nothing allocates; no state. Complex arrays are interleaved
 // (re, im) float pairs and count is a number of complex values; n is a number of floats.
 // Statuses: 0 success, primStatus::nullPointer (-8), primStatus::badSize (-6); nothing is written on
 // an error. In place: dst may equal a or b (add, subtract) or src (magnitude, phase); no other overlap.
 
-// Written by tvrfInitDispatch as it publishes a level.
-extern std::atomic<int> complexDispatchIndex;
+// The entry that runs while a level is published, for tvrfInitDispatch's record.
+constexpr int complexDispatchIndexAt(int level)
+{
+    return level == cpuLevelAvx ? 5 : 0;
+}
 
 // dst = a + b over 2 * count floats.
 int dispatchComplexAdd(const float* a, const float* b, float* dst, int count);

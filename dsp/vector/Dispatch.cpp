@@ -12,10 +12,15 @@
 namespace
 {
 // Constant-initialised, so the table is usable before any static initialiser has run.
-std::atomic<const tvrfVectorTable*> publishedTable{&tvrfPortableVectorTable};
-std::atomic<int> publishedLevel{-1};
-std::atomic<bool> filled{false};
+constinit const tvrfDispatchRecord notDispatched{&tvrfPortableVectorTable, -1, 0};
+constinit const tvrfDispatchRecord portableRecord{&tvrfPortableVectorTable, cpuLevelPortable,
+                                                  complexDispatchIndexAt(cpuLevelPortable)};
+} // namespace
 
+constinit std::atomic<const tvrfDispatchRecord*> tvrfPublishedRecord{&notDispatched};
+
+namespace
+{
 constexpr std::uint32_t bit(int n)
 {
     return 1u << n;
@@ -59,29 +64,36 @@ namespace
 {
 // Built on first use, so no static initialiser depends on another's order; the portable table it
 // starts from is constant-initialised.
-template <int (*Fill)(tvrfVectorTable&)>
-const tvrfVectorTable* levelTable()
+template <int Level, int (*Fill)(tvrfVectorTable&)>
+const tvrfDispatchRecord* levelRecord()
 {
     static const tvrfVectorTable table = [] {
         tvrfVectorTable t = tvrfPortableVectorTable;
         Fill(t);
         return t;
     }();
-    return &table;
+    static const tvrfDispatchRecord record{&table, Level, complexDispatchIndexAt(Level)};
+    return &record;
+}
+
+const tvrfDispatchRecord* levelRecordOf(int level)
+{
+    switch (level)
+    {
+    case cpuLevelPortable: return &portableRecord;
+    case cpuLevelSse2: return levelRecord<cpuLevelSse2, tvrfFillSse2Table>();
+    case cpuLevelSse3: return levelRecord<cpuLevelSse3, tvrfFillSse3Table>();
+    case cpuLevelSse42: return levelRecord<cpuLevelSse42, tvrfFillSse42Table>();
+    case cpuLevelAvx: return levelRecord<cpuLevelAvx, tvrfFillAvxTable>();
+    default: return nullptr;
+    }
 }
 } // namespace
 
 const tvrfVectorTable* tvrfLevelTable(int level) noexcept
 {
-    switch (level)
-    {
-    case cpuLevelPortable: return &tvrfPortableVectorTable;
-    case cpuLevelSse2: return levelTable<tvrfFillSse2Table>();
-    case cpuLevelSse3: return levelTable<tvrfFillSse3Table>();
-    case cpuLevelSse42: return levelTable<tvrfFillSse42Table>();
-    case cpuLevelAvx: return levelTable<tvrfFillAvxTable>();
-    default: return nullptr;
-    }
+    const tvrfDispatchRecord* record = levelRecordOf(level);
+    return record != nullptr ? record->table : nullptr;
 }
 
 void tvrfInitDispatch(int cap)
@@ -89,36 +101,26 @@ void tvrfInitDispatch(int cap)
     static std::mutex dispatchMutex; // constructors on several host threads may dispatch at once
     const std::lock_guard lock(dispatchMutex);
 
-    int level = tvrfChooseLevel(cap);
-    const tvrfVectorTable* table = tvrfLevelTable(level);
-    if (table == nullptr)
-    {
-        level = cpuLevelPortable;
-        table = &tvrfPortableVectorTable;
-    }
-
-    if (filled.load() && publishedLevel.load() == level)
-        return;
-
-    publishedTable.store(table, std::memory_order_release);
-    complexDispatchIndex.store(level == cpuLevelAvx ? 5 : 0, std::memory_order_relaxed);
-    publishedLevel.store(level);
-    filled.store(true);
+    const tvrfDispatchRecord* record = levelRecordOf(tvrfChooseLevel(cap));
+    if (record == nullptr)
+        record = &portableRecord;
+    if (tvrfPublishedRecord.load(std::memory_order_relaxed) != record) // republished only when the level changes
+        tvrfPublishedRecord.store(record, std::memory_order_release);
 }
 
 int tvrfDispatchLevel() noexcept
 {
-    return publishedLevel.load();
+    return tvrfPublishedDispatch().level;
 }
 
 bool tvrfDispatchFilled() noexcept
 {
-    return filled.load();
+    return &tvrfPublishedDispatch() != &notDispatched;
 }
 
 const tvrfVectorTable& tvrfTable() noexcept
 {
-    return *publishedTable.load(std::memory_order_acquire);
+    return *tvrfPublishedDispatch().table;
 }
 
 namespace

@@ -1,6 +1,6 @@
 // The AVX build of the real FFT, compiled with -mavx alone (no AVX2, no fused multiply-add). Every
 // kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
-// to another one.
+// to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
@@ -203,33 +203,6 @@ constexpr auto smallKernels = smallKernelRows<7>();
 } // namespace
 } // namespace avxFft
 
-int fftRealGetSize_AVX(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes)
-{
-    return avxFft::getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes);
-}
-
-int fftRealInit_AVX(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer)
-{
-    return avxFft::initEntry(record, order, mode, hint, recordBlock, initBuffer);
-}
-
-int fftRealForward_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return avxFft::forwardEntry(src, nullptr, dst, record, workBuffer);
-}
-
-int fftRealForwardWindowed_AVX(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return avxFft::forwardEntry(src, window, dst, record, workBuffer);
-}
-
-int fftRealInverse_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return avxFft::inverseEntry(src, dst, record, workBuffer);
-}
-
-const RealFftBuild realFftAvx = {
-    "AVX", fftRealGetSize_AVX, fftRealInit_AVX, fftRealForward_AVX, fftRealForwardWindowed_AVX, fftRealInverse_AVX, avxFft::B::firstOrder, avxFft::B::lastOrder,
-};
+MELVORA_DEFINE_REAL_FFT(_AVX, avxFft, realFftAvx, "AVX")
 
 const std::array<FftSmallKernel, 52> fftSmallKernels_AVX = avxFft::smallKernels;

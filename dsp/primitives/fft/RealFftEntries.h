@@ -1,6 +1,7 @@
-// The four checking entries of a build, written once. Included last inside the build's anonymous
-// namespace; besides the traits B they use the build's zeroBytes(void*, std::size_t) and
-// B::mulConst (the vector primitives' constant multiply of the same build).
+// The bodies of a build's checking entries, written once; the entry list (RealFftPrimitives.h)
+// calls them. Included last inside the build's anonymous namespace; besides the traits B they use
+// the build's zeroBytes(void*, std::size_t) and B::mulConst (the vector primitives' constant
+// multiply of the same build).
 
 // The record and its tables in a block of the size query's record size: the record at the block's
 // first 32-byte boundary, the bit-reversal table right behind it, then the core twiddles, the post-

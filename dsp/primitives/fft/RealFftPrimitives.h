@@ -17,6 +17,8 @@
 // Every order from 0 to 29 (RealFftBuild::firstOrder .. lastOrder); the size query and the
 // initialisation refuse any other with badOrder.
 
+#include "dsp/primitives/vector/SetEntries.h"
+
 #include <cstdint>
 
 namespace fftStatus
@@ -57,48 +59,50 @@ struct RealFftSpec
 
 inline constexpr std::int32_t validRecordId = 6;
 
-using FftGetSizeEntry = int (*)(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
-using FftInitEntry = int (*)(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
-using FftTransformEntry = int (*)(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
-// The forward transform of src times window, element by element (both N floats), with the bits of
-// windowing into a buffer and transforming that; a null window is none. dst may be src, never window.
-using FftWindowedEntry = int (*)(const float* src, const float* window, float* dst, const RealFftSpec* record,
-                                 void* workBuffer);
+// The entries of every build, one X each (see dsp/primitives/vector/SetEntries.h); the calls name
+// the bodies, which every build compiles from RealFftEntries.h. windowed: the forward transform of
+// src times window, element by element (both N floats), with the bits of windowing into a buffer and
+// transforming that; a null window is none. dst may be src, never window.
+#define MELVORA_REAL_FFT_ENTRIES(X, ...)                                                                         \
+    X(getSize, fftRealGetSize, int,                                                                              \
+      (int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes),                         \
+      getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes), __VA_ARGS__)                           \
+    X(init, fftRealInit, int,                                                                                    \
+      (RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer),                \
+      initEntry(record, order, mode, hint, recordBlock, initBuffer), __VA_ARGS__)                                \
+    X(forward, fftRealForward, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer), \
+      forwardEntry(src, nullptr, dst, record, workBuffer), __VA_ARGS__)                                          \
+    X(forwardWindowed, fftRealForwardWindowed, int,                                                              \
+      (const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer),          \
+      forwardEntry(src, window, dst, record, workBuffer), __VA_ARGS__)                                           \
+    X(inverse, fftRealInverse, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer), \
+      inverseEntry(src, dst, record, workBuffer), __VA_ARGS__)
 
 // The entries of one build, for the FFT classes and for tests.
 struct RealFftBuild
 {
     const char* name;
-    FftGetSizeEntry getSize;
-    FftInitEntry init;
-    FftTransformEntry forward;
-    FftWindowedEntry forwardWindowed;
-    FftTransformEntry inverse;
+    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_FIELD)
     int firstOrder; // the orders this build computes
     int lastOrder;
 };
 
-extern const RealFftBuild realFftAvx;
-extern const RealFftBuild realFftSse41;
-extern const RealFftBuild realFftSse3;
+using FftTransformEntry = decltype(RealFftBuild::forward);
 
-int fftRealGetSize_AVX(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
-int fftRealInit_AVX(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
-int fftRealForward_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
-int fftRealForwardWindowed_AVX(const float* src, const float* window, float* dst, const RealFftSpec* record,
-                                void* workBuffer);
-int fftRealInverse_AVX(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
+// A build's entries (fftRealInit_AVX ...) and its table, declared.
+#define MELVORA_DECLARE_REAL_FFT(suffix, build)                 \
+    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DECLARATION, suffix) \
+    extern const RealFftBuild build;
 
-int fftRealGetSize_SSE41(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
-int fftRealInit_SSE41(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
-int fftRealForward_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
-int fftRealForwardWindowed_SSE41(const float* src, const float* window, float* dst, const RealFftSpec* record,
-                                void* workBuffer);
-int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
+// The same, defined in the build's translation unit after the namespace whose anonymous namespace
+// holds the bodies and the build's traits B.
+#define MELVORA_DEFINE_REAL_FFT(suffix, setNamespace, build, setName)               \
+    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)        \
+    const RealFftBuild build = {.name = setName,                                    \
+                                MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_ROW, suffix) \
+                                .firstOrder = setNamespace::B::firstOrder,          \
+                                .lastOrder = setNamespace::B::lastOrder};
 
-int fftRealGetSize_SSE3(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes);
-int fftRealInit_SSE3(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer);
-int fftRealForward_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
-int fftRealForwardWindowed_SSE3(const float* src, const float* window, float* dst, const RealFftSpec* record,
-                                void* workBuffer);
-int fftRealInverse_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer);
+MELVORA_DECLARE_REAL_FFT(_AVX, realFftAvx)
+MELVORA_DECLARE_REAL_FFT(_SSE41, realFftSse41)
+MELVORA_DECLARE_REAL_FFT(_SSE3, realFftSse3)

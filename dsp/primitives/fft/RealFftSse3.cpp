@@ -1,5 +1,6 @@
-// The SSE3 build of the real FFT, compiled for SSE2 alone: it also serves the SSE2 level. Every kernel and helper lives in an anonymous namespace, so the linker can never hand this
-// build's code to another one.
+// The SSE3 build of the real FFT, compiled for SSE2 alone: it also serves the SSE2 level. Every
+// kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
+// to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
@@ -57,33 +58,6 @@ constexpr auto smallKernels = smallKernelRows<6>();
 } // namespace
 } // namespace sse3Fft
 
-int fftRealGetSize_SSE3(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes)
-{
-    return sse3Fft::getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes);
-}
-
-int fftRealInit_SSE3(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer)
-{
-    return sse3Fft::initEntry(record, order, mode, hint, recordBlock, initBuffer);
-}
-
-int fftRealForward_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse3Fft::forwardEntry(src, nullptr, dst, record, workBuffer);
-}
-
-int fftRealForwardWindowed_SSE3(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse3Fft::forwardEntry(src, window, dst, record, workBuffer);
-}
-
-int fftRealInverse_SSE3(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse3Fft::inverseEntry(src, dst, record, workBuffer);
-}
-
-const RealFftBuild realFftSse3 = {
-    "SSE3", fftRealGetSize_SSE3, fftRealInit_SSE3, fftRealForward_SSE3, fftRealForwardWindowed_SSE3, fftRealInverse_SSE3, sse3Fft::B::firstOrder, sse3Fft::B::lastOrder,
-};
+MELVORA_DEFINE_REAL_FFT(_SSE3, sse3Fft, realFftSse3, "SSE3")
 
 const std::array<FftSmallKernel, 48> fftSmallKernels_SSE3 = sse3Fft::smallKernels;

@@ -1,5 +1,6 @@
-// The SSE4.1 build of the real FFT, compiled with -msse4.1. Every kernel and helper lives in an anonymous namespace, so the linker can never hand this
-// build's code to another one.
+// The SSE4.1 build of the real FFT, compiled with -msse4.1. Every kernel and helper lives in an
+// anonymous namespace, so the linker can never hand this build's code to another one; only the
+// list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
@@ -57,33 +58,6 @@ constexpr auto smallKernels = smallKernelRows<6>();
 } // namespace
 } // namespace sse41Fft
 
-int fftRealGetSize_SSE41(int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes)
-{
-    return sse41Fft::getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes);
-}
-
-int fftRealInit_SSE41(RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer)
-{
-    return sse41Fft::initEntry(record, order, mode, hint, recordBlock, initBuffer);
-}
-
-int fftRealForward_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse41Fft::forwardEntry(src, nullptr, dst, record, workBuffer);
-}
-
-int fftRealForwardWindowed_SSE41(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse41Fft::forwardEntry(src, window, dst, record, workBuffer);
-}
-
-int fftRealInverse_SSE41(const float* src, float* dst, const RealFftSpec* record, void* workBuffer)
-{
-    return sse41Fft::inverseEntry(src, dst, record, workBuffer);
-}
-
-const RealFftBuild realFftSse41 = {
-    "SSE4.1", fftRealGetSize_SSE41, fftRealInit_SSE41, fftRealForward_SSE41, fftRealForwardWindowed_SSE41, fftRealInverse_SSE41, sse41Fft::B::firstOrder, sse41Fft::B::lastOrder,
-};
+MELVORA_DEFINE_REAL_FFT(_SSE41, sse41Fft, realFftSse41, "SSE4.1")
 
 const std::array<FftSmallKernel, 48> fftSmallKernels_SSE41 = sse41Fft::smallKernels;

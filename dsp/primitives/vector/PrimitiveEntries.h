@@ -1,6 +1,6 @@
-// The checking entries, written once for every build. Included last inside a build's anonymous
-// namespace, after ElementwiseKernels.h, ComplexSpectrumKernels.h and the build's
-// zeroBytes(void*, std::size_t).
+// The bodies of the checking entries, written once for every build; the entry list
+// (VectorPrimitives.h) calls them. Included last inside a build's anonymous namespace, after
+// ElementwiseKernels.h, ComplexSpectrumKernels.h and the build's zeroBytes(void*, std::size_t).
 //
 // Pointers are checked first (null: nullPointer), then the count (below 1: badSize); nothing is
 // written on an error. The comparisons of the early returns are ordered: a NaN constant is applied.

@@ -1,6 +1,7 @@
 // The AVX build of the vector primitives, compiled with -mavx alone (no AVX2, no fused multiply-add).
 // Every kernel and helper lives in an anonymous namespace and no library template or inline
 // function is instantiated here, so the linker can never hand this build's code to another one.
+// Only the entries leave it: the list's (VectorPrimitives.h), then those of the AVX build alone.
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
@@ -41,70 +42,7 @@ int complexPairEntry(const float* a, const float* b, float* dst, int count)
 } // namespace
 } // namespace avxBuild
 
-int vecZero_AVX(float* p, int n)
-{
-    return avxBuild::zeroEntry(p, n);
-}
-
-int vecThresholdBelow_AVX(float* p, int n, float level, float value)
-{
-    return avxBuild::thresholdBelowEntry(p, n, level, value);
-}
-
-int vecThresholdAbove_AVX(float* p, int n, float level, float value)
-{
-    return avxBuild::thresholdAboveEntry(p, n, level, value);
-}
-
-int vecAddConst_AVX(float c, float* p, int n)
-{
-    return avxBuild::addConstEntry(c, p, n);
-}
-
-int vecMulConst_AVX(float c, float* p, int n)
-{
-    return avxBuild::mulConstEntry(c, p, n);
-}
-
-int vecAdd_AVX(const float* src, float* dst, int n)
-{
-    return avxBuild::twoArrayEntry<avxBuild::Add>(src, dst, n);
-}
-
-int vecSub_AVX(const float* src, float* dst, int n)
-{
-    return avxBuild::twoArrayEntry<avxBuild::SubtractFrom>(src, dst, n);
-}
-
-int vecMul_AVX(const float* src, float* dst, int n)
-{
-    return avxBuild::twoArrayEntry<avxBuild::Multiply>(src, dst, n);
-}
-
-int vecAddProduct_AVX(const float* a, const float* b, float* dst, int n)
-{
-    return avxBuild::addProductEntry(a, b, dst, n);
-}
-
-int vecAbs_AVX(float* p, int n)
-{
-    return avxBuild::absEntry(p, n);
-}
-
-int vecMagnitude_AVX(const float* src, float* dst, int n)
-{
-    return avxBuild::spectrumEntry<avxBuild::magnitudeKernel>(src, dst, n);
-}
-
-int vecPhase_AVX(const float* src, float* dst, int n)
-{
-    return avxBuild::spectrumEntry<avxBuild::phaseKernel>(src, dst, n);
-}
-
-int vecMulPackedSpectrum_AVX(const float* src, float* dst, int n)
-{
-    return avxBuild::spectrumEntry<avxBuild::mulPackedSpectrumKernel>(src, dst, n);
-}
+MELVORA_DEFINE_VECTOR_PRIMITIVES(_AVX, avxBuild, primitivesAvx, "AVX")
 
 void copyBytes_AVX(const void* source, void* destination, int bytes)
 {
@@ -119,29 +57,6 @@ void moveBytes(const void* source, void* destination, int bytes)
         avxBuild::moveBytes(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination),
                             static_cast<std::size_t>(bytes));
 }
-
-void tvrfWrapPhase_AVX(float* dst, const float* src, int n)
-{
-    avxBuild::wrapPhaseLevel(dst, src, n);
-}
-
-const PrimitiveBuild primitivesAvx = {
-    "AVX",
-    vecZero_AVX,
-    vecThresholdBelow_AVX,
-    vecThresholdAbove_AVX,
-    vecAddConst_AVX,
-    vecMulConst_AVX,
-    vecAdd_AVX,
-    vecSub_AVX,
-    vecMul_AVX,
-    vecAddProduct_AVX,
-    vecAbs_AVX,
-    vecMagnitude_AVX,
-    vecPhase_AVX,
-    vecMulPackedSpectrum_AVX,
-    tvrfWrapPhase_AVX,
-};
 
 int complexAddEntry_AVX(const float* a, const float* b, float* dst, int count)
 {

@@ -91,6 +91,13 @@ int publishedLevelFor(int level)
     return tvrfLevelTable(level) != nullptr ? level : static_cast<int>(cpuLevelPortable);
 }
 
+// The complex operations run the AVX builds (entry 5) at the AVX level and entry 0 below it.
+bool isOneLevelsRecord(const tvrfDispatchRecord& record)
+{
+    const int complexEntry = record.level == cpuLevelAvx ? 5 : 0;
+    return record.table == servingTable(record.level) && record.complexDispatchIndex == complexEntry;
+}
+
 class InitDispatch : public FakeProcessorTest
 {
 protected:
@@ -134,6 +141,7 @@ TEST_F(InitDispatch, PublishesTheTableThatServesEachCappedLevel)
         tvrfInitDispatch(cap);
         EXPECT_EQ(tvrfDispatchLevel(), publishedLevelFor(chosen));
         EXPECT_EQ(&tvrfTable(), servingTable(chosen));
+        EXPECT_TRUE(isOneLevelsRecord(tvrfPublishedDispatch()));
 
         const tvrfVectorTable* published = &tvrfTable();
         tvrfInitDispatch(cap);
@@ -164,7 +172,8 @@ bool isALevelTable(const tvrfVectorTable* table)
 }
 
 // Host threads construct signal-processing objects (each dispatching again) while audio threads
-// call through the table: a caller must only ever see one whole table.
+// call through the table: a caller must only ever see one whole table, published together with its
+// own level and complex entry.
 TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
 {
     // The caller runs whatever table is published: cap the levels at what this processor can run.
@@ -183,7 +192,7 @@ TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
         while (running.load() > 0 || calls.load() == 0)
         {
             const tvrfVectorTable& table = tvrfTable();
-            if (! isALevelTable(&table) || ! isComplete(table))
+            if (! isALevelTable(&table) || ! isComplete(table) || ! isOneLevelsRecord(tvrfPublishedDispatch()))
                 ++bad;
             table.add(dst, src, 4);
             table.add(dst, src, 4);
