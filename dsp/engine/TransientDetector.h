@@ -63,21 +63,26 @@ private:
         bool allKnown; // every previous state lay in 0 .. 3
     };
 
-    // classify's phases, in order. The energy of each region (0 for one proven far below the loudest).
-    Energies sumRegionEnergies(const AnalysisFrame& frame, int peakCount) noexcept;
+    // classify's phases, in order, each inlined into it as the one body they were: called as
+    // functions they cost the detector a quarter more instructions (the energy pass loses its
+    // specialisation on skipQuiet, and every region's state step becomes a call).
+    // The energy of each region (0 for one proven far below the loudest).
+    [[gnu::always_inline]] inline Energies sumRegionEnergies(const AnalysisFrame& frame, int peakCount) noexcept;
     // One pass of it; with skipQuiet the regions that markLoudBlocks proves quiet are not summed.
-    Energies sumEnergies(const AnalysisFrame& frame, int peakCount, bool skipQuiet) noexcept;
+    [[gnu::always_inline]] inline Energies sumEnergies(const AnalysisFrame& frame, int peakCount,
+                                                       bool skipQuiet) noexcept;
     // Each region flagged or not by where its energy sits in time.
-    Judgement judge(const AnalysisFrame& frame, int peakCount, const Energies& energies,
-                    const RegionTiming& timing) noexcept;
+    [[gnu::always_inline]] inline Judgement judge(const AnalysisFrame& frame, int peakCount, const Energies& energies,
+                                                     const RegionTiming& timing) noexcept;
     // The flags smoothed by a majority vote; flagged: how many of the peakCount flags are set.
     void vote(int peakCount, int flagged) noexcept;
     // Each region's state machine, one step from the previous frame's state at its peak bin.
-    Steps stepStates(AnalysisFrame& frame, const AnalysisFrame& previous, int peakCount) noexcept;
-    int nextState(int s, bool flagged, int bin, int index) const noexcept;
+    [[gnu::always_inline]] inline Steps stepStates(AnalysisFrame& frame, const AnalysisFrame& previous,
+                                                   int peakCount) noexcept;
+    [[gnu::always_inline]] inline int nextState(int s, bool flagged, int bin, int index) const noexcept;
     // The frame's bin states from its regions' new states.
-    void writeBinStates(AnalysisFrame& frame, const AnalysisFrame& previous, int peakCount,
-                        const Steps& steps) noexcept;
+    [[gnu::always_inline]] inline void writeBinStates(AnalysisFrame& frame, const AnalysisFrame& previous,
+                                                      int peakCount, const Steps& steps) noexcept;
     // Most regions of a frame lie far below the loudest and need no sums: with m the magnitudes,
     // finds the highest squared magnitude of each block of blockBins bins and counts the blocks
     // that could hold a bin of an audible region. Returns the highest squared magnitude of all,
