@@ -3,6 +3,10 @@
 #include "plugin/editor/DefaultDrawConfiguration.h"
 #include "plugin/editor/SharedLookAndFeel.h"
 
+#include "framework/ui/EmbeddedPng.h"
+
+#include <EditorArtwork.h>
+
 namespace tavrin::melvora
 {
 
@@ -14,6 +18,10 @@ SharedLookAndFeel<UpDownButtonsStyle::CustomLookAndFeel> upDownLook("melvoraUpDo
 
 SharedLookAndFeel<ViewSelectorStyle::ViewSelectorLookAndFeel> viewSelectorLook("melvoraViewSelectorLook", []
 { return std::make_unique<ViewSelectorStyle::ViewSelectorLookAndFeel>(defaultDrawConfiguration()); });
+
+SharedLookAndFeel<MicrotuningButtonStyle::MicrotuningButtonLookAndFeel> microtuningButtonLook(
+    "melvoraMicrotuningButtonLook",
+    [] { return std::make_unique<MicrotuningButtonStyle::MicrotuningButtonLookAndFeel>(defaultDrawConfiguration()); });
 
 bool isConnectedOn(const juce::Button& button, int edge)
 {
@@ -110,6 +118,42 @@ void ViewSelectorStyle::apply(juce::Button& simple, juce::Button& normal, juce::
 
     for (auto* button : {&simple, &normal, &advanced})
         viewSelectorLook.applyTo(*button);
+}
+
+MicrotuningButtonStyle::MicrotuningButtonLookAndFeel::MicrotuningButtonLookAndFeel(
+    const DrawHelpers::ConfigurationStack& stack)
+    : DrawHelperLookAndFeel(stack),
+      icon(loadEmbeddedPng(EditorArtwork::MicrotuningIcon_png, EditorArtwork::MicrotuningIcon_pngSize))
+{
+    configurationStack.back().enabled.cornerSize -= 1.5f;
+}
+
+void MicrotuningButtonStyle::MicrotuningButtonLookAndFeel::drawButtonBackground(juce::Graphics& g,
+                                                                                juce::Button& button,
+                                                                                const juce::Colour&,
+                                                                                bool isHighlighted, bool)
+{
+    const bool isOn = button.getToggleState();
+    DrawHelpers::ScopedConfiguration scoped(configurationStack);
+    auto& style = scoped.get().enabled;
+    if (isOn)
+        style.fillColour = style.fillColour.brighter(0.2f);
+
+    // Off, it sits apart at the corner of the matrix; on, it joins the microtuning column below.
+    const int edges = isOn ? juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
+                           : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnBottom;
+    DrawHelpers::drawBox(configurationStack, g, button.getLocalBounds().toFloat(), isOn, isHighlighted, true, edges);
+
+    // Clear of the top shadow: a quarter of its width, whole pixels.
+    const int top = static_cast<int>(style.shadowWidth * 0.25f);
+    g.setColour(DrawHelpers::getOutlineColour(configurationStack, isOn, isHighlighted, true));
+    DrawHelpers::drawImageCentred(g, icon, {0, top, button.getWidth(), std::max(0, button.getHeight() - top)});
+}
+
+void MicrotuningButtonStyle::apply(juce::Button& button)
+{
+    microtuningButtonLook.applyTo(button);
+    button.setClickingTogglesState(true);
 }
 
 } // namespace tavrin::melvora

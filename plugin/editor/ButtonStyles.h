@@ -1,7 +1,7 @@
 #pragma once
 
-// The two button kinds that the plug-in draws itself: the stacked arrow buttons beside a value and
-// the three joined view selector buttons. Both draw the whole button in its background and no text.
+// The button kinds that the plug-in draws itself: the stacked arrow buttons beside a value, the three
+// joined view selector buttons and the pitch matrix's microtuning view button. Both draw the whole button in its background and no text.
 // Their looks are shared (SharedLookAndFeel.h). Message thread.
 
 #include "framework/ui/DrawHelperLookAndFeel.h"
@@ -45,6 +45,27 @@ struct ViewSelectorStyle
     };
 
     static void apply(juce::Button& simple, juce::Button& normal, juce::Button& advanced);
+};
+
+struct MicrotuningButtonStyle
+{
+    // A box with the microtuning icon, brighter and joined to the column below it while on.
+    class MicrotuningButtonLookAndFeel : public DrawHelperLookAndFeel
+    {
+    public:
+        // Takes 1.5 off the stack's corner size.
+        explicit MicrotuningButtonLookAndFeel(const DrawHelpers::ConfigurationStack& stack);
+
+        void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                  bool isHighlighted, bool isDown) override;
+        void drawButtonText(juce::Graphics&, juce::TextButton&, bool, bool) override {}
+
+    private:
+        juce::Image icon;
+    };
+
+    // Clicking toggles the button.
+    static void apply(juce::Button& button);
 };
 
 } // namespace tavrin::melvora

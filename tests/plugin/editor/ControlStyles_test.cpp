@@ -394,3 +394,36 @@ TEST_F(ControlStylesTest, SheetOfStyledControls)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ControlStylesTest, MicrotuningButtonBrightensAndJoinsTheColumnBelowWhileOn)
+{
+    juce::TextButton button;
+    MicrotuningButtonStyle::apply(button);
+    EXPECT_TRUE(button.getClickingTogglesState());
+    button.setBounds(0, 0, 31, 31);
+    tavrin::test::RenderSheet sheet("editor-microtuning-button");
+
+    const auto off = sheet.add("off", tavrin::test::renderComponent(button));
+    button.setState(juce::Button::buttonOver);
+    sheet.add("off, pointer over", tavrin::test::renderComponent(button));
+    button.setState(juce::Button::buttonNormal);
+    button.setToggleState(true, juce::dontSendNotification);
+    const auto on = sheet.add("on", tavrin::test::renderComponent(button));
+
+    // Near the bottom-left corner, clear of the icon and of shadows (the left edge is joined in both
+    // states): the fill, brightened by 0.2 while on (each channel 255 - (255 - 54) / 1.2, truncated).
+    EXPECT_EQ(off.getPixelAt(3, 27).getARGB(), 0xff363636u);
+    EXPECT_EQ(on.getPixelAt(3, 27).getARGB(), 0xff575757u);
+    // Off, only the top-right corner is free, so rounded; on, the joined sides make it square.
+    EXPECT_LT(off.getPixelAt(30, 0).getAlpha(), 255);
+    EXPECT_EQ(on.getPixelAt(30, 0).getAlpha(), 255);
+
+    // The icon (halved to 20 px, centred) lights up with the outline: its middle knob sits near (15, 13).
+    EXPECT_GT(off.getPixelAt(15, 13).getRed(), 0x36);
+    EXPECT_GT(on.getPixelAt(15, 13).getRed(), off.getPixelAt(15, 13).getRed());
+}
+
+} // namespace
