@@ -110,9 +110,8 @@ public:
                         bool fromAudioThread) override;
     void microtuningChanged(const DataBinding::ValueChangedEvent<float>& event);
 
-    // A press on the lit cell of an active class switches it off (its target stays); on any cell of
-    // an inactive class switches it on with that target; on another cell of an active class moves
-    // its target.
+    // Pressing the lit cell turns its class off, keeping the target. Pressing elsewhere in a column
+    // retargets the class there, turning it on first if it was off.
     void cellClicked(int input, int output);
     void setHighlightedCell(int input, int output); // (-1, -1): none
     std::pair<int, int> getHighlightedCell() const { return highlighted; }
