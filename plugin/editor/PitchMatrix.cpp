@@ -3,6 +3,7 @@
 #include "framework/binding/ButtonProvider.h"
 #include "framework/binding/GenericProvider.h"
 #include "plugin/editor/ButtonStyles.h"
+#include "plugin/editor/PitchMatrixMarkup.h"
 
 namespace tavrin::melvora
 {
@@ -20,13 +21,6 @@ juce::String keyKey(int kind, int index)
     return juce::String(kind) + "|" + juce::String(index);
 }
 
-// Top: the input keys and the microtuning button; below, the grid and the output keys to its right.
-const char* const matrixMarkup =
-    "Main { Top childSpacerSize=spacerSize arrange=horizontal height=keyboardSize { Keyboard "
-    "childSpacerSize=spacerSize arrange=horizontal, Microtuning width=keyboardSize }, Content arrange=horizontal { "
-    "Matrix arrange=horizontal, Left margin=[spacerSize 0 0 0] width=keyboardSize { Keyboard "
-    "childSpacerSize=spacerSize } } }";
-
 } // namespace
 
 PitchMatrix::PitchMatrix(MappingManager& mappings, ChromaSource chroma, DataBinding::Binding<int>& selectedViewBinding,
@@ -41,7 +35,7 @@ PitchMatrix::PitchMatrix(MappingManager& mappings, ChromaSource chroma, DataBind
 
     rootSection->setComponentNotOwned(&content);
     configurationStack.emplace_back();
-    rootSection->applyMarkup(matrixMarkup, {{"spacerSize", "3"}, {"keyboardSize", "31"}});
+    rootSection->applyMarkupText(markups::pitchMatrix, markups::pitchMatrixConstants);
 
     auto* grid = rootSection->findByPath("*/Matrix");
     auto* inputKeys = rootSection->findByPath("*/Top/Keyboard");
