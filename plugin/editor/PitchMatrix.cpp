@@ -3,7 +3,7 @@
 #include "framework/binding/ButtonProvider.h"
 #include "framework/binding/GenericProvider.h"
 #include "plugin/editor/ButtonStyles.h"
-#include "plugin/editor/PitchMatrixMarkup.h"
+#include "plugin/editor/EditorMarkups.h"
 
 namespace tavrin::melvora
 {

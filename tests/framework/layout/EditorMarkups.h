@@ -4,7 +4,7 @@
 // the constants they are applied with. Tests build the editor's trees from them, and the randomized
 // markup test mutates them.
 
-#include "plugin/editor/PitchMatrixMarkup.h"
+#include "plugin/editor/EditorMarkups.h"
 
 #include <map>
 #include <string>
@@ -45,8 +45,7 @@ inline const std::string learnKeyResult = "Apply size=23, Result { Label }, Disc
 inline const std::string& pitchMatrix = tavrin::melvora::markups::pitchMatrix;
 inline const Constants& pitchMatrixConstants = tavrin::melvora::markups::pitchMatrixConstants;
 
-inline const std::string microtuningEditor =
-    "Main margin=[4 0 4 4] childSpacerSize=3 { Presets height=31, Sliders childSpacerSize=3 }";
+inline const std::string& microtuningEditor = tavrin::melvora::markups::microtuningEditor;
 
 inline const std::string popupMenu =
     "Items margin=[3 1 2 1], Actions height=buttonHeight arrange=horizontal { Add, Delete }";

@@ -1,7 +1,7 @@
 #pragma once
 
-// The pitch matrix's layout, with the constants it is applied with. Kept apart so that the layout
-// engine's tests build the very tree the matrix builds. Any thread (read-only).
+// The layouts of the editor's parts, with the constants they are applied with. Kept apart so that the
+// layout engine's tests build the very trees the editor builds. Any thread (read-only).
 
 #include <map>
 #include <string>
@@ -17,5 +17,9 @@ inline const std::string pitchMatrix =
     "childSpacerSize=spacerSize } } }";
 
 inline const std::map<std::string, std::string> pitchMatrixConstants{{"spacerSize", "3"}, {"keyboardSize", "31"}};
+
+// The preset box above the twelve sliders.
+inline const std::string microtuningEditor =
+    "Main margin=[4 0 4 4] childSpacerSize=3 { Presets height=31, Sliders childSpacerSize=3 }";
 
 } // namespace tavrin::melvora::markups
