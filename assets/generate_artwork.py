@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the widget library's raster artwork and writes it as PNG files into a folder.
+"""Draws the project's raster artwork and writes it as PNG files into a folder.
 
-Usage: generate_artwork.py OUTPUT_DIR
+Usage: generate_artwork.py OUTPUT_DIR [NAME...]    (all pictures, or only those named)
 
 Standard library only. Shapes are signed distance functions in pixels; a pixel's coverage is
 clamp(0.5 - distance, 0, 1), which anti-aliases edges without supersampling. Every picture is drawn
@@ -184,6 +184,16 @@ def question_mark_icon():
     return c
 
 
+# --- Icon of the microtuning view button (40 x 40, used as a mask): three sliders, set apart -------
+
+def microtuning_icon():
+    c = Canvas(40, 40)
+    for x, knob in ((11, 25), (20, 13), (29, 21)):
+        c.fill(capsule(x, 7, x, 33, 1.2), WHITE)
+        c.fill(circle(x, knob, 4), WHITE)
+    return c
+
+
 # --- Application logo (140 x 56): a wave over the word MELVORA in a monoline capital face ---------
 
 LETTERS = {  # strokes in a 10 x 20 box
@@ -261,15 +271,17 @@ PICTURES = {
     "DialogError.png": error_icon,
     "GearIcon.png": gear_icon,
     "QuestionMarkIcon.png": question_mark_icon,
+    "MicrotuningIcon.png": microtuning_icon,
     "AppLogo.png": app_logo,
     "LearnKeySprites.png": learn_key_sheet,
 }
 
 
 def main():
-    out = sys.argv[1]
+    out, names = sys.argv[1], sys.argv[2:] or list(PICTURES)
     os.makedirs(out, exist_ok=True)
-    for name, draw in PICTURES.items():
+    for name in names:
+        draw = PICTURES[name]
         with open(os.path.join(out, name), "wb") as f:
             f.write(draw().png())
 

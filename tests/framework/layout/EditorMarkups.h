@@ -4,6 +4,8 @@
 // the constants they are applied with. Tests build the editor's trees from them, and the randomized
 // markup test mutates them.
 
+#include "plugin/editor/EditorMarkups.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -39,15 +41,11 @@ inline const Constants mainConstants{
 inline const std::string learnKeyDetecting = "Animation, Cancel size=23";
 inline const std::string learnKeyResult = "Apply size=23, Result { Label }, Discard size=23";
 
-inline const std::string pitchMatrix =
-    "Main { Top childSpacerSize=spacerSize arrange=horizontal height=keyboardSize { Keyboard "
-    "childSpacerSize=spacerSize arrange=horizontal, Microtuning width=keyboardSize }, Content arrange=horizontal { "
-    "Matrix arrange=horizontal, Left margin=[spacerSize 0 0 0] width=keyboardSize { Keyboard "
-    "childSpacerSize=spacerSize } } }";
-inline const Constants pitchMatrixConstants{{"spacerSize", "3"}, {"keyboardSize", "31"}};
+// The editor owns the markups it has built so far; they are read from there.
+inline const std::string& pitchMatrix = tavrin::melvora::markups::pitchMatrix;
+inline const Constants& pitchMatrixConstants = tavrin::melvora::markups::pitchMatrixConstants;
 
-inline const std::string microtuningEditor =
-    "Main margin=[4 0 4 4] childSpacerSize=3 { Presets height=31, Sliders childSpacerSize=3 }";
+inline const std::string& microtuningEditor = tavrin::melvora::markups::microtuningEditor;
 
 inline const std::string popupMenu =
     "Items margin=[3 1 2 1], Actions height=buttonHeight arrange=horizontal { Add, Delete }";

@@ -1,0 +1,101 @@
+#include "plugin/editor/MicrotuningPresetStore.h"
+
+#include "plugin/processor/UserSettings.h"
+
+#include <algorithm>
+
+namespace tavrin::melvora
+{
+
+MicrotuningPresetStore::MicrotuningPresetStore(UserSettings* userSettings) : settings(userSettings) {}
+
+const std::vector<MicrotuningPreset>& MicrotuningPresetStore::getBuiltInPresets()
+{
+    static const std::vector<MicrotuningPreset> presets{
+        {"equal", false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"pure", false, {0, 11.7f, 3.9f, 15.6f, -14, -2, -9.8f, 2, 13.7f, -16, 17.6f, -12}},
+        {"mean tone", false, {0, 17.5f, -7, 10.5f, -14, 3.5f, -21, -3.5f, 14, -10.5f, 7, -17.5f}},
+        {"pythagorean", false, {0, -10, 4, -6, 8, -2, -12, 2, -8, 6, -4, 10}},
+        {"werckmeister", false, {0, -10, -8, -6, -10, -2, -12, -4, -8, -12, -4, -8}},
+        {"kirnberger", false, {0, -10, -7, -6, -14, -2, -10, -3, -8, -10, -4, -12}},
+    };
+    return presets;
+}
+
+std::vector<MicrotuningPreset> MicrotuningPresetStore::getPresets()
+{
+    auto presets = getBuiltInPresets();
+    listedUserNames.clear();
+    if (settings == nullptr)
+        return presets;
+
+    try
+    {
+        if (const auto stored = settings->readMicrotuningPresets())
+            for (const auto* child : stored->getChildIterator())
+            {
+                auto preset = MicrotuningPreset::fromXml(*child);
+                if (preset.name.isEmpty())
+                    continue;
+                listedUserNames.push_back(preset.name);
+                presets.push_back(std::move(preset));
+            }
+    }
+    catch (...)
+    {
+        // What was read so far stands.
+    }
+    return presets;
+}
+
+bool MicrotuningPresetStore::addPreset(const juce::String& name, const std::array<float, 12>& cents)
+{
+    if (name.isEmpty() || settings == nullptr)
+        return false;
+
+    try
+    {
+        return settings->appendMicrotuningPreset(*MicrotuningPreset::toXml({name, true, cents}));
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool MicrotuningPresetStore::removePreset(int index)
+{
+    const int userIndex = index - numberOfBuiltInPresets;
+    if (settings == nullptr || userIndex < 0 || userIndex >= static_cast<int>(listedUserNames.size()))
+        return false;
+
+    const auto name = listedUserNames[static_cast<size_t>(userIndex)];
+    const auto sameNameBefore = std::count(listedUserNames.begin(), listedUserNames.begin() + userIndex, name);
+
+    try
+    {
+        bool removed = false;
+        const bool stored = settings->updateMicrotuningPresets(
+            [&](juce::XmlElement& presets)
+            {
+                auto seen = sameNameBefore;
+                for (auto* child : presets.getChildIterator())
+                    if (child->getStringAttribute("Name") == name && seen-- == 0)
+                    {
+                        presets.removeChildElement(child, true);
+                        removed = true;
+                        break;
+                    }
+                return removed;
+            });
+        if (stored && removed)
+            listedUserNames.erase(listedUserNames.begin() + userIndex);
+        return stored && removed;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+} // namespace tavrin::melvora

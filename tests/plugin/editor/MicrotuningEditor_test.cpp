@@ -1,0 +1,179 @@
+#include "plugin/editor/MicrotuningEditor.h"
+
+#include "plugin/processor/UserSettings.h"
+#include "tests/framework/binding/MessageThreadFixture.h"
+#include "tests/framework/ui/RenderSheet.h"
+#include "tests/plugin/processor/TemporarySettingsHome.h"
+
+namespace
+{
+using tavrin::DataBinding::ValueChangeSourceType;
+using tavrin::melvora::MappingManager;
+using tavrin::melvora::MicrotuningEditor;
+using tavrin::melvora::MicrotuningPresetStore;
+using tavrin::melvora::StateModel;
+using tavrin::melvora::UserSettings;
+
+class MicrotuningEditorTest : public tavrin::test::MessageThreadFixture
+{
+protected:
+    MicrotuningEditorTest() { editor.setBounds(0, 0, 81, 360); }
+
+    std::array<float, 12> values() const
+    {
+        std::array<float, 12> v{};
+        for (int i = 0; i < 12; ++i)
+            v[static_cast<size_t>(i)] = state.getMicrotuning(i)->getValue();
+        return v;
+    }
+
+    // The user picks an entry of the box, as the box's provider passes it on.
+    void pick(int position) { state.microtuningPreset.setValue(position, ValueChangeSourceType::Component); }
+
+    tavrin::test::TemporarySettingsHome home;
+    UserSettings settings;
+    MappingManager mappings;
+    StateModel state;
+    MicrotuningEditor editor{mappings, state, &settings};
+};
+
+TEST_F(MicrotuningEditorTest, PickingATuningSetsTheTwelveValuesAndASliderClearsTheChoice)
+{
+    editor.refreshPresetList();
+    ASSERT_EQ(editor.getPresetBox().getItemText(1), "pure");
+    pick(1);
+    EXPECT_EQ(state.getMicrotuning(1)->getValue(), 11.7f);
+    EXPECT_EQ(state.getMicrotuning(4)->getValue(), -14.0f);
+    EXPECT_EQ(values(), MicrotuningPresetStore::getBuiltInPresets()[1].cents);
+    EXPECT_EQ(state.microtuningPreset.getValue(), 1);
+    EXPECT_EQ(editor.getSlider(4)->getValue(), -14.0);
+    EXPECT_EQ(editor.getPresetBox().getText(), "pure");
+
+    // The user moves a slider: the values no longer are the preset's.
+    editor.getSlider(9)->setValue(20.0, juce::sendNotificationSync);
+    EXPECT_EQ(state.getMicrotuning(9)->getValue(), 20.0f);
+    EXPECT_EQ(state.microtuningPreset.getValue(), -1);
+
+    // A change from elsewhere (the host) keeps the choice.
+    pick(2);
+    state.getMicrotuning(9)->setValue(5.0f, ValueChangeSourceType::HostParameter);
+    EXPECT_EQ(state.microtuningPreset.getValue(), 2);
+    EXPECT_TRUE(runUntilIdle());
+}
+
+TEST_F(MicrotuningEditorTest, OpeningOrRefreshingNeverOverwritesTheValues)
+{
+    // A state that names preset 1 while the host has changed a value since.
+    state.microtuningPreset.setValue(1, ValueChangeSourceType::Internal);
+    state.getMicrotuning(1)->setValue(3.0f, ValueChangeSourceType::HostParameter);
+    MicrotuningEditor reopened(mappings, state, &settings);
+    EXPECT_EQ(state.getMicrotuning(1)->getValue(), 3.0f);
+    EXPECT_EQ(state.microtuningPreset.getValue(), 1);
+    EXPECT_EQ(reopened.getPresetBox().getSelectedItemIndex(), -1); // shows "Presets"
+
+    // Refreshing the list keeps the selected preset and the values.
+    editor.refreshPresetList();
+    pick(2);
+    state.getMicrotuning(6)->setValue(5.0f, ValueChangeSourceType::HostParameter);
+    editor.refreshPresetList();
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_EQ(state.microtuningPreset.getValue(), 2);
+    EXPECT_EQ(editor.getPresetBox().getText(), "mean tone");
+    EXPECT_EQ(state.getMicrotuning(6)->getValue(), 5.0f);
+
+    // A user preset keeps its selection when one before it goes (another instance removed it).
+    UserSettings otherInstance;
+    MicrotuningPresetStore other(&otherInstance);
+    ASSERT_TRUE(other.addPreset("a", {}));
+    ASSERT_TRUE(other.addPreset("b", {}));
+    editor.refreshPresetList();
+    pick(7);
+    (void) other.getPresets();
+    ASSERT_TRUE(other.removePreset(6));
+    editor.refreshPresetList();
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_EQ(editor.getPresetBox().getText(), "b");
+    EXPECT_EQ(state.microtuningPreset.getValue(), 6);
+}
+
+TEST_F(MicrotuningEditorTest, StoresTheCurrentValuesAsAUserPresetAndProtectsTheBuiltInOnes)
+{
+    editor.refreshPresetList();
+    EXPECT_EQ(editor.getPresetBox().getNumItems(), 6);
+    EXPECT_EQ(editor.getPresetBox().getProtectedItems(), (juce::Array<int>{0, 1, 2, 3, 4, 5}));
+
+    state.getMicrotuning(0)->setValue(-7.0f, ValueChangeSourceType::Component);
+    state.getMicrotuning(11)->setValue(33.0f, ValueChangeSourceType::Component);
+    editor.itemAdded(editor.getPresetBox(), "mine");
+    editor.refreshPresetList();
+    ASSERT_EQ(editor.getPresetBox().getNumItems(), 7);
+    EXPECT_EQ(editor.getPresetBox().getItemText(6), "mine");
+    EXPECT_EQ(editor.getPresetBox().getProtectedItems(), (juce::Array<int>{0, 1, 2, 3, 4, 5}));
+
+    const auto stored = MicrotuningPresetStore(&settings).getPresets();
+    ASSERT_EQ(stored.size(), 7u);
+    EXPECT_EQ(stored[6].cents, values());
+
+    editor.itemDeleted(editor.getPresetBox(), 0); // built-in: refused
+    editor.itemDeleted(editor.getPresetBox(), 6);
+    editor.refreshPresetList();
+    EXPECT_EQ(editor.getPresetBox().getNumItems(), 6);
+    EXPECT_EQ(editor.getPresetBox().getItemText(0), "equal");
+}
+
+TEST_F(MicrotuningEditorTest, TracksAreLitWhileTheirClassIsInUse)
+{
+    const auto track = [&](int k) { return editor.getSlider(k)->findColour(juce::Slider::trackColourId).getARGB(); };
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(track(k), 0xffa5d2ffu) << k;
+
+    auto m = mappings.getMapping();
+    m.setActive(5, false);
+    mappings.setMapping(m);
+    EXPECT_EQ(track(5), 0xff4d4d4du);
+
+    // Class 2 moves to 7, which class 7 uses too: 7 stays lit, 2 goes dark.
+    m.setTarget(2, 7);
+    mappings.setMapping(m);
+    EXPECT_EQ(track(7), 0xffa5d2ffu);
+    EXPECT_EQ(track(2), 0xff4d4d4du);
+
+    // A second active class on 5 lights it again.
+    m.setTarget(4, 5);
+    mappings.setMapping(m);
+    EXPECT_EQ(track(5), 0xffa5d2ffu);
+    EXPECT_EQ(track(4), 0xff4d4d4du);
+}
+
+TEST_F(MicrotuningEditorTest, SlidersRunFromClassElevenDownAndResetToZero)
+{
+    for (int k = 0; k < 12; ++k)
+    {
+        auto* slider = editor.getSlider(k);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->getName(), "Microtuning" + juce::String(k) + "Slider");
+        EXPECT_EQ(slider->getMinimum(), -50.0);
+        EXPECT_EQ(slider->getMaximum(), 50.0);
+        EXPECT_TRUE(slider->isDoubleClickReturnEnabled());
+        EXPECT_EQ(slider->getDoubleClickReturnValue(), 0.0);
+        if (k > 0)
+        {
+            EXPECT_LT(editor.getSlider(k)->getY(), editor.getSlider(k - 1)->getY());
+        }
+    }
+    EXPECT_EQ(editor.getPresetBox().getTextWhenNothingSelected(), "Presets");
+    // The open list covers the sliders, down to the last one.
+    EXPECT_EQ(editor.getPresetBox().getPopupHeight(),
+              editor.getSlider(0)->getBottom() + 1 - editor.getPresetBox().getY());
+
+    tavrin::test::RenderSheet sheet("editor-microtuning-column");
+    editor.refreshPresetList();
+    pick(2);
+    auto m = mappings.getMapping();
+    m.setActive(6, false);
+    mappings.setMapping(m);
+    EXPECT_TRUE(runUntilIdle());
+    sheet.add("mean tone, class 6 unused", tavrin::test::renderComponent(editor));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "plugin/editor/MicrotuningPresetStore.h"
+
+#include "plugin/processor/UserSettings.h"
+#include "tests/framework/binding/MessageThreadFixture.h"
+#include "tests/plugin/processor/TemporarySettingsHome.h"
+
+namespace
+{
+using tavrin::melvora::MicrotuningPreset;
+using tavrin::melvora::MicrotuningPresetStore;
+using tavrin::melvora::UserSettings;
+
+juce::StringArray namesOf(const std::vector<MicrotuningPreset>& presets)
+{
+    juce::StringArray names;
+    for (const auto& p : presets)
+        names.add(p.name);
+    return names;
+}
+
+const juce::StringArray builtInNames{"equal", "pure", "mean tone", "pythagorean", "werckmeister", "kirnberger"};
+
+juce::StringArray builtInsAnd(const juce::StringArray& userNames)
+{
+    auto names = builtInNames;
+    names.addArray(userNames);
+    return names;
+}
+
+TEST(MicrotuningPresetTest, BuiltInTuningsAreFixedAndNotUserPresets)
+{
+    const auto& presets = MicrotuningPresetStore::getBuiltInPresets();
+    EXPECT_EQ(namesOf(presets), builtInNames);
+    for (const auto& p : presets)
+    {
+        EXPECT_FALSE(p.isUserPreset) << p.name;
+        EXPECT_EQ(p.cents[0], 0.0f) << p.name;
+    }
+    EXPECT_EQ(presets[1].cents[1], 11.7f);
+    EXPECT_EQ(presets[1].cents[4], -14.0f);
+    EXPECT_EQ(presets[2].cents[6], -21.0f);
+    EXPECT_EQ(presets[3].cents[11], 10.0f);
+    EXPECT_EQ(presets[5].cents[11], -12.0f);
+}
+
+TEST(MicrotuningPresetTest, StoredFormRoundTripsEveryFloatAndReadsLeniently)
+{
+    MicrotuningPreset preset{"mine", true, {0, 11.7f, 17.5f, -14, 0.1f, -0.001f, 1e-6f, 2e6f, 49.99f, -50, 3, 7.25f}};
+    const auto element = MicrotuningPreset::toXml(preset);
+    EXPECT_EQ(element->getTagName(), "Preset");
+    EXPECT_EQ(element->getAttributeName(0), "Name");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(element->getAttributeName(i + 1), "Tuning" + juce::String(i));
+    EXPECT_EQ(element->getStringAttribute("Tuning1"), "11.69999980926514");
+    EXPECT_EQ(element->getStringAttribute("Tuning2"), "17.5");
+    EXPECT_EQ(element->getStringAttribute("Tuning3"), "-14.0");
+
+    const auto back = MicrotuningPreset::fromXml(*juce::parseXML(element->toString()));
+    EXPECT_EQ(back.name, "mine");
+    EXPECT_TRUE(back.isUserPreset);
+    EXPECT_EQ(back.cents, preset.cents);
+
+    // Another tag, no name, a missing and a non-numeric value: read all the same, as 0 and empty.
+    const auto odd = MicrotuningPreset::fromXml(*juce::parseXML(R"(<Other Tuning1="4" Tuning5="abc" tuning2="9"/>)"));
+    EXPECT_TRUE(odd.name.isEmpty());
+    EXPECT_EQ(odd.cents[1], 4.0f);
+    EXPECT_EQ(odd.cents[2], 0.0f); // attribute names are case-sensitive
+    EXPECT_EQ(odd.cents[3], 0.0f);
+    EXPECT_EQ(odd.cents[5], 0.0f);
+}
+
+TEST(MicrotuningPresetStoreTest, WithoutSettingsOnlyTheBuiltInTuningsExist)
+{
+    MicrotuningPresetStore store(nullptr);
+    EXPECT_EQ(namesOf(store.getPresets()), builtInNames);
+    EXPECT_FALSE(store.addPreset("mine", {}));
+    EXPECT_FALSE(store.removePreset(6));
+    EXPECT_FALSE(store.removePreset(0));
+}
+
+// Two instances, as two processes would be: each with a settings object of its own on one file.
+class MicrotuningPresetStoreFileTest : public tavrin::test::MessageThreadFixture
+{
+protected:
+    tavrin::test::TemporarySettingsHome home;
+    UserSettings firstSettings, secondSettings;
+    MicrotuningPresetStore first{&firstSettings}, second{&secondSettings};
+    const std::array<float, 12> cents{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+};
+
+TEST_F(MicrotuningPresetStoreFileTest, InstancesKeepEachOthersPresets)
+{
+    EXPECT_FALSE(first.addPreset("", cents));
+    ASSERT_TRUE(first.addPreset("mine", cents));
+    ASSERT_TRUE(second.addPreset("theirs", {}));
+    ASSERT_TRUE(second.addPreset("theirs", cents)); // the same name again: a second preset
+
+    const auto presets = first.getPresets();
+    EXPECT_EQ(namesOf(presets), builtInsAnd({"mine", "theirs", "theirs"}));
+    EXPECT_TRUE(presets[6].isUserPreset);
+    EXPECT_EQ(presets[6].cents, cents);
+    EXPECT_EQ(presets[7].cents, (std::array<float, 12>{}));
+    EXPECT_EQ(namesOf(second.getPresets()), namesOf(presets));
+}
+
+TEST_F(MicrotuningPresetStoreFileTest, RemovingNeverTakesAPresetThatAnotherInstanceStoredMeanwhile)
+{
+    ASSERT_TRUE(first.addPreset("a", cents));
+    ASSERT_TRUE(first.addPreset("b", cents));
+    ASSERT_TRUE(first.addPreset("b", {}));
+    (void) first.getPresets(); // the list as the first instance's preset box shows it: a, b, b
+
+    // Meanwhile the other instance removes "a" and stores "c".
+    (void) second.getPresets();
+    ASSERT_TRUE(second.removePreset(6));
+    ASSERT_TRUE(second.addPreset("c", cents));
+
+    // The first instance removes its second "b" (position 8): by position alone it would now hit "c".
+    EXPECT_TRUE(first.removePreset(8));
+    const auto after = second.getPresets();
+    EXPECT_EQ(namesOf(after), builtInsAnd({"b", "c"}));
+    EXPECT_EQ(after[6].cents, cents); // the first "b" stayed
+
+    // A preset that is gone already is not replaced by another one.
+    EXPECT_FALSE(first.removePreset(6)); // "a", removed by the other instance
+    EXPECT_EQ(namesOf(second.getPresets()), builtInsAnd({"b", "c"}));
+
+    // Built-in and out-of-range positions are refused.
+    (void) first.getPresets();
+    for (const int index : {-1, 0, 5, 8, 100})
+        EXPECT_FALSE(first.removePreset(index)) << index;
+    EXPECT_EQ(namesOf(first.getPresets()), builtInsAnd({"b", "c"}));
+}
+
+TEST_F(MicrotuningPresetStoreFileTest, OddStoredValues)
+{
+    // Nameless presets are left out; other tags count as presets.
+    ASSERT_TRUE(firstSettings.updateMicrotuningPresets(
+        [](juce::XmlElement& presets)
+        {
+            presets.addChildElement(juce::parseXML(R"(<Preset Tuning0="5"/>)").release());
+            presets.addChildElement(juce::parseXML(R"(<Other Name="other" Tuning3="abc"/>)").release());
+            return true;
+        }));
+    auto presets = first.getPresets();
+    EXPECT_EQ(namesOf(presets), builtInsAnd({"other"}));
+    EXPECT_TRUE(first.removePreset(6));
+    EXPECT_EQ(namesOf(first.getPresets()), builtInNames);
+
+    // A value that is not XML gives the built-in tunings only; the next add replaces it.
+    firstSettings.getPropertiesFile()->setValue("MicrotuningPresets", "<not xml");
+    EXPECT_EQ(namesOf(second.getPresets()), builtInNames);
+    ASSERT_TRUE(second.addPreset("fresh", cents));
+    EXPECT_EQ(namesOf(first.getPresets()), builtInsAnd({"fresh"}));
+}
+
+} // namespace
