@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, SmallKernelTable, testing::ValuesIn(smallTables
                              return name.substr(0, name.find('_'));
                          });
 
-// The specification's worked values through the entry points: orders 1 and 2 forward and inverse,
+// Hand-computed values through the entry points: orders 1 and 2 forward and inverse,
 // and the one-point transform copying a signalling NaN's bits.
 TEST(SmallOrders, WorkedValues)
 {
