@@ -81,14 +81,6 @@ double referenceInverse(const std::vector<float>& y, int j)
     return sum;
 }
 
-double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    double worst = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        worst = std::max(worst, std::abs(double(a[i]) - b[i]));
-    return worst;
-}
-
 class RealFftAccuracy : public testing::TestWithParam<Case>
 {
 protected:
@@ -121,7 +113,7 @@ TEST_P(RealFftAccuracy, ForwardMatchesReferenceAndPortable)
     }
     if (n >= portableMinimum)
     {
-        EXPECT_LE(maxDifference(spectrum, portable(x, 1)), portableUnits * scale);
+        EXPECT_LE(largestDifference(spectrum, portable(x, 1)), portableUnits * scale);
     }
 }
 
@@ -141,7 +133,7 @@ TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
     }
     if (n >= portableMinimum)
     {
-        EXPECT_LE(maxDifference(samples, portable(y, -1)), portableUnits * scale);
+        EXPECT_LE(largestDifference(samples, portable(y, -1)), portableUnits * scale);
     }
 }
 

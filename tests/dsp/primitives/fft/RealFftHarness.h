@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -104,4 +105,14 @@ inline std::string caseName(const BuildCase& c, int order)
         name = "SSE41";
     return name + "_" + std::to_string(order);
 }
+// The largest absolute difference between a float result and its reference, element by element.
+template <class Reference>
+double largestDifference(const std::vector<float>& got, const std::vector<Reference>& want)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        worst = std::max(worst, std::abs(static_cast<double>(got[i]) - static_cast<double>(want[i])));
+    return worst;
+}
+
 } // namespace realFftHarness

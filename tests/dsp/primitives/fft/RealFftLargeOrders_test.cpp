@@ -47,14 +47,6 @@ std::vector<LargeCase> largeCases()
     return cases;
 }
 
-double worstError(const std::vector<float>& got, const std::vector<double>& want)
-{
-    double worst = 0;
-    for (std::size_t i = 0; i < got.size(); ++i)
-        worst = std::max(worst, std::abs(got[i] - want[i]));
-    return worst;
-}
-
 class RealFftLargeOrder : public testing::TestWithParam<LargeCase>
 {
 protected:
@@ -82,7 +74,7 @@ TEST_P(RealFftLargeOrder, MatchesDoubleFftInEveryPlacement)
     auto* spectrum = static_cast<float*>(alignedOut.get());
     ASSERT_EQ(record.forward(x.data(), spectrum), fftStatus::ok);
     const std::vector<float> forward(spectrum, spectrum + n);
-    EXPECT_LE(worstError(forward, referenceDft::packedSpectrum(x)), units * referenceDft::norm(x));
+    EXPECT_LE(largestDifference(forward, referenceDft::packedSpectrum(x)), units * referenceDft::norm(x));
 
     OddBlock odd(4 * n, 4);
     auto* inPlace = static_cast<float*>(odd.get());
@@ -93,7 +85,7 @@ TEST_P(RealFftLargeOrder, MatchesDoubleFftInEveryPlacement)
     const std::vector<float> y = referenceDft::noise(n, 22u + static_cast<unsigned>(order));
     ASSERT_EQ(record.inverse(y.data(), spectrum), fftStatus::ok);
     const std::vector<float> inverse(spectrum, spectrum + n);
-    EXPECT_LE(worstError(inverse, referenceDft::samplesOf(y)), std::sqrt(2.0) * units * referenceDft::norm(y));
+    EXPECT_LE(largestDifference(inverse, referenceDft::samplesOf(y)), std::sqrt(2.0) * units * referenceDft::norm(y));
     std::memcpy(inPlace, y.data(), y.size() * 4);
     ASSERT_EQ(record.build.inverse(inPlace, inPlace, record.spec, nullptr), fftStatus::ok);
     EXPECT_EQ(std::memcmp(inPlace, inverse.data(), inverse.size() * 4), 0) << "unaligned, in place, private work buffer";
