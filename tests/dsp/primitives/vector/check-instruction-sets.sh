@@ -18,10 +18,11 @@ if [ $# -eq 0 ]; then
   set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx MulAddPackedSse2.cpp.o sse2
 fi
 
-listing=$("$objdump_tool" -d --no-show-raw-insn "$archive")
-
-# Prints "object<TAB>mnemonic<TAB>operands" for every instruction, prefixes dropped.
-instructions() {
+# "object<TAB>mnemonic<TAB>operands" for every instruction of the archive, prefixes dropped; written
+# once, since the listing of a sanitized archive runs to hundreds of thousands of lines.
+table=$(mktemp)
+trap 'rm -f "$table"' EXIT
+"$objdump_tool" -d --no-show-raw-insn "$archive" |
   awk -F'\t' '
     /^[^ \t].*:[ \t]+file format/ { object = $0; sub(/:.*/, "", object); next }
     /^[ \t]+[0-9a-f]+:\t/ {
@@ -31,7 +32,11 @@ instructions() {
       operands = ""
       for (j = i + 1; j <= n; j++) operands = operands " " word[j]
       print object "\t" word[i] "\t" operands
-    }' <<<"$listing"
+    }' >"$table"
+
+# The instructions of one object.
+instructions_of() {
+  awk -F'\t' -v o="$1" '$1 == o' "$table"
 }
 
 # Instructions of the object (from stdin) that a build for set $1 must not hold.
@@ -65,7 +70,7 @@ status=0
 check() {
   local object=$1 set=$2
   local own
-  own=$(instructions | awk -F'\t' -v o="$object" '$1 == o')
+  own=$(instructions_of "$object")
   if [ -z "$own" ]; then
     echo "$object: not found in $archive, or empty"
     status=1
@@ -116,11 +121,11 @@ fi
 
 # The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions,
 # and judged as an SSE2 build, the primitives' SSE3 object holds SSE3 ones.
-if [ -n "$avx_object" ] && [ -z "$(instructions | awk -F'\t' -v o="$avx_object" '$1 == o' | later_than sse41)" ]; then
+if [ -n "$avx_object" ] && [ -z "$(instructions_of "$avx_object" | later_than sse41)" ]; then
   echo "$avx_object: no AVX instruction recognised; the classification is broken"
   status=1
 fi
-if $primitives_archive && [ -z "$(instructions | awk -F'\t' '$1 == "PrimitivesSse3.cpp.o"' | later_than sse2)" ]; then
+if $primitives_archive && [ -z "$(instructions_of PrimitivesSse3.cpp.o | later_than sse2)" ]; then
   echo "PrimitivesSse3.cpp.o: no SSE3 instruction recognised; the classification is broken"
   status=1
 fi
