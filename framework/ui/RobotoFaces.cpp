@@ -14,7 +14,7 @@ juce::Typeface::Ptr createEmbeddedFace(const char* data, int size)
 }
 } // namespace
 
-RobotoFaces::RobotoFaces()
+RobotoFaces::Faces::Faces()
     : thin(createEmbeddedFace(RobotoFonts::RobotoThin_ttf, RobotoFonts::RobotoThin_ttfSize)),
       light(createEmbeddedFace(RobotoFonts::RobotoLight_ttf, RobotoFonts::RobotoLight_ttfSize)),
       regular(createEmbeddedFace(RobotoFonts::RobotoRegular_ttf, RobotoFonts::RobotoRegular_ttfSize)),
@@ -22,6 +22,8 @@ RobotoFaces::RobotoFaces()
       bold(createEmbeddedFace(RobotoFonts::RobotoBold_ttf, RobotoFonts::RobotoBold_ttfSize))
 {
 }
+
+RobotoFaces::RobotoFaces() = default;
 
 juce::Typeface::Ptr RobotoFaces::find(const juce::Font& font) const
 {
@@ -33,14 +35,14 @@ juce::Typeface::Ptr RobotoFaces::find(const juce::Font& font) const
     const auto style = font.getTypefaceStyle();
 
     if (style.equalsIgnoreCase("thin"))
-        return thin;
+        return faces->thin;
     if (style.equalsIgnoreCase("light"))
-        return light;
+        return faces->light;
     if (style.equalsIgnoreCase("bold"))
-        return bold;
+        return faces->bold;
     if (style.equalsIgnoreCase("medium"))
-        return medium;
-    return regular;
+        return faces->medium;
+    return faces->regular;
 }
 
 } // namespace tavrin

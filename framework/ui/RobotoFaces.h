@@ -4,6 +4,8 @@
 // default sans-serif name (both case-sensitive) get the face of their style (thin, light, bold or
 // medium, any case; anything else regular). A face FreeType could not read is not kept, so its
 // fonts fall back to the system's choice rather than to a null typeface.
+// The faces are read once per process and shared by every holder (an editor builds a dozen
+// look-and-feels, each with its own holder); they are freed with the last holder.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,11 +21,18 @@ public:
     juce::Typeface::Ptr find(const juce::Font& font) const;
 
 private:
-    juce::Typeface::Ptr thin;
-    juce::Typeface::Ptr light;
-    juce::Typeface::Ptr regular;
-    juce::Typeface::Ptr medium;
-    juce::Typeface::Ptr bold;
+    struct Faces
+    {
+        Faces();
+
+        juce::Typeface::Ptr thin;
+        juce::Typeface::Ptr light;
+        juce::Typeface::Ptr regular;
+        juce::Typeface::Ptr medium;
+        juce::Typeface::Ptr bold;
+    };
+
+    juce::SharedResourcePointer<Faces> faces;
 };
 
 } // namespace tavrin

@@ -7,7 +7,8 @@
 // Sharing: one instance per process, held through juce::SharedResourcePointer (created by the first
 // holder, deleted with the last) and installed as JUCE's default look-and-feel by the processor.
 // Threads: constructed and destroyed wherever plug-in instances are; used for drawing on the message
-// thread only. Construction copies the five embedded faces (about 1.5 MB) into FreeType faces.
+// thread only. The first holder of embedded faces in the process copies the five of them (about
+// 1.5 MB) into FreeType faces (framework/ui/RobotoFaces.h).
 
 #include "framework/ui/RobotoFaces.h"
 
