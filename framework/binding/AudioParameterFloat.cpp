@@ -71,9 +71,14 @@ juce::String AudioParameterFloat::getText(float normalisedValue, int) const
 float AudioParameterFloat::getValueForText(const juce::String& text) const
 {
     const auto plain = static_cast<float>(text.getDoubleValue());
+
+    // "nan" reads as a NaN; a host must never be handed one, nor a value outside 0..1.
+    if (std::isnan(plain))
+        return getDefaultValue();
+
     auto normalised = plain;
     converter.convertBack(plain, normalised);
-    return normalised;
+    return std::isnan(normalised) ? getDefaultValue() : limitToUnit(normalised);
 }
 
 void AudioParameterFloat::addListener(Listener* listener)

@@ -8,7 +8,8 @@
 // audio thread consumes the flag with one atomic exchange (get...IfChanged), so each change reaches
 // it once, without a lock or an allocation. The parameter's own listeners run later on the message
 // thread, once per burst of changes, with the latest value; add and remove them there.
-// Values: a normalised value outside 0..1 is clamped; NaN and infinities are ignored.
+// Values: a normalised value outside 0..1 is clamped; NaN and infinities are ignored. A text's value
+// for the host is clamped to 0..1 as well, and a text that reads as NaN gives the default.
 // Lifetime: the parameter must outlive its listeners' registrations (providers).
 
 #include "framework/binding/ValueConverterWithDefault.h"

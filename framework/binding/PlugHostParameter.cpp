@@ -39,9 +39,16 @@ juce::String PlugHostParameter::getName(int maximumStringLength) const
     return plugParameter->getName().substring(0, juce::jmax(0, maximumStringLength));
 }
 
+juce::String PlugHostParameter::getText(float normalised, int maximumStringLength) const
+{
+    const juce::String text(plugParameter->scale.toPlain(normalised));
+    // As JUCE's own parameters do: a length of 0 or less means no limit.
+    return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
+}
+
 float PlugHostParameter::getValueForText(const juce::String& text) const
 {
-    return static_cast<float>(text.getDoubleValue());
+    return plugParameter->scale.toNormalised(static_cast<float>(text.getDoubleValue()));
 }
 
 } // namespace tavrin

@@ -22,7 +22,8 @@ public:
     juce::String getName(int maximumStringLength) const override;
     juce::String getLabel() const override { return {}; }
 
-    // The text's number as it stands, without conversion.
+    // Texts are plain values, in the parameter's own units; the host's side of them is normalised.
+    juce::String getText(float normalised, int maximumStringLength) const override;
     float getValueForText(const juce::String& text) const override;
     bool isAutomatable() const override { return plugParameter->isAutomatable(); }
 

@@ -3,6 +3,7 @@
 
 #include "tests/hosting/HostedMelvora.h"
 #include "tools/host/MessageLoop.h"
+#include "tools/render/EditorScreenshot.h"
 
 #include <cmath>
 #include <memory>
@@ -102,6 +103,26 @@ TEST_F(HostedMelvoraState, AReopenedProjectHasEveryParameterAndTheSameState)
     }
 
     EXPECT_EQ(stateOf(*reopened), saved);
+}
+
+// melvora-render --view: the view goes into the state the editor opens in; nothing else changes.
+TEST_F(HostedMelvoraState, AScreenshotsViewGoesIntoTheStateAndLeavesTheRest)
+{
+    setParameter("PitchCorrect", 0.9f);
+    ASSERT_TRUE(dispatchUntil([&] { return savedValue(*documentOf(*plugin), "PitchCorrect") == "90.0"; }));
+    const auto before = documentOf(*plugin);
+
+    for (const int view : {0, 3, 1})
+    {
+        juce::String error;
+        ASSERT_TRUE(render::selectView(*plugin, view, error)) << error;
+        EXPECT_TRUE(dispatchUntil([&] { return savedValue(*documentOf(*plugin), "SelectedView") == juce::String(view); }))
+            << view;
+
+        const auto after = documentOf(*plugin);
+        after->getChildByName("SelectedView")->setAttribute("currentValue", savedValue(*before, "SelectedView"));
+        EXPECT_TRUE(after->isEquivalentTo(before.get(), false)) << view;
+    }
 }
 
 TEST_F(HostedMelvoraState, ABlockFromElsewhereChangesNothing)

@@ -172,14 +172,22 @@ TEST_F(AudioParameterFloatTest, ListenersAreCalledLastAddedFirst)
     parameter->removeListener(&second);
 }
 
-TEST_F(AudioParameterFloatTest, TextsGoThroughTheConverterUnclamped)
+TEST_F(AudioParameterFloatTest, TextsGoThroughTheConverterAndGiveTheHostValuesInsideZeroToOne)
 {
     EXPECT_EQ(parameter->getText(0.75f, 2), juce::String(12.0f));
     EXPECT_NEAR(parameter->getValueForText("12"), 0.75f, plainTolerance);
 
+    // A host reads getValueForText as a normalised value, whatever the converter does.
     const AudioParameterFloat unbounded("Gain", 0.0f, "", new NullValueConverter<float>());
-    EXPECT_EQ(unbounded.getValueForText("2.5"), 2.5f);
+    EXPECT_EQ(unbounded.getValueForText("2.5"), 1.0f);
+    EXPECT_EQ(unbounded.getValueForText("-3"), 0.0f);
     EXPECT_EQ(unbounded.getText(-3.0f, 10), juce::String(-3.0f));
+
+    // The default, 0 semitones, is 0.5 of the -24..24 range.
+    for (const auto* notANumber : {"nan", "-nan", "NaN dB"})
+        EXPECT_EQ(parameter->getValueForText(notANumber), 0.5f) << notANumber;
+    EXPECT_EQ(parameter->getValueForText("inf"), 1.0f);
+    EXPECT_EQ(parameter->getValueForText("-inf"), 0.0f);
 }
 
 TEST_F(AudioParameterFloatTest, SetPlainValueNotifyingHostAnnouncesEvenADroppedValue)

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -112,8 +113,33 @@ TEST_F(PlugParameterTest, HostSeesTheScaledValue)
     EXPECT_EQ(hostParameter.getName(100), "Transpose");
     EXPECT_EQ(hostParameter.getName(5), "Trans");
     EXPECT_EQ(hostParameter.getLabel(), "");
-    EXPECT_EQ(hostParameter.getValueForText("12.5"), 12.5f);
     EXPECT_TRUE(hostParameter.isAutomatable());
+}
+
+// What a host sees through JUCE's parameter interface: texts in semitones, values in 0..1, and a
+// text read back gives the value it was written from.
+TEST_F(PlugParameterTest, HostTextsArePlainAndTheirValuesNormalised)
+{
+    juce::AudioProcessorParameter& host = hostParameter;
+    const auto normalisedOf = [](float semitones) { return (semitones + 24.0f) / 48.0f; };
+
+    const std::pair<const char*, float> texts[] = {
+        {"-24", 0.0f}, {"0", 0.5f}, {"12.5", normalisedOf(12.5f)}, {"24", 1.0f}, {"30", 1.0f}, {"-100", 0.0f},
+        {"7 st", normalisedOf(7.0f)}, {"", 0.5f}, {"nan", 0.0f}, {"inf", 1.0f}};
+    for (const auto& [text, normalised] : texts)
+        EXPECT_NEAR(host.getValueForText(text), normalised, tolerance) << '"' << text << '"';
+
+    for (const float normalised : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f})
+    {
+        EXPECT_NEAR(host.getText(normalised, 100).getFloatValue(), normalised * 48.0f - 24.0f, 1e-3f) << normalised;
+        EXPECT_NEAR(host.getValueForText(host.getText(normalised, 100)), normalised, tolerance) << normalised;
+    }
+
+    parameter->setValue(-6.0f);
+    EXPECT_EQ(host.getCurrentValueAsText(), juce::String(-6.0f));
+    EXPECT_NEAR(host.getValueForText(host.getCurrentValueAsText()), host.getValue(), tolerance);
+    EXPECT_EQ(host.getText(0.0f, 2), "-2");
+    EXPECT_EQ(host.getText(0.0f, 0), juce::String(-24.0f));
 }
 
 TEST_F(PlugParameterTest, GestureAnnouncesPlugInChangesAndIgnoresTheHost)

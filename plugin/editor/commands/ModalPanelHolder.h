@@ -1,0 +1,42 @@
+#pragma once
+
+// Owns a panel while it is modal over an editor, and deletes it at the first of three ends: its modal
+// state ending (the panel's buttons, Escape), the editor being deleted, or whoever opened it calling
+// close (the command's owner going away). After an end nothing touches the editor or the holder: the
+// modal callback and the editor's deletion reach the holder only through weak references, and a
+// deleted panel ends its modal state without a result reaching anyone. Message thread.
+
+#include "framework/ui/Panel.h"
+
+#include <memory>
+
+namespace tavrin::melvora
+{
+
+class ModalPanelHolder final : private juce::ComponentListener
+{
+public:
+    // Shows the panel modally, centred over the editor's screen bounds, or without an editor where
+    // the panel places itself.
+    static juce::WeakReference<ModalPanelHolder> open(std::unique_ptr<Panel> panel,
+                                                      juce::Component* editor);
+
+    // Ends the holder if it is still open; the reference is cleared.
+    static void close(juce::WeakReference<ModalPanelHolder>& holder);
+
+    Panel& getPanel() const { return *panel; }
+
+private:
+    ModalPanelHolder(std::unique_ptr<Panel> panelToHold, juce::Component* editor);
+    ~ModalPanelHolder() override;
+
+    void componentBeingDeleted(juce::Component&) override { delete this; }
+
+    std::unique_ptr<Panel> panel;
+    juce::Component::SafePointer<juce::Component> watchedEditor;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(ModalPanelHolder)
+    JUCE_DECLARE_NON_COPYABLE(ModalPanelHolder)
+};
+
+} // namespace tavrin::melvora

@@ -1,0 +1,180 @@
+#include "plugin/editor/PreferencePanel.h"
+
+#include "plugin/processor/StateModel.h"
+#include "tests/framework/ui/DesktopFixture.h"
+#include "tests/framework/ui/RenderSheet.h"
+
+#include <optional>
+
+// The preference panel shown modally, as the command shows it: what reaches the state model's bindings
+// through OK, Apply, Cancel and Escape, and what the Apply button shows in between.
+
+namespace
+{
+using tavrin::melvora::PreferencePanel;
+
+class PreferencePanelTest : public tavrin::test::DesktopFixture
+{
+public: // the cases below reach the helpers through a reference
+    void SetUp() override
+    {
+        DesktopFixture::SetUp();
+        state.midiQuantizationRange.setValue(4, Source::Internal);
+        state.midiInputIsActive.setValue(false, Source::Internal);
+        state.setMapPointParametersOnMidiInput.setValue(true, Source::Internal);
+    }
+
+    void open()
+    {
+        panel.emplace(state, commandManager);
+        panel->runModal({100, 100, 474, 453}, [this](int r) { result = r; });
+        dispatchPending();
+    }
+
+    juce::Button& button(const char* name) { return *panel->getComponents().find<juce::Button>(name); }
+    juce::ComboBox& rangeBox() { return *panel->getComponents().find<juce::ComboBox>("MidiQuantizationRangeComboBox"); }
+    bool applyEnabled() { return button("ApplyButton").isEnabled(); }
+
+    void click(const char* name)
+    {
+        button(name).triggerClick();
+        dispatchPending();
+    }
+
+    // The modal state has ended and its callback has run.
+    bool closedWith(int expected)
+    {
+        return runUntil([this] { return result.has_value(); }) && !panel->isCurrentlyModal() && *result == expected;
+    }
+
+    using Source = tavrin::DataBinding::ValueChangeSourceType;
+    tavrin::melvora::StateModel state;
+    juce::ApplicationCommandManager commandManager;
+    std::optional<PreferencePanel> panel;
+    std::optional<int> result;
+};
+
+TEST_F(PreferencePanelTest, OpensWithTheStateModelsValuesAndApplyDisabled)
+{
+    open();
+
+    ASSERT_EQ(rangeBox().getNumItems(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rangeBox().getItemText(i), "+/- " + juce::String(i + 1) + " st");
+    EXPECT_EQ(rangeBox().getText(), "+/- 4 st");
+    EXPECT_FALSE(button("MIDIInputButton").getToggleState());
+    EXPECT_TRUE(button("MIDIToHostPropagationButton").getToggleState());
+    EXPECT_FALSE(applyEnabled());
+    EXPECT_TRUE(panel->isCurrentlyModal());
+    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(137, 176, 400, 300)); // centred over the area
+
+    // Rows of 23 px: the box 100 wide, each switch 80 % of its 100 px frame.
+    EXPECT_EQ(rangeBox().getBounds().getWidth(), 100);
+    EXPECT_EQ(rangeBox().getBounds().getHeight(), 23);
+    EXPECT_EQ(button("MIDIInputButton").getWidth(), 80);
+    for (const auto* name : {"OkButton", "ApplyButton", "CancelButton"})
+        EXPECT_GE(button(name).getY(), 250) << name << " lies in the 50 px footer";
+
+    tavrin::test::RenderSheet sheet("PreferencePanel");
+    const auto image = sheet.add("opened: +/- 4 st, MIDI input off, map points on", tavrin::test::renderComponent(*panel));
+    EXPECT_FALSE(tavrin::test::visibleBounds(image, image.getBounds()).isEmpty());
+}
+
+// Each case: what the user does, then the button that ends it.
+struct Case
+{
+    const char* name;
+    std::function<void(PreferencePanelTest&)> act;
+    const char* closingButton; // null: Escape
+    int expectedResult;
+    int range;
+    bool midiInput;
+    bool mapPoints;
+};
+
+TEST_F(PreferencePanelTest, WhatReachesTheBindingsOnClosing)
+{
+    const Case cases[] = {
+        {"a range and OK writes it", [](auto& t) { t.rangeBox().setSelectedItemIndex(1, juce::sendNotificationSync); },
+         "OkButton", 0, 2, false, true},
+        {"both switches and Cancel writes nothing",
+         [](auto& t) {
+             t.click("MIDIInputButton");
+             t.click("MIDIToHostPropagationButton");
+         },
+         "CancelButton", 1, 4, false, true},
+        {"both switches and OK writes both",
+         [](auto& t) {
+             t.click("MIDIInputButton");
+             t.click("MIDIToHostPropagationButton");
+         },
+         "OkButton", 0, 4, true, false},
+        {"a range and Escape writes nothing",
+         [](auto& t) { t.rangeBox().setSelectedItemIndex(0, juce::sendNotificationSync); }, nullptr, 0, 4, false, true},
+        {"nothing and OK writes the values as they were", [](auto&) {}, "OkButton", 0, 4, false, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        result.reset();
+        open();
+
+        c.act(*this);
+        if (c.closingButton != nullptr)
+            click(c.closingButton);
+        else
+            panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+
+        EXPECT_TRUE(closedWith(c.expectedResult));
+        EXPECT_EQ(state.midiQuantizationRange.getValue(), c.range);
+        EXPECT_EQ(state.midiInputIsActive.getValue(), c.midiInput);
+        EXPECT_EQ(state.setMapPointParametersOnMidiInput.getValue(), c.mapPoints);
+        panel.reset();
+    }
+}
+
+TEST_F(PreferencePanelTest, ApplyWritesAndStaysOpenAndALaterCancelChangesNothingMore)
+{
+    open();
+
+    click("MIDIInputButton");
+    EXPECT_TRUE(applyEnabled());
+    EXPECT_FALSE(state.midiInputIsActive.getValue()) << "nothing is written before Apply";
+
+    click("ApplyButton");
+    EXPECT_TRUE(state.midiInputIsActive.getValue());
+    EXPECT_FALSE(applyEnabled());
+    EXPECT_TRUE(panel->isCurrentlyModal());
+
+    // A change made elsewhere while the panel is open is not shown, and Cancel leaves it.
+    state.midiQuantizationRange.setValue(3, Source::Internal);
+    EXPECT_EQ(rangeBox().getText(), "+/- 4 st");
+
+    click("CancelButton");
+    EXPECT_TRUE(closedWith(1));
+    EXPECT_TRUE(state.midiInputIsActive.getValue());
+    EXPECT_EQ(state.midiQuantizationRange.getValue(), 3);
+}
+
+TEST_F(PreferencePanelTest, AControlTurnedBackLeavesApplyEnabledAndOkWritesThePanelsValuesOverOthers)
+{
+    open();
+
+    click("MIDIToHostPropagationButton");
+    click("MIDIToHostPropagationButton");
+    EXPECT_TRUE(button("MIDIToHostPropagationButton").getToggleState());
+    EXPECT_TRUE(applyEnabled());
+
+    state.setMapPointParametersOnMidiInput.setValue(false, Source::Internal);
+    state.midiQuantizationRange.setValue(1, Source::Internal);
+
+    click("OkButton");
+    EXPECT_TRUE(closedWith(0));
+    EXPECT_FALSE(applyEnabled());
+    EXPECT_TRUE(state.setMapPointParametersOnMidiInput.getValue());
+    EXPECT_EQ(state.midiQuantizationRange.getValue(), 4);
+}
+
+} // namespace
