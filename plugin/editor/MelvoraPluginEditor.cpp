@@ -16,20 +16,15 @@ MelvoraPluginEditor::~MelvoraPluginEditor()
 }
 
 // A panel shown over the editor is its child. One that would delete itself when dismissed goes now,
-// while the Peer it may call is still whole; left alone it would stay modal, orphaned, after the
-// editor (its look-and-feel and whatever its buttons reach) is gone. A panel that its creator keeps
-// is only dismissed: the creator deletes it.
+// while the Peer its buttons may reach is still whole; left alone it would stay behind, modal and
+// orphaned, whenever it watched some other window than this editor. A panel that its creator keeps
+// is the creator's to delete (it stops being modal when it stops showing).
 void MelvoraPluginEditor::closePanels()
 {
     for (int i = getNumChildComponents(); --i >= 0;)
     {
         auto* panel = dynamic_cast<tavrin::Panel*>(getChildComponent(i));
-        if (panel == nullptr)
-            continue;
-
-        if (panel->keptAfterDismiss)
-            panel->close();
-        else
+        if (panel != nullptr && !panel->keptAfterDismiss)
             delete panel;
     }
 }

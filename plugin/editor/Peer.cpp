@@ -6,15 +6,16 @@
 
 namespace
 {
-constexpr float minimumSampleRate = 11025.0f;
-}
+// The warning names the engine's lowest rate, below which the processor stays silent.
+constexpr float lowestSupportedRate = 11025.0f;
+} // namespace
 
 Peer::Peer(MelvoraPlugin& plugin)
     : pitchMatrix(plugin.getMappingManager(), [&plugin] { return plugin.getChromaDisplay(); },
                   plugin.getStateModel().selectedView, plugin.getStateModel()),
       microtuningEditor(plugin.getMappingManager(), plugin.getStateModel(), &plugin.getSharedSettings()),
       processor(&plugin),
-      sampleRateWarningPage(minimumSampleRate),
+      sampleRateWarningPage(lowestSupportedRate),
       productInformation(tavrin::melvora::makeProductInformation())
 {
     sampleRateWarningPage.setLookAndFeel(&warningPageLook);
@@ -73,7 +74,8 @@ void Peer::placeComponent(const juce::String& path, juce::Component* component)
         found->setComponentNotOwned(component);
 }
 
-void Peer::placeComponent(const juce::String& path, const juce::String& name, std::unique_ptr<juce::Component> component)
+void Peer::placeComponent(const juce::String& path, const juce::String& name,
+                          std::unique_ptr<juce::Component> component)
 {
     placeComponent(path, &components.add(name, std::move(component)));
 }
@@ -106,7 +108,7 @@ void Peer::buildLayout()
 
 void Peer::registerCommands()
 {
-    // The panel commands are added here, before the manager learns the target's commands.
+    // The two panel commands go into commandTarget here, before the manager reads its commands.
     commandManager.registerAllCommandsForTarget(&commandTarget);
     commandManager.setFirstCommandTarget(&commandTarget);
 

@@ -78,8 +78,9 @@ void Peer::createLearnKeyControls()
     components.createTextButton("KeyDetectionStartButton", "Learn key");
 
     const auto sheet = tavrin::ImageFrameList::fromSpriteSheet();
-    auto& animation = components.add("KeyDetectionAnimation", std::make_unique<tavrin::AnimatedImageComponent>(
-                                                                  sheet->subList(lastAnimatedFrame + 1), animationCycleMs));
+    auto& animation = components.add(
+        "KeyDetectionAnimation",
+        std::make_unique<tavrin::AnimatedImageComponent>(sheet->subList(lastAnimatedFrame + 1), animationCycleMs));
     animation.setImagePlacement(juce::RectanglePlacement::stretchToFit);
     components.add("KeyDetectionResult",
                    makePicture(sheet->getFrame(resultFrame), juce::RectanglePlacement::stretchToFit));

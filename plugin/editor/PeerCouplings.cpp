@@ -54,8 +54,10 @@ void Peer::registerProviders()
     auto* transposeText = new LabelProvider<float>(label("TransposeEditor"));
     transposeText->setValueConverter(new tavrin::melvora::TransposeConverter());
     model.transpose.addProvider(transposeText, &providers, true);
-    model.transpose.addProvider(new TransposeStep(button("TransposeUpButton"), TransposeStep::Increment), &providers, true);
-    model.transpose.addProvider(new TransposeStep(button("TransposeDownButton"), TransposeStep::Decrement), &providers, true);
+    model.transpose.addProvider(new TransposeStep(button("TransposeUpButton"), TransposeStep::Increment), &providers,
+                                true);
+    model.transpose.addProvider(new TransposeStep(button("TransposeDownButton"), TransposeStep::Decrement),
+                                &providers, true);
 
     auto& learnKey = model.keyDetectionState;
     learnKey.addProvider(new ButtonProvider<int>(button("KeyDetectionStartButton"), 1), &providers, true);

@@ -124,19 +124,4 @@ TEST_F(EditorLifetimeTest, ClosingTheEditorClosesAnOpenPanel)
     }
 }
 
-// A panel that its creator keeps is dismissed, not deleted: its creator hears the result.
-TEST_F(EditorLifetimeTest, ClosingTheEditorDismissesAKeptPanel)
-{
-    editor->setVisible(true);
-    tavrin::Panel panel({0, 0, 200, 100}, false, editor.get());
-    int result = -1;
-    panel.runModal({}, [&result](int r) { result = r; });
-    dispatchPending();
-    ASSERT_TRUE(panel.isCurrentlyModal());
-
-    editor.reset();
-    EXPECT_TRUE(runUntil([&result] { return result == 0; }));
-    EXPECT_FALSE(panel.isCurrentlyModal());
-}
-
 } // namespace

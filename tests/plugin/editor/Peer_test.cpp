@@ -162,6 +162,19 @@ TEST_F(PeerTest, AViewOutsideTheFourChangesNothing)
     }
 }
 
+// A size from outside holds until the next view change.
+TEST_F(PeerTest, ResizedFromOutsideTheLayoutFollowsUntilTheNextView)
+{
+    editor->setSize(600, 500);
+    EXPECT_EQ(peer().getBounds(), Rect(0, 0, 600, 500));
+    EXPECT_EQ(control("layoutRoot")->getBounds(), Rect(0, 0, 600, 500));
+    EXPECT_EQ(boundsInPeer(*control("HelpButton")), Rect(555, 467, 35, 23));
+
+    setView(1);
+    EXPECT_EQ(editor->getLocalBounds(), Rect(0, 0, 393, 453));
+    EXPECT_EQ(control("layoutRoot")->getBounds(), Rect(0, 0, 393, 453));
+}
+
 // Learn key: the start button (0), the animation with a cancel button (1), the result with apply and
 // discard (2), nothing while the result is applied (3). The buttons draw 33 x 33 round 23 x 23 areas.
 TEST_F(PeerTest, LearnKeyStatesFillTheLearnKeyArea)
