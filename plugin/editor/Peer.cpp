@@ -35,8 +35,6 @@ Peer::~Peer()
     // Newest first: each leaves its binding, so nothing calls into the Peer from here on.
     providers.clear();
 
-    if (pitchMatrix.getParentComponent() == this)
-        removeChildComponent(&pitchMatrix);
     removeChildComponent(&sampleRateWarningPage);
     sampleRateWarningPage.setLookAndFeel(nullptr);
 

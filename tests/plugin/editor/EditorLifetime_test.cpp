@@ -11,7 +11,7 @@
 
 namespace
 {
-using EditorLifetimeTest = tavrin::test::EditorFixture;
+using EditorTest = tavrin::test::EditorFixture;
 
 // How many providers each binding of the model has: the processor's own, plus the editor's while open.
 std::vector<int> providerCounts(tavrin::melvora::StateModel& m)
@@ -40,7 +40,7 @@ int cyclesToRun()
     return requested != nullptr ? std::max(1, std::atoi(requested)) : 8;
 }
 
-TEST_F(EditorLifetimeTest, ClosingLeavesNoProviderAndReopeningBuildsAFreshEditor)
+TEST_F(EditorTest, ClosingLeavesNoProviderAndReopeningBuildsAFreshEditor)
 {
     editor.reset();
     const auto withoutEditor = providerCounts(model());
@@ -74,7 +74,7 @@ TEST_F(EditorLifetimeTest, ClosingLeavesNoProviderAndReopeningBuildsAFreshEditor
 
 // Many editors in one process, as a host opens and closes one: under the leak checker nothing stays
 // behind (MELVORA_EDITOR_CYCLES sets the number).
-TEST_F(EditorLifetimeTest, OpeningAndClosingManyTimesLeavesNothingBehind)
+TEST_F(EditorTest, OpeningAndClosingManyTimesLeavesNothingBehind)
 {
     editor.reset();
     const auto withoutEditor = providerCounts(model());
@@ -93,7 +93,7 @@ TEST_F(EditorLifetimeTest, OpeningAndClosingManyTimesLeavesNothingBehind)
 
 // The information panel, as its command shows it: owned by the editor, with a look-and-feel that it
 // owns. Closing the editor while it is open deletes it with its look, and leaves nothing modal.
-TEST_F(EditorLifetimeTest, ClosingTheEditorClosesAnOpenPanel)
+TEST_F(EditorTest, ClosingTheEditorClosesAnOpenPanel)
 {
     struct Case
     {

@@ -8,7 +8,7 @@
 
 namespace
 {
-using EditorScreenshotsTest = tavrin::test::EditorFixture;
+using EditorTest = tavrin::test::EditorFixture;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
 // How many different colours the picture has: a blank or one-colour picture has one.
@@ -23,7 +23,7 @@ size_t countColours(const juce::Image& image)
 
 // The editor as it looks in each view, in each learn-key state and under the sample-rate warning,
 // written as PNG files into the build folder (MELVORA_UI_SHEET_DIR/editor/) for a person to look at.
-TEST_F(EditorScreenshotsTest, WritesEveryViewAndStateAsAPicture)
+TEST_F(EditorTest, WritesEveryViewAndStateAsAPicture)
 {
     const juce::File folder = juce::File(MELVORA_UI_SHEET_DIR).getChildFile("editor");
     ASSERT_TRUE(folder.createDirectory().wasOk());

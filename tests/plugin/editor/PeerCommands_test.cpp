@@ -4,7 +4,7 @@
 
 namespace
 {
-using PeerCommandsTest = tavrin::test::EditorFixture;
+using PeerTest = tavrin::test::EditorFixture;
 
 // Hears every command the Peer's manager hands to a target, with the component that asked for it.
 struct InvocationRecorder : juce::ApplicationCommandManagerListener
@@ -26,7 +26,7 @@ struct QuietCommand : tavrin::Command<ID>
     bool perform(const juce::ApplicationCommandTarget::InvocationInfo&) override { return true; }
 };
 
-TEST_F(PeerCommandsTest, TheFooterButtonsTriggerThePanelCommandsThroughThePeersManager)
+TEST_F(PeerTest, TheFooterButtonsTriggerThePanelCommandsThroughThePeersManager)
 {
     auto& manager = peer().getCommandManager();
     auto& target = peer().getCommandTarget();

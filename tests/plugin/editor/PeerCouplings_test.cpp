@@ -4,11 +4,11 @@
 
 namespace
 {
-using PeerCouplingsTest = tavrin::test::EditorFixture;
+using PeerTest = tavrin::test::EditorFixture;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
 // A binding's value reaches its controls: the five knobs and sliders.
-TEST_F(PeerCouplingsTest, SlidersFollowTheirBindingsBothWays)
+TEST_F(PeerTest, SlidersFollowTheirBindingsBothWays)
 {
     struct Case
     {
@@ -34,7 +34,7 @@ TEST_F(PeerCouplingsTest, SlidersFollowTheirBindingsBothWays)
 
 // The transposition: typed text, the unit alone, a value beyond the range, and the arrow buttons,
 // which step to the next whole semitone and are disabled at the ends.
-TEST_F(PeerCouplingsTest, TranspositionEditorAndArrows)
+TEST_F(PeerTest, TranspositionEditorAndArrows)
 {
     auto& transpose = model().transpose;
     auto& text = controlAs<juce::Label>("TransposeEditor");
@@ -80,7 +80,7 @@ TEST_F(PeerCouplingsTest, TranspositionEditorAndArrows)
 
 // Roots: the input root's box, its arrows (wrapping from B to C and back) and the matrix; the output
 // root's name and the matrix.
-TEST_F(PeerCouplingsTest, RootsReachTheirBoxesArrowsNamesAndTheMatrix)
+TEST_F(PeerTest, RootsReachTheirBoxesArrowsNamesAndTheMatrix)
 {
     auto& inputRoot = model().inputScaleRoot;
     auto& box = controlAs<juce::ComboBox>("InputScaleRootComboBox");
@@ -107,7 +107,7 @@ TEST_F(PeerCouplingsTest, RootsReachTheirBoxesArrowsNamesAndTheMatrix)
 }
 
 // Both scale boxes list the processor's scales in order and select by position.
-TEST_F(PeerCouplingsTest, ScaleBoxesListTheScalesAndSelectByPosition)
+TEST_F(PeerTest, ScaleBoxesListTheScalesAndSelectByPosition)
 {
     const auto& scales = processor->getScaleList();
     struct Case
@@ -133,7 +133,7 @@ TEST_F(PeerCouplingsTest, ScaleBoxesListTheScalesAndSelectByPosition)
 }
 
 // The view buttons set their views; the microtuning view is left through the advanced button.
-TEST_F(PeerCouplingsTest, ViewButtonsSetTheView)
+TEST_F(PeerTest, ViewButtonsSetTheView)
 {
     for (const auto& [button, view] : {std::pair{"SimpleViewButton", 0}, std::pair{"NormalViewButton", 1},
                                        std::pair{"AdvancedViewButton", 2}})
