@@ -246,15 +246,12 @@ def learn_key_frame(frame):
     pitch, bar_w, base = 12.0, 3.0, FRAME_H - 7
     left = (FRAME_W - pitch * (BARS - 1)) / 2
     heights = bar_heights(frame)
-    colour = 0xff7e8e9e if frame == 61 else BLUE
+    # The result frame lies under the result text: dim bars only, the apply button has the tick.
+    colour = 0xff4d4d4d if frame == 61 else BLUE
     for i, h in enumerate(heights):
         x = left + i * pitch
         top = base - h * 28
         c.fill(capsule(x, base, x, top, bar_w / 2), colour, (x - 3, top - 3, x + 3, base + 3))
-    if frame == 61:
-        tick = union(capsule(78, 21, 86, 29, 2.6), capsule(86, 29, 102, 12, 2.6))
-        c.fill(circle(90, 21, 17), 0xff363636, (70, 1, 110, 41))
-        c.fill(tick, BLUE, (72, 6, 108, 36))
     return c
 
 
@@ -265,6 +262,22 @@ def learn_key_sheet():
     return sheet
 
 
+# --- Learn-key buttons (66 x 66, shown at 33 x 33 around a 23 x 23 area): a cross, and a tick -----
+
+def learn_key_cancel_icon():
+    c = Canvas(66, 66)
+    c.fill(circle(33, 33, 17), 0xff2e2e2e)
+    c.fill(union(capsule(27, 27, 39, 39, 2.4), capsule(39, 27, 27, 39, 2.4)), 0xff9c9c9c)
+    return c
+
+
+def learn_key_apply_icon():
+    c = Canvas(66, 66)
+    c.fill(circle(33, 33, 17), 0xff2e2e2e)
+    c.fill(union(capsule(25, 34, 31, 40, 2.4), capsule(31, 40, 42, 26, 2.4)), BLUE)
+    return c
+
+
 PICTURES = {
     "DialogInformation.png": information_icon,
     "DialogWarning.png": warning_icon,
@@ -273,6 +286,8 @@ PICTURES = {
     "QuestionMarkIcon.png": question_mark_icon,
     "MicrotuningIcon.png": microtuning_icon,
     "AppLogo.png": app_logo,
+    "LearnKeyCancelIcon.png": learn_key_cancel_icon,
+    "LearnKeyApplyIcon.png": learn_key_apply_icon,
     "LearnKeySprites.png": learn_key_sheet,
 }
 

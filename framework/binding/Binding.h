@@ -21,6 +21,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -64,6 +65,12 @@ public:
 
     // Detaches the provider; deletes it when the binding owns it.
     void removeProvider(ProviderBase* provider);
+
+    // How many providers are attached now. Message thread.
+    int getNumProviders() const
+    {
+        return static_cast<int>(std::count_if(providers.begin(), providers.end(), [](auto* p) { return p != nullptr; }));
+    }
 
 private:
     friend class Provider<T>;

@@ -2,7 +2,8 @@
 
 // The effect's editor window: black, with one child, the Peer, which covers it. The editor takes the
 // Peer's size whenever the Peer changes it, and gives the Peer its own size when resized from outside.
-// The framework owns and deletes it; the processor keeps no pointer to it. Message thread.
+// Closing it closes the panels shown over it. The framework owns and deletes it; the processor keeps
+// no pointer to it. Message thread.
 
 #include "plugin/editor/Peer.h"
 
@@ -21,6 +22,8 @@ public:
     void childBoundsChanged(juce::Component* child) override;
 
 private:
+    void closePanels();
+
     Peer peer;
 
     JUCE_DECLARE_NON_COPYABLE(MelvoraPluginEditor)

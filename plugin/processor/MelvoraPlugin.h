@@ -95,6 +95,8 @@ public:
 
     // The per-user settings file, shared by every instance in the process; opened on first use.
     juce::PropertiesFile* getUserSettings();
+    // The same file with its locked preset updates.
+    tavrin::melvora::UserSettings& getSharedSettings() noexcept { return *userSettings; }
 
     // The twelve pitch-class intensities (0 = C) of the newest chunk that found the display lock
     // free, zeros while the input is silent. Takes the display lock.

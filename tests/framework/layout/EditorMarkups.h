@@ -15,33 +15,12 @@ namespace tavrin::test::editorMarkups
 
 using Constants = std::map<std::string, std::string>;
 
-// The editor's main layout: a line break, then 15 lines.
-inline const std::string main = R"markup(
-Header arrange = horizontal height = headerHeight{
-    ViewSelector arrange = horizontal width = 75 { Simple, Normal, Advanced },
-    spacer1,
-    InputScale arrange = horizontal childSpacerSize = 2 {
-        Label,
-        Root width = 50 {
-            UpDown justification = left width = 12 padding = 2 childSpacerSize = 1 { Up, Down } },
-        Scale width = 80 },
-    LearnKey width = 120 { Component margin = [0 30 0 0] },
-    Logo width = advancedWidth margin = [0 advancedMargin 0 0] },
-Content arrange = horizontal{ MainContent{ Component }, Advanced width = advancedWidth margin = [0 advancedMargin 0 0] childSpacerSize = 2 { Group1 padding = [0 spacerSize] childSpacerPlacement = inBetween{ Sensitivity{ Label height = labelHeight, Slider size = rotarySize }, Transients{ Label height = labelHeight, Slider size = rotarySize }, Smoothing{ Label height = labelHeight, Slider size = rotarySize } }, Group2 padding = [0 spacerSize] {
-        DryWet { Label height = labelHeight, Slider size = rotarySize }
-    } },
-    Microtuning width = <advancedWidth + advancedMargin> },
-Footer arrange = horizontal height = footerHeight{ PitchCorrect width = 75, spacer1, OutputScale arrange = horizontal childSpacerSize = 2 { Label, Root width = 50 { Label }, Scale width = 80 }, Transpose arrange = horizontal childSpacerSize = 2 width = 120 { Label, Value arrange = horizontal{ UpDown width = 12 padding = 2 childSpacerSize = 1 { Up, Down }, Editor width = 60 } }, ProductInformation width = advancedWidth margin = [0 advancedMargin 0 0] arrange = horizontal height = footerHeight{ Preferences, Help } })markup";
+// The editor owns the markups it has built; they are read from there.
+inline const std::string& main = tavrin::melvora::markups::main;
+inline const Constants& mainConstants = tavrin::melvora::markups::mainConstants;
+inline const std::string& learnKeyDetecting = tavrin::melvora::markups::learnKeyDetecting;
+inline const std::string& learnKeyResult = tavrin::melvora::markups::learnKeyResult;
 
-inline const Constants mainConstants{
-    {"headerHeight", "23"}, {"footerHeight", "23"}, {"labelHeight", "24"},   {"advancedWidth", "70"},
-    {"advancedMargin", "11"}, {"rotarySize", "[48 51]"}, {"spacerSize", "7"},
-};
-
-inline const std::string learnKeyDetecting = "Animation, Cancel size=23";
-inline const std::string learnKeyResult = "Apply size=23, Result { Label }, Discard size=23";
-
-// The editor owns the markups it has built so far; they are read from there.
 inline const std::string& pitchMatrix = tavrin::melvora::markups::pitchMatrix;
 inline const Constants& pitchMatrixConstants = tavrin::melvora::markups::pitchMatrixConstants;
 

@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace tavrin::test
 {
 
@@ -56,6 +58,23 @@ protected:
     static void press(juce::Point<int> screenPoint);
     static void dragTo(juce::Point<int> screenPoint);
     static void release(juce::Point<int> screenPoint);
+
+    // The last component of the type found anywhere on the desktop (windows and their children).
+    template <typename ComponentType>
+    static ComponentType* findOnDesktop()
+    {
+        ComponentType* found = nullptr;
+        const std::function<void(juce::Component&)> search = [&](juce::Component& c) {
+            if (auto* match = dynamic_cast<ComponentType*>(&c))
+                found = match;
+            for (auto* child : c.getChildren())
+                search(*child);
+        };
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            search(*desktop.getComponent(i));
+        return found;
+    }
 };
 
 } // namespace tavrin::test

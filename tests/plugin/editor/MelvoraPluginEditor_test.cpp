@@ -38,20 +38,30 @@ TEST_F(MelvoraPluginEditorTest, HoldsOnePeerCoveringItAndFollowsItsSize)
     EXPECT_EQ(peer->getBounds(), juce::Rectangle<int>(0, 0, 600, 500));
 }
 
-TEST_F(MelvoraPluginEditorTest, PaintsItsBackgroundBlack)
+// The editor itself is black; the Peer covers it with its own grey.
+TEST_F(MelvoraPluginEditorTest, PaintsItsBackgroundBlackUnderThePeersGrey)
 {
     MelvoraPlugin processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-
+    const auto paintInto = [&editor](bool withChildren)
     {
+        juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         juce::Graphics g(image);
         g.fillAll(juce::Colours::white);
-        editor->paintEntireComponent(g, false);
-    }
+        if (withChildren)
+            editor->paintEntireComponent(g, false);
+        else
+            editor->paint(g);
+        return image;
+    };
 
-    for (const auto& point : {juce::Point<int>(0, 0), juce::Point<int>(237, 226), juce::Point<int>(473, 452)})
-        EXPECT_EQ(image.getPixelAt(point.x, point.y).getARGB(), 0xff000000u) << point.toString();
+    const auto alone = paintInto(false);
+    const auto whole = paintInto(true);
+    for (const auto& point : {juce::Point<int>(0, 0), juce::Point<int>(473, 0)})
+    {
+        EXPECT_EQ(alone.getPixelAt(point.x, point.y).getARGB(), 0xff000000u) << point.toString();
+        EXPECT_EQ(whole.getPixelAt(point.x, point.y).getARGB(), 0xff363636u) << point.toString();
+    }
 }
 
 } // namespace

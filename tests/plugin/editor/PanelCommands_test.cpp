@@ -90,23 +90,6 @@ protected:
         return info;
     }
 
-    // The one panel of the type anywhere on the desktop.
-    template <typename PanelType>
-    static PanelType* findPanel()
-    {
-        PanelType* found = nullptr;
-        const std::function<void(juce::Component&)> search = [&](juce::Component& c) {
-            if (auto* panel = dynamic_cast<PanelType*>(&c))
-                found = panel;
-            for (auto* child : c.getChildren())
-                search(*child);
-        };
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            search(*desktop.getComponent(i));
-        return found;
-    }
-
     static int modalComponents() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 
     SilentProcessor processor;
@@ -147,7 +130,7 @@ TEST_F(PanelCommandsTest, PreferencesOpenOverTheEditorWithCurrentValuesAndCloseB
 
     // Through the target, as the command manager delivers a button's click.
     ASSERT_TRUE(target.perform(invocation(90001, &editor->button)));
-    auto* panel = findPanel<tavrin::melvora::PreferencePanel>();
+    auto* panel = findOnDesktop<tavrin::melvora::PreferencePanel>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isCurrentlyModal());
     EXPECT_TRUE(panel->isOnDesktop());
@@ -157,17 +140,17 @@ TEST_F(PanelCommandsTest, PreferencesOpenOverTheEditorWithCurrentValuesAndCloseB
     panel->getComponents().find<juce::ComboBox>("MidiQuantizationRangeComboBox")->setSelectedItemIndex(1);
     dispatchPending();
     panel->getComponents().find<juce::Button>("OkButton")->triggerClick();
-    EXPECT_TRUE(runUntil([&] { return findPanel<tavrin::melvora::PreferencePanel>() == nullptr; }));
+    EXPECT_TRUE(runUntil([&] { return findOnDesktop<tavrin::melvora::PreferencePanel>() == nullptr; }));
     EXPECT_EQ(state.midiQuantizationRange.getValue(), 2);
     EXPECT_EQ(modalComponents(), 0);
 
     // Again after closing: a fresh panel with the values now current.
     ASSERT_TRUE(target.perform(invocation(90001, &editor->button)));
-    panel = findPanel<tavrin::melvora::PreferencePanel>();
+    panel = findOnDesktop<tavrin::melvora::PreferencePanel>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getComponents().find<juce::ComboBox>("MidiQuantizationRangeComboBox")->getText(), "+/- 2 st");
     panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    EXPECT_TRUE(runUntil([&] { return findPanel<tavrin::melvora::PreferencePanel>() == nullptr; }));
+    EXPECT_TRUE(runUntil([&] { return findOnDesktop<tavrin::melvora::PreferencePanel>() == nullptr; }));
 }
 
 TEST_F(PanelCommandsTest, PreferencesWithoutAnEditorOpenOnTheDisplay)
@@ -229,7 +212,7 @@ TEST_F(PanelCommandsTest, InformationPanelOpensInsideTheEditorWithTheProductsLoo
     ASSERT_TRUE(command.perform(invocation(90002, &editor->button)));
     dispatchPending();
 
-    juce::Component::SafePointer<tavrin::InformationsPanel> panel(findPanel<tavrin::InformationsPanel>());
+    juce::Component::SafePointer<tavrin::InformationsPanel> panel(findOnDesktop<tavrin::InformationsPanel>());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getParentComponent(), editor.get());
     EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(87, 76, 300, 300)); // centred in the editor
@@ -252,7 +235,7 @@ TEST_F(PanelCommandsTest, InformationPanelWithoutAnEditorOpensOnTheDesktopAndDel
     ASSERT_TRUE(command.perform(invocation(90002, nullptr)));
     dispatchPending();
 
-    juce::Component::SafePointer<tavrin::InformationsPanel> panel(findPanel<tavrin::InformationsPanel>());
+    juce::Component::SafePointer<tavrin::InformationsPanel> panel(findOnDesktop<tavrin::InformationsPanel>());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isOnDesktop());
     EXPECT_EQ(panel->getOwner(), nullptr);

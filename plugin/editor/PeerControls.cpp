@@ -1,0 +1,177 @@
+// The Peer's controls, each placed in its section of the main markup as it is made (what is made
+// later lies on top). The learn-key controls and the content border are placed by the
+// state callbacks instead.
+
+#include "plugin/editor/Peer.h"
+
+#include "framework/ui/AnimatedImageComponent.h"
+#include "framework/ui/EmbeddedPng.h"
+#include "framework/ui/ImageFrameList.h"
+#include "plugin/editor/ButtonStyles.h"
+#include "plugin/editor/ControlStyles.h"
+#include "plugin/editor/SimpleImageButton.h"
+
+#include <EditorArtwork.h>
+
+namespace
+{
+const juce::Colour captionGrey(0xff9c9c9c);
+const juce::Colour valueBlue(0xffa5d2ff);
+const juce::Colour groupBackground(0xff2e2e2e);
+
+// The sprite sheet's first frame and its last two are the resting and the result pictures.
+constexpr int lastAnimatedFrame = 59;
+constexpr int resultFrame = 61;
+constexpr int animationCycleMs = 2000;
+
+std::unique_ptr<juce::ImageComponent> makePicture(const juce::Image& picture, juce::RectanglePlacement placement)
+{
+    auto component = std::make_unique<juce::ImageComponent>();
+    component->setImage(picture, placement);
+    return component;
+}
+
+juce::Image productLogo()
+{
+    return tavrin::loadEmbeddedPng(EditorArtwork::AppLogo_png, EditorArtwork::AppLogo_pngSize);
+}
+} // namespace
+
+void Peer::createControls()
+{
+    createHeaderControls();
+    createLearnKeyControls();
+    createFooterValueControls();
+    createContentControls();
+    createProductInformationButtons();
+}
+
+void Peer::createHeaderControls()
+{
+    const juce::StringArray views{"Simple", "Normal", "Advanced"};
+    for (const auto& view : views)
+    {
+        auto button = std::make_unique<juce::TextButton>();
+        button->setRadioGroupId(1);
+        button->setClickingTogglesState(true);
+        placeComponent("*/ViewSelector/" + view, view + "ViewButton", std::move(button));
+    }
+    tavrin::melvora::ViewSelectorStyle::apply(*components.find<juce::Button>("SimpleViewButton"),
+                                              *components.find<juce::Button>("NormalViewButton"),
+                                              *components.find<juce::Button>("AdvancedViewButton"));
+
+    placeComponent("*/InputScale/Label",
+                   &components.createLabel("InputScaleLabel", "In", juce::Justification::right, 15.0f, captionGrey));
+    placeComponent("*/InputScale/Root",
+                   &components.createComboBox("InputScaleRootComboBox", juce::Button::ConnectedOnRight,
+                                              juce::BorderSize<int>(1, 9, 1, 0), 15.0f, valueBlue));
+    placeComponent("*/InputScale/Root/*/Up", "InputScaleRootUpButton", std::make_unique<juce::TextButton>());
+    placeComponent("*/InputScale/Root/*/Down", "InputScaleRootDownButton", std::make_unique<juce::TextButton>());
+    placeComponent("*/InputScale/Scale", &components.createComboBox("InputScaleComboBox", juce::Button::ConnectedOnLeft,
+                                                                    {}, 14.0f, valueBlue));
+    tavrin::melvora::UpDownButtonsStyle::apply(*components.find<juce::Button>("InputScaleRootUpButton"),
+                                               *components.find<juce::Button>("InputScaleRootDownButton"));
+}
+
+void Peer::createLearnKeyControls()
+{
+    components.createTextButton("KeyDetectionStartButton", "Learn key");
+
+    const auto sheet = tavrin::ImageFrameList::fromSpriteSheet();
+    auto& animation = components.add(
+        "KeyDetectionAnimation",
+        std::make_unique<tavrin::AnimatedImageComponent>(sheet->subList(lastAnimatedFrame + 1), animationCycleMs));
+    animation.setImagePlacement(juce::RectanglePlacement::stretchToFit);
+    components.add("KeyDetectionResult",
+                   makePicture(sheet->getFrame(resultFrame), juce::RectanglePlacement::stretchToFit));
+    components.createLabel("KeyDetectionResultLabel", {}, juce::Justification::centred, 14.0f, valueBlue);
+
+    const auto cancel =
+        tavrin::loadEmbeddedPng(EditorArtwork::LearnKeyCancelIcon_png, EditorArtwork::LearnKeyCancelIcon_pngSize);
+    const auto apply =
+        tavrin::loadEmbeddedPng(EditorArtwork::LearnKeyApplyIcon_png, EditorArtwork::LearnKeyApplyIcon_pngSize);
+    for (const auto* name : {"KeyDetectionCancelButton", "KeyDetectionDiscardButton"})
+        components.add(name, std::make_unique<tavrin::melvora::SimpleImageButton>(
+                                 cancel, juce::RectanglePlacement::centred, juce::String()));
+    components.add("KeyDetectionApplyButton", std::make_unique<tavrin::melvora::SimpleImageButton>(
+                                                  apply, juce::RectanglePlacement::centred, juce::String()));
+}
+
+void Peer::createContentControls()
+{
+    components.createRoundedBorder("ContentBorder", false, 0);
+    components.add("LogoSimpleView", makePicture(productLogo(), juce::RectanglePlacement::centred));
+    placeComponent("*/Logo", "Logo", makePicture(productLogo(), juce::RectanglePlacement::centred));
+    // The picture reaches 2 pixels above and 3 below the header.
+    if (auto* logo = section("*/Logo"))
+        logo->setComponentInsets(juce::BorderSize<int>(-2, 0, -3, 0));
+
+    struct Knob
+    {
+        const char* name;
+        const char* label;
+        const char* unit;
+        double maximum;
+        double defaultValue;
+    };
+    const auto placeKnob = [this](const Knob& knob)
+    {
+        const juce::String name(knob.name);
+        placeComponent("*/" + name + "/Label", &components.createLabel(name + "Label", knob.label,
+                                                                        juce::Justification::centred, 14.0f,
+                                                                        captionGrey));
+        placeComponent("*/" + name + "/Slider", &components.createRotarySlider(name + "Slider", knob.unit, 0.0,
+                                                                               knob.maximum, knob.defaultValue));
+    };
+
+    placeComponent("*/Content/Advanced/Group1",
+                   &components.createRoundedBackground("AdvancedContentGroup1Background", groupBackground,
+                                                       juce::Button::ConnectedOnBottom));
+    for (const auto& knob : {Knob{"Sensitivity", "Sensitivity", "%", 100.0, 50.0},
+                             Knob{"Transients", "Transients", "%", 150.0, 100.0},
+                             Knob{"Smoothing", "Smoothing", "ms", 300.0, 46.0}})
+        placeKnob(knob);
+
+    placeComponent("*/Content/Advanced/Group2",
+                   &components.createRoundedBackground("AdvancedContentGroup2Background", groupBackground,
+                                                       juce::Button::ConnectedOnTop));
+    placeKnob({"DryWet", "Dry/Wet", "%", 100.0, 100.0});
+}
+
+void Peer::createFooterValueControls()
+{
+    placeComponent("*/OutputScale/Label",
+                   &components.createLabel("OutputScaleLabel", "Out", juce::Justification::right, 15.0f, captionGrey));
+    placeComponent("*/OutputScale/Root",
+                   &components.createRoundedBorder("OutputScaleRootBorder", false, juce::Button::ConnectedOnRight));
+    placeComponent("*/OutputScale/Root/Label", &components.createLabel("OutputScaleRootLabel", {},
+                                                                       juce::Justification::centred, 15.0f,
+                                                                       captionGrey));
+    placeComponent("*/OutputScale/Scale", &components.createComboBox("OutputScaleComboBox",
+                                                                     juce::Button::ConnectedOnLeft, {}, 14.0f,
+                                                                     valueBlue));
+
+    auto pitchCorrect = std::make_unique<juce::Slider>("PitchCorrectSlider");
+    tavrin::melvora::PitchCorrectSliderStyle::apply(*pitchCorrect);
+    pitchCorrect->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
+    pitchCorrect->setRange(0.0, 100.0, 0.0);
+    placeComponent("*/PitchCorrect", "PitchCorrectSlider", std::move(pitchCorrect));
+
+    placeComponent("*/Transpose/Label",
+                   &components.createLabel("TransposeLabel", "Trans", juce::Justification::right, 15.0f, captionGrey));
+    placeComponent("*/Transpose/Value", &components.createRoundedBorder("TransposeValue", true, 0));
+    placeComponent("*/Transpose/*/Up", "TransposeUpButton", std::make_unique<juce::TextButton>());
+    placeComponent("*/Transpose/*/Down", "TransposeDownButton", std::make_unique<juce::TextButton>());
+    placeComponent("*/Transpose/*/Editor", &components.createLabel("TransposeEditor", {}, juce::Justification::centred,
+                                                                   14.0f, valueBlue, true, 0.0));
+    tavrin::melvora::UpDownButtonsStyle::apply(*components.find<juce::Button>("TransposeUpButton"),
+                                               *components.find<juce::Button>("TransposeDownButton"));
+}
+
+void Peer::createProductInformationButtons()
+{
+    placeComponent("*/Preferences", "PreferencesButton", std::make_unique<juce::TextButton>());
+    placeComponent("*/Help", "HelpButton", std::make_unique<juce::TextButton>());
+    tavrin::melvora::ProductInformationButtonsStyle::apply(*components.find<juce::Button>("PreferencesButton"),
+                                                           *components.find<juce::Button>("HelpButton"));
+}

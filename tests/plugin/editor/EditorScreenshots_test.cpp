@@ -1,0 +1,83 @@
+#include "tests/plugin/editor/EditorFixture.h"
+
+#include "framework/ui/AnimatedImageComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using EditorTest = tavrin::test::EditorFixture;
+using Source = tavrin::DataBinding::ValueChangeSourceType;
+
+// How many different colours the picture has: a blank or one-colour picture has one.
+size_t countColours(const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.insert(image.getPixelAt(x, y).getARGB());
+    return colours.size();
+}
+
+// The editor as it looks in each view, in each learn-key state and under the sample-rate warning,
+// written as PNG files into the build folder (MELVORA_UI_SHEET_DIR/editor/) for a person to look at.
+TEST_F(EditorTest, WritesEveryViewAndStateAsAPicture)
+{
+    const juce::File folder = juce::File(MELVORA_UI_SHEET_DIR).getChildFile("editor");
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+
+    struct Shot
+    {
+        const char* name;
+        std::function<void()> setUp;
+    };
+    auto& m = model();
+    const auto minor = processor->getScaleList().indexOfName("minor");
+    const Shot shots[]{
+        {"view-0-simple", [&] { setView(0); }},
+        {"view-1-normal", [&] { setView(1); }},
+        {"view-2-advanced", [&] { setView(2); }},
+        {"view-3-microtuning", [&] { setView(3); }},
+        {"learn-key-0-idle", [&] { setView(2); setLearnKeyState(0); }},
+        {"learn-key-1-detecting",
+         [&] {
+             setLearnKeyState(1);
+             // The animation shows its first frame at the first step of its timer.
+             controlAs<tavrin::AnimatedImageComponent>("KeyDetectionAnimation").showNextFrame();
+         }},
+        {"learn-key-2-result",
+         [&] {
+             m.keyDetectionResultRoot.setValue(9, Source::Internal);
+             m.keyDetectionResultScale.setValue(minor, Source::Internal);
+             setLearnKeyState(2);
+         }},
+        {"sample-rate-warning",
+         [&] {
+             setLearnKeyState(0);
+             m.sampleRateWarningState.setValue(true, Source::Internal);
+         }},
+    };
+
+    for (const auto& shot : shots)
+    {
+        SCOPED_TRACE(shot.name);
+        shot.setUp();
+        const auto picture = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        const auto file = folder.getChildFile(juce::String(shot.name) + ".png");
+        file.deleteFile();
+        {
+            juce::FileOutputStream out(file);
+            ASSERT_TRUE(out.openedOk());
+            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, out));
+        }
+
+        const auto written = juce::ImageFileFormat::loadFrom(file);
+        ASSERT_TRUE(written.isValid());
+        EXPECT_EQ(written.getBounds(), editor->getLocalBounds());
+        EXPECT_GT(countColours(written), 16u);
+    }
+}
+
+} // namespace
