@@ -1,7 +1,6 @@
-// The extremes: the maximum or minimum with the index of its first occurrence, the plain maximum
-// or minimum, and the element-wise maximum; written once over the lane operations of the build that
-// includes this file inside its anonymous namespace, after ElementwiseKernels.h and
-// ComplexSpectrumKernels.h (bitsOf).
+// Largest and smallest values (alone, or with where they first occur) and the larger of two arrays
+// element by element; written once over the lane operations of the build that includes this file
+// inside its anonymous namespace, after ElementwiseKernels.h and ComplexSpectrumKernels.h (bitsOf).
 //
 // Every extreme reported is an element of the array, bit for bit, and its index is that element's:
 // the vector accumulators start from the array's own elements, never from a stand-in such as
@@ -111,6 +110,26 @@ float extremeOf(const float* p, std::size_t n)
     return e;
 }
 
+void maxIndexKernel(const float* p, std::size_t n, float& value, std::size_t& index)
+{
+    extremeWithIndex<Greatest>(p, n, value, index);
+}
+
+void minIndexKernel(const float* p, std::size_t n, float& value, std::size_t& index)
+{
+    extremeWithIndex<Least>(p, n, value, index);
+}
+
+float maxKernel(const float* p, std::size_t n)
+{
+    return extremeOf<Greatest>(p, n);
+}
+
+float minKernel(const float* p, std::size_t n)
+{
+    return extremeOf<Least>(p, n);
+}
+
 // The element-wise maximum's operation: the source where it is strictly greater, else the
 // destination as it was (also where either is NaN, and on equal values).
 struct KeepGreater
@@ -119,3 +138,8 @@ struct KeepGreater
     static float one(float s, float d) { return s > d ? s : d; }
     static Reg many(Reg s, Reg d) { return Lanes::select(Lanes::greater(s, d), s, d); }
 };
+
+void maxEveryKernel(const float* src, float* dst, std::size_t n)
+{
+    elementwise(ArraySource{src, twoArrayPrefetchBytes()}, dst, n, KeepGreater{});
+}

@@ -5,23 +5,13 @@
 // Pointers first (null: nullPointer), then the count (badSize); nothing is written on an error.
 // Outputs are written through memcpy, so they need no alignment either.
 
-constexpr int fastSummation = 1;
-
-void storeIndex(int* index, std::size_t i)
-{
-    const int value = static_cast<int>(i);
-    std::memcpy(index, &value, sizeof value);
-}
-
 int meanEntry(const float* src, int n, float* out, int hint)
 {
     if (src == nullptr || out == nullptr)
         return primStatus::nullPointer;
     if (n < 1)
         return primStatus::badSize;
-    const double sum = hint == fastSummation ? fastSum(src, countOf(n)) : accurateSum(Elements{src}, countOf(n));
-    // The sum is rounded to float before the division, whichever summation made it.
-    storeOne(out, static_cast<float>(static_cast<double>(static_cast<float>(sum)) / n));
+    storeOne(out, meanKernel(src, countOf(n), hint));
     return primStatus::ok;
 }
 
@@ -31,10 +21,7 @@ int stdDevEntry(const float* src, int n, float* out, int hint)
         return primStatus::nullPointer;
     if (n < 2)
         return primStatus::badSize;
-    const std::size_t count = countOf(n);
-    const Moments m = hint == fastSummation ? fastMoments(src, count)
-                                            : Moments{accurateSum(Elements{src}, count), accurateSum(Squares{src}, count)};
-    storeOne(out, standardDeviation(m, count));
+    storeOne(out, stdDevSelect(src, countOf(n), hint));
     return primStatus::ok;
 }
 
@@ -44,7 +31,7 @@ int dotProductEntry(const float* a, const float* b, int n, float* out)
         return primStatus::nullPointer;
     if (n < 1)
         return primStatus::badSize;
-    storeOne(out, dotProduct(a, b, countOf(n)));
+    storeOne(out, dotKernel(a, b, countOf(n)));
     return primStatus::ok;
 }
 
@@ -54,35 +41,66 @@ int normL2Entry(const float* src, int n, float* out)
         return primStatus::nullPointer;
     if (n < 1)
         return primStatus::badSize;
-    storeOne(out, __builtin_sqrtf(sumOfSquares(src, countOf(n))));
+    storeOne(out, __builtin_sqrtf(sumSquaresKernel(src, countOf(n))));
     return primStatus::ok;
 }
 
-template <typename Order>
+template <float (*Kernel)(const float*, std::size_t)>
 int extremeEntry(const float* src, int n, float* value)
 {
     if (src == nullptr || value == nullptr)
         return primStatus::nullPointer;
     if (n < 1)
         return primStatus::badSize;
-    storeOne(value, extremeOf<Order>(src, countOf(n)));
+    storeOne(value, Kernel(src, countOf(n)));
     return primStatus::ok;
 }
 
-// Without an index output this is the plain extreme, with that entry's checks and status.
-template <typename Order>
+int maxEntry(const float* src, int n, float* value)
+{
+    return extremeEntry<maxKernel>(src, n, value);
+}
+
+int minEntry(const float* src, int n, float* value)
+{
+    return extremeEntry<minKernel>(src, n, value);
+}
+
+// Without an index output this is the plain extreme's entry, with its checks and status.
+template <void (*Kernel)(const float*, std::size_t, float&, std::size_t&), int (*Plain)(const float*, int, float*)>
 int extremeIndexEntry(const float* src, int n, float* value, int* index)
 {
     if (index == nullptr)
-        return extremeEntry<Order>(src, n, value);
+        return Plain(src, n, value);
     if (src == nullptr || value == nullptr)
         return primStatus::nullPointer;
     if (n < 1)
         return primStatus::badSize;
     float e;
     std::size_t at;
-    extremeWithIndex<Order>(src, countOf(n), e, at);
+    Kernel(src, countOf(n), e, at);
     storeOne(value, e);
-    storeIndex(index, at);
+    const int i = static_cast<int>(at); // below n, an int
+    std::memcpy(index, &i, sizeof i);
+    return primStatus::ok;
+}
+
+int maxIndexEntry(const float* src, int n, float* value, int* index)
+{
+    return extremeIndexEntry<maxIndexKernel, maxEntry>(src, n, value, index);
+}
+
+int minIndexEntry(const float* src, int n, float* value, int* index)
+{
+    return extremeIndexEntry<minIndexKernel, minEntry>(src, n, value, index);
+}
+
+int maxEveryEntry(const float* src, float* dst, int n)
+{
+    if (src == nullptr || dst == nullptr)
+        return primStatus::nullPointer;
+    if (n < 1)
+        return primStatus::badSize;
+    maxEveryKernel(src, dst, countOf(n));
     return primStatus::ok;
 }

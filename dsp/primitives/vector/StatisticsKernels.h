@@ -54,7 +54,7 @@ struct PartialSum
 // Terms [from, to) in single precision: Accumulators independent vectors (to hide the adder's
 // latency), then one vector at a time, then single floats. The vectors are added pairwise.
 template <std::size_t Accumulators, typename Term>
-PartialSum partialSum(const Term& term, std::size_t from, std::size_t to)
+PartialSum vecSumKernel(const Term& term, std::size_t from, std::size_t to)
 {
     constexpr std::size_t lanes = Lanes::lanes;
     Reg acc[Accumulators];
@@ -104,17 +104,17 @@ constexpr std::size_t momentsBlock = wideLanes ? 8192 : 1024;
 // four-lane accumulators, as many as the sixteen XMM registers hold beside the loads.
 constexpr std::size_t momentAccumulators = wideLanes ? 4 : 2;
 
-double fastSum(const float* p, std::size_t n)
+double sumFast(const float* p, std::size_t n)
 {
     double total = 0.0;
     for (std::size_t from = 0; from < n; from += sumBlock)
-        total = carried(total, partialSum<4>(Elements{p}, from, from + (n - from < sumBlock ? n - from : sumBlock)));
+        total = carried(total, vecSumKernel<4>(Elements{p}, from, from + (n - from < sumBlock ? n - from : sumBlock)));
     return total;
 }
 
 // Every term exact in double, in eight interleaved accumulators (the compiler's vector lanes).
 template <typename Term>
-double accurateSum(const Term& term, std::size_t n)
+double sumAccurate(const Term& term, std::size_t n)
 {
     double acc[8] = {};
     std::size_t i = 0;
@@ -126,6 +126,19 @@ double accurateSum(const Term& term, std::size_t n)
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
 }
 
+constexpr int fastSummation = 1;
+
+// The sum that the hint selects, rounded to float.
+double sumSelect(const float* p, std::size_t n, int hint)
+{
+    return static_cast<float>(hint == fastSummation ? sumFast(p, n) : sumAccurate(Elements{p}, n));
+}
+
+float meanKernel(const float* p, std::size_t n, int hint)
+{
+    return static_cast<float>(sumSelect(p, n, hint) / static_cast<double>(n));
+}
+
 struct Moments
 {
     double sum;
@@ -133,7 +146,7 @@ struct Moments
 };
 
 // The sums of x and of x * x in one pass, in single-precision blocks carried into double.
-Moments fastMoments(const float* p, std::size_t n)
+Moments stdDevFast(const float* p, std::size_t n)
 {
     constexpr std::size_t lanes = Lanes::lanes;
     constexpr std::size_t step = momentAccumulators * lanes;
@@ -159,8 +172,8 @@ Moments fastMoments(const float* p, std::size_t n)
                 q[k] = Lanes::add(q[k], q[k + width]);
             }
         // Fewer than one step's worth remains: the plain partial sums finish the block.
-        const PartialSum sRest = partialSum<1>(Elements{p}, i, to);
-        const PartialSum qRest = partialSum<1>(Squares{p}, i, to);
+        const PartialSum sRest = vecSumKernel<1>(Elements{p}, i, to);
+        const PartialSum qRest = vecSumKernel<1>(Squares{p}, i, to);
         m.sum = carried(carried(m.sum, {s[0], 0.0f}), sRest);
         m.sumOfSquares = carried(carried(m.sumOfSquares, {q[0], 0.0f}), qRest);
     }
@@ -178,14 +191,24 @@ float standardDeviation(const Moments& m, std::size_t n)
     return static_cast<float>(__builtin_sqrt(spread / ((count - 1.0) * count)));
 }
 
-float dotProduct(const float* a, const float* b, std::size_t n)
+Moments stdDevAccurate(const float* p, std::size_t n)
 {
-    const PartialSum s = partialSum<4>(Products{a, b}, 0, n);
+    return {sumAccurate(Elements{p}, n), sumAccurate(Squares{p}, n)};
+}
+
+float stdDevSelect(const float* p, std::size_t n, int hint)
+{
+    return standardDeviation(hint == fastSummation ? stdDevFast(p, n) : stdDevAccurate(p, n), n);
+}
+
+float dotKernel(const float* a, const float* b, std::size_t n)
+{
+    const PartialSum s = vecSumKernel<4>(Products{a, b}, 0, n);
     return sumOfLanes(s.lanes) + s.rest;
 }
 
-float sumOfSquares(const float* p, std::size_t n)
+float sumSquaresKernel(const float* p, std::size_t n)
 {
-    const PartialSum s = partialSum<2>(Squares{p}, 0, n);
+    const PartialSum s = vecSumKernel<2>(Squares{p}, 0, n);
     return sumOfLanes(s.lanes) + s.rest;
 }

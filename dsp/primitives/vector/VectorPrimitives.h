@@ -87,13 +87,12 @@
       dotProductEntry(a, b, n, out), __VA_ARGS__)                                                                      \
     X(normL2, vecNormL2, int, (const float* src, int n, float* out), normL2Entry(src, n, out), __VA_ARGS__)            \
     X(maxIndex, vecMaxIndex, int, (const float* src, int n, float* value, int* index),                                 \
-      extremeIndexEntry<Greatest>(src, n, value, index), __VA_ARGS__)                                                  \
+      maxIndexEntry(src, n, value, index), __VA_ARGS__)                                                               \
     X(minIndex, vecMinIndex, int, (const float* src, int n, float* value, int* index),                                 \
-      extremeIndexEntry<Least>(src, n, value, index), __VA_ARGS__)                                                     \
-    X(max, vecMax, int, (const float* src, int n, float* value), extremeEntry<Greatest>(src, n, value), __VA_ARGS__)   \
-    X(min, vecMin, int, (const float* src, int n, float* value), extremeEntry<Least>(src, n, value), __VA_ARGS__)      \
-    X(maxEvery, vecMaxEvery, int, (const float* src, float* dst, int n), twoArrayEntry<KeepGreater>(src, dst, n),      \
-      __VA_ARGS__)
+      minIndexEntry(src, n, value, index), __VA_ARGS__)                                                               \
+    X(max, vecMax, int, (const float* src, int n, float* value), maxEntry(src, n, value), __VA_ARGS__)                 \
+    X(min, vecMin, int, (const float* src, int n, float* value), minEntry(src, n, value), __VA_ARGS__)                 \
+    X(maxEvery, vecMaxEvery, int, (const float* src, float* dst, int n), maxEveryEntry(src, dst, n), __VA_ARGS__)
 
 // The entries of one set, for the vector table's fillers, the complex dispatch and tests.
 struct PrimitiveBuild
