@@ -6,7 +6,7 @@
 // and with it the rounding, depends on the length and the build but never on the address.
 
 // The terms of a sum: the elements, their squares, or the products of two arrays' elements; as
-// lanes and as single floats in single precision, and exactly in double.
+// lanes and as single floats in single precision, and where the accurate sums need them in double.
 struct Elements
 {
     const float* p;
@@ -26,11 +26,34 @@ struct Squares
         return Lanes::mul(v, v);
     }
     float one(std::size_t i) const { return loadOne(p + i) * loadOne(p + i); }
-    // A float has 24 significant bits, so its square is exact in double's 53.
+};
+
+// The deviations of the elements from a pivot, and their squares.
+struct Deviations
+{
+    const float* p;
+    float pivot;
+
+    Reg lanes(std::size_t i) const { return Lanes::sub(Lanes::loadUnaligned(p + i), Lanes::broadcast(pivot)); }
+    float one(std::size_t i) const { return loadOne(p + i) - pivot; }
+    double exact(std::size_t i) const { return static_cast<double>(loadOne(p + i)) - pivot; }
+};
+
+struct SquaredDeviations
+{
+    const float* p;
+    float pivot;
+
+    Reg lanes(std::size_t i) const
+    {
+        const Reg d = Deviations{p, pivot}.lanes(i);
+        return Lanes::mul(d, d);
+    }
+    float one(std::size_t i) const { return (loadOne(p + i) - pivot) * (loadOne(p + i) - pivot); }
     double exact(std::size_t i) const
     {
-        const double x = loadOne(p + i);
-        return x * x;
+        const double d = Deviations{p, pivot}.exact(i);
+        return d * d;
     }
 };
 
@@ -139,17 +162,23 @@ float meanKernel(const float* p, std::size_t n, int hint)
     return static_cast<float>(sumSelect(p, n, hint) / static_cast<double>(n));
 }
 
+// The sums of the deviations from the first element (S) and of their squares (Q). n Q - S^2 does
+// not change with the pivot in exact arithmetic, but sums of the values themselves cancel
+// catastrophically when the mean is large against the spread: without the pivot, the fast
+// deviation of 4096 values 1000 +- 1 came out 13 % high.
 struct Moments
 {
     double sum;
     double sumOfSquares;
 };
 
-// The sums of x and of x * x in one pass, in single-precision blocks carried into double.
+// In one pass, in single-precision blocks carried into double.
 Moments stdDevFast(const float* p, std::size_t n)
 {
     constexpr std::size_t lanes = Lanes::lanes;
     constexpr std::size_t step = momentAccumulators * lanes;
+    const float pivot = loadOne(p);
+    const Reg pivotLanes = Lanes::broadcast(pivot);
     Moments m{0.0, 0.0};
     for (std::size_t from = 0; from < n; from += momentsBlock)
     {
@@ -161,9 +190,9 @@ Moments stdDevFast(const float* p, std::size_t n)
         for (; to - i >= step; i += step)
             for (std::size_t k = 0; k < momentAccumulators; ++k)
             {
-                const Reg v = Lanes::loadUnaligned(p + i + k * lanes);
-                s[k] = Lanes::add(s[k], v);
-                q[k] = Lanes::add(q[k], Lanes::mul(v, v));
+                const Reg d = Lanes::sub(Lanes::loadUnaligned(p + i + k * lanes), pivotLanes);
+                s[k] = Lanes::add(s[k], d);
+                q[k] = Lanes::add(q[k], Lanes::mul(d, d));
             }
         for (std::size_t width = momentAccumulators / 2; width >= 1; width /= 2)
             for (std::size_t k = 0; k < width; ++k)
@@ -172,12 +201,18 @@ Moments stdDevFast(const float* p, std::size_t n)
                 q[k] = Lanes::add(q[k], q[k + width]);
             }
         // Fewer than one step's worth remains: the plain partial sums finish the block.
-        const PartialSum sRest = vecSumKernel<1>(Elements{p}, i, to);
-        const PartialSum qRest = vecSumKernel<1>(Squares{p}, i, to);
+        const PartialSum sRest = vecSumKernel<1>(Deviations{p, pivot}, i, to);
+        const PartialSum qRest = vecSumKernel<1>(SquaredDeviations{p, pivot}, i, to);
         m.sum = carried(carried(m.sum, {s[0], 0.0f}), sRest);
         m.sumOfSquares = carried(carried(m.sumOfSquares, {q[0], 0.0f}), qRest);
     }
     return m;
+}
+
+Moments stdDevAccurate(const float* p, std::size_t n)
+{
+    const float pivot = loadOne(p);
+    return {sumAccurate(Deviations{p, pivot}, n), sumAccurate(SquaredDeviations{p, pivot}, n)};
 }
 
 // The sample standard deviation from the two sums, in double; 0 where rounding leaves no positive
@@ -189,11 +224,6 @@ float standardDeviation(const Moments& m, std::size_t n)
     if (! (spread > 0.0))
         return 0.0f;
     return static_cast<float>(__builtin_sqrt(spread / ((count - 1.0) * count)));
-}
-
-Moments stdDevAccurate(const float* p, std::size_t n)
-{
-    return {sumAccurate(Elements{p}, n), sumAccurate(Squares{p}, n)};
 }
 
 float stdDevSelect(const float* p, std::size_t n, int hint)

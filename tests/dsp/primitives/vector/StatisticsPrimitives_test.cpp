@@ -20,12 +20,13 @@ using namespace primitiveHarness;
 constexpr int fast = 1;
 constexpr int accurate = 0;
 
-// Integers no larger than sqrt(2^24 / n) in magnitude: every partial sum of n of them, of their
-// squares or of their pairwise products is an integer below 2^24, exact in single precision. Any
-// order of summation then gives the exact sum, so each kernel's result is known to the bit.
+// Integers no larger than sqrt(2^24 / n) / 2 in magnitude: every partial sum of n of them, of
+// their squares, of their pairwise products or of the squares of their differences from one of
+// them is an integer below 2^24, exact in single precision. Any order of summation and any pivot
+// then give the exact sums, so each kernel's result is known to the bit.
 std::vector<float> exactIntegers(std::size_t n, unsigned seed)
 {
-    const int limit = static_cast<int>(std::sqrt(16777216.0 / static_cast<double>(n)));
+    const int limit = static_cast<int>(std::sqrt(16777216.0 / static_cast<double>(n)) / 2);
     std::mt19937 engine(seed);
     std::uniform_int_distribution<int> value(-limit, limit);
     std::vector<float> v(n);
@@ -177,6 +178,33 @@ TEST_P(Statistics, WorkedExamples)
     EXPECT_EQ(out, 32.0f);
     ASSERT_EQ(b.normL2(sides, 2, &out), primStatus::ok);
     EXPECT_EQ(out, 5.0f);
+}
+
+// Values far from zero against their spread, such as frequencies near 1 kHz: the deviation from
+// a two-pass double reference stays within what summing the deviations in single precision costs.
+TEST_P(Statistics, DeviationOfValuesFarFromZero)
+{
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+    for (const float centre : {1000.0f, -3e5f})
+        for (const int n : {100, 4096, 40000})
+        {
+            std::vector<float> v(static_cast<std::size_t>(n));
+            double sum = 0.0;
+            for (float& f : v)
+                sum += f = centre + spread(engine);
+            const double mean = sum / n;
+            double squares = 0.0;
+            for (const float f : v)
+                squares += (f - mean) * (f - mean);
+            const double deviation = std::sqrt(squares / (n - 1));
+            for (const int hint : {fast, accurate})
+            {
+                float out = 0.0f;
+                ASSERT_EQ(build().stdDev(v.data(), n, &out, hint), primStatus::ok);
+                EXPECT_NEAR(out, deviation, 1e-4 * deviation) << centre << " x " << n << ", hint " << hint;
+            }
+        }
 }
 
 // Where n Q - S^2 is NaN (an infinity or a NaN among the values) the deviation is 0.
