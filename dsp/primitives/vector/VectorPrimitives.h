@@ -45,9 +45,9 @@
 //                      (-pi, pi]; dst may equal src; nothing happens for null pointers or n below 1.
 //   mean               sum / n: hint 1 sums in single-precision blocks carried into double, any
 //                      other hint sums every element in double; the sum is rounded to float first
-//   stdDev             sample deviation sqrt((n Q - S^2) / ((n - 1) n)) from the sums S of x and Q of
-//                      x * x (summed as the mean's hint says), in double; 0 when rounding leaves no
-//                      positive n Q - S^2; n below 2 gives badSize
+//   stdDev             sample deviation sqrt((n Q - S^2) / ((n - 1) n)) in double, S and Q the sums
+//                      of d and d * d for d = x - x[0] (summed as the mean's hint says); 0 when
+//                      rounding leaves no positive n Q - S^2; n below 2 gives badSize
 //   dotProduct         sum of a[i] * b[i] in single precision
 //   normL2             single-precision square root of the single-precision sum of squares
 //   maxIndex, minIndex the extreme and the lowest index holding it, the value being that element's
