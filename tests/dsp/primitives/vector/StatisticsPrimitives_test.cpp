@@ -252,35 +252,26 @@ TEST_P(Statistics, ErrorsWriteNothing)
     }
 }
 
-class ScopedSimdControl
-{
-public:
-    ~ScopedSimdControl() { _mm_setcsr(saved); }
-
-private:
-    unsigned saved = _mm_getcsr();
-};
-
 TEST_P(Statistics, LeaveTheCallersControlBits)
 {
     const PrimitiveBuild& b = build();
-    const ScopedSimdControl restore;
+    const unsigned saved = _mm_getcsr();
     const std::vector<float> x = mixedValues(1031, 3), y = mixedValues(1031, 4);
     for (const unsigned control : callerControlWords)
     {
         float out;
-        const auto expectUnchanged = [&](const char* what, int status) {
-            EXPECT_EQ(status, primStatus::ok) << what;
-            EXPECT_EQ(simdControlBits(), control) << what << std::hex << ", control 0x" << control;
+        const auto after = [&](int status) {
+            const unsigned bits = simdControlBits();
             _mm_setcsr(control);
+            return status == primStatus::ok ? bits : ~0u;
         };
         _mm_setcsr(control);
-        expectUnchanged("mean fast", b.mean(x.data(), 1031, &out, fast));
-        expectUnchanged("mean accurate", b.mean(x.data(), 1031, &out, accurate));
-        expectUnchanged("stdDev fast", b.stdDev(x.data(), 1031, &out, fast));
-        expectUnchanged("stdDev accurate", b.stdDev(x.data(), 1031, &out, accurate));
-        expectUnchanged("dotProduct", b.dotProduct(x.data(), y.data(), 1031, &out));
-        expectUnchanged("normL2", b.normL2(x.data(), 1031, &out));
+        const unsigned afterEach[] = {after(b.mean(x.data(), 1031, &out, fast)), after(b.mean(x.data(), 1031, &out, accurate)),
+                                      after(b.stdDev(x.data(), 1031, &out, fast)), after(b.stdDev(x.data(), 1031, &out, accurate)),
+                                      after(b.dotProduct(x.data(), y.data(), 1031, &out)), after(b.normL2(x.data(), 1031, &out))};
+        _mm_setcsr(saved);
+        for (const unsigned bits : afterEach)
+            EXPECT_EQ(bits, control) << std::hex << "control 0x" << control;
     }
 }
 
