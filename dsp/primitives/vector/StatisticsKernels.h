@@ -123,8 +123,7 @@ double carried(double total, const PartialSum& s)
 // error of a partial sum grows with the terms that each of its lanes adds up.
 constexpr std::size_t sumBlock = wideLanes ? 8192 : 32768;
 constexpr std::size_t momentsBlock = wideLanes ? 8192 : 1024;
-// Four eight-lane accumulators fill the AVX adders; the SSE builds' moments keep two pairs of
-// four-lane accumulators, as many as the sixteen XMM registers hold beside the loads.
+// Accumulators for each of the deviation's two sums in its single pass.
 constexpr std::size_t momentAccumulators = wideLanes ? 4 : 2;
 
 double sumFast(const float* p, std::size_t n)
@@ -135,7 +134,7 @@ double sumFast(const float* p, std::size_t n)
     return total;
 }
 
-// Every term exact in double, in eight interleaved accumulators (the compiler's vector lanes).
+// Every term in double, in eight interleaved accumulators (the compiler's vector lanes).
 template <typename Term>
 double sumAccurate(const Term& term, std::size_t n)
 {
