@@ -131,12 +131,13 @@ float minKernel(const float* p, std::size_t n)
 }
 
 // The element-wise maximum's operation: the source where it is strictly greater, else the
-// destination as it was (also where either is NaN, and on equal values).
+// destination as it was (also where either is NaN, and on equal values). The processor's maximum
+// instruction is exactly this: it returns its second operand unless the first is greater.
 struct KeepGreater
 {
     static constexpr bool readsDestination = true;
     static float one(float s, float d) { return s > d ? s : d; }
-    static Reg many(Reg s, Reg d) { return Lanes::select(Lanes::greater(s, d), s, d); }
+    static Reg many(Reg s, Reg d) { return Lanes::max(s, d); }
 };
 
 void maxEveryKernel(const float* src, float* dst, std::size_t n)
