@@ -77,7 +77,7 @@ struct PartialSum
 // Terms [from, to) in single precision: Accumulators independent vectors (to hide the adder's
 // latency), then one vector at a time, then single floats. The vectors are added pairwise.
 template <std::size_t Accumulators, typename Term>
-PartialSum vecSumKernel(const Term& term, std::size_t from, std::size_t to)
+PartialSum partialSum(const Term& term, std::size_t from, std::size_t to)
 {
     constexpr std::size_t lanes = Lanes::lanes;
     Reg acc[Accumulators];
@@ -130,7 +130,7 @@ double sumFast(const float* p, std::size_t n)
 {
     double total = 0.0;
     for (std::size_t from = 0; from < n; from += sumBlock)
-        total = carried(total, vecSumKernel<4>(Elements{p}, from, from + (n - from < sumBlock ? n - from : sumBlock)));
+        total = carried(total, partialSum<4>(Elements{p}, from, from + (n - from < sumBlock ? n - from : sumBlock)));
     return total;
 }
 
@@ -200,8 +200,8 @@ Moments stdDevFast(const float* p, std::size_t n)
                 q[k] = Lanes::add(q[k], q[k + width]);
             }
         // Fewer than one step's worth remains: the plain partial sums finish the block.
-        const PartialSum sRest = vecSumKernel<1>(Deviations{p, pivot}, i, to);
-        const PartialSum qRest = vecSumKernel<1>(SquaredDeviations{p, pivot}, i, to);
+        const PartialSum sRest = partialSum<1>(Deviations{p, pivot}, i, to);
+        const PartialSum qRest = partialSum<1>(SquaredDeviations{p, pivot}, i, to);
         m.sum = carried(carried(m.sum, {s[0], 0.0f}), sRest);
         m.sumOfSquares = carried(carried(m.sumOfSquares, {q[0], 0.0f}), qRest);
     }
@@ -232,12 +232,12 @@ float stdDevSelect(const float* p, std::size_t n, int hint)
 
 float dotKernel(const float* a, const float* b, std::size_t n)
 {
-    const PartialSum s = vecSumKernel<4>(Products{a, b}, 0, n);
+    const PartialSum s = partialSum<4>(Products{a, b}, 0, n);
     return sumOfLanes(s.lanes) + s.rest;
 }
 
 float sumSquaresKernel(const float* p, std::size_t n)
 {
-    const PartialSum s = vecSumKernel<2>(Squares{p}, 0, n);
+    const PartialSum s = partialSum<2>(Squares{p}, 0, n);
     return sumOfLanes(s.lanes) + s.rest;
 }
