@@ -2,11 +2,13 @@
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/AllocHooks.h"
+#include "dsp/vector/platform/Status.h"
 #include "dsp/vector/Dispatch.h"
 #include "dsp/vector/FftPrimitive.h"
 #include "dsp/vector/VectorTable.h"
 
 #include <climits>
+#include <cmath>
 
 // Adapters from the table's argument orders to the entries'. They drop the entries' status: the
 // table reports nothing, and its callers pass valid pointers and counts.
@@ -114,6 +116,50 @@ void phase(float* out, float* packed, int count)
         packed[1] = nyquist;
 }
 
+template <const PrimitiveBuild& B>
+void maxIndex(const float* v, float* value, int* index, int n)
+{
+    B.maxIndex(v, n, value, index);
+}
+
+template <const PrimitiveBuild& B>
+void minIndex(const float* v, float* value, int* index, int n)
+{
+    B.minIndex(v, n, value, index);
+}
+
+template <const PrimitiveBuild& B>
+void mean(const float* v, float* out, int n)
+{
+    B.mean(v, n, out, 1); // the fast summation
+}
+
+template <const PrimitiveBuild& B>
+void stdDev(const float* v, float* out, int n)
+{
+    B.stdDev(v, n, out, 1);
+}
+
+// Only a norm that was written is scaled: after an error the output is left as the caller had it.
+template <const PrimitiveBuild& B>
+void rms(const float* v, float* out, int n)
+{
+    if (B.normL2(v, n, out) == primStatus::ok)
+        *out = *out / std::sqrt(static_cast<float>(n));
+}
+
+template <const PrimitiveBuild& B>
+void maxEvery(float* dst, const float* src, int n)
+{
+    B.maxEvery(src, dst, n);
+}
+
+template <const PrimitiveBuild& B>
+void dotProduct(const float* a, const float* b, float* out, int n)
+{
+    B.dotProduct(a, b, n, out);
+}
+
 template <const PrimitiveBuild& B, int Alignment, class Fft>
 void fillFrom(tvrfVectorTable& t)
 {
@@ -135,6 +181,14 @@ void fillFrom(tvrfVectorTable& t)
     t.createFft = Fft::create;
     t.destroyFft = Fft::destroy;
     t.mulAddPacked = tvrfMulAddPacked_SSE2;
+
+    t.maxIndex = maxIndex<B>;
+    t.minIndex = minIndex<B>;
+    t.mean = mean<B>;
+    t.stdDev = stdDev<B>;
+    t.rms = rms<B>;
+    t.maxEvery = maxEvery<B>;
+    t.dotProduct = dotProduct<B>;
 }
 } // namespace
 

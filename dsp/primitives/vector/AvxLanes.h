@@ -36,6 +36,7 @@ struct AvxLanes
     static Reg notLess(Reg a, Reg b) { return _mm256_cmp_ps(a, b, _CMP_NLT_US); }
     static Reg div(Reg a, Reg b) { return _mm256_div_ps(a, b); }
     static Reg min(Reg a, Reg b) { return _mm256_min_ps(a, b); }
+    static Reg max(Reg a, Reg b) { return _mm256_max_ps(a, b); }
     static Reg reciprocalEstimate(Reg a) { return _mm256_rcp_ps(a); }
     static int signMask(Reg a) { return _mm256_movemask_ps(a); }
     // All four lanes of each half in which the mask has a lane set.

@@ -27,6 +27,9 @@ using Lanes = AvxLanes;
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
+#include "dsp/primitives/vector/StatisticsKernels.h"
+#include "dsp/primitives/vector/ExtremeKernels.h"
+#include "dsp/primitives/vector/StatisticsEntries.h"
 
 // dst = Op(a, b) over 2 * count floats.
 template <typename Op>

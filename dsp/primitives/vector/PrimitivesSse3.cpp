@@ -27,6 +27,9 @@ using Lanes = SseLanes;
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
+#include "dsp/primitives/vector/StatisticsKernels.h"
+#include "dsp/primitives/vector/ExtremeKernels.h"
+#include "dsp/primitives/vector/StatisticsEntries.h"
 } // namespace
 } // namespace sse3Build
 

@@ -34,6 +34,7 @@ struct SseLanes
     static Reg notLess(Reg a, Reg b) { return _mm_cmpnlt_ps(a, b); }
     static Reg div(Reg a, Reg b) { return _mm_div_ps(a, b); }
     static Reg min(Reg a, Reg b) { return _mm_min_ps(a, b); }
+    static Reg max(Reg a, Reg b) { return _mm_max_ps(a, b); }
     static Reg reciprocalEstimate(Reg a) { return _mm_rcp_ps(a); }
     static int signMask(Reg a) { return _mm_movemask_ps(a); }
     // All lanes when any lane of the mask is set: the register is one group of four.

@@ -43,6 +43,19 @@
 //   wrapPhase          not an entry: the vector table's phase wrap for the levels that run this
 //                      set, the portable wrap's results to the bit. dst[i] = src[i] wrapped into
 //                      (-pi, pi]; dst may equal src; nothing happens for null pointers or n below 1.
+//   mean               sum / n: hint 1 sums in single-precision blocks carried into double, any
+//                      other hint sums every element in double; the sum is rounded to float first
+//   stdDev             sample deviation sqrt((n Q - S^2) / ((n - 1) n)) in double, S and Q the sums
+//                      of d and d * d for d = x - x[0] (summed as the mean's hint says); 0 when
+//                      rounding leaves no positive n Q - S^2; n below 2 gives badSize
+//   dotProduct         sum of a[i] * b[i] in single precision
+//   normL2             single-precision square root of the single-precision sum of squares
+//   maxIndex, minIndex the extreme and the lowest index holding it, the value being that element's
+//                      bits; a null index output gives the plain extreme (with its checks) and leaves
+//                      the index alone. With NaN in the array: some element and its index.
+//   max, min           the extreme alone, an element of the array
+//   maxEvery           dst[i] = src[i] where src[i] > dst[i]; otherwise dst[i] stays (NaN on either
+//                      side, equal values)
 
 // The entries of every set, one X each (see SetEntries.h); the calls name the bodies, which every
 // set compiles from PrimitiveEntries.h. An entry for every set is its line here and its body there.
@@ -66,7 +79,20 @@
       __VA_ARGS__)                                                                                                     \
     X(mulPackedSpectrum, vecMulPackedSpectrum, int, (const float* src, float* dst, int n),                             \
       spectrumEntry<mulPackedSpectrumKernel>(src, dst, n), __VA_ARGS__)                                                \
-    X(wrapPhase, tvrfWrapPhase, void, (float* dst, const float* src, int n), wrapPhaseLevel(dst, src, n), __VA_ARGS__)
+    X(wrapPhase, tvrfWrapPhase, void, (float* dst, const float* src, int n), wrapPhaseLevel(dst, src, n), __VA_ARGS__) \
+    X(mean, vecMean, int, (const float* src, int n, float* out, int hint), meanEntry(src, n, out, hint), __VA_ARGS__) \
+    X(stdDev, vecStdDev, int, (const float* src, int n, float* out, int hint), stdDevEntry(src, n, out, hint),         \
+      __VA_ARGS__)                                                                                                     \
+    X(dotProduct, vecDotProduct, int, (const float* a, const float* b, int n, float* out),                             \
+      dotProductEntry(a, b, n, out), __VA_ARGS__)                                                                      \
+    X(normL2, vecNormL2, int, (const float* src, int n, float* out), normL2Entry(src, n, out), __VA_ARGS__)            \
+    X(maxIndex, vecMaxIndex, int, (const float* src, int n, float* value, int* index),                                 \
+      maxIndexEntry(src, n, value, index), __VA_ARGS__)                                                               \
+    X(minIndex, vecMinIndex, int, (const float* src, int n, float* value, int* index),                                 \
+      minIndexEntry(src, n, value, index), __VA_ARGS__)                                                               \
+    X(max, vecMax, int, (const float* src, int n, float* value), maxEntry(src, n, value), __VA_ARGS__)                 \
+    X(min, vecMin, int, (const float* src, int n, float* value), minEntry(src, n, value), __VA_ARGS__)                 \
+    X(maxEvery, vecMaxEvery, int, (const float* src, float* dst, int n), maxEveryEntry(src, dst, n), __VA_ARGS__)
 
 // The entries of one set, for the vector table's fillers, the complex dispatch and tests.
 struct PrimitiveBuild

@@ -235,6 +235,94 @@ TEST_P(LevelTable, MulAddPackedWorkedExample)
         EXPECT_EQ(acc[i], expected[i]) << i;
 }
 
+// The levels' extremes keep the first of equal values and never start from a stand-in value
+// (the portable slots keep the last maximum and start from -1e37 and 1e37). Level 3 runs the
+// portable code.
+TEST_P(LevelTable, ExtremesWithIndexKeepTheFirstOfEqualValues)
+{
+    if (GetParam() == cpuLevelSse2)
+        GTEST_SKIP() << "level 3 holds the portable extremes";
+    const struct
+    {
+        std::vector<float> v;
+        bool max;
+        float value;
+        int index;
+    } cases[] = {
+        {{1.0f, 3.0f, 3.0f, 2.0f}, true, 3.0f, 1},
+        {{-2e37f, -3e37f}, true, -2e37f, 0},
+        {{2e37f, 3e37f}, false, 2e37f, 0},
+        {std::vector<float>(40, -INFINITY), true, -INFINITY, 0},
+    };
+    for (const auto& c : cases)
+    {
+        float value = 0.0f;
+        int index = -1;
+        (c.max ? table().maxIndex : table().minIndex)(c.v.data(), &value, &index, static_cast<int>(c.v.size()));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(index, c.index);
+    }
+}
+
+// The reductions reach the level's build: the fast mean and deviation, the root mean square as the
+// L2 norm over the single-precision root of n.
+TEST_P(LevelTable, ReductionsReachTheLevelsEntries)
+{
+    if (GetParam() == cpuLevelSse2)
+        GTEST_SKIP() << "level 3 holds the portable reductions";
+    const std::vector<float> v = values(1001, 8), w = values(1001, 9);
+    std::vector<float> finite = v;
+    for (float& f : finite)
+        if (! std::isfinite(f))
+            f = 1.5f;
+    float out = 0.0f, norm = 0.0f;
+    table().rms(finite.data(), &out, 1001);
+    const PrimitiveBuild& b = GetParam() == cpuLevelAvx ? primitivesAvx : GetParam() == cpuLevelSse42 ? primitivesSse41 : primitivesSse3;
+    ASSERT_EQ(b.normL2(finite.data(), 1001, &norm), 0);
+    EXPECT_EQ(out, norm / std::sqrt(1001.0f));
+
+    const auto expectSame = [](float result, float expected, const char* what) { EXPECT_TRUE(same(result, expected)) << what; };
+    float expected = 0.0f;
+    table().mean(finite.data(), &out, 1001);
+    b.mean(finite.data(), 1001, &expected, 1);
+    expectSame(out, expected, "mean");
+    table().stdDev(finite.data(), &out, 1001);
+    b.stdDev(finite.data(), 1001, &expected, 1);
+    expectSame(out, expected, "stdDev");
+    table().dotProduct(finite.data(), w.data(), &out, 1001);
+    b.dotProduct(finite.data(), w.data(), 1001, &expected);
+    expectSame(out, expected, "dotProduct");
+    std::vector<float> dst = w, expectedDst = w;
+    table().maxEvery(dst.data(), v.data(), 1001);
+    b.maxEvery(v.data(), expectedDst.data(), 1001);
+    for (std::size_t i = 0; i < dst.size(); ++i)
+        ASSERT_EQ(bitsOf(dst[i]), bitsOf(expectedDst[i])) << i;
+}
+
+// Below the minimum count (1; 2 for the deviation) or with a null output, the reductions write
+// nothing and read nothing: the root mean square scales only a norm that was written.
+TEST_P(LevelTable, ReductionsBelowTheirMinimumLeaveTheOutput)
+{
+    if (GetParam() == cpuLevelSse2)
+        GTEST_SKIP() << "level 3 holds the portable reductions, which do not check counts";
+    const float v[2] = {3.0f, 4.0f};
+    for (const int n : {0, -1})
+    {
+        float out = 42.0f, value = 42.0f;
+        int index = 7;
+        table().mean(v, &out, n);
+        table().stdDev(v, &out, 1);
+        table().rms(v, &out, n);
+        table().dotProduct(v, v, &out, n);
+        EXPECT_EQ(out, 42.0f) << n;
+        table().maxIndex(v, &value, &index, n);
+        table().minIndex(v, &value, &index, n);
+        EXPECT_EQ(value, 42.0f) << n;
+        EXPECT_EQ(index, 7) << n;
+    }
+    table().rms(v, nullptr, 2); // must not write through the null output
+}
+
 TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
 {
     const std::size_t alignment = GetParam() == cpuLevelAvx ? 32 : 16;

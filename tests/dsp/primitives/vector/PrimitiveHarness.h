@@ -199,4 +199,25 @@ inline std::vector<std::size_t> tableOfLengths()
         lengths.push_back(n);
     return lengths;
 }
+// n floats starting offsetBytes (any, odd included) into a heap block that ends where they end, so
+// that AddressSanitizer reports a read of even one byte past them. For kernels that only read.
+class TightFloats
+{
+public:
+    TightFloats(const std::vector<float>& values, std::size_t offsetBytes)
+        : storage(offsetBytes + 4 * values.size()), offset(offsetBytes)
+    {
+        std::memcpy(storage.data() + offset, values.data(), 4 * values.size());
+    }
+
+    const float* data() const { return reinterpret_cast<const float*>(storage.data() + offset); }
+
+private:
+    std::vector<unsigned char> storage;
+    std::size_t offset;
+};
+
+// MXCSR settings a caller may run under: the default, flush-to-zero with denormals-are-zero, and
+// each directed rounding (one of them with both flush modes as well).
+inline const unsigned callerControlWords[] = {0x1F80u, 0x9FC0u, 0x3F80u, 0x5F80u, 0x7F80u, 0xDFC0u};
 } // namespace primitiveHarness
