@@ -114,6 +114,32 @@ void phase(float* out, float* packed, int count)
         packed[1] = nyquist;
 }
 
+template <const PrimitiveBuild& B>
+void div(float* dst, const float* src, int n)
+{
+    B.div(src, dst, n);
+}
+
+template <const PrimitiveBuild& B>
+void sqrt(float* v, int n)
+{
+    B.sqrt(v, n);
+}
+
+template <const PrimitiveBuild& B>
+void exp(float* v, int n)
+{
+    B.exp(v, n);
+}
+
+// The entries' floor replaces NaN too, where the portable slot's comparison keeps it.
+template <const PrimitiveBuild& B>
+void lnFloor(float* v, float level, float value, int n)
+{
+    B.thresholdBelow(v, n, level, value);
+    B.ln(v, n);
+}
+
 template <const PrimitiveBuild& B, int Alignment, class Fft>
 void fillFrom(tvrfVectorTable& t)
 {
@@ -135,6 +161,11 @@ void fillFrom(tvrfVectorTable& t)
     t.createFft = Fft::create;
     t.destroyFft = Fft::destroy;
     t.mulAddPacked = tvrfMulAddPacked_SSE2;
+
+    t.div = div<B>;
+    t.sqrt = sqrt<B>;
+    t.exp = exp<B>;
+    t.lnFloor = lnFloor<B>;
 }
 } // namespace
 

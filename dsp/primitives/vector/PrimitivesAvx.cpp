@@ -27,6 +27,8 @@ using Lanes = AvxLanes;
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
+#include "dsp/primitives/vector/DivisionKernels.h"
+#include "dsp/primitives/vector/ExpLogKernels.h"
 
 // dst = Op(a, b) over 2 * count floats.
 template <typename Op>

@@ -27,6 +27,8 @@ using Lanes = SseLanes;
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
+#include "dsp/primitives/vector/DivisionKernels.h"
+#include "dsp/primitives/vector/ExpLogKernels.h"
 } // namespace
 } // namespace sse3Build
 

@@ -10,6 +10,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -199,4 +200,41 @@ inline std::vector<std::size_t> tableOfLengths()
         lengths.push_back(n);
     return lengths;
 }
+
+// How far a float result lies from a double reference, in units of the float spacing at the
+// reference (2^-149 below the normal range): the accuracy measure of the approximating kernels.
+inline double ulpError(float result, double reference)
+{
+    int exponent = 0;
+    std::frexp(reference, &exponent); // |reference| in [2^(exponent-1), 2^exponent)
+    const double spacing = std::ldexp(1.0, std::max(exponent - 24, -149));
+    return std::fabs(static_cast<double>(result) - reference) / spacing;
+}
+
+// Accuracy of the approximating kernels in ulp, under round-to-nearest:
+// division: four roundings behind a correction whose truncation is below 2^-33;
+constexpr double divisionUlpBound = 2.0;
+// square root: one Newton step on the ~12-bit estimate leaves up to 1.5 e^2 (about 2^-22.4);
+constexpr double rootUlpBound = 4.0;
+// exponential: the Pade approximant's truncation is below 2^-30 for |r| <= ln 2 / 2, the reciprocal
+// after its Newton step about 2^-22, and seven roundings;
+constexpr double expUlpBound = 8.0;
+// logarithm: the series' truncation is below 2^-26, with a true division and nine roundings.
+constexpr double lnUlpBound = 4.0;
+// The exponential under directed rounding: k may move by one (|r| up to ln 2, where the approximant
+// is off by about 2^-24), and every rounding leans one way.
+constexpr double directedExpUlpBound = 16.0;
+
+// Restores the caller's MXCSR when a test leaves, whatever it set meanwhile.
+class ScopedMxcsr
+{
+public:
+    ScopedMxcsr() = default;
+    ScopedMxcsr(const ScopedMxcsr&) = delete;
+    ScopedMxcsr& operator=(const ScopedMxcsr&) = delete;
+    ~ScopedMxcsr() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved = _mm_getcsr();
+};
 } // namespace primitiveHarness
