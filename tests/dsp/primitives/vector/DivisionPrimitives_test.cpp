@@ -108,19 +108,17 @@ TEST_P(Division, SpecialOperandsAtEveryLayout)
             {
                 const float result = values.get(i);
                 const float ieee = a[i] / b[i];
-                SCOPED_TRACE(testing::Message() << a[i] << " / " << b[i] << " gave " << result << " (0x" << std::hex << bits(result) << ")");
+                bool right;
                 if (b[i] == 0.0f)
-                {
-                    const std::uint32_t expected = a[i] == 0.0f || std::isnan(a[i]) ? zeroByZeroBits(build())
-                                                                                    : 0x7F800000u | (bits(a[i]) & 0x80000000u);
-                    ASSERT_EQ(bits(result), expected);
-                }
+                    right = bits(result) == (a[i] == 0.0f || std::isnan(a[i]) ? zeroByZeroBits(build())
+                                                                            : 0x7F800000u | (bits(a[i]) & 0x80000000u));
                 else if (std::isnan(b[i]))
-                    ASSERT_EQ(bits(result), bits(defaultNan));
+                    right = bits(result) == bits(defaultNan);
                 else if (estimateHolds(a[i], b[i]))
-                    ASSERT_TRUE(bits(result) == bits(formulaQuotient(a[i], b[i])) || sameResult(result, ieee, true));
+                    right = bits(result) == bits(formulaQuotient(a[i], b[i])) || sameResult(result, ieee, true);
                 else
-                    ASSERT_TRUE(sameResult(result, ieee, true));
+                    right = sameResult(result, ieee, true);
+                ASSERT_TRUE(right) << a[i] << " / " << b[i] << " gave " << result << " (0x" << std::hex << bits(result) << ")";
             }
             ASSERT_TRUE(values.guardsIntact());
         }
@@ -208,52 +206,54 @@ TEST_P(SquareRoot, SpecialInputsAtEveryLayout)
             for (std::size_t i = 0; i < n; ++i)
             {
                 const float result = values.get(i);
-                SCOPED_TRACE(testing::Message() << "sqrt " << x[i] << " (0x" << std::hex << bits(x[i]) << ") gave 0x" << bits(result));
+                bool right;
                 if (x[i] < 0.0f)
-                    ASSERT_EQ(bits(result), 0xFFC00000u);
+                    right = bits(result) == 0xFFC00000u;
                 else if (std::isnan(x[i]))
-                    ASSERT_TRUE(std::isnan(result));
+                    right = std::isnan(result);
                 else if (std::fpclassify(x[i]) != FP_NORMAL)
-                    ASSERT_EQ(bits(result), bits(static_cast<float>(std::sqrt(static_cast<double>(x[i])))));
+                    right = bits(result) == bits(static_cast<float>(std::sqrt(static_cast<double>(x[i]))));
                 else
-                    ASSERT_LE(ulpError(result, std::sqrt(static_cast<double>(x[i]))), rootUlpBound);
+                    right = ulpError(result, std::sqrt(static_cast<double>(x[i]))) <= rootUlpBound;
+                ASSERT_TRUE(right) << "sqrt " << x[i] << " (0x" << std::hex << bits(x[i]) << ") gave 0x" << bits(result);
             }
             ASSERT_TRUE(values.guardsIntact());
         }
 }
 
-// A caller with every exception unmasked and its own flags set or clear: at every length (scalar
-// head, blocks, vector and scalar rest, each path on its own), negative inputs trap nowhere, and
-// MXCSR comes back with the caller's control bits, invalid and divide-by-zero flags.
-TEST_P(SquareRoot, CallersMxcsrSurvivesNegativeInputsWithExceptionsUnmasked)
+// A caller with every exception unmasked or masked, its own flags set or clear: at every length
+// (scalar head, blocks, vector and scalar rest, each path on its own), negative inputs trap nowhere
+// and raise no flag, and MXCSR comes back with the caller's control bits, invalid and
+// divide-by-zero flags.
+TEST_P(SquareRoot, CallersMxcsrSurvivesNegativeInputs)
 {
     const ScopedMxcsr restore;
-    for (const unsigned callerFlags : {0x0u, 0x5u}) // none, or invalid and divide-by-zero
-        for (const unsigned modes : {0x0000u, 0x8040u | 0x6000u}) // or flush-to-zero, denormals-are-zero, toward zero
-            for (std::size_t n = 1; n <= 70; ++n)
-                for (const std::size_t offset : {0, 4, 1})
+    // Exceptions unmasked or masked; flags none, or invalid and divide-by-zero; default modes, or
+    // flush-to-zero, denormals-are-zero and rounding toward zero.
+    for (const unsigned caller : {0x0000u, 0x0005u, 0xE040u, 0xE045u, 0x1F80u, 0x1F85u, 0xFFC0u, 0xFFC5u})
+        for (std::size_t n = 1; n <= 70; ++n)
+            for (const std::size_t offset : {0, 4, 1})
+            {
+                SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << offset << ", MXCSR 0x" << std::hex << caller);
+                GuardedFloats values(n, offset);
+                std::vector<float> x(n, 4.0f);
+                x[n / 2] = -1.0f;
+                x[n - 1] = -2.0f;
+                values.fill(x);
+                _mm_setcsr(caller);
+                const int status = build().sqrt(values.data(), static_cast<int>(n));
+                const unsigned after = _mm_getcsr();
+                _mm_setcsr(0x1F80u);
+                EXPECT_EQ(status, primStatus::sqrtOfNegative);
+                EXPECT_EQ(after & ~0x3Au, caller & ~0x3Au) << std::hex << after;
+                EXPECT_EQ(bits(values.get(n - 1)), 0xFFC00000u);
+                if (n >= 2)
                 {
-                    SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << offset << ", flags " << callerFlags << ", modes " << modes);
-                    GuardedFloats values(n, offset);
-                    std::vector<float> x(n, 4.0f);
-                    x[n / 2] = -1.0f;
-                    x[n - 1] = -2.0f;
-                    values.fill(x);
-                    const unsigned caller = modes | callerFlags; // all six masks clear
-                    _mm_setcsr(caller);
-                    const int status = build().sqrt(values.data(), static_cast<int>(n));
-                    const unsigned after = _mm_getcsr();
-                    _mm_setcsr(0x1F80u);
-                    EXPECT_EQ(status, primStatus::sqrtOfNegative);
-                    EXPECT_EQ(after & ~0x3Au, caller & ~0x3Au) << std::hex << after;
-                    EXPECT_EQ(bits(values.get(n - 1)), 0xFFC00000u);
-                    if (n >= 2)
-                    {
-                        EXPECT_LE(ulpError(values.get(0), 2.0), rootUlpBound);
-                    }
-                    if (HasFailure())
-                        return;
+                    EXPECT_LE(ulpError(values.get(0), 2.0), rootUlpBound);
                 }
+                if (HasFailure())
+                    return;
+            }
 }
 
 TEST_P(SquareRoot, WorkedValues)

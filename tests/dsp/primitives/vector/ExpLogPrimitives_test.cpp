@@ -191,8 +191,8 @@ TEST_P(ExpLog, LogarithmSplitsTheMantissaBelowSqrt2)
     EXPECT_EQ(bits(below), 0x3EB17214u);
 }
 
-// The warning names the kind of the first zero or negative element, however far into the array it
-// lies, and every element holds its result.
+// Status lnOfZero or lnOfNegative follows whichever of the two comes first, even past element 256,
+// and all 300 results are written.
 TEST_P(ExpLog, LogarithmWarnsAfterTheFirstSpecialElement)
 {
     const struct
