@@ -24,15 +24,14 @@ Reg estimatedQuotient(Reg a, Reg b)
     return Lanes::add(q0, Lanes::mul(q1, e));
 }
 
-// Lanes whose estimate cannot stand: a divisor that is zero, subnormal (infinite estimate), from
-// 1e36 on (estimate flushed to zero), infinite or NaN; or a quotient that is not finite, where an
-// infinite dividend or an overflow turned the correction into infinity minus infinity.
+// Lanes whose estimate cannot stand: a divisor from 1e36 on (estimate flushed to zero), or a
+// quotient that is not finite. The latter covers zero, subnormal, infinite and NaN divisors
+// (estimate infinite or zero), infinite dividends and overflow, which turn the correction into
+// infinity minus infinity or times zero.
 Reg untrustedLanes(Reg b, Reg q)
 {
-    const Reg magnitude = Lanes::clearSign(b);
-    const Reg outOfRange = Lanes::bitOr(Lanes::less(magnitude, Lanes::fromBits(smallestNormalBits)),
-                                        Lanes::notLess(magnitude, Lanes::fromBits(exactDivisionFromBits)));
-    return Lanes::bitOr(outOfRange, Lanes::notLess(Lanes::clearSign(q), Lanes::fromBits(exponentMask)));
+    return Lanes::bitOr(Lanes::notLess(Lanes::clearSign(b), Lanes::fromBits(exactDivisionFromBits)),
+                        Lanes::notLess(Lanes::clearSign(q), Lanes::fromBits(exponentMask)));
 }
 
 Reg nanLanes(Reg v)
@@ -40,40 +39,40 @@ Reg nanLanes(Reg v)
     return Lanes::bitAndNot(Lanes::equal(v, v), Lanes::fromBits(0xFFFFFFFFu));
 }
 
-// The rare lanes: IEEE quotients where the estimate fails, the default NaN for a NaN divisor, and
-// for a zero divisor (+0.0 and -0.0 alike) an infinity with the dividend's sign, or zeroByZeroBits
-// for a zero or NaN dividend. Returns whether a divisor was zero.
-[[gnu::noinline, gnu::cold]] bool divideExactly(const Reg a[2], const Reg b[2], Reg untrusted[2], Reg q[2])
+// One vector of the rare lanes: IEEE quotients where the estimate fails, the default NaN for a NaN
+// divisor, and for a zero divisor (+0.0 and -0.0 alike) an infinity with the dividend's sign, or
+// zeroByZeroBits for a zero or NaN dividend. Adds the zero divisors' lanes to zeros.
+Reg divideExactly(Reg a, Reg b, Reg untrusted, Reg q, int& zeros)
+{
+    const Reg exact = exactWholeGroup ? Lanes::fromBits(0xFFFFFFFFu) : untrusted;
+    const Reg zero = Lanes::equal(b, Lanes::zero());
+    zeros |= Lanes::signMask(zero);
+    // 1.0 in place of a zero divisor: no division by zero, so no flag and no trap.
+    const Reg quotient = Lanes::div(a, Lanes::select(zero, Lanes::broadcast(1.0f), b));
+    Reg result = Lanes::select(exact, quotient, q);
+    result = Lanes::select(nanLanes(b), Lanes::fromBits(defaultNanBits), result);
+    const Reg zeroOrNanDividend = Lanes::bitOr(Lanes::equal(a, Lanes::zero()), nanLanes(a));
+    const Reg signedInfinity = Lanes::bitOr(Lanes::fromBits(exponentMask), Lanes::bitAnd(a, Lanes::fromBits(signBit)));
+    return Lanes::select(zero, Lanes::select(zeroOrNanDividend, Lanes::fromBits(zeroByZeroBits), signedInfinity), result);
+}
+
+// Out of line and by value, so that the common path keeps everything in registers.
+[[gnu::noinline, gnu::cold]] bool divideTwoExactly(Reg a0, Reg a1, Reg b0, Reg b1, Reg& q0, Reg& q1)
 {
     int zeros = 0;
-    for (int v = 0; v < 2; ++v)
-    {
-        const Reg exact = exactWholeGroup ? Lanes::fromBits(0xFFFFFFFFu) : untrusted[v];
-        const Reg zero = Lanes::equal(b[v], Lanes::zero());
-        zeros |= Lanes::signMask(zero);
-        // 1.0 in place of a zero divisor: no division by zero, so no flag and no trap.
-        const Reg quotient = Lanes::div(a[v], Lanes::select(zero, Lanes::broadcast(1.0f), b[v]));
-        Reg result = Lanes::select(exact, quotient, q[v]);
-        result = Lanes::select(nanLanes(b[v]), Lanes::fromBits(defaultNanBits), result);
-        const Reg zeroOrNanDividend = Lanes::bitOr(Lanes::equal(a[v], Lanes::zero()), nanLanes(a[v]));
-        const Reg signedInfinity = Lanes::bitOr(Lanes::fromBits(exponentMask), Lanes::bitAnd(a[v], Lanes::fromBits(signBit)));
-        q[v] = Lanes::select(zero, Lanes::select(zeroOrNanDividend, Lanes::fromBits(zeroByZeroBits), signedInfinity), result);
-    }
+    q0 = divideExactly(a0, b0, untrustedLanes(b0, q0), q0, zeros);
+    q1 = divideExactly(a1, b1, untrustedLanes(b1, q1), q1, zeros);
     return zeros != 0;
 }
 
-// Two vectors of quotients; returns whether a divisor was zero.
-bool divideTwo(const Reg a[2], const Reg b[2], Reg q[2])
+// Two vectors of quotients; returns whether a divisor was zero. Inlined, so that its constants stay
+// in registers across a loop's blocks.
+[[gnu::always_inline]] inline bool divideTwo(Reg a0, Reg a1, Reg b0, Reg b1, Reg& q0, Reg& q1)
 {
-    Reg untrusted[2];
-    int special = 0;
-    for (int v = 0; v < 2; ++v)
-    {
-        q[v] = estimatedQuotient(a[v], b[v]);
-        untrusted[v] = untrustedLanes(b[v], q[v]);
-        special |= Lanes::signMask(untrusted[v]);
-    }
-    return special != 0 && divideExactly(a, b, untrusted, q);
+    q0 = estimatedQuotient(a0, b0);
+    q1 = estimatedQuotient(a1, b1);
+    const int special = Lanes::signMask(Lanes::bitOr(untrustedLanes(b0, q0), untrustedLanes(b1, q1)));
+    return special != 0 && divideTwoExactly(a0, a1, b0, b1, q0, q1);
 }
 
 constexpr std::size_t divisionBlock = 2 * Lanes::lanes;
@@ -86,12 +85,10 @@ bool dividePadded(const float* divisor, const float* dividend, float* dst, std::
         a[i] = b[i] = 1.0f;
     std::memcpy(b, divisor, count * sizeof(float));
     std::memcpy(a, dividend, count * sizeof(float));
-    const Reg as[2] = {Lanes::load(a), Lanes::load(a + Lanes::lanes)};
-    const Reg bs[2] = {Lanes::load(b), Lanes::load(b + Lanes::lanes)};
-    Reg qs[2];
-    const bool zero = divideTwo(as, bs, qs);
-    Lanes::store(q, qs[0]);
-    Lanes::store(q + Lanes::lanes, qs[1]);
+    Reg q0, q1;
+    const bool zero = divideTwo(Lanes::load(a), Lanes::load(a + Lanes::lanes), Lanes::load(b), Lanes::load(b + Lanes::lanes), q0, q1);
+    Lanes::store(q, q0);
+    Lanes::store(q + Lanes::lanes, q1);
     std::memcpy(dst, q, count * sizeof(float));
     return zero;
 }
@@ -102,19 +99,18 @@ bool divideBlocks(const float* divisor, const float* dividend, float* dst, std::
     bool zero = false;
     for (std::size_t i = from; i < to; i += divisionBlock)
     {
-        const Reg a[2] = {loadLanes<AlignedSources>(dividend + i), loadLanes<AlignedSources>(dividend + i + Lanes::lanes)};
-        const Reg b[2] = {loadLanes<AlignedSources>(divisor + i), loadLanes<AlignedSources>(divisor + i + Lanes::lanes)};
-        Reg q[2];
-        zero |= divideTwo(a, b, q);
+        Reg q0, q1;
+        zero |= divideTwo(loadLanes<AlignedSources>(dividend + i), loadLanes<AlignedSources>(dividend + i + Lanes::lanes),
+                          loadLanes<AlignedSources>(divisor + i), loadLanes<AlignedSources>(divisor + i + Lanes::lanes), q0, q1);
         if constexpr (AlignedDst)
         {
-            Lanes::store(dst + i, q[0]);
-            Lanes::store(dst + i + Lanes::lanes, q[1]);
+            Lanes::store(dst + i, q0);
+            Lanes::store(dst + i + Lanes::lanes, q1);
         }
         else
         {
-            Lanes::storeUnaligned(dst + i, q[0]);
-            Lanes::storeUnaligned(dst + i + Lanes::lanes, q[1]);
+            Lanes::storeUnaligned(dst + i, q0);
+            Lanes::storeUnaligned(dst + i + Lanes::lanes, q1);
         }
     }
     return zero;
