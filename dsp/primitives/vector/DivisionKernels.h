@@ -156,6 +156,7 @@ int vecDiv3(const float* divisor, const float* dividend, float* dst, int n)
 constexpr unsigned mxcsrExceptionMasks = 0x1F80;
 constexpr unsigned mxcsrFlagsButPrecision = 0x001F;
 constexpr unsigned mxcsrPrecision = 0x0020;
+constexpr unsigned mxcsrRounding = 0x6000;
 
 // The caller's MXCSR around a square root, on every way out: exceptions are masked inside, so that
 // the exact roots of negative values cannot trap. The caller gets its control bits and its own

@@ -43,7 +43,7 @@ constexpr std::uint32_t log2eBits = 0x3FB8AA3Bu;
 constexpr std::uint32_t minusLn2HighBits = 0xBF318000u; // -0.693359375: k times it is exact
 constexpr std::uint32_t ln2LowBits = 0x395E8083u;       // 2.12194442e-4 = 0.693359375 - ln 2
 
-// e^x: x = k ln 2 + r with |r| <= ln 2 / 2 under round-to-nearest, e^r from the (3,3) Pade
+// e^x: x = k ln 2 + r with |r| <= ln 2 / 2, e^r from the (3,3) Pade
 // approximant (error below 2^-30 there), and 2^k put in as exponent bits. x <= -87.3365021 gives +0.0, so no result is subnormal; from 87.0999985 on
 // the result is +infinity, a NaN input gives that NaN, quieted.
 __m128 expOfFour(__m128 x)
@@ -52,8 +52,7 @@ __m128 expOfFour(__m128 x)
     // As integers: every value above 87.0999985 with a clear sign bit, +infinity and positive NaNs.
     const __m128 high = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(x), integers(expHighBits)));
     const __m128 shifter = constant(roundingShifterBits);
-    // The sum rounds x log2 e to the integer k (in the caller's rounding mode, which keeps k within
-    // one of x log2 e), and k lands in the low mantissa bits of t.
+    // The sum rounds x log2 e to the nearest integer k, which lands in the low mantissa bits of t.
     const __m128 t = _mm_add_ps(_mm_mul_ps(x, constant(log2eBits)), shifter);
     const __m128i k = _mm_and_si128(_mm_castps_si128(t), integers(0xFFFFu));
     const __m128 scale = _mm_castsi128_ps(_mm_add_epi32(_mm_slli_epi32(k, 23), integers(0x3F800000u)));
@@ -73,21 +72,27 @@ __m128 expOfFour(__m128 x)
     return selectFour(high, highResult, _mm_andnot_ps(low, value));
 }
 
-// The flags of the arithmetic on lanes whose results are replaced (infinity minus infinity for an
-// infinite input, ...) must not reach the caller: its own flags come back as they were, only
-// inexact may be added.
-class ExpFlagScope
+// The exponential runs under round-to-nearest: a directed rounding moves k by one, where |r| reaches
+// ln 2 and the approximant is off by 14 ulp. The flags of the arithmetic on lanes whose results are
+// replaced (infinity minus infinity for an infinite input, ...) must not reach the caller either:
+// its rounding and its own flags come back as they were, only inexact may be added.
+class ExpFloatingPointScope
 {
 public:
-    ExpFlagScope() : entry(_mm_getcsr()) {}
-    ~ExpFlagScope()
+    ExpFloatingPointScope() : entry(_mm_getcsr())
     {
-        const unsigned current = _mm_getcsr();
-        if ((current & mxcsrFlagsButPrecision) != (entry & mxcsrFlagsButPrecision))
-            _mm_setcsr((current & ~mxcsrFlagsButPrecision) | (entry & mxcsrFlagsButPrecision));
+        if ((entry & mxcsrRounding) != 0)
+            _mm_setcsr(entry & ~mxcsrRounding);
     }
-    ExpFlagScope(const ExpFlagScope&) = delete;
-    ExpFlagScope& operator=(const ExpFlagScope&) = delete;
+    ~ExpFloatingPointScope()
+    {
+        constexpr unsigned callers = mxcsrFlagsButPrecision | mxcsrRounding;
+        const unsigned current = _mm_getcsr();
+        if ((current & callers) != (entry & callers))
+            _mm_setcsr((current & ~callers) | (entry & callers));
+    }
+    ExpFloatingPointScope(const ExpFloatingPointScope&) = delete;
+    ExpFloatingPointScope& operator=(const ExpFloatingPointScope&) = delete;
 
 private:
     unsigned entry;
@@ -95,7 +100,7 @@ private:
 
 void expKernel(const float* src, float* dst, std::size_t n)
 {
-    const ExpFlagScope flags;
+    const ExpFloatingPointScope scope;
     inGroupsOfFour(src, dst, n, [](__m128 x, std::size_t) { return expOfFour(x); });
 }
 

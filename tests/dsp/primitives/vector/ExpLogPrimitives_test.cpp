@@ -96,14 +96,17 @@ TEST_P(ExpLog, SquareRootOverItsWholeRange)
 TEST_P(ExpLog, ExponentialUnderDirectedRounding)
 {
     const ScopedMxcsr restore;
+    double worst = 0.0;
     for (const unsigned modes : {0x2000u, 0x4000u, 0x6000u, 0x8040u})
     {
         SCOPED_TRACE(testing::Message() << "MXCSR modes 0x" << std::hex << modes);
         _mm_setcsr(0x1F80u | modes);
         double (*const reference)(double) = [](double x) { return std::exp(x); };
-        worstOverRange(build().exp, 0x80000000u, 0xC2AEAC49u, reference, directedExpUlpBound);
-        worstOverRange(build().exp, 0x00000000u, 0x42AE3333u, reference, directedExpUlpBound);
+        worst = std::max({worst, worstOverRange(build().exp, 0x80000000u, 0xC2AEAC49u, reference, directedExpUlpBound),
+                          worstOverRange(build().exp, 0x00000000u, 0x42AE3333u, reference, directedExpUlpBound)});
     }
+    _mm_setcsr(0x1F80u);
+    RecordProperty("worstUlp", std::to_string(worst));
 }
 
 struct Worked

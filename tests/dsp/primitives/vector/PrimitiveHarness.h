@@ -211,19 +211,19 @@ inline double ulpError(float result, double reference)
     return std::fabs(static_cast<double>(result) - reference) / spacing;
 }
 
-// Accuracy of the approximating kernels in ulp, under round-to-nearest:
-// division: four roundings behind a correction whose truncation is below 2^-33;
+// Accuracy of the approximating kernels in ulp, under round-to-nearest; the worst errors measured
+// over every float of the range (MELVORA_EXHAUSTIVE_PRIMITIVES=1) are in brackets.
+// Division: four roundings behind a correction whose truncation is below 2^-33 [1.91, sampled].
 constexpr double divisionUlpBound = 2.0;
-// square root: one Newton step on the ~12-bit estimate leaves up to 1.5 e^2 (about 2^-22.4);
-constexpr double rootUlpBound = 4.0;
-// exponential: the Pade approximant's truncation is below 2^-30 for |r| <= ln 2 / 2, the reciprocal
-// after its Newton step about 2^-22, and seven roundings;
-constexpr double expUlpBound = 8.0;
-// logarithm: the series' truncation is below 2^-26, with a true division and nine roundings.
-constexpr double lnUlpBound = 4.0;
-// The exponential under directed rounding: k may move by one (|r| up to ln 2, where the approximant
-// is off by about 2^-24), and every rounding leans one way.
-constexpr double directedExpUlpBound = 16.0;
+// Square root: one Newton step on the ~12-bit estimate leaves up to 1.5 e^2, about 2^-22.4 [3.27].
+constexpr double rootUlpBound = 3.5;
+// Exponential: the Pade approximant's truncation below 2^-30 for |r| <= ln 2 / 2, a true division
+// and seven roundings [1.75].
+constexpr double expUlpBound = 2.0;
+// Logarithm: the series' truncation below 2^-26, a true division and nine roundings [2.84].
+constexpr double lnUlpBound = 3.0;
+// The exponential under a caller's directed rounding, which it sets aside for the call.
+constexpr double directedExpUlpBound = 2.0;
 
 // Restores the caller's MXCSR when a test leaves, whatever it set meanwhile.
 class ScopedMxcsr
