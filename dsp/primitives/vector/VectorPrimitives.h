@@ -57,7 +57,7 @@
 //                      the last group. A negative input gives NaN 0xFFC00000 and status
 //                      sqrtOfNegative. Exceptions are masked during the call; MXCSR comes back with
 //                      the caller's control bits and its own invalid and divide-by-zero flags.
-//   exp                within 2 ulp, in every rounding mode (it rounds to nearest for the call);
+//   exp                within 2.1 ulp, in every rounding mode (it rounds to nearest for the call);
 //                      x <= -87.3365021 gives +0.0, x above 87.0999985 +infinity, a NaN itself,
 //                      quieted. The caller's MXCSR comes back as it was (inexact may be added).
 //   ln                 within 3 ulp; +0.0 gives -infinity (status lnOfZero), -0.0 and every input

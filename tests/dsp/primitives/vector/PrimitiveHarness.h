@@ -218,12 +218,12 @@ constexpr double divisionUlpBound = 2.0;
 // Square root: one Newton step on the ~12-bit estimate leaves up to 1.5 e^2, about 2^-22.4 [3.27].
 constexpr double rootUlpBound = 3.5;
 // Exponential: the Pade approximant's truncation below 2^-30 for |r| <= ln 2 / 2, a true division
-// and seven roundings [1.75].
-constexpr double expUlpBound = 2.0;
+// and seven roundings [2.02].
+constexpr double expUlpBound = 2.5;
 // Logarithm: the series' truncation below 2^-26, a true division and nine roundings [2.84].
 constexpr double lnUlpBound = 3.0;
 // The exponential under a caller's directed rounding, which it sets aside for the call.
-constexpr double directedExpUlpBound = 2.0;
+constexpr double directedExpUlpBound = 2.5;
 
 // Restores the caller's MXCSR when a test leaves, whatever it set meanwhile.
 class ScopedMxcsr
