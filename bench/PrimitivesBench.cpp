@@ -4,6 +4,7 @@
 
 #include "PrimitiveComparison.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -40,6 +41,28 @@ const Operation operations[] = {
      [](const tvrfVectorTable& t, Operands& o, int n) { t.mulPacked(o.values.data(), o.rotations.data(), n / 2); }},
     {"WrapPhase", [](const PrimitiveBuild& b, Operands& o, int n) { b.wrapPhase(o.out.data(), o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.wrapPhase(o.out.data(), o.values.data(), n); }},
+    // Dividing by +-1 and taking roots of positive values keep the operands normal however often
+    // they repeat; the exponential starts from a fresh copy each time (the copy is timed on both
+    // sides), the logarithm's floor at 1 puts its results (0.99) back to 2.7 each time.
+    {"Div", [](const PrimitiveBuild& b, Operands& o, int n) { b.div(o.signs.data(), o.values.data(), n); },
+     [](const tvrfVectorTable& t, Operands& o, int n) { t.div(o.values.data(), o.signs.data(), n); }},
+    {"Sqrt", [](const PrimitiveBuild& b, Operands& o, int n) { b.sqrt(o.small.data(), n); },
+     [](const tvrfVectorTable& t, Operands& o, int n) { t.sqrt(o.small.data(), n); }},
+    {"Exp",
+     [](const PrimitiveBuild& b, Operands& o, int n) {
+         std::copy_n(o.values.begin(), n, o.out.begin());
+         b.exp(o.out.data(), n);
+     },
+     [](const tvrfVectorTable& t, Operands& o, int n) {
+         std::copy_n(o.values.begin(), n, o.out.begin());
+         t.exp(o.out.data(), n);
+     }},
+    {"LnFloor",
+     [](const PrimitiveBuild& b, Operands& o, int n) {
+         b.thresholdBelow(o.out.data(), n, 1.0f, 2.7f);
+         b.ln(o.out.data(), n);
+     },
+     [](const tvrfVectorTable& t, Operands& o, int n) { t.lnFloor(o.out.data(), 1.0f, 2.7f, n); }},
 };
 
 // One SSE2 build serves every level's table, so the build argument goes unused.

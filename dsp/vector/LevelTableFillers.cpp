@@ -160,6 +160,32 @@ void dotProduct(const float* a, const float* b, float* out, int n)
     B.dotProduct(a, b, n, out);
 }
 
+template <const PrimitiveBuild& B>
+void div(float* dst, const float* src, int n)
+{
+    B.div(src, dst, n);
+}
+
+template <const PrimitiveBuild& B>
+void sqrt(float* v, int n)
+{
+    B.sqrt(v, n);
+}
+
+template <const PrimitiveBuild& B>
+void exp(float* v, int n)
+{
+    B.exp(v, n);
+}
+
+// The entries' floor replaces NaN too, where the portable slot's comparison keeps it.
+template <const PrimitiveBuild& B>
+void lnFloor(float* v, float level, float value, int n)
+{
+    B.thresholdBelow(v, n, level, value);
+    B.ln(v, n);
+}
+
 template <const PrimitiveBuild& B, int Alignment, class Fft>
 void fillFrom(tvrfVectorTable& t)
 {
@@ -189,6 +215,10 @@ void fillFrom(tvrfVectorTable& t)
     t.rms = rms<B>;
     t.maxEvery = maxEvery<B>;
     t.dotProduct = dotProduct<B>;
+    t.div = div<B>;
+    t.sqrt = sqrt<B>;
+    t.exp = exp<B>;
+    t.lnFloor = lnFloor<B>;
 }
 } // namespace
 

@@ -39,6 +39,9 @@ struct AvxLanes
     static Reg max(Reg a, Reg b) { return _mm256_max_ps(a, b); }
     static Reg reciprocalEstimate(Reg a) { return _mm256_rcp_ps(a); }
     static int signMask(Reg a) { return _mm256_movemask_ps(a); }
+    // The division and square-root kernels' operations.
+    static Reg reciprocalSqrtEstimate(Reg a) { return _mm256_rsqrt_ps(a); }
+    static Reg sqrt(Reg a) { return _mm256_sqrt_ps(a); }
     // All four lanes of each half in which the mask has a lane set.
     static Reg groupsOfFour(int mask)
     {

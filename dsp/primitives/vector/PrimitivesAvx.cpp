@@ -30,6 +30,8 @@ using Lanes = AvxLanes;
 #include "dsp/primitives/vector/StatisticsKernels.h"
 #include "dsp/primitives/vector/ExtremeKernels.h"
 #include "dsp/primitives/vector/StatisticsEntries.h"
+#include "dsp/primitives/vector/DivisionKernels.h"
+#include "dsp/primitives/vector/ExpLogKernels.h"
 
 // dst = Op(a, b) over 2 * count floats.
 template <typename Op>

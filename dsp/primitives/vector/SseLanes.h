@@ -37,6 +37,9 @@ struct SseLanes
     static Reg max(Reg a, Reg b) { return _mm_max_ps(a, b); }
     static Reg reciprocalEstimate(Reg a) { return _mm_rcp_ps(a); }
     static int signMask(Reg a) { return _mm_movemask_ps(a); }
+    // The division and square-root kernels' operations.
+    static Reg reciprocalSqrtEstimate(Reg a) { return _mm_rsqrt_ps(a); }
+    static Reg sqrt(Reg a) { return _mm_sqrt_ps(a); }
     // All lanes when any lane of the mask is set: the register is one group of four.
     static Reg groupsOfFour(int mask) { return mask != 0 ? fromBits(0xFFFFFFFFu) : zero(); }
     // The real parts and the imaginary parts of the four complex values at src.

@@ -56,6 +56,27 @@
 //   max, min           the extreme alone, an element of the array
 //   maxEvery           dst[i] = src[i] where src[i] > dst[i]; otherwise dst[i] stays (NaN on either
 //                      side, equal values)
+//   div                values[i] /= divisor[i] (divisor may be values). The reciprocal estimate with
+//                      a correction, within 2 ulp; IEEE quotients where it cannot hold (divisors
+//                      subnormal, from 1e36 on, infinite; infinite dividends; overflow). A zero
+//                      divisor gives an infinity with the dividend's sign, or for a zero or NaN
+//                      dividend 0x7FBFFFFF (AVX) or 0x7FC00000 (SSE), and status divisionByZero; a NaN
+//                      divisor gives 0x7FC00000. The SSE builds divide every element of a group of
+//                      eight exactly when one needs it (groups: the elements before the destination's
+//                      16-byte boundary, then eights from it, then the rest), the AVX build that lane.
+//   sqrt               within 3.5 ulp from the estimate with a Newton step; groups of four vectors
+//                      that hold a zero, infinity, NaN, subnormal or negative value take the exact
+//                      root, as do the elements before the 32-byte (AVX) or 16-byte boundary and after
+//                      the last group. A negative input gives NaN 0xFFC00000 and status
+//                      sqrtOfNegative. Exceptions are masked during the call; MXCSR comes back with
+//                      the caller's control bits and its own invalid and divide-by-zero flags.
+//   exp                within 2.1 ulp, in every rounding mode (it rounds to nearest for the call);
+//                      x <= -87.3365021 gives +0.0, x above 87.0999985 +infinity, a NaN itself,
+//                      quieted. The caller's MXCSR comes back as it was (inexact may be added).
+//   ln                 within 3 ulp; +0.0 gives -infinity (status lnOfZero), -0.0 and every input
+//                      with the sign bit set NaN 0xFFC00000 (status lnOfNegative), the status after
+//                      the first such element; +infinity and NaN themselves, subnormal inputs their
+//                      true logarithm.
 
 // The entries of every set, one X each (see SetEntries.h); the calls name the bodies, which every
 // set compiles from PrimitiveEntries.h. An entry for every set is its line here and its body there.
@@ -92,7 +113,11 @@
       minIndexEntry(src, n, value, index), __VA_ARGS__)                                                               \
     X(max, vecMax, int, (const float* src, int n, float* value), maxEntry(src, n, value), __VA_ARGS__)                 \
     X(min, vecMin, int, (const float* src, int n, float* value), minEntry(src, n, value), __VA_ARGS__)                 \
-    X(maxEvery, vecMaxEvery, int, (const float* src, float* dst, int n), maxEveryEntry(src, dst, n), __VA_ARGS__)
+    X(maxEvery, vecMaxEvery, int, (const float* src, float* dst, int n), maxEveryEntry(src, dst, n), __VA_ARGS__) \
+    X(div, vecDiv, int, (const float* divisor, float* values, int n), vecDiv3(divisor, values, values, n), __VA_ARGS__)  \
+    X(sqrt, vecSqrt, int, (float* p, int n), sqrtEntry(p, n), __VA_ARGS__)                                              \
+    X(exp, vecExp, int, (float* p, int n), expEntry(p, n), __VA_ARGS__)                                                 \
+    X(ln, vecLn, int, (float* p, int n), lnEntry(p, n), __VA_ARGS__)
 
 // The entries of one set, for the vector table's fillers, the complex dispatch and tests.
 struct PrimitiveBuild

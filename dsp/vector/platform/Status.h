@@ -19,4 +19,9 @@ inline constexpr int badSize = -6;
 inline constexpr int nullPointer = -8;
 inline constexpr int noCpuid = 36;
 inline constexpr int cacheSizeUnknown = 37;
+// Warnings of the division, square root and logarithm: which special input the result holds.
+inline constexpr int sqrtOfNegative = 3;
+inline constexpr int divisionByZero = 6;
+inline constexpr int lnOfZero = 7;
+inline constexpr int lnOfNegative = 8;
 } // namespace primStatus

@@ -323,6 +323,63 @@ TEST_P(LevelTable, ReductionsBelowTheirMinimumLeaveTheOutput)
     table().rms(v, nullptr, 2); // must not write through the null output
 }
 
+// The approximating slots agree with the portable ones within a few ulp (the primitives' tests
+// state their accuracy); the logarithm floors first, NaN included.
+TEST_P(LevelTable, DivisionRootExponentialAndLogarithmSlots)
+{
+    constexpr int n = 67;
+    const std::vector<float> x = values(n, 8), y = values(n, 9);
+    std::vector<float> positive(n), exponent(n), floored(n);
+    for (int i = 0; i < n; ++i)
+    {
+        positive[i] = std::isfinite(x[i]) && x[i] != 0.0f ? std::fabs(x[i]) : 0.5f;
+        exponent[i] = std::isfinite(x[i]) ? std::fmod(x[i], 80.0f) : 1.0f;
+        floored[i] = x[i];
+    }
+    floored[3] = NAN;
+    floored[4] = -2.0f;
+    std::vector<float> divisor = y;
+    for (float& f : divisor)
+        if (! std::isfinite(f) || f == 0.0f)
+            f = 3.0f;
+
+    const auto expectClose = [](const std::vector<float>& result, const std::vector<float>& expected, const char* what) {
+        for (std::size_t i = 0; i < result.size(); ++i)
+            EXPECT_NEAR(result[i], expected[i], 5e-7 * std::fabs(expected[i]) + 1e-37) << what << " " << i;
+    };
+    std::vector<float> quotient = positive, expectedQuotient = positive;
+    table().div(quotient.data(), divisor.data(), n);
+    portable().div(expectedQuotient.data(), divisor.data(), n);
+    expectClose(quotient, expectedQuotient, "div");
+
+    std::vector<float> root = positive, expectedRoot = positive;
+    table().sqrt(root.data(), n);
+    portable().sqrt(expectedRoot.data(), n);
+    expectClose(root, expectedRoot, "sqrt");
+
+    std::vector<float> power = exponent, expectedPower = exponent;
+    table().exp(power.data(), n);
+    portable().exp(expectedPower.data(), n);
+    expectClose(power, expectedPower, "exp");
+
+    std::vector<float> logarithm = floored;
+    table().lnFloor(logarithm.data(), 1e-3f, 1e-3f, n);
+    for (int i = 0; i < n; ++i)
+    {
+        if (std::isnan(floored[i]) && GetParam() == cpuLevelSse2) // the portable slot keeps NaN
+        {
+            EXPECT_TRUE(std::isnan(logarithm[i])) << i;
+            continue;
+        }
+        const bool below = std::isnan(floored[i]) || floored[i] < 1e-3f;
+        const double expected = std::log(below ? 1e-3 : static_cast<double>(floored[i]));
+        if (std::isinf(expected))
+            EXPECT_EQ(logarithm[i], static_cast<float>(expected)) << i;
+        else
+            EXPECT_NEAR(logarithm[i], expected, 5e-7 * std::fabs(expected) + 1e-7) << i;
+    }
+}
+
 TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
 {
     const std::size_t alignment = GetParam() == cpuLevelAvx ? 32 : 16;

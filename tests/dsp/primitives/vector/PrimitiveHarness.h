@@ -10,6 +10,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -220,4 +221,41 @@ private:
 // MXCSR settings a caller may run under: the default, flush-to-zero with denormals-are-zero, and
 // each directed rounding (one of them with both flush modes as well).
 inline const unsigned callerControlWords[] = {0x1F80u, 0x9FC0u, 0x3F80u, 0x5F80u, 0x7F80u, 0xDFC0u};
+
+// How far a float result lies from a double reference, in units of the float spacing at the
+// reference (2^-149 below the normal range): the accuracy measure of the approximating kernels.
+inline double ulpError(float result, double reference)
+{
+    int exponent = 0;
+    std::frexp(reference, &exponent); // |reference| in [2^(exponent-1), 2^exponent)
+    const double spacing = std::ldexp(1.0, std::max(exponent - 24, -149));
+    return std::fabs(static_cast<double>(result) - reference) / spacing;
+}
+
+// Accuracy of the approximating kernels in ulp, under round-to-nearest; the worst errors measured
+// over every float of the range (MELVORA_EXHAUSTIVE_PRIMITIVES=1) are in brackets.
+// Division: four roundings behind a correction whose truncation is below 2^-33 [1.91, sampled].
+constexpr double divisionUlpBound = 2.0;
+// Square root: one Newton step on the ~12-bit estimate leaves up to 1.5 e^2, about 2^-22.4 [3.27].
+constexpr double rootUlpBound = 3.5;
+// Exponential: the Pade approximant's truncation below 2^-30 for |r| <= ln 2 / 2, a true division
+// and seven roundings [2.02].
+constexpr double expUlpBound = 2.5;
+// Logarithm: the series' truncation below 2^-26, a true division and nine roundings [2.84].
+constexpr double lnUlpBound = 3.0;
+// The exponential under a caller's directed rounding, which it sets aside for the call.
+constexpr double directedExpUlpBound = 2.5;
+
+// Restores the caller's MXCSR when a test leaves, whatever it set meanwhile.
+class ScopedMxcsr
+{
+public:
+    ScopedMxcsr() = default;
+    ScopedMxcsr(const ScopedMxcsr&) = delete;
+    ScopedMxcsr& operator=(const ScopedMxcsr&) = delete;
+    ~ScopedMxcsr() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved = _mm_getcsr();
+};
 } // namespace primitiveHarness
