@@ -1,0 +1,25 @@
+// The L23 build of the vector variant kernels, compiled for SSE2 alone: it serves levels 3 and 4. Every body and helper lives in an anonymous
+// namespace, so the linker can never hand this build's code to another one; only the lists'
+// kernels leave it.
+
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace l23Variants
+{
+namespace
+{
+struct BuildExit
+{
+};
+#include "dsp/primitives/variants/vector/VariantLanes.h"
+#include "dsp/primitives/variants/vector/MagnitudeBodies.h"
+} // namespace
+} // namespace l23Variants
+
+MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _L23, l23Variants)

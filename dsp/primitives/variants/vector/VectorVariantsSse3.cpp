@@ -1,0 +1,25 @@
+// The SSE3 build of the vector variant kernels. Every body and helper lives in an anonymous
+// namespace, so the linker can never hand this build's code to another one; only the lists'
+// kernels leave it.
+
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace sse3Variants
+{
+namespace
+{
+struct BuildExit
+{
+};
+#include "dsp/primitives/variants/vector/VariantLanes.h"
+#include "dsp/primitives/variants/vector/MagnitudeBodies.h"
+} // namespace
+} // namespace sse3Variants
+
+MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
