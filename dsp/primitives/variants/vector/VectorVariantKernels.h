@@ -24,6 +24,18 @@
 //   t = s r, w = (3 - r t) 0.5; below 2^-126 the correctly rounded root (so +0 for a zero sum). An
 //   infinite sum gives +inf, a NaN sum NaN.
 //   CF64 and F64 split: the correctly rounded root of the double sum (re re) + (im im).
+// Scaled integer magnitudes: round(sqrt(re^2 + im^2) 2^-sf) to nearest, ties to even, capped at
+// 32767 (16-bit results) or 2^31 - 1 (CI32), for every sf. The 16-bit results are exact whatever the
+// processor's estimate; sf >= 17 gives 0 everywhere, sf <= -15 gives 32767 for every pair but (0, 0).
+// The CI32 kernel works in double with the rounding mode set to nearest for the call (only the
+// rounding field is put back: flags it raised stay); sf >= 33 gives 0, sf <= -31 the cap.
+#define MELVORA_VARIANTS_FOUR_BUILDS(X, ...)                                                                          \
+    X(magnitudeKernel_CI16_Scaled, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
+      magnitudeCI16Scaled(src, dst, n, sf), __VA_ARGS__)                                                              \
+    X(magnitudeKernel_I16_Split_Scaled, void,                                                                         \
+      (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n, std::int32_t sf),            \
+      magnitudeSplitI16Scaled(re, im, dst, n, sf), __VA_ARGS__)
+
 #define MELVORA_VARIANTS_SSE_L23(X, ...)                                                                              \
     X(magnitudeKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                \
       magnitudeSplitF32(re, im, dst, n), __VA_ARGS__)                                                                 \
@@ -32,7 +44,9 @@
     X(magnitudeKernel_F64_Split, void, (const double* re, const double* im, double* dst, std::int32_t n),             \
       magnitudeSplitF64(re, im, dst, n), __VA_ARGS__)                                                                 \
     X(magnitudeKernel_CI16toF32, void, (const std::int16_t* src, float* dst, std::int32_t n),                         \
-      magnitudeCI16toF32(src, dst, n), __VA_ARGS__)
+      magnitudeCI16toF32(src, dst, n), __VA_ARGS__)                                                                   \
+    X(magnitudeKernel_CI32_Scaled, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t n, std::int32_t sf), \
+      magnitudeCI32Scaled(src, dst, n, sf), __VA_ARGS__)
 
 #define MELVORA_VARIANT_DECLARATION(name, result, parameters, call, suffix) result name##suffix parameters;
 
@@ -46,6 +60,10 @@
         return call;                                                                      \
     }
 
+MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _AVX)
+MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _SSE41)
+MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _SSE3)
+MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _L23)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _SSE3)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _L23)

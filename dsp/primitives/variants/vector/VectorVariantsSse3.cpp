@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,10 @@ struct BuildExit
 };
 #include "dsp/primitives/variants/vector/VariantLanes.h"
 #include "dsp/primitives/variants/vector/MagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace sse3Variants
 
+MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

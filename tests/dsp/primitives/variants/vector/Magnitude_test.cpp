@@ -55,10 +55,6 @@ using InterleavedF64 = void (*)(const double*, double*, std::int32_t);
 using SplitF64 = void (*)(const double*, const double*, double*, std::int32_t);
 using InterleavedI16 = void (*)(const std::int16_t*, float*, std::int32_t);
 
-#define MAGNITUDE_BUILDS(kernel)                                                                                        \
-    KernelCase<decltype(&kernel##_SSE41)>{#kernel, Build::sse41, kernel##_SSE41}, {#kernel, Build::sse3, kernel##_SSE3}, \
-        {#kernel, Build::l23, kernel##_L23}
-
 class SplitFloatMagnitude : public PerKernel<SplitF32>
 {
 };
@@ -127,7 +123,7 @@ TEST_P(SplitFloatMagnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(re.data(), im.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SplitFloatMagnitude, testing::ValuesIn({MAGNITUDE_BUILDS(magnitudeKernel_F32_Split)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, SplitFloatMagnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_F32_Split)}),
                          caseName<SplitF32>);
 
 class Int16Magnitude : public PerKernel<InterleavedI16>
@@ -174,7 +170,7 @@ TEST_P(Int16Magnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(pairs.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Int16Magnitude, testing::ValuesIn({MAGNITUDE_BUILDS(magnitudeKernel_CI16toF32)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, Int16Magnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_CI16toF32)}),
                          caseName<InterleavedI16>);
 
 // The double kernels: one correctly rounded root of the double sum, exact against std::sqrt.
@@ -211,7 +207,7 @@ TEST_P(InterleavedDoubleMagnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(pairs.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, InterleavedDoubleMagnitude, testing::ValuesIn({MAGNITUDE_BUILDS(magnitudeKernel_CF64)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, InterleavedDoubleMagnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_CF64)}),
                          caseName<InterleavedF64>);
 
 class SplitDoubleMagnitude : public PerKernel<SplitF64>
@@ -245,6 +241,6 @@ TEST_P(SplitDoubleMagnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(re.data(), im.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SplitDoubleMagnitude, testing::ValuesIn({MAGNITUDE_BUILDS(magnitudeKernel_F64_Split)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, SplitDoubleMagnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_F64_Split)}),
                          caseName<SplitF64>);
 } // namespace

@@ -114,21 +114,36 @@ inline std::size_t longestLength()
     return lengths().back();
 }
 
+// A kernel's rows, one per build it exists in.
+#define VARIANT_CASES_SSE_L23(kernel)                                                                 \
+    vectorVariantHarness::KernelCase<decltype(&kernel##_SSE41)>{#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, \
+        {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}, {#kernel, vectorVariantHarness::Build::l23, kernel##_L23}
+#define VARIANT_CASES_FOUR_BUILDS(kernel)                                                                                  \
+    vectorVariantHarness::KernelCase<decltype(&kernel##_AVX)>{#kernel, vectorVariantHarness::Build::avx, kernel##_AVX},    \
+        {#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}, \
+        {#kernel, vectorVariantHarness::Build::l23, kernel##_L23}
+#define VARIANT_CASES_AVX_SSE(kernel)                                                                                   \
+    vectorVariantHarness::KernelCase<decltype(&kernel##_AVX)>{#kernel, vectorVariantHarness::Build::avx, kernel##_AVX}, \
+        {#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}
+#define VARIANT_CASES_SSE(kernel)                                                                                           \
+    vectorVariantHarness::KernelCase<decltype(&kernel##_SSE41)>{#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, \
+        {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}
+
 struct Layout
 {
     std::size_t n;
-    std::size_t destinationOffset; // bytes past a 32-byte boundary
+    std::size_t destinationOffset; // bytes past a 32-byte boundary, below 16
     std::size_t sourceOffset;      // the same for every input array
 };
 
 // Runs `run(dst, layout)` for every length and every destination alignment of an element of Out
-// within 32 bytes (sources at another alignment each time), then asks `check(i, dst[i])` for every
-// element and looks at the guards. Stops at the first failure.
+// within 16 bytes, the kernels' vector width (sources at another alignment each time), then asks
+// `check(i, dst[i])` for every element and looks at the guards. Stops at the first failure.
 template <class Out, class Run, class Check>
 void forEveryLayout(std::size_t sourceElementBytes, Run run, Check check)
 {
     for (const std::size_t n : lengths())
-        for (std::size_t offset = 0; offset < 32; offset += sizeof(Out))
+        for (std::size_t offset = 0; offset < 16; offset += sizeof(Out))
         {
             const Layout layout{n, offset, (offset * 5 / sourceElementBytes + 1) * sourceElementBytes % 32};
             Guarded<Out> dst(n, offset);
