@@ -4,7 +4,7 @@
 // primitives, each in the builds its list names. Leaves: they check no argument, allocate nothing,
 // keep no state and return nothing unless said; any thread may run them at once on distinct
 // outputs. Only a processor with a build's instruction set may call its kernels; the L23 build is
-// SSE2 code (it serves levels 3 and 4). Builds of one kernel are the same code and give the same
+// the SSE3 code once more, under its own names. Builds of one kernel are the same code and give the same
 // bits; an _AVX kernel also clears the upper register halves before it returns. Counts are int32
 // and at least 1 unless said; pointers need the element's natural alignment, and no result depends
 // on alignment unless said. Arithmetic is in the caller's rounding mode unless said; MXCSR's
@@ -29,12 +29,21 @@
 // processor's estimate; sf >= 17 gives 0 everywhere, sf <= -15 gives 32767 for every pair but (0, 0).
 // The CI32 kernel works in double with the rounding mode set to nearest for the call (only the
 // rounding field is put back: flags it raised stay); sf >= 33 gives 0, sf <= -31 the cap.
+//
+// Phase of split floats: atan2(im, re) in [-pi, pi] by the vector primitives' method (rational
+// arctangent on [0, 1], reciprocal estimates with one Newton step, quadrants from the signs), in
+// blocks of four from element 0; a block with a real part of 1e36 or more, infinite, NaN or
+// subnormal divides exactly in all four lanes, and a quotient beyond the float range counts as the
+// largest float. Zero, infinite and NaN inputs take the table's values (a NaN comes out with its
+// sign cleared; (+-0, +-0) gives +0). On return MXCSR's invalid and underflow flags are clear.
 #define MELVORA_VARIANTS_FOUR_BUILDS(X, ...)                                                                          \
     X(magnitudeKernel_CI16_Scaled, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
       magnitudeCI16Scaled(src, dst, n, sf), __VA_ARGS__)                                                              \
     X(magnitudeKernel_I16_Split_Scaled, void,                                                                         \
       (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n, std::int32_t sf),            \
-      magnitudeSplitI16Scaled(re, im, dst, n, sf), __VA_ARGS__)
+      magnitudeSplitI16Scaled(re, im, dst, n, sf), __VA_ARGS__)                                                      \
+    X(phaseKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                    \
+      phaseSplitF32(re, im, dst, n), __VA_ARGS__)
 
 #define MELVORA_VARIANTS_SSE_L23(X, ...)                                                                              \
     X(magnitudeKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                \

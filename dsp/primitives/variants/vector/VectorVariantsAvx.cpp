@@ -25,6 +25,8 @@ struct BuildExit
 };
 #include "dsp/primitives/variants/vector/VariantLanes.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/PhaseMethod.h"
+#include "dsp/primitives/variants/vector/SplitPhaseBody.h"
 } // namespace
 } // namespace avxVariants
 

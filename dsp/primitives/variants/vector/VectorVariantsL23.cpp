@@ -1,4 +1,5 @@
-// The L23 build of the vector variant kernels, compiled for SSE2 alone: it serves levels 3 and 4. Every body and helper lives in an anonymous
+// The L23 build of the vector variant kernels, compiled like the SSE3 build: the same
+// code once more, under its own names. Every body and helper lives in an anonymous
 // namespace, so the linker can never hand this build's code to another one; only the lists'
 // kernels leave it.
 
@@ -21,6 +22,8 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/VariantLanes.h"
 #include "dsp/primitives/variants/vector/MagnitudeBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/PhaseMethod.h"
+#include "dsp/primitives/variants/vector/SplitPhaseBody.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace l23Variants

@@ -21,6 +21,8 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/VariantLanes.h"
 #include "dsp/primitives/variants/vector/MagnitudeBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/PhaseMethod.h"
+#include "dsp/primitives/variants/vector/SplitPhaseBody.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace sse41Variants
