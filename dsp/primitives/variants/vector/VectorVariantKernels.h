@@ -57,6 +57,105 @@
     X(magnitudeKernel_CI32_Scaled, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t n, std::int32_t sf), \
       magnitudeCI32Scaled(src, dst, n, sf), __VA_ARGS__)
 
+// Thresholds of real elements, by rule (x the element, L the level, V the value; integer levels
+// and values by value, the 16-bit ones in the low 16 bits of their argument; float ones through a
+// pointer, read once). Flag kernels: flag != 0 above, else below. In-place kernels work on one array.
+//   by flag      integers min(x, L) above, max(x, L) below; floats x < L ? x : L above, x > L ? x : L
+//                below (a NaN becomes L; an element equal to L, -0 against +0 too, becomes L)
+//   Below/Above  (I32) max(x, L) / min(x, L)
+//   BelowValue   integers x < L ? V : x; floats L <= x ? x : V (a NaN becomes V)
+//   AboveValue   integers x > L ? V : x; floats L < x ? V : x (a NaN stays)
+//   BelowAboveValue  below: x < lower (integers), not (lower <= x) (floats, so NaN is below);
+//                above: x > upper (integers), upper < x (floats); the result is the OR of the
+//                lower value where below, the upper value where above and x where neither, so with
+//                lower > upper an element between them gets both values' bits
+//   BelowAbs     integers x >= 0 ? max(x, L) : min(x, -L) with -L wrapping; floats |x| > L ? |x| : L
+//                with x's sign bit (a NaN gives L with its sign)
+//   AboveAbs     max(min(x, L), -L), integers with -L wrapping; floats m = x < L ? x : L, then
+//                m > -L ? m : -L with -L = 0 - L
+#define MELVORA_VARIANTS_AVX_SSE(X, ...)                                                                                  \
+    X(thresholdKernel_I16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
+      threshold16ByFlag(level, src, dst, count, flag), __VA_ARGS__)                                                       \
+    X(thresholdKernel_I16_BelowValue, void,                                                                               \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),            \
+      threshold16BelowValue(src, dst, count, level, value), __VA_ARGS__)                                                  \
+    X(thresholdKernel_I16_AboveValue, void,                                                                               \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),            \
+      threshold16AboveValue(src, dst, count, level, value), __VA_ARGS__)                                                  \
+    X(thresholdKernel_I16_BelowAboveValue, void,                                                                          \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,   \
+       std::int32_t upperLevel, std::int32_t upperValue),                                                                 \
+      threshold16TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                  \
+    X(thresholdKernel_I16_BelowAboveValueInPlace, void,                                                                   \
+      (std::int16_t* array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue, std::int32_t upperLevel, \
+       std::int32_t upperValue),                                                                                          \
+      threshold16TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)              \
+    X(thresholdKernel_I16_BelowAbs, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level), \
+      threshold16BelowAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+    X(thresholdKernel_I16_AboveAbs, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level), \
+      threshold16AboveAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+    X(thresholdKernel_I32_Below, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
+      threshold32Below(src, dst, count, level), __VA_ARGS__)                                                              \
+    X(thresholdKernel_I32_BelowInPlace, void, (std::int32_t* array, std::int32_t count, std::int32_t level),              \
+      threshold32Below(array, array, count, level), __VA_ARGS__)                                                          \
+    X(thresholdKernel_I32_Above, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
+      threshold32Above(src, dst, count, level), __VA_ARGS__)                                                              \
+    X(thresholdKernel_I32_AboveInPlace, void, (std::int32_t* array, std::int32_t count, std::int32_t level),              \
+      threshold32Above(array, array, count, level), __VA_ARGS__)                                                          \
+    X(thresholdKernel_I32_BelowAboveValue, void,                                                                          \
+      (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,   \
+       std::int32_t upperLevel, std::int32_t upperValue),                                                                 \
+      threshold32TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                  \
+    X(thresholdKernel_I32_BelowAboveValueInPlace, void,                                                                   \
+      (std::int32_t* array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue, std::int32_t upperLevel, \
+       std::int32_t upperValue),                                                                                          \
+      threshold32TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)              \
+    X(thresholdKernel_I32_BelowAbs, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
+      threshold32BelowAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+    X(thresholdKernel_I32_AboveAbs, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
+      threshold32AboveAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+    X(thresholdKernel_F32_BelowAboveValue, void,                                                                          \
+      (const float* src, float* dst, std::int32_t count, const float* lowerLevel, const float* lowerValue,                 \
+       const float* upperLevel, const float* upperValue),                                                                 \
+      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                \
+    X(thresholdKernel_F32_BelowAboveValueInPlace, void,                                                                   \
+      (float* array, std::int32_t count, const float* lowerLevel, const float* lowerValue, const float* upperLevel,       \
+       const float* upperValue),                                                                                          \
+      thresholdRealTwoSided<float>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)     \
+    X(thresholdKernel_F32_BelowAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
+      thresholdRealBelowAbs(src, dst, count, level), __VA_ARGS__)                                                         \
+    X(thresholdKernel_F64, void, (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag), \
+      thresholdRealByFlag(level, src, dst, count, flag), __VA_ARGS__)                                                     \
+    X(thresholdKernel_F64_InPlace, void, (const double* level, double* array, std::int32_t count, std::int32_t flag),     \
+      thresholdRealByFlag<double>(level, array, array, count, flag), __VA_ARGS__)                                         \
+    X(thresholdKernel_F64_BelowValue, void,                                                                               \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
+      thresholdRealBelowValue(src, dst, count, level, value), __VA_ARGS__)                                                \
+    X(thresholdKernel_F64_BelowValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
+      thresholdRealBelowValue<double>(array, array, count, level, value), __VA_ARGS__)                                    \
+    X(thresholdKernel_F64_AboveValue, void,                                                                               \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
+      thresholdRealAboveValue(src, dst, count, level, value), __VA_ARGS__)                                                \
+    X(thresholdKernel_F64_AboveValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
+      thresholdRealAboveValue<double>(array, array, count, level, value), __VA_ARGS__)                                    \
+    X(thresholdKernel_F64_BelowAboveValue, void,                                                                          \
+      (const double* src, double* dst, std::int32_t count, const double* lowerLevel, const double* lowerValue,            \
+       const double* upperLevel, const double* upperValue),                                                               \
+      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                \
+    X(thresholdKernel_F64_BelowAboveValueInPlace, void,                                                                   \
+      (double* array, std::int32_t count, const double* lowerLevel, const double* lowerValue, const double* upperLevel,   \
+       const double* upperValue),                                                                                         \
+      thresholdRealTwoSided<double>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)    \
+    X(thresholdKernel_F64_BelowAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
+      thresholdRealBelowAbs(src, dst, count, level), __VA_ARGS__)
+
+// The above-magnitude float kernels have no AVX member.
+#define MELVORA_VARIANTS_SSE(X, ...)                                                                                      \
+    X(thresholdKernel_F32_AboveAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
+      thresholdRealAboveAbs(src, dst, count, level), __VA_ARGS__)                                                         \
+    X(thresholdKernel_F64_AboveAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
+      thresholdRealAboveAbs(src, dst, count, level), __VA_ARGS__)
+
 #define MELVORA_VARIANT_DECLARATION(name, result, parameters, call, suffix) result name##suffix parameters;
 
 // Outside the build's anonymous namespace, so that only the kernel has external linkage; the
@@ -76,3 +175,8 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _L23)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _SSE3)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _L23)
+MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _AVX)
+MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
+MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)
+MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
+MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace avxVariants
 {
@@ -27,7 +28,9 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
 #include "dsp/primitives/variants/vector/PhaseMethod.h"
 #include "dsp/primitives/variants/vector/SplitPhaseBody.h"
+#include "dsp/primitives/variants/vector/ThresholdBodies.h"
 } // namespace
 } // namespace avxVariants
 
 MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace sse3Variants
 {
@@ -23,9 +24,12 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
 #include "dsp/primitives/variants/vector/PhaseMethod.h"
 #include "dsp/primitives/variants/vector/SplitPhaseBody.h"
+#include "dsp/primitives/variants/vector/ThresholdBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace sse3Variants
 
 MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

@@ -81,6 +81,13 @@ std::string caseName(const testing::TestParamInfo<KernelCase<Fn>>& info)
     return std::string(info.param.name) + "_" + buildName(info.param.build);
 }
 
+// For tables that hold a kernel more than once (other levels, other flags): the row's index too.
+template <class Fn>
+std::string indexedCaseName(const testing::TestParamInfo<KernelCase<Fn>>& info)
+{
+    return caseName(info) + "_" + std::to_string(info.index);
+}
+
 // A fixture parameter per kernel and build, skipped where this processor lacks the build's set.
 template <class Fn>
 class PerKernel : public testing::TestWithParam<KernelCase<Fn>>
