@@ -73,6 +73,24 @@
 //                with x's sign bit (a NaN gives L with its sign)
 //   AboveAbs     max(min(x, L), -L), integers with -L wrapping; floats m = x < L ? x : L, then
 //                m > -L ? m : -L with -L = 0 - L
+//
+// Magnitude thresholds of complex elements (interleaved, a count of complex elements; m = re re +
+// im im, exact for CI16, rounded in the element's format otherwise; L^2 likewise). The levels are
+// real: CI16 by value (low 16 bits), floats through a pointer; a replacement value is one complex
+// element through a pointer. An element on the level (m = L^2) is never touched.
+//   CI16, CF64 flags: != 0 above, 0 below; CF32 flags: 1 above, anything else below.
+//   value kernels: replaced when m < L^2 (below; a NaN m stays) or m > L^2 (CI16 above) or not
+//                m <= L^2 (float above; a NaN m is replaced)
+//   CI16 rescale: m > L^2 (above) or m < L^2 (below) selects; (0, 0) below becomes (L, 0); others
+//                get |c| f + k truncated, at most 32767, with c's sign, f = sqrt(L^2 / m) in double,
+//                k = 1.25e-11 above and 0.9999999999582077 below
+//   CF64 rescale: L^2 < m (above) or not (L^2 <= m) (below) selects; a zero becomes (L, im), the
+//                others (re f, im f) with f = sqrt(L^2 / m); a NaN m gives NaN parts below and stays above
+//   CF32 rescale: by groups (one element first when the source is 8 bytes past 16, then fours, a two,
+//                a one); a group without a selected element stays; in a touched group every element
+//                is multiplied by its (r h)(3 - (x r) r) with h = L/2, x = m if selected, else L^2 and
+//                r the estimate of 1/sqrt(x); below, a zero's real part becomes re + (h + h) and the
+//                other real parts get +0 added. The level must be positive with a normal square.
 #define MELVORA_VARIANTS_AVX_SSE(X, ...)                                                                                  \
     X(thresholdKernel_I16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
       threshold16ByFlag(level, src, dst, count, flag), __VA_ARGS__)                                                       \
@@ -147,7 +165,37 @@
        const double* upperValue),                                                                                         \
       thresholdRealTwoSided<double>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)    \
     X(thresholdKernel_F64_BelowAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
-      thresholdRealBelowAbs(src, dst, count, level), __VA_ARGS__)
+      thresholdRealBelowAbs(src, dst, count, level), __VA_ARGS__)                                                         \
+    X(thresholdKernel_CI16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
+      thresholdRescale16(level, src, dst, count, flag), __VA_ARGS__)                                                      \
+    X(thresholdKernel_CI16_BelowValue, void,                                                                              \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value),     \
+      thresholdValue16<false>(src, dst, count, level, value), __VA_ARGS__)                                                \
+    X(thresholdKernel_CI16_AboveValue, void,                                                                              \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value),     \
+      thresholdValue16<true>(src, dst, count, level, value), __VA_ARGS__)                                                 \
+    X(thresholdKernel_CF32, void, (const float* level, const float* src, float* dst, std::int32_t count, std::int32_t flag), \
+      thresholdRescale32(level, src, dst, count, flag), __VA_ARGS__)                                                      \
+    X(thresholdKernel_CF32_InPlace, void, (const float* level, float* array, std::int32_t count, std::int32_t flag),      \
+      thresholdRescale32(level, array, array, count, flag), __VA_ARGS__)                                                  \
+    X(thresholdKernel_CF32_BelowValue, void,                                                                              \
+      (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                         \
+      thresholdValue32<false>(src, dst, count, level, value), __VA_ARGS__)                                                \
+    X(thresholdKernel_CF32_AboveValue, void,                                                                              \
+      (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                         \
+      thresholdValue32<true>(src, dst, count, level, value), __VA_ARGS__)                                                 \
+    X(thresholdKernel_CF64, void, (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag), \
+      thresholdRescale64(level, src, dst, count, flag), __VA_ARGS__)                                                      \
+    X(thresholdKernel_CF64_BelowValue, void,                                                                              \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
+      thresholdValue64<false>(src, dst, count, level, value), __VA_ARGS__)                                                \
+    X(thresholdKernel_CF64_BelowValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
+      thresholdValue64<false>(array, array, count, level, value), __VA_ARGS__)                                            \
+    X(thresholdKernel_CF64_AboveValue, void,                                                                              \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
+      thresholdValue64<true>(src, dst, count, level, value), __VA_ARGS__)                                                 \
+    X(thresholdKernel_CF64_AboveValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
+      thresholdValue64<true>(array, array, count, level, value), __VA_ARGS__)
 
 // The above-magnitude float kernels have no AVX member.
 #define MELVORA_VARIANTS_SSE(X, ...)                                                                                      \

@@ -29,6 +29,7 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/PhaseMethod.h"
 #include "dsp/primitives/variants/vector/SplitPhaseBody.h"
 #include "dsp/primitives/variants/vector/ThresholdBodies.h"
+#include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
 } // namespace
 } // namespace avxVariants
 

@@ -25,6 +25,7 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/PhaseMethod.h"
 #include "dsp/primitives/variants/vector/SplitPhaseBody.h"
 #include "dsp/primitives/variants/vector/ThresholdBodies.h"
+#include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace sse3Variants
