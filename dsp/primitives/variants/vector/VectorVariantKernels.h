@@ -91,6 +91,19 @@
 //                is multiplied by its (r h)(3 - (x r) r) with h = L/2, x = m if selected, else L^2 and
 //                r the estimate of 1/sqrt(x); below, a zero's real part becomes re + (h + h) and the
 //                other real parts get +0 added. The level must be positive with a normal square.
+//
+// Norms (count unsigned, one result through a pointer; differences are a - b): largest absolute
+// value (Inf), sum of absolute values (L1), sum of squares (L2Sq).
+//   I16: exact; Inf of one vector an int32 from 0 to 32768 (32768 for an empty one), L1 of one
+//        vector the low 32 bits of the sum, everything else int64 (also the L1 of a difference,
+//        exact for every count)
+//   F32, F64: accumulators A and B from +0. F32 head: at an address a multiple of 4 but not of 16,
+//        with k = (16 - address mod 16) / 4 < count, elements 0 and 1 to lanes 0 and 1 of A (k = 2,
+//        3), then element 2 (k = 3) or 0 (k = 1) to lane 0 of A. F64 head: at an address 8 past 16,
+//        element 0 to lane 0 of A. Blocks of 8 (F32) or 4 (F64), the first half to A, the second
+//        to B; tails of 4 (F32), 2 and 1 to A. Missing lanes of a load hold +0 and take part.
+//        Sums: S = A + B, then (S0 + S2) + (S1 + S3), or S0 + S1. Maxima (p > q ? p : q): M =
+//        max(A, B), then max(max(M1, M3), max(M0, M2)), or max(M0, M1). Count 0 gives +0.
 #define MELVORA_VARIANTS_AVX_SSE(X, ...)                                                                                  \
     X(thresholdKernel_I16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
       threshold16ByFlag(level, src, dst, count, flag), __VA_ARGS__)                                                       \
@@ -195,7 +208,41 @@
       (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
       thresholdValue64<true>(src, dst, count, level, value), __VA_ARGS__)                                                 \
     X(thresholdKernel_CF64_AboveValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdValue64<true>(array, array, count, level, value), __VA_ARGS__)
+      thresholdValue64<true>(array, array, count, level, value), __VA_ARGS__) \
+    X(normInfKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result), \
+      normInf16(src, count, result), __VA_ARGS__) \
+    X(normL1Kernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result), \
+      normL1_16(src, count, result), __VA_ARGS__) \
+    X(normL2SqKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int64_t* result), \
+      normL2Sq16(src, count, result), __VA_ARGS__) \
+    X(normDiffInfKernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
+      normDiffInf16(a, b, count, result), __VA_ARGS__) \
+    X(normDiffL1Kernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
+      normDiffL1_16(a, b, count, result), __VA_ARGS__) \
+    X(normDiffL2SqKernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
+      normDiffL2Sq16(a, b, count, result), __VA_ARGS__) \
+    X(normInfKernel_F32, void, (const float* src, std::uint32_t count, float* result), \
+      (normOf<true, Contribution::magnitude, float>(src, nullptr, count, result)), __VA_ARGS__) \
+    X(normL1Kernel_F32, void, (const float* src, std::uint32_t count, float* result), \
+      (normOf<false, Contribution::magnitude, float>(src, nullptr, count, result)), __VA_ARGS__) \
+    X(normDiffInfKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
+      (normOf<true, Contribution::distance, float>(a, b, count, result)), __VA_ARGS__) \
+    X(normDiffL1Kernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
+      (normOf<false, Contribution::distance, float>(a, b, count, result)), __VA_ARGS__) \
+    X(normDiffL2SqKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
+      (normOf<false, Contribution::squaredDistance, float>(a, b, count, result)), __VA_ARGS__) \
+    X(normInfKernel_F64, void, (const double* src, std::uint32_t count, double* result), \
+      (normOf<true, Contribution::magnitude, double>(src, nullptr, count, result)), __VA_ARGS__) \
+    X(normL1Kernel_F64, void, (const double* src, std::uint32_t count, double* result), \
+      (normOf<false, Contribution::magnitude, double>(src, nullptr, count, result)), __VA_ARGS__) \
+    X(normL2SqKernel_F64, void, (const double* src, std::uint32_t count, double* result), \
+      (normOf<false, Contribution::square, double>(src, nullptr, count, result)), __VA_ARGS__) \
+    X(normDiffInfKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
+      (normOf<true, Contribution::distance, double>(a, b, count, result)), __VA_ARGS__) \
+    X(normDiffL1Kernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
+      (normOf<false, Contribution::distance, double>(a, b, count, result)), __VA_ARGS__) \
+    X(normDiffL2SqKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
+      (normOf<false, Contribution::squaredDistance, double>(a, b, count, result)), __VA_ARGS__)
 
 // The above-magnitude float kernels have no AVX member.
 #define MELVORA_VARIANTS_SSE(X, ...)                                                                                      \

@@ -30,6 +30,7 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/SplitPhaseBody.h"
 #include "dsp/primitives/variants/vector/ThresholdBodies.h"
 #include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
+#include "dsp/primitives/variants/vector/NormBodies.h"
 } // namespace
 } // namespace avxVariants
 

@@ -26,6 +26,7 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/SplitPhaseBody.h"
 #include "dsp/primitives/variants/vector/ThresholdBodies.h"
 #include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
+#include "dsp/primitives/variants/vector/NormBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace sse3Variants
