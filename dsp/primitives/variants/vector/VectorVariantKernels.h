@@ -245,11 +245,41 @@
       (normOf<false, Contribution::squaredDistance, double>(a, b, count, result)), __VA_ARGS__)
 
 // The above-magnitude float kernels have no AVX member.
+//
+// Sums into doubles (complex results (re, im)); counts of at least 1 unless said.
+//   sumKernel_F64: with bit 3 of the address set, element 0 into lane 0 of A; blocks of 8 into A, B,
+//       C, D by pairs, then A = (A + B) + (C + D); the rest into A by pairs, a single into lane 0;
+//       the result lane 1 + lane 0.
+//   sumKernel_CF64: with bit 3 set the pairs read straddle elements (re0 first into lane 1, each pair
+//       then (im k, re k+1), the last im at the end); pairs at a 16-byte boundary go in blocks of four
+//       into A, B, C, D, then A = (A + C) + (B + D), the rest into A; elsewhere every pair into A.
+//   sumKernel_CF32toCF64 (count int64, 0 allowed): every element widened; blocks of 4 into A, B, C, D,
+//       then A + C and B + D, then one each into A and B, a last into A; the result A + B.
+//   sumKernel_CF32toCF64_Chunked: floats one by one into lane 0 of X, the lanes swapped after each,
+//       until the address is 16-byte aligned; then chunks of 32768 floats and one of the rest (maybe
+//       none), each summed by the build's vecSumKernel into its even and odd sums, added widened.
+//   sumKernel_I16toF64, sumKernel_CI16toCF64 (count int64): the exact integer sums.
+// scaleToI32Kernel_F64, scaleToCI32Kernel_CF64: value 2^-sf with 2^-sf built from the exponent field
+//   1023 - sf limited to 0 .. 2047 (sf >= 1023: factor 0, sf <= -1024: +inf), capped at 2^31 - 1 (a
+//   NaN passes), then at -2^31 (a NaN becomes -2^31), converted in the caller's rounding mode.
 #define MELVORA_VARIANTS_SSE(X, ...)                                                                                      \
     X(thresholdKernel_F32_AboveAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
       thresholdRealAboveAbs(src, dst, count, level), __VA_ARGS__)                                                         \
     X(thresholdKernel_F64_AboveAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
-      thresholdRealAboveAbs(src, dst, count, level), __VA_ARGS__)
+      thresholdRealAboveAbs(src, dst, count, level), __VA_ARGS__)                                                         \
+    X(sumKernel_F64, void, (const double* src, std::int32_t count, double* result), sumF64(src, count, result), __VA_ARGS__) \
+    X(sumKernel_I16toF64, void, (const std::int16_t* src, double* result, std::int32_t count),                            \
+      sumI16toF64(src, result, count), __VA_ARGS__)                                                                       \
+    X(sumKernel_CI16toCF64, void, (const std::int16_t* src, double* result, std::int64_t count),                          \
+      sumCI16toCF64(src, result, count), __VA_ARGS__)                                                                     \
+    X(sumKernel_CF32toCF64_Chunked, void, (const float* src, std::int32_t count, double* result),                         \
+      sumCF32toCF64Chunked(src, count, result), __VA_ARGS__)                                                              \
+    X(sumKernel_CF32toCF64, void, (const float* src, std::int64_t count, double* result),                                 \
+      sumCF32toCF64(src, count, result), __VA_ARGS__)                                                                     \
+    X(sumKernel_CF64, void, (const double* src, std::int32_t count, double* result), sumCF64(src, count, result), __VA_ARGS__) \
+    X(scaleToI32Kernel_F64, std::int32_t, (const double* value, std::int32_t sf), scaleToI32(value, sf), __VA_ARGS__)      \
+    X(scaleToCI32Kernel_CF64, void, (const double* value, std::int32_t* result, std::int32_t sf),                         \
+      scaleToCI32(value, result, sf), __VA_ARGS__)
 
 #define MELVORA_VARIANT_DECLARATION(name, result, parameters, call, suffix) result name##suffix parameters;
 

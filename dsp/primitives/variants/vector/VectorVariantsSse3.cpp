@@ -3,6 +3,7 @@
 // kernels leave it.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/primitives/vector/SumDivideServices.h"
 
 #include <immintrin.h>
 
@@ -27,6 +28,10 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/ThresholdBodies.h"
 #include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
 #include "dsp/primitives/variants/vector/NormBodies.h"
+// This build's float-pair sums, for the chunked complex sum.
+constexpr auto floatPairSum = &vecSumKernel_SSE3;
+constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
+#include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace sse3Variants
