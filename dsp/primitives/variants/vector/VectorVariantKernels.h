@@ -281,6 +281,62 @@
     X(scaleToCI32Kernel_CF64, void, (const double* value, std::int32_t* result, std::int32_t sf),                         \
       scaleToCI32(value, result, sf), __VA_ARGS__)
 
+// Dot products sum a[i] b[i] without conjugation (a real a scales both parts of a complex b), count
+// int64, complex results (re, im), SSE3 build only. 16-bit inputs: exact 64-bit sums. Float and
+// scaled kernels add in double (single for the two CF32 results) in the order of their accumulators:
+//   F32F32toF64     blocks of 6: pairs to A, B, A; the rest to lane 0 of B; (A0 + B0) + (A1 + B1)
+//   F32CF32toCF64   bit 2 of a's address set: element 0 to A; blocks of 4 to A, B, A, B; rest to B
+//   CF32CF32toCF64, CF64CF64toCF64, CI32CI32toCI32  Srr, Sri, Sir, Sii in element order;
+//                   (Srr - Sii, Sri + Sir)
+//   F32CF32toCF32   pairs of elements to slots 0 and 1: b at 16: blocks of 12 to A, B, A, B, A, B; b at
+//                   8 past 16: element 0 to slot 0 of A, then blocks of 12 (a + 1 a multiple of 4)
+//                   or 6 (A, B, A); b elsewhere: blocks of 6; leftovers to slot 0 of A
+//   CF32CF32toCF32  R and I by slot (i - h) mod 2, the head (neither vector at 16, one 8 past 16) in
+//                   slot 0; after a head with a still not at 16 the mixed products change places
+//   F64F64toF64     both at 16: blocks of 8 to A, B, C, D by pairs, pairs then a single to A; else p
+//                   (b, or a when only a is 8-byte aligned): unaligned, all singles to lane 0 of A;
+//                   8 past 16, element 0 first; then blocks of 8 if the other is at 16, else of 6 (A,
+//                   B, C) and singles; (A + B) + (C + D), S0 + S1
+//   F64CF64toCF64   b at 16: blocks of 4 to A, B, C, D, else of 3 to C, D, C; rest to A
+//   I32I32toI32     blocks of 6 (A, B, A) while 12 remain, then singles to lane 0 of A
+//   I32CI32toCI32   blocks of 4 (A, B, A, B) while 8 remain, then the rest to A
+//   I16I32toI32     singles until a is at 16, blocks of 8 (A, B, A, B), singles
+// The scaled kernels multiply the sum by *factor: above 2^31 - 1 the cap, below -2^31 or NaN
+// -2^31, else the nearest integer, ties to even, whatever the caller's rounding mode (restored).
+#define MELVORA_VARIANTS_SSE3_ONLY(X, ...) \
+    X(dotProdKernel_F32F32toF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
+      dotF32F32toF64(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_F32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
+      dotF32CF32toCF64(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_CF32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
+      dotComplexRunning(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_F32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result), \
+      dotF32CF32toCF32(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_CF32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result), \
+      dotCF32CF32toCF32(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_F64F64toF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
+      dotF64F64(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_F64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
+      dotF64CF64(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_CF64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
+      dotComplexRunning(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_I32I32toI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
+      dotI32I32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+    X(dotProdKernel_I32CI32toCI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
+      dotI32CI32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+    X(dotProdKernel_CI32CI32toCI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
+      dotCI32CI32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+    X(dotProdKernel_I16I32toI32_Scaled, void, (const std::int16_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
+      dotI16I32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+    X(dotProdKernel_I16I16toI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
+      dotI16I16(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_I16I16toI64_NoHead, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
+      dotI16I16(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_I16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
+      dotI16CI16(a, b, count, result), __VA_ARGS__) \
+    X(dotProdKernel_CI16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
+      dotCI16CI16(a, b, count, result), __VA_ARGS__)
+
 #define MELVORA_VARIANT_DECLARATION(name, result, parameters, call, suffix) result name##suffix parameters;
 
 // Outside the build's anonymous namespace, so that only the kernel has external linkage; the
@@ -305,3 +361,4 @@ MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)
+MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DECLARATION, _SSE3)

@@ -32,6 +32,7 @@ struct BuildExit
 constexpr auto floatPairSum = &vecSumKernel_SSE3;
 constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/SumBodies.h"
+#include "dsp/primitives/variants/vector/DotProductBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 } // namespace
 } // namespace sse3Variants
@@ -40,3 +41,4 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
