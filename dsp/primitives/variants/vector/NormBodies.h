@@ -3,8 +3,8 @@
 //
 // 16-bit norms are exact integer arithmetic, so their loop order does not matter. Float norms fix
 // their order: two vector accumulators A and B from +0; the first vector's address decides the
-// head; blocks go half to A, half to B; tails go to A; a vector loaded for fewer elements than it
-// has lanes holds +0 in the others, and those lanes take part. Maxima are p > q ? p : q.
+// head; blocks go half to A, half to B; tails go to A; short loads pad with +0, which the sums and
+// maxima then meet like any value. Maxima are p > q ? p : q.
 
 // ---- 16-bit ----
 

@@ -427,8 +427,8 @@ TEST_P(RescaleF32Kernel, WorkedGroups)
         kernel().outOfPlace(&level, src.data(), dst.data(), 3, 0);
         if (offset == 8)
         {
-            // The first element forms a group of its own and stays; (0, 0) of the next group becomes
-            // about (0.5, 0), and -0 there turns +0.
+            // Element 0 is a one-element group that nothing selects, so it is copied as read; in the
+            // next group (0, 0) goes to about (0.5, 0) and the -0 real part beside it to +0.
             EXPECT_TRUE(samePair(&dst[0], {-0.0f, 0.9277f}));
             EXPECT_FALSE(std::signbit(dst[2]));
         }

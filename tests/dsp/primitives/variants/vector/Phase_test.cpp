@@ -173,8 +173,8 @@ TEST_P(SplitPhaseKernel, SpecialValuesAndQuadrants)
     EXPECT_NEAR(quarter[1], -std::numbers::pi / 4, 1e-6);
 }
 
-// A block with a zero real part in one lane and an infinite one in another; a real part of 1e36
-// makes its whole block divide exactly; the fifth element runs padded, and nothing past it is written.
+// Lanes of one block: 0 and inf as real parts side by side, 1e36 forcing exact division on its
+// neighbours; a length of 5 pads the last block and writes nothing after element 4.
 TEST_P(SplitPhaseKernel, BlocksDecideTogether)
 {
     const float inf = std::numeric_limits<float>::infinity();
