@@ -33,6 +33,8 @@ FLOORS = {
     "dsp/primitives/vector": [PLATFORM],
     "dsp/primitives/fft": [PLATFORM, "dsp/primitives/vector"],
     "dsp/primitives/variants": [PLATFORM, "dsp/primitives/fft"],
+    # The vector variants call the vector primitives' group division and float sum.
+    "dsp/primitives/variants/vector": [PLATFORM, "dsp/primitives/vector"],
     VECTOR: [PLATFORM, *PRIMITIVES],
     CONTAINERS: [PLATFORM, VECTOR],
     "dsp/engine": [PLATFORM, *PRIMITIVES, VECTOR, CONTAINERS],

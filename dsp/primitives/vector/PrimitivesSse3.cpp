@@ -4,6 +4,7 @@
 // function is instantiated here, so the linker can never hand this build's code to another one.
 // Only the list's entries (VectorPrimitives.h) leave it.
 
+#include "dsp/primitives/vector/SumDivideServices.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
@@ -32,7 +33,14 @@ using Lanes = SseLanes;
 #include "dsp/primitives/vector/StatisticsEntries.h"
 #include "dsp/primitives/vector/DivisionKernels.h"
 #include "dsp/primitives/vector/ExpLogKernels.h"
+#include "dsp/primitives/vector/SumDivideBodies.h"
 } // namespace
 } // namespace sse3Build
 
 MELVORA_DEFINE_VECTOR_PRIMITIVES(_SSE3, sse3Build, primitivesSse3, "SSE3")
+
+#define BUILD_SUFFIX SSE3
+#define BUILD_NAMESPACE sse3Build
+#include "dsp/primitives/vector/SumDivideEntries.h"
+#undef BUILD_NAMESPACE
+#undef BUILD_SUFFIX

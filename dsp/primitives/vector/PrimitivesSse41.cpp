@@ -3,6 +3,7 @@
 // function is instantiated here, so the linker can never hand this build's code to another one.
 // Only the list's entries (VectorPrimitives.h) leave it.
 
+#include "dsp/primitives/vector/SumDivideServices.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
@@ -31,7 +32,14 @@ using Lanes = SseLanes;
 #include "dsp/primitives/vector/StatisticsEntries.h"
 #include "dsp/primitives/vector/DivisionKernels.h"
 #include "dsp/primitives/vector/ExpLogKernels.h"
+#include "dsp/primitives/vector/SumDivideBodies.h"
 } // namespace
 } // namespace sse41Build
 
 MELVORA_DEFINE_VECTOR_PRIMITIVES(_SSE41, sse41Build, primitivesSse41, "SSE4.1")
+
+#define BUILD_SUFFIX SSE41
+#define BUILD_NAMESPACE sse41Build
+#include "dsp/primitives/vector/SumDivideEntries.h"
+#undef BUILD_NAMESPACE
+#undef BUILD_SUFFIX

@@ -110,6 +110,13 @@ if $primitives_archive; then
   defines PrimitivesAvx.cpp.o _Z13copyBytes_AVXPKvPvi
   defines PrimitivesAvx.cpp.o _Z9moveBytesPKvPvi
   defines MulAddPackedSse2.cpp.o _Z21tvrfMulAddPacked_SSE2PfPKfS1_i
+  # The group division and float-pair sums that the primitive variants call.
+  for symbol in _Z15divKernel_SSE41Dv4_fS_S_Ri _Z18vecSumKernel_SSE41RPKfl _Z26vecSumKernel_Aligned_SSE41RPKfl; do
+    defines PrimitivesSse41.cpp.o "$symbol"
+  done
+  for symbol in _Z14divKernel_SSE3Dv4_fS_S_Ri _Z17vecSumKernel_SSE3RPKfl _Z25vecSumKernel_Aligned_SSE3RPKfl; do
+    defines PrimitivesSse3.cpp.o "$symbol"
+  done
 fi
 
 weak=$("$objdump_tool" -t "$archive" | awk '$2 == "w" && $3 == "F" {print "  " $NF}')

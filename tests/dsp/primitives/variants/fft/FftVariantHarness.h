@@ -6,6 +6,7 @@
 
 #include "dsp/primitives/variants/fft/FftVariantTables.h"
 #include "dsp/vector/Dispatch.h"
+#include "tests/dsp/primitives/variants/GuardedArray.h"
 
 #include <gtest/gtest.h>
 
@@ -50,51 +51,9 @@ inline bool runnable(Build b)
             GTEST_SKIP() << "this processor cannot run the " << fftVariantHarness::buildName(build) << " build"; \
     } while (false)
 
-constexpr unsigned char guardByte = 0xA5;
-constexpr std::size_t guardBytes = 64;
-
-// count elements of T starting `offset` bytes past a 32-byte boundary, with guardBytes of a known
-// pattern on each side that the kernels must leave alone.
-template <class T>
-class Guarded
-{
-public:
-    Guarded(std::size_t count, std::size_t offset = 0) : size(count), storage(count * sizeof(T) + 2 * guardBytes + 64, guardByte)
-    {
-        auto base = reinterpret_cast<std::uintptr_t>(storage.data()) + guardBytes;
-        base = (base + 31) / 32 * 32 + offset;
-        start = reinterpret_cast<T*>(base);
-        std::memset(static_cast<void*>(start), 0, count * sizeof(T));
-    }
-
-    T* data() { return start; }
-    const T* data() const { return start; }
-    T& operator[](std::size_t i) { return start[i]; }
-    const T& operator[](std::size_t i) const { return start[i]; }
-    std::size_t count() const { return size; }
-
-    // Everything outside the elements still holds the guard pattern.
-    bool guardsIntact() const
-    {
-        const auto* first = reinterpret_cast<const unsigned char*>(start);
-        const auto* last = first + size * sizeof(T);
-        for (const unsigned char* p = storage.data(); p < first; ++p)
-            if (*p != guardByte)
-                return false;
-        for (const unsigned char* p = last; p < storage.data() + storage.size(); ++p)
-            if (*p != guardByte)
-                return false;
-        return true;
-    }
-
-    void fill(const std::vector<T>& values) { std::memcpy(static_cast<void*>(start), values.data(), size * sizeof(T)); }
-    std::vector<T> values() const { return std::vector<T>(start, start + size); }
-
-private:
-    std::size_t size;
-    std::vector<unsigned char> storage;
-    T* start;
-};
+using variantHarness::Guarded;
+using variantHarness::guardByte;
+using variantHarness::guardBytes;
 
 inline std::uint32_t reverseBits(std::uint32_t value, int bits)
 {

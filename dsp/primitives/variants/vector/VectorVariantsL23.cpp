@@ -1,0 +1,32 @@
+// The L23 build of the vector variant kernels, compiled like the SSE3 build: the same
+// code once more, under its own names. Every body and helper lives in an anonymous
+// namespace, so the linker can never hand this build's code to another one; only the lists'
+// kernels leave it.
+
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+
+#include <immintrin.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace l23Variants
+{
+namespace
+{
+struct BuildExit
+{
+};
+#include "dsp/primitives/variants/vector/VariantLanes.h"
+#include "dsp/primitives/variants/vector/MagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/PhaseMethod.h"
+#include "dsp/primitives/variants/vector/SplitPhaseBody.h"
+#include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+} // namespace
+} // namespace l23Variants
+
+MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _L23, l23Variants)
+MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _L23, l23Variants)

@@ -1,0 +1,44 @@
+// The SSE3 build of the vector variant kernels. Every body and helper lives in an anonymous
+// namespace, so the linker can never hand this build's code to another one; only the lists'
+// kernels leave it.
+
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/primitives/vector/SumDivideServices.h"
+
+#include <immintrin.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace sse3Variants
+{
+namespace
+{
+struct BuildExit
+{
+};
+#include "dsp/primitives/variants/vector/VariantLanes.h"
+#include "dsp/primitives/variants/vector/MagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/ScaledMagnitudeBodies.h"
+#include "dsp/primitives/variants/vector/PhaseMethod.h"
+#include "dsp/primitives/variants/vector/SplitPhaseBody.h"
+#include "dsp/primitives/variants/vector/ThresholdBodies.h"
+#include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
+#include "dsp/primitives/variants/vector/NormBodies.h"
+// This build's float-pair sums, for the chunked complex sum.
+constexpr auto floatPairSum = &vecSumKernel_SSE3;
+constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
+#include "dsp/primitives/variants/vector/SumBodies.h"
+#include "dsp/primitives/variants/vector/DotProductBodies.h"
+#include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+} // namespace
+} // namespace sse3Variants
+
+MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
