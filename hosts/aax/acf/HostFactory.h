@@ -5,49 +5,53 @@
 // query with success and a null factory makes construction throw acfNullFactory (a plain 32-bit
 // value, which the module's exports turn into a result code).
 
+#include "hosts/aax/acf/AcfRef.h"
 #include "hosts/aax/acf/HostIdentifiers.h"
 #include "hosts/aax/acf/HostInterfaces.h"
 
 class HostFactory
 {
 public:
-    explicit HostFactory(IACFUnknown* hostUnknown)
+    enum class OnNullFactory { Throw, Tolerate };
+
+    explicit HostFactory(IACFUnknown* hostUnknown, OnNullFactory onNull = OnNullFactory::Throw)
     {
         if (hostUnknown == nullptr)
             return;
         void* answer = nullptr;
         if (hostUnknown->QueryInterface(aax_host_id::componentFactory, &answer) != 0)
             return;
-        if (answer == nullptr)
+        mAnswered = true;
+        if (answer == nullptr && onNull == OnNullFactory::Throw)
             throw acfNullFactory;
-        mFactory = static_cast<IHostComponentFactory*>(answer);
+        mFactory = AcfRef<IHostComponentFactory>(static_cast<IHostComponentFactory*>(answer));
     }
-
-    ~HostFactory() { acfRelease(mFactory); }
 
     HostFactory(const HostFactory&) = delete;
     HostFactory& operator=(const HostFactory&) = delete;
 
-    bool Present() const noexcept { return mFactory != nullptr; }
-    IHostComponentFactory* Get() const noexcept { return mFactory; }
+    // The host answered the factory query with success (the factory may still be null, if tolerated).
+    bool Answered() const noexcept { return mAnswered; }
+    IHostComponentFactory* Get() const noexcept { return mFactory.Get(); }
 
-    // A new host object of the class, as the interface (one reference for the caller), or null. An
-    // object that comes with a failure code is released.
+    // A new host object of the class, as the interface, or null. An object that comes with a
+    // failure code is released.
     template <typename Interface>
-    Interface* Create(const AcfUid& classId, const AcfUid& iid) const
+    AcfRef<Interface> Create(const AcfUid& classId, const AcfUid& iid) const
     {
-        if (mFactory == nullptr)
-            return nullptr;
+        if (!mFactory)
+            return {};
         void* answer = nullptr;
         if (mFactory->CreateInstance(classId, nullptr, iid, &answer) != 0)
         {
             if (answer != nullptr)
                 static_cast<IACFUnknown*>(answer)->Release();
-            return nullptr;
+            return {};
         }
-        return static_cast<Interface*>(answer);
+        return AcfRef<Interface>(static_cast<Interface*>(answer));
     }
 
 private:
-    IHostComponentFactory* mFactory = nullptr;
+    AcfRef<IHostComponentFactory> mFactory;
+    bool mAnswered = false;
 };

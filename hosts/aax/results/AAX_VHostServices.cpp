@@ -11,24 +11,17 @@ AAX_VHostServices::AAX_VHostServices(IACFUnknown* hostUnknown)
     mAssertion = factory.Create<IHostAssertion>(aax_host_id::hostServicesClass, aax_host_id::assertion);
 }
 
-AAX_VHostServices::~AAX_VHostServices()
-{
-    acfRelease(mAssertion);
-    acfRelease(mFurther);
-    acfRelease(mTrace);
-}
-
 AAX_Result AAX_VHostServices::Assert(const char* file, std::int32_t line, const char* message, std::int32_t flags)
 {
-    return mAssertion == nullptr ? AAX_ERROR_NULL_OBJECT : mAssertion->Assert(file, line, message, flags);
+    return !mAssertion ? AAX_ERROR_NULL_OBJECT : mAssertion->Assert(file, line, message, flags);
 }
 
 AAX_Result AAX_VHostServices::Trace(std::int32_t priority, const char* text)
 {
-    return mTrace == nullptr ? AAX_ERROR_NULL_OBJECT : mTrace->Trace(priority, text);
+    return !mTrace ? AAX_ERROR_NULL_OBJECT : mTrace->Trace(priority, text);
 }
 
 AAX_Result AAX_VHostServices::FurtherService(AcfWord a, AcfWord b, AcfWord c)
 {
-    return mFurther == nullptr ? AAX_ERROR_UNIMPLEMENTED : mFurther->Slot5(a, b, c);
+    return !mFurther ? AAX_ERROR_UNIMPLEMENTED : mFurther->Slot5(a, b, c);
 }

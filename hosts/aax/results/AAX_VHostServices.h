@@ -4,6 +4,7 @@
 // assertions, each created through the host's component factory and null when the host has none.
 // The module holds at most one, installed at start-up (AAX_HostReporting.h).
 
+#include "hosts/aax/acf/AcfRef.h"
 #include "hosts/aax/acf/HostInterfaces.h"
 #include "hosts/aax/results/AAX_Results.h"
 
@@ -22,7 +23,6 @@ public:
     // Throws acfNullFactory (a plain 32-bit value) when the host answers its factory query with
     // success and a null factory; a null unknown or a refused query gives a wrapper holding nothing.
     explicit AAX_VHostServices(IACFUnknown* hostUnknown);
-    ~AAX_VHostServices() override;
 
     AAX_VHostServices(const AAX_VHostServices&) = delete;
     AAX_VHostServices& operator=(const AAX_VHostServices&) = delete;
@@ -32,7 +32,8 @@ public:
     AAX_Result FurtherService(AcfWord, AcfWord, AcfWord) override;
 
 private:
-    IHostTrace* mTrace = nullptr;
-    IHostFurtherServices* mFurther = nullptr;
-    IHostAssertion* mAssertion = nullptr;
+    // Released in reverse order when the wrapper goes.
+    AcfRef<IHostTrace> mTrace;
+    AcfRef<IHostFurtherServices> mFurther;
+    AcfRef<IHostAssertion> mAssertion;
 };
