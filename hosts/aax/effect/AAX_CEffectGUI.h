@@ -46,6 +46,8 @@ public:
     AAX_IACFEffectParameters* EffectParameters() const noexcept { return mEffectParameters; }
     void* ViewContainerHandle() const;
     std::int32_t ViewContainerKind() const;
+    // The host's window wrapper while one is set, else null.
+    AAX_VViewContainer* ViewContainer() const noexcept { return mViewContainer.get(); }
     AAX_VController* Controller() const noexcept { return mController.get(); }
     AAX_VTransport* Transport() const noexcept { return mTransport.get(); }
 

@@ -1,5 +1,7 @@
 #include "hosts/aax/effect/AAX_CEffectParameters.h"
 
+#include "hosts/aax/acf/AcfRef.h"
+#include "hosts/aax/acf/HostIdentifiers.h"
 #include "hosts/aax/results/AAX_HostReporting.h"
 #include "hosts/aax/results/AAX_Results.h"
 #include "hosts/aax/runtime/AAX_VAutomationDelegate.h"
@@ -336,7 +338,7 @@ AcfResult AAX_CEffectParameters::ApplyNormalizedValue(const char* identifier, do
     parameter->CommitNormalizedValue(value);
     const auto result = mPacketDispatcher.MarkPacketsDirty(identifier, true);
     if (before != value)
-        mChangeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(mChangeCount) + 1u); // wraps, as a counter
+        mChangeCount.fetch_add(1); // wraps negative after 2^31 changes, as a counter
     return result;
 }
 
@@ -559,8 +561,8 @@ AcfResult AAX_CEffectParameters::CompareChunk(const AAX_ChunkRecord* record, boo
 
 AcfResult AAX_CEffectParameters::ChangeCount(std::int32_t* count) const
 {
-    if (mChangeCount >= 0)
-        *count = mChangeCount;
+    if (const auto changes = mChangeCount.load(); changes >= 0)
+        *count = changes;
     return AAX_SUCCESS;
 }
 
@@ -592,9 +594,11 @@ AcfResult AAX_CEffectParameters::CurveRange(std::uint32_t, float*, float*, float
 
 AcfResult AAX_CEffectParameters::FillPageTable(std::uint32_t first, std::uint32_t second, AcfWord, IACFUnknown* pageTable)
 {
-    AAX_VPageTable table(pageTable);
-    if (!table.IsSupported())
+    // The hook runs only when the host's object is a page table (its first interface).
+    const auto hostTable = AcfRef<IHostPageTable1>::Query(pageTable, aax_host_id::pageTable1);
+    if (!hostTable)
         return AAX_SUCCESS;
+    AAX_VPageTable table(pageTable);
     return PageTableHook(first, second, &table);
 }
 

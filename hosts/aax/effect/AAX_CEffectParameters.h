@@ -20,6 +20,7 @@
 #include "hosts/aax/effect/AAX_CParameterRegistry.h"
 #include "hosts/aax/effect/AAX_IACFEffectParameters.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -119,7 +120,7 @@ private:
     // Whether every entry that ReadChunk would apply holds a usable value.
     bool ControlsChunkValuesUsable();
 
-    std::int32_t mChangeCount = 0;
+    std::atomic<std::int32_t> mChangeCount{0}; // written by the host's commits, read on any thread
     std::int32_t mCachedChunkSize = 0;
     AAX_CChunkDataParser mChunkParser;
     std::int32_t mNumChunkedParameters = 0;

@@ -1,7 +1,7 @@
 #include "hosts/aax/effect/AAX_CPacketDispatcher.h"
 
 #include "hosts/aax/results/AAX_Results.h"
-#include "hosts/aax/AAX_VController.h"
+#include "hosts/aax/runtime/AAX_RuntimeInterfaces.h"
 #include "hosts/aax/effect/AAX_CEffectParameters.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "hosts/aax/effect/AAX_CParameter.h"
 
 #include "hosts/aax/results/AAX_HostReporting.h"
-#include "hosts/aax/AAX_VAutomationDelegate.h"
+#include "hosts/aax/runtime/AAX_RuntimeInterfaces.h"
 
 #include <algorithm>
 #include <cmath>

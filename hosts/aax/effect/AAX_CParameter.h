@@ -12,6 +12,7 @@
 #include "hosts/aax/effect/AAX_IParameter.h"
 #include "hosts/aax/effect/AAX_ITaperDelegate.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -106,7 +107,7 @@ private:
     std::unique_ptr<AAX_ITaperDelegate<float>> taper;
     std::unique_ptr<AAX_IDisplayDelegate<float>> display;
     AAX_IAutomationDelegate* automation = nullptr;
-    bool forceCommit = true; // the next commit stores and reports even an unchanged value
+    std::atomic<bool> forceCommit{true}; // the next commit stores and reports even an unchanged value
     AAX_CParameterValue<float> value;
     float defaultValue;
 };

@@ -10,9 +10,14 @@ AAX_CParameterValue<float>::AAX_CParameterValue(const char* identifierText, floa
     SetIdentifier(identifierText);
 }
 
+AAX_CParameterValue<float>::AAX_CParameterValue(const AAX_CParameterValue& other) : value(other.Get())
+{
+    std::memcpy(identifier, other.identifier, sizeof identifier);
+}
+
 bool AAX_CParameterValue<float>::GetValueAsFloat(float* out) const
 {
-    *out = value;
+    *out = Get();
     return true;
 }
 
