@@ -78,19 +78,21 @@ struct IHostEffectDescriptor2 : IHostEffectDescriptor1
     virtual AcfResult Slot11(AcfWord, AcfWord, AcfWord, AcfWord) = 0;             // 11
 };
 
+// The fields that an algorithm component declares (HostProcessing.h says what each field holds
+// when the host calls the component's process procedure); field indices are the component's own.
 struct IHostComponentDescriptor1 : IACFUnknown
 {
     virtual AcfResult Slot3() = 0;                                                 // 3
     virtual AcfResult Slot4(AcfWord, AcfWord) = 0;                                 // 4
-    virtual AcfResult Slot5(AcfWord) = 0;                                          // 5
-    virtual AcfResult Slot6(AcfWord) = 0;                                          // 6
-    virtual AcfResult Slot7(AcfWord) = 0;                                          // 7
+    virtual AcfResult AddAudioIn(AcfWord field) = 0;                               // 5
+    virtual AcfResult AddAudioOut(AcfWord field) = 0;                              // 6
+    virtual AcfResult AddAudioBufferLength(AcfWord field) = 0;                     // 7
     virtual AcfResult Slot8(AcfWord) = 0;                                          // 8
     virtual AcfResult Slot9(AcfWord) = 0;                                          // 9
-    virtual AcfResult Slot10(AcfWord) = 0;                                         // 10
-    virtual AcfResult Slot11(AcfWord, AcfWord, AcfWord) = 0;                       // 11
-    virtual AcfResult Slot12(AcfWord, AcfWord, AcfWord) = 0;                       // 12
-    virtual AcfResult Slot13(AcfWord, AcfWord, AcfWord) = 0;                       // 13
+    virtual AcfResult AddSampleRate(AcfWord field) = 0;                            // 10
+    virtual AcfResult AddPrivateData(AcfWord field, AcfWord sizeInBytes, AcfWord options) = 0;  // 11
+    virtual AcfResult AddDataInPort(AcfWord field, AcfWord packetSize, AcfWord options) = 0;    // 12
+    virtual AcfResult AddMidiNode(AcfWord field, AcfWord nodeType, AcfWord channelMask) = 0;    // 13
     virtual AcfResult Slot14(AcfWord, AcfWord) = 0;                                // 14
     virtual AcfResult Slot15(AcfWord, AcfWord, AcfWord, AcfWord) = 0;             // 15
     virtual AcfResult AddNativeProcessProc(AcfProcedure process, IACFUnknown* propertyMap, AcfProcedure initialisation,
@@ -98,7 +100,7 @@ struct IHostComponentDescriptor1 : IACFUnknown
     virtual AcfResult AddTIProcessProc(const char* libraryFile, const char* processName, IACFUnknown* propertyMap,
                                        const char* initialisationName, const char* backgroundName,
                                        std::uint32_t* outProcedureId) = 0;         // 17
-    virtual AcfResult Slot18(AcfWord, AcfWord, AcfWord) = 0;                       // 18
+    virtual AcfResult AddMeters(AcfWord field, AcfWord meterIds, AcfWord meterCount) = 0;      // 18
 };
 struct IHostComponentDescriptor2 : IHostComponentDescriptor1
 {

@@ -47,6 +47,9 @@ public:
     virtual IACFUnknown* HostObject() const = 0;
 };
 
+// Slots 2, 3, 4, 7, 8, 9, 10 and 13 declare the fields of the component's context, in the host's
+// order of IHostComponentDescriptor1 (audio in, audio out, buffer length, sample rate, private data,
+// data-in port, MIDI node, meters); HostProcessing.h says what each field holds.
 class AAX_IComponentDescriptor
 {
 public:

@@ -89,7 +89,8 @@ AAX_IPageTable* AAX_VController::Slot25(AcfWord a, AcfWord b, AcfWord c, AcfWord
     if (!mPageTableService1)
         return nullptr;
     AcfRef<IHostPageTable2> table = CreateHostPageTable();
-    return WrapFilled(mPageTableService1->Slot3(a, b, c, d, e, table.Get()), std::move(table));
+    const AcfResult filled = mPageTableService1->Slot3(a, b, c, d, e, table.Get());
+    return WrapFilled(filled, std::move(table));
 }
 
 AAX_IPageTable* AAX_VController::Slot26(AcfWord a, AcfWord b, AcfWord c, AcfWord d)
@@ -97,7 +98,8 @@ AAX_IPageTable* AAX_VController::Slot26(AcfWord a, AcfWord b, AcfWord c, AcfWord
     if (!mPageTableService1)
         return nullptr;
     AcfRef<IHostPageTable2> table = CreateHostPageTable();
-    return WrapFilled(mPageTableService1->Slot4(a, b, c, d, table.Get()), std::move(table));
+    const AcfResult filled = mPageTableService1->Slot4(a, b, c, d, table.Get());
+    return WrapFilled(filled, std::move(table));
 }
 
 AAX_IPageTable* AAX_VController::Slot27(AcfWord a, AcfWord b, AcfWord c, AcfWord d, AcfWord e, AcfWord f, AcfWord g)
@@ -105,7 +107,8 @@ AAX_IPageTable* AAX_VController::Slot27(AcfWord a, AcfWord b, AcfWord c, AcfWord
     if (!mPageTableService2)
         return nullptr;
     AcfRef<IHostPageTable2> table = CreateHostPageTable();
-    return WrapFilled(mPageTableService2->Slot5(a, b, c, d, e, f, g, table.Get()), std::move(table));
+    const AcfResult filled = mPageTableService2->Slot5(a, b, c, d, e, f, g, table.Get());
+    return WrapFilled(filled, std::move(table));
 }
 
 AAX_IPageTable* AAX_VController::Slot28(AcfWord a, AcfWord b, AcfWord c, AcfWord d, AcfWord e)
@@ -113,5 +116,6 @@ AAX_IPageTable* AAX_VController::Slot28(AcfWord a, AcfWord b, AcfWord c, AcfWord
     if (!mPageTableService2)
         return nullptr;
     AcfRef<IHostPageTable2> table = CreateHostPageTable();
-    return WrapFilled(mPageTableService2->Slot6(a, b, c, d, e, table.Get()), std::move(table));
+    const AcfResult filled = mPageTableService2->Slot6(a, b, c, d, e, table.Get());
+    return WrapFilled(filled, std::move(table));
 }
