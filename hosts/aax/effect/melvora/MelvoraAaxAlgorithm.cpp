@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-void MelvoraAaxProcess(MelvoraAaxContext* const instances[], const void* instancesEnd) noexcept
+void MelvoraAaxProcess(void* const instances[], const void* instancesEnd) noexcept
 {
-    for (auto* const* instance = instances; instance < static_cast<MelvoraAaxContext* const*>(instancesEnd); ++instance)
+    for (auto* const* instance = instances; instance < static_cast<void* const*>(instancesEnd); ++instance)
     {
-        const auto& context = **instance;
+        const auto& context = *static_cast<const MelvoraAaxContext*>(*instance);
         if (context.effect != nullptr && *context.effect != nullptr)
         {
             (*context.effect)->process(context);

@@ -18,8 +18,8 @@ AAX_Result describeComponent(AAX_IComponentDescriptor& component)
     component.Slot2(Field::audioInputs);
     component.Slot3(Field::audioOutputs);
     component.Slot4(Field::bufferLength);
-    component.Slot9(Field::masterBypass, sizeof(std::int32_t), dataInPort);
-    component.Slot9(Field::instance, sizeof(MelvoraAaxEffectParameters*), dataInPort);
+    component.Slot9(Field::masterBypass, sizeof(float), 0);
+    component.Slot9(Field::instance, sizeof(MelvoraAaxEffectParameters*), 0);
 
     auto* properties = component.NewPropertyMap();
     if (properties == nullptr)

@@ -119,10 +119,23 @@ AcfResult MelvoraAaxEffectParameters::InitHook()
     processor->prepareToPlay(sampleRate, maximumBlockSize);
     controller->ReportLatency(processor->getLatencySamples());
 
+    postInstance();
+    return AAX_SUCCESS;
+}
+
+void MelvoraAaxEffectParameters::postInstance()
+{
     // The algorithm finds this instance through its context: the host copies the packet there.
     const auto* self = this;
-    controller->PostPacket(instanceField, &self, sizeof self);
-    return AAX_SUCCESS;
+    if (auto* controller = Controller())
+        controller->PostPacket(instanceField, &self, sizeof self);
+}
+
+AcfResult MelvoraAaxEffectParameters::PostParameterPackets()
+{
+    const auto result = AAX_CEffectParameters::PostParameterPackets();
+    postInstance();
+    return result;
 }
 
 AcfResult MelvoraAaxEffectParameters::DetachHost()
@@ -259,7 +272,7 @@ AcfResult MelvoraAaxEffectParameters::CompareChunk(const AAX_ChunkRecord* record
 void MelvoraAaxEffectParameters::process(const MelvoraAaxContext& context) noexcept
 {
     const auto length = context.length != nullptr ? std::max(*context.length, 0) : 0;
-    const bool bypass = context.bypass != nullptr ? *context.bypass != 0 : bypassed.load();
+    const bool bypass = context.bypass != nullptr ? *context.bypass >= 0.5f : bypassed.load();
     for (int start = 0; start < length; start += maximumBlockSize)
     {
         const int samples = std::min(maximumBlockSize, length - start);

@@ -41,6 +41,7 @@ public:
     AcfResult NonDelegatingQueryInterface(const AcfUid& iid, void** out) override;
     AcfResult DetachHost() override;
     AcfResult ApplyNormalizedValue(const char* identifier, double value, std::int32_t flag) override;
+    AcfResult PostParameterPackets() override;
     AcfResult ChunkCount(std::int32_t* count) const override;
     AcfResult ChunkIdAtIndex(std::int32_t index, std::uint32_t* chunkId) const override;
     AcfResult ChunkSize(std::uint32_t chunkId, std::uint32_t* size) override;
@@ -65,6 +66,7 @@ private:
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override;
 
+    void postInstance();
     AAX_IParameter* aaxParameterOf(int index) const;
     juce::AudioProcessorParameter* pluginParameterOf(const char* identifier) const;
 
