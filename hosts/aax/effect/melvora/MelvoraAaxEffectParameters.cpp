@@ -176,8 +176,14 @@ AcfResult MelvoraAaxEffectParameters::ApplyNormalizedValue(const char* identifie
         // listeners hear of it as of any host change.
         applyingHostValue = true;
         target->setValue(normalised);
-        target->sendValueChangedMessageToListeners(target->getValue());
+        const auto actual = target->getValue();
+        target->sendValueChangedMessageToListeners(actual);
         applyingHostValue = false;
+        // A value the plug-in did not take as given (ignored under its first-changes rule, or held
+        // to its steps): the AAX parameter and the host follow the plug-in, not the request.
+        if (actual != normalised)
+            if (auto* parameter = mParameterRegistry.FindParameter(identifier))
+                parameter->CommitNormalizedValue(actual);
     }
     return result;
 }

@@ -12,6 +12,7 @@
 // the process procedure (MelvoraAaxAlgorithm.h).
 
 #include "hosts/aax/effect/AAX_CEffectParameters.h"
+#include "hosts/aax/effect/melvora/MelvoraAaxDescription.h"
 #include "hosts/aax/effect/melvora/MelvoraAaxJuceRuntime.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,13 +22,14 @@
 #include <vector>
 
 class MelvoraPlugin;
+static_assert(melvora_aax_description::stateChunkId == aaxFourCharCode("mlVL"));
 struct MelvoraAaxContext;
 
 class MelvoraAaxEffectParameters final : public AAX_CEffectParameters, private juce::AudioProcessorListener
 {
 public:
-    static constexpr std::uint32_t stateChunkId = aaxFourCharCode("mlVL");
-    static constexpr const char* stateChunkName = "Melvora State";
+    static constexpr std::uint32_t stateChunkId = melvora_aax_description::stateChunkId;
+    static constexpr const char* stateChunkName = melvora_aax_description::stateChunkName;
     static constexpr int maximumBlockSize = 2048; // the host's blocks are cut to this
     static constexpr int channels = 2;
     static constexpr std::int32_t masterBypassField = 3;
