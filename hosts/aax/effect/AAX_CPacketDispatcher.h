@@ -1,7 +1,7 @@
 #pragma once
 
-// Turns parameter changes into data packets for the effect's algorithm. Each packet slot belongs to
-// one field index and may be shared by several identifiers; a change marks the slots of its
+// Parameter values on their way to the algorithm, as packets the host delivers to its data fields.
+// Each packet slot belongs to one field index and may be shared by several identifiers; a change marks the slots of its
 // identifier dirty, and a post fills every dirty slot once (through the handler of its first dirty
 // entry, identifiers in byte order) and hands it to the host's controller. Adding, marking, posting
 // and destruction run under the owner mutex, so marking from one thread and posting from another do

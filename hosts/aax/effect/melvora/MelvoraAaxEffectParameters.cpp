@@ -8,6 +8,7 @@
 #include "hosts/aax/runtime/AAX_VController.h"
 #include "plugin/processor/MelvoraPlugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,8 +25,14 @@ thread_local bool applyingHostValue = false;
 
 std::unique_ptr<MelvoraPlugin> createAaxPlugin()
 {
-    // The shared code asks the framework which wrapper it runs under while it builds its parameters.
+    // The shared code asks the framework which wrapper it runs under while it builds its parameters:
+    // the processor takes the type set for this thread's next new processor.
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_AAX;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_AAX);
+    struct ResetType
+    {
+        ~ResetType() { juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined); }
+    } resetType;
     return std::make_unique<MelvoraPlugin>();
 }
 

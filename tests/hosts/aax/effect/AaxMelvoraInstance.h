@@ -5,6 +5,7 @@
 // whose automation commits every requested value back (as a host does), and an algorithm instance
 // of its component that plays audio in host blocks.
 
+#include "hosts/aax/description/AAX_DescriptionInterfaces.h"
 #include "hosts/aax/effect/AAX_ChunkRecord.h"
 #include "hosts/aax/effect/AAX_IACFEffectParameters.h"
 #include "tests/hosting/aax/AaxModuleLoader.h"

@@ -2,7 +2,9 @@
 // effect with the plug-in's first-changes rule, both chunks saved and restored, the VST3 module's
 // state carried over and back, the same audio as the VST3 module, and the editor in a host view.
 
+#include "hosts/aax/acf/HostIdentifiers.h"
 #include "hosts/aax/effect/AAX_CEffectParameters.h"
+#include "hosts/aax/results/AAX_Results.h"
 #include "hosts/aax/effect/AAX_IACFEffectGUI.h"
 #include "hosts/aax/effect/melvora/MelvoraAaxDescription.h"
 #include "tests/framework/ui/DesktopFixture.h"
