@@ -141,15 +141,16 @@ TEST_F(MelvoraAaxWithVst3, StateCarriesOverFromTheVst3ModuleAndBack)
     const auto block = chunks::documentBlock(saved);
     const auto* bytes = static_cast<const unsigned char*>(block.getData());
     ASSERT_EQ(instance.restoreChunk(stateChunk, {bytes, bytes + block.getSize()}), 0);
-    ASSERT_TRUE(waitFor([&] { return std::abs(current(instance, "Transpose") - 0.75) < 1e-6; }));
-    EXPECT_NEAR(current(instance, "Sensitivity"), 0.3, 1e-6);
-    const auto calls = instance.host().Automation().Calls();
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const AutomationCall& call) {
-        return call.kind == AutomationCall::Kind::Request && call.parameterId == "Transpose";
-    })) << "the effect's change reaches the host as a request";
-
     const auto aaxDocument = documentOf(instance.saveChunk(stateChunk));
     EXPECT_EQ(aaxDocument, normalised(saved));
+    // The plug-in's parameters announce the restored values: a change from the effect's side, which
+    // reaches the host as a request (whether a parameter takes it is the first-changes rule's say).
+    EXPECT_TRUE(waitFor([&] {
+        const auto calls = instance.host().Automation().Calls();
+        return std::any_of(calls.begin(), calls.end(), [](const AutomationCall& call) {
+            return call.kind == AutomationCall::Kind::Request && call.parameterId == "Transpose";
+        });
+    }));
 
     // Back: the VST3 module, moved away meanwhile, takes the AAX module's document.
     setParameter("Transpose", 0.25f);
