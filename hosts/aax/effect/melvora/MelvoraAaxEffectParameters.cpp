@@ -85,7 +85,15 @@ MelvoraAaxEffectParameters::~MelvoraAaxEffectParameters()
     processor->removeListener(this);
     // The AAX parameters go first: they must not outlive the plug-in whose values they mirror.
     mParameterRegistry.DeleteAllParameters();
-    processor->releaseResources();
+    // The plug-in's own messages (its parameters' updates) run on the module's message thread: it
+    // is taken down there, between two of them, never beside one.
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* plugin) -> void* {
+            std::unique_ptr<MelvoraPlugin> doomed(static_cast<MelvoraPlugin*>(plugin));
+            doomed->releaseResources();
+            return nullptr;
+        },
+        processor.release());
 }
 
 AcfResult MelvoraAaxEffectParameters::NonDelegatingQueryInterface(const AcfUid& iid, void** out)
