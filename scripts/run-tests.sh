@@ -20,11 +20,13 @@ awk '/^\[  PASSED  \] [0-9]+ test/ { cases += $4 } END { print cases " GoogleTes
 # ThreadSanitizer cannot share a build with AddressSanitizer: a second build directory, with only
 # the stress tests' targets (host, audio and message threads on one binding and one host parameter;
 # the audio and message threads exchanging the pitch-class map; the built module driven from several
-# host threads). They link or load the plug-in's shared code, so this build compiles it and JUCE once
+# host threads; the AAX test module's audio, packets and object lifetimes on three host threads).
+# They link or load the plug-in's shared code, so this build compiles it and JUCE once
 # more; nothing else is built.
 tsan_build=build/tsan
 tsan_tests=(framework/binding/melvora-tests-framework-binding-stress plugin/processor/melvora-tests-plugin-processor-stress
-            hosting/melvora-tests-hosting-threads)
+            hosting/melvora-tests-hosting-threads hosting/aax/melvora-tests-aax-module-threads
+            hosts/aax/effect/melvora-tests-aax-effect-threads)
 cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=thread -DMELVORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]##*/}"
 for test in "${tsan_tests[@]}"; do
