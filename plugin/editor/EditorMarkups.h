@@ -50,4 +50,32 @@ inline const std::map<std::string, std::string> pitchMatrixConstants{{"spacerSiz
 inline const std::string microtuningEditor =
     "Main margin=[4 0 4 4] childSpacerSize=3 { Presets height=31, Sliders childSpacerSize=3 }";
 
+// The preference panel: each markup with the section it goes into and whether the constants apply.
+inline const std::map<std::string, std::string> preferenceConstants{
+    {"headerHeight", "50"}, {"footerHeight", "headerHeight"}, {"buttonHeight", "23"}};
+
+struct PreferenceMarkup
+{
+    const char* path;
+    bool withConstants;
+    const char* markup;
+};
+
+inline const PreferenceMarkup preferencePanel[] = {
+    {"", true, "Header height=headerHeight, Content, Footer height=footerHeight"},
+    {"Header", false, "Content arrange=horizontal childSpacerSize=7 { Logo width=70, PreferencesLabel width=80 }"},
+    {"Content", false, "Preferences padding=[0 30 0 30] childSpacerPlacement=all, Separator height=1"},
+    {"Footer", true,
+     "Content padding=[0 30 0 30] childSpacerPlacement=beforeAndAfter { Buttons height=buttonHeight "
+     "arrange=horizontal childSpacerSize=7 { OkButton, ApplyButton, CancelButton } }"},
+    {"Content/Preferences", true,
+     "MidiQuantizationRange arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ComboBox width=100 } "},
+    {"Content/Preferences", true,
+     "MidiInputIsActive arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ButtonFrame width=100 "
+     "childSpacerPlacement=beforeAndAfter { Button relativeSize=[0.8 0.8]}} "},
+    {"Content/Preferences", true,
+     "MIDIToHostPropagation arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ButtonFrame width=100 "
+     "childSpacerPlacement=beforeAndAfter { Button relativeSize=[0.8 0.8]}} "},
+};
+
 } // namespace tavrin::melvora::markups

@@ -4,6 +4,7 @@
 #include "framework/binding/GenericProvider.h"
 #include "framework/binding/ToggleButtonProvider.h"
 #include "framework/ui/EmbeddedPng.h"
+#include "plugin/editor/EditorMarkups.h"
 
 #include <EditorArtwork.h>
 
@@ -12,34 +13,6 @@ namespace tavrin::melvora
 
 namespace
 {
-const std::map<std::string, std::string> preferenceConstants{
-    {"headerHeight", "50"}, {"footerHeight", "headerHeight"}, {"buttonHeight", "23"}};
-
-// Where each markup goes, whether it takes the constants, and the markup.
-struct PreferenceMarkup
-{
-    const char* path;
-    bool withConstants;
-    const char* markup;
-};
-
-const PreferenceMarkup preferenceMarkups[] = {
-    {"", true, "Header height=headerHeight, Content, Footer height=footerHeight"},
-    {"Header", false, "Content arrange=horizontal childSpacerSize=7 { Logo width=70, PreferencesLabel width=80 }"},
-    {"Content", false, "Preferences padding=[0 30 0 30] childSpacerPlacement=all, Separator height=1"},
-    {"Footer", true,
-     "Content padding=[0 30 0 30] childSpacerPlacement=beforeAndAfter { Buttons height=buttonHeight "
-     "arrange=horizontal childSpacerSize=7 { OkButton, ApplyButton, CancelButton } }"},
-    {"Content/Preferences", true,
-     "MidiQuantizationRange arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ComboBox width=100 } "},
-    {"Content/Preferences", true,
-     "MidiInputIsActive arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ButtonFrame width=100 "
-     "childSpacerPlacement=beforeAndAfter { Button relativeSize=[0.8 0.8]}} "},
-    {"Content/Preferences", true,
-     "MIDIToHostPropagation arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ButtonFrame width=100 "
-     "childSpacerPlacement=beforeAndAfter { Button relativeSize=[0.8 0.8]}} "},
-};
-
 constexpr int bottomEdge = 8;
 constexpr int topEdge = 4;
 const juce::Colour barColour(0xff2e2e2e);
@@ -84,11 +57,11 @@ PreferencePanel::~PreferencePanel() = default;
 
 void PreferencePanel::build()
 {
-    for (const auto& [path, withConstants, markup] : preferenceMarkups)
+    for (const auto& [path, withConstants, markup] : markups::preferencePanel)
     {
         auto* section = juce::String(path).isEmpty() ? rootSection.get() : rootSection->findByPath(path);
         if (section != nullptr)
-            section->applyMarkup(markup, withConstants ? preferenceConstants : std::map<std::string, std::string>{});
+            section->applyMarkup(markup, withConstants ? markups::preferenceConstants : std::map<std::string, std::string>{});
     }
 
     const auto place = [this](const juce::String& path, juce::Component& component) {

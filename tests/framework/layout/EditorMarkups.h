@@ -32,32 +32,7 @@ inline const Constants popupMenuConstants{{"buttonHeight", "21"}};
 inline const std::string popupRow =
     "Main arrange=horizontal { Label, DeleteButton size=[16 16] justification=centred visibility=collapsed }";
 
-// The preference panel: each markup with the path it is applied to and whether the constants go with it.
-struct PanelMarkup
-{
-    std::string path;
-    bool withConstants;
-    std::string markup;
-};
-
-inline const Constants preferenceConstants{
-    {"headerHeight", "50"}, {"footerHeight", "headerHeight"}, {"buttonHeight", "23"}};
-
-inline const std::vector<PanelMarkup> preferencePanel{
-    {"", true, "Header height=headerHeight, Content, Footer height=footerHeight"},
-    {"Header", false, "Content arrange=horizontal childSpacerSize=7 { Logo width=70, PreferencesLabel width=80 }"},
-    {"Content", false, "Preferences padding=[0 30 0 30] childSpacerPlacement=all, Separator height=1"},
-    {"Footer", true,
-     "Content padding=[0 30 0 30] childSpacerPlacement=beforeAndAfter { Buttons height=buttonHeight "
-     "arrange=horizontal childSpacerSize=7 { OkButton, ApplyButton, CancelButton } }"},
-    {"Content/Preferences", true,
-     "MidiQuantizationRange arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ComboBox width=100 } "},
-    {"Content/Preferences", true,
-     "MidiInputIsActive arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ButtonFrame width=100 "
-     "childSpacerPlacement=beforeAndAfter { Button relativeSize=[0.8 0.8]}} "},
-    {"Content/Preferences", true,
-     "MIDIToHostPropagation arrange=horizontal height=buttonHeight childSpacerSize=7 { Label, ButtonFrame width=100 "
-     "childSpacerPlacement=beforeAndAfter { Button relativeSize=[0.8 0.8]}} "},
-};
+inline const Constants& preferenceConstants = tavrin::melvora::markups::preferenceConstants;
+inline const auto& preferencePanel = tavrin::melvora::markups::preferencePanel;
 
 } // namespace tavrin::test::editorMarkups
