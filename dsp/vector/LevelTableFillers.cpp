@@ -114,6 +114,12 @@ void phase(float* out, float* packed, int count)
         packed[1] = nyquist;
 }
 
+template <const PrimitiveBuild& B>
+void sinCos(float* sinOut, float* cosOut, const float* src, int n)
+{
+    B.sinCos(src, sinOut, cosOut, n);
+}
+
 template <const PrimitiveBuild& B, int Alignment, class Fft>
 void fillFrom(tvrfVectorTable& t)
 {
@@ -135,6 +141,7 @@ void fillFrom(tvrfVectorTable& t)
     t.createFft = Fft::create;
     t.destroyFft = Fft::destroy;
     t.mulAddPacked = tvrfMulAddPacked_SSE2;
+    t.sinCos = sinCos<B>;
 }
 } // namespace
 

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace avxBuild
 {
@@ -27,6 +29,10 @@ using Lanes = AvxLanes;
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
+#include "dsp/primitives/vector/SinCosTables.h"
+#include "dsp/primitives/vector/SinCosElement.h"
+#include "dsp/primitives/vector/SinCosAvx.h"
+#include "dsp/primitives/vector/SinCosEntry.h"
 
 // dst = Op(a, b) over 2 * count floats.
 template <typename Op>

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace sse3Build
 {
@@ -27,6 +29,10 @@ using Lanes = SseLanes;
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
+#include "dsp/primitives/vector/SinCosTables.h"
+#include "dsp/primitives/vector/SinCosElement.h"
+#include "dsp/primitives/vector/SinCosSse.h"
+#include "dsp/primitives/vector/SinCosEntry.h"
 } // namespace
 } // namespace sse3Build
 

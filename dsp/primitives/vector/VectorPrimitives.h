@@ -66,7 +66,9 @@
       __VA_ARGS__)                                                                                                     \
     X(mulPackedSpectrum, vecMulPackedSpectrum, int, (const float* src, float* dst, int n),                             \
       spectrumEntry<mulPackedSpectrumKernel>(src, dst, n), __VA_ARGS__)                                                \
-    X(wrapPhase, tvrfWrapPhase, void, (float* dst, const float* src, int n), wrapPhaseLevel(dst, src, n), __VA_ARGS__)
+    X(wrapPhase, tvrfWrapPhase, void, (float* dst, const float* src, int n), wrapPhaseLevel(dst, src, n), __VA_ARGS__) \
+    X(sinCos, vecSinCos, int, (const float* src, float* sinOut, float* cosOut, int n),                                 \
+      sinCosEntry(src, sinOut, cosOut, n), __VA_ARGS__)
 
 // The entries of one set, for the vector table's fillers, the complex dispatch and tests.
 struct PrimitiveBuild
