@@ -121,9 +121,10 @@ TEST_P(SinCos, WithinOneUlpOverADenseSampleOfEveryFloat)
     expectWithinOneUlp("near multiples of pi/2", nearSine, nearCosine);
 }
 
-// A block of eight with one argument above 10000 goes element by element: the small arguments of
-// such blocks meet the per-element routine instead of the fast path.
-TEST_P(SinCos, WithinOneUlpOnThePerElementPathForSmallArguments)
+// A block of eight with one argument above 10000 leaves the fast path as a whole: the small
+// arguments of such blocks meet the large-argument path (the AVX build's eight lanes, the SSE
+// builds' per-element routine).
+TEST_P(SinCos, WithinOneUlpOnTheLargePathForSmallArguments)
 {
     std::vector<float> xs = everyStepthFloat(4093, 3);
     for (std::size_t i = 0; i < xs.size(); i += 8)

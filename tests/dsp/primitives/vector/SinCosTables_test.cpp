@@ -8,6 +8,7 @@
 #include <quadmath.h>
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -156,55 +157,115 @@ BigNumber fourOverPiScaled(int scale)
     return quotient;
 }
 
+// floor(4/pi * 2^t) for 0 <= t <= 320, all from one quotient.
+class FourOverPiBits
+{
+public:
+    static constexpr int scale = 320;
+
+    FourOverPiBits() : q(fourOverPiScaled(scale)) {}
+
+    // Bits of weight 2^from .. 2^(from + count - 1) of floor(4/pi * 2^t), count <= 32.
+    std::uint32_t bits(int t, int from, int count) const
+    {
+        std::uint32_t word = 0;
+        for (int b = 0; b < count; ++b)
+        {
+            const int position = scale - t + from + b;
+            if (position <= scale + 1) // 4/pi < 2: nothing above
+                word |= static_cast<std::uint32_t>(q.bit(position)) << b;
+        }
+        return word;
+    }
+
+private:
+    BigNumber q;
+};
+
+const FourOverPiBits& fourOverPi()
+{
+    static const FourOverPiBits bits;
+    return bits;
+}
+
 std::vector<std::uint32_t> expectedFourOverPiPieces(std::size_t count)
 {
-    const int scale = 25 * static_cast<int>(count);
-    const BigNumber q = fourOverPiScaled(scale);
     std::vector<std::uint32_t> pieces(count, 0);
-    for (std::size_t i = 1; i < count; ++i) // piece i: bits of weight 2^(25 - 25 i) .. 2^(1 - 25 i)
-        for (int b = 0; b < 25; ++b)
-            pieces[i] |= static_cast<std::uint32_t>(q.bit(scale - 25 * static_cast<int>(i) + 1 + b)) << b;
+    for (std::size_t i = 1; i < count; ++i)
+        pieces[i] = fourOverPi().bits(25 * static_cast<int>(i) - 1, 0, 25);
     return pieces;
 }
 
-// sin(pi i / 32) in quadruple precision, exact at the multiples of pi/2 (0, 1, -1).
-__float128 sineOfStep(int i)
+// Entry e of the reciprocal-turn table: floor(2^(e - 54) / (2 pi)) mod 2^96, most significant word
+// first; that is floor(4/pi * 2^(e - 57)), which is 0 below e = 57.
+std::vector<std::uint32_t> expectedReciprocalTurns(int e)
 {
-    i = ((i % 64) + 64) % 64;
-    const int sign = i >= 32 ? -1 : 1;
-    int j = i % 32;
-    if (j > 16)
-        j = 32 - j;
-    const __float128 value = j == 0 ? 0 : j == 16 ? 1 : sinq(acosq(-1) * j / 32);
+    if (e < 57)
+        return {0, 0, 0};
+    const int t = e - 57;
+    return {fourOverPi().bits(t, 64, 32), fourOverPi().bits(t, 32, 32), fourOverPi().bits(t, 0, 32)};
+}
+
+// sin(pi i / halfTurn) in quadruple precision, exact at the multiples of pi/2 (0, 1, -1).
+__float128 sineOfStep(int i, int halfTurn)
+{
+    i = ((i % (2 * halfTurn)) + 2 * halfTurn) % (2 * halfTurn);
+    const int sign = i >= halfTurn ? -1 : 1;
+    int j = i % halfTurn;
+    if (j > halfTurn / 2)
+        j = halfTurn - j;
+    const __float128 value = j == 0 ? 0 : j == halfTurn / 2 ? 1 : sinq(acosq(-1) * j / halfTurn);
     return sign * value;
 }
 
 struct TableRow
 {
-    double c, sHi, sLo, p;
+    __float128 sine, cosine;
+    double p; // sign(cos) 2^m, m the integer nearest log2 |cos|; 0 where cos is 0
 };
 
-// Entry i of the 64-point table: the angle b = pi i / 32.
-TableRow expectedRow(int i)
+// The angle pi i / halfTurn; where |cos| = sqrt(1/2) (log2 is -1/2) the tie goes to 2^tieExponent.
+TableRow expectedRow(int i, int halfTurn, int tieExponent)
 {
-    const __float128 s = sineOfStep(i);
-    const __float128 c = sineOfStep(i + 16);
-    double p = 0.0;
-    if (c != 0)
+    TableRow row{sineOfStep(i, halfTurn), sineOfStep(i + halfTurn / 2, halfTurn), 0.0};
+    if (row.cosine != 0)
     {
-        const bool halfSqrtTwo = i % 16 == 8; // |cos b| = sqrt(1/2): log2 is -1/2, the tie goes to 2^-1
-        const int m = halfSqrtTwo ? -1 : static_cast<int>(roundq(log2q(fabsq(c))));
-        p = (c < 0 ? -1.0 : 1.0) * std::ldexp(1.0, m);
+        const bool tie = i % (halfTurn / 2) == halfTurn / 4;
+        const int m = tie ? tieExponent : static_cast<int>(roundq(log2q(fabsq(row.cosine))));
+        row.p = (row.cosine < 0 ? -1.0 : 1.0) * std::ldexp(1.0, m);
     }
-    const auto sHi = static_cast<double>(s);
-    const double sLo = static_cast<float>(s - sHi);
-    return {static_cast<double>(c - p) + 0.0, sHi + 0.0, sLo + 0.0, p + 0.0}; // + 0.0: zeros stored as +0.0
+    return row;
+}
+
+// {cos b - p, sin b rounded to double, the rest of sin b rounded to float, p}, b = pi i / 32; zeros
+// are stored as +0.0.
+std::vector<double> expectedRow64(int i)
+{
+    const TableRow r = expectedRow(i, 32, -1);
+    const auto sHi = static_cast<double>(r.sine);
+    return {static_cast<double>(r.cosine - r.p) + 0.0, sHi + 0.0, static_cast<float>(r.sine - sHi) + 0.0, r.p + 0.0};
+}
+
+// {cos a - p, sin a and its rest rounded to float, p}, a = 2 pi j / 256.
+std::vector<float> expectedRow256(int j)
+{
+    const TableRow r = expectedRow(j, 128, 0);
+    const auto sHi = static_cast<float>(r.sine);
+    return {static_cast<float>(r.cosine - r.p) + 0.0f, sHi + 0.0f, static_cast<float>(r.sine - sHi) + 0.0f,
+            static_cast<float>(r.p) + 0.0f};
 }
 
 std::string hexDouble(double d)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%a", d);
+    return text;
+}
+
+std::string hexFloat(float f)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%af", static_cast<double>(f));
     return text;
 }
 
@@ -220,9 +281,8 @@ void writeHeader(const std::string& path)
            "alignas(32) constexpr double sinCosTable64[64][4] = {\n";
     for (int i = 0; i < 64; ++i)
     {
-        const TableRow r = expectedRow(i);
-        out << "    {" << hexDouble(r.c) << ", " << hexDouble(r.sHi) << ", " << hexDouble(r.sLo) << ", " << hexDouble(r.p)
-            << "},\n";
+        const std::vector<double> r = expectedRow64(i);
+        out << "    {" << hexDouble(r[0]) << ", " << hexDouble(r[1]) << ", " << hexDouble(r[2]) << ", " << hexDouble(r[3]) << "},\n";
     }
     out << "};\n\n"
            "// 4/pi in 25-bit pieces: piece i (from 1) is floor(4/pi * 2^(25 i - 1)) mod 2^25; piece 0 is 0. Ten\n"
@@ -235,22 +295,63 @@ void writeHeader(const std::string& path)
         std::snprintf(text, sizeof text, "%s0x%07x", i == 0 ? "" : ", ", pieces[i]);
         out << text;
     }
+    out << "};\n\n"
+           "// AVX build. Entry j for the angle a = 2 pi j / 256: {cos a - p, sin a rounded to float, the rest\n"
+           "// of sin a rounded to float, p}, p as above but 2^0 where |cos a| = sqrt(1/2).\n"
+           "alignas(16) constexpr float sinCosTable256[256][4] = {\n";
+    for (int j = 0; j < 256; ++j)
+    {
+        const std::vector<float> r = expectedRow256(j);
+        out << "    {" << hexFloat(r[0]) << ", " << hexFloat(r[1]) << ", " << hexFloat(r[2]) << ", " << hexFloat(r[3]) << "},\n";
+    }
+    out << "};\n\n"
+           "// AVX build. Entry e, the biased exponent of a float: floor(2^(e - 54) / (2 pi)) mod 2^96 in three\n"
+           "// words, most significant first, so that a significand times it is the float's fraction of a turn.\n"
+           "constexpr std::uint32_t reciprocalTurnTable[256][3] = {\n";
+    for (int e = 0; e < 256; ++e)
+    {
+        const std::vector<std::uint32_t> w = expectedReciprocalTurns(e);
+        char text[64];
+        std::snprintf(text, sizeof text, "    {0x%08x, 0x%08x, 0x%08x},\n", w[0], w[1], w[2]);
+        out << text;
+    }
     out << "};\n";
 }
 
-TEST(SinCosTables, SixtyFourPointTableFollowsItsFormula)
+TEST(SinCosTables, TrigonometricTablesFollowTheirFormulas)
 {
     if (const char* path = std::getenv("MELVORA_WRITE_SINCOS_TABLES"))
         writeHeader(path);
     for (int i = 0; i < 64; ++i)
     {
-        const TableRow r = expectedRow(i);
-        const double expected[4] = {r.c, r.sHi, r.sLo, r.p};
-        for (int k = 0; k < 4; ++k)
+        const std::vector<double> expected = expectedRow64(i);
+        for (std::size_t k = 0; k < 4; ++k)
             EXPECT_EQ(std::bit_cast<std::uint64_t>(tables::sinCosTable64[i][k]), std::bit_cast<std::uint64_t>(expected[k]))
-                << "entry " << i << ", column " << k << ": " << hexDouble(tables::sinCosTable64[i][k]) << ", expected "
-                << hexDouble(expected[k]);
+                << "64-point entry " << i << ", column " << k << ": " << hexDouble(tables::sinCosTable64[i][k])
+                << ", expected " << hexDouble(expected[k]);
     }
+    for (int j = 0; j < 256; ++j)
+    {
+        const std::vector<float> expected = expectedRow256(j);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(tables::sinCosTable256[j][k]), std::bit_cast<std::uint32_t>(expected[k]))
+                << "256-point entry " << j << ", column " << k << ": " << hexFloat(tables::sinCosTable256[j][k])
+                << ", expected " << hexFloat(expected[k]);
+    }
+}
+
+TEST(SinCosTables, ReciprocalTurnTableFollowsItsFormula)
+{
+    for (int e = 0; e < 256; ++e)
+    {
+        const std::vector<std::uint32_t> expected = expectedReciprocalTurns(e);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(tables::reciprocalTurnTable[e][k], expected[k]) << "exponent " << e << ", word " << k;
+    }
+    // Independently of the big numbers: the top word of entry 158 is floor(2^40 / (2 pi)) mod 2^32,
+    // which a double holds to a fraction of a unit.
+    const double turns = std::floor(0x1p40 / (2.0 * 3.141592653589793));
+    EXPECT_NEAR(static_cast<double>(tables::reciprocalTurnTable[158][0]), turns - 0x1p32 * std::floor(turns / 0x1p32), 1.0);
 }
 
 TEST(SinCosTables, FourOverPiPiecesFollowTheirFormula)
