@@ -10,7 +10,8 @@ __extension__ typedef unsigned __int128 Unsigned128;
 __extension__ typedef __int128 Signed128;
 
 // Round to nearest without flushing for the duration of a call: every path rounds its integer
-// quotient by adding and subtracting 1.5 * 2^n, and the double-double steps need round to nearest.
+// quotient by adding and subtracting 1.5 * 2^n, the double-double steps need round to nearest, and
+// subnormal arguments and results must keep their value.
 // The caller's control bits come back on destruction; exception flags raised meanwhile are kept.
 class NearestRoundingScope
 {
@@ -34,19 +35,11 @@ private:
     unsigned saved;
 };
 
-// Raises the invalid-operation flag (code 19), division by zero (18), overflow (12) or underflow
-// (17) through one double operation that the compiler may not fold; other codes do nothing.
-void raiseFpException(int code)
+// 0/0 in double, which the compiler may not fold: raises the invalid-operation flag.
+void raiseInvalidOperation()
 {
-    volatile double operand = 0.0;
-    switch (code)
-    {
-    case 19: operand = operand / operand; break;
-    case 18: operand = 1.0 / operand; break;
-    case 12: operand = 0x1.fffffffffffffp1023; operand = operand * operand; break;
-    case 17: operand = 0x1p-1022; operand = operand * operand; break;
-    default: break;
-    }
+    volatile double zero = 0.0;
+    zero = zero / zero;
 }
 
 struct DoubleDouble
@@ -76,7 +69,7 @@ DoubleDouble exactProduct(double a, double b)
 Unsigned128 fourOverPiWindow(int t)
 {
     Unsigned128 window = 0;
-    for (int i = 1; i < static_cast<int>(std::size(fourOverPiPieces)); ++i)
+    for (int i = 1; i < static_cast<int>(sizeof fourOverPiPieces / sizeof fourOverPiPieces[0]); ++i)
     {
         const int shift = t - 25 * i + 1; // weight of the piece's lowest bit
         if (shift >= 128)
@@ -153,7 +146,7 @@ int sinCosElement(float x, float& sine, float& cosine)
         constexpr std::uint32_t defaultNan = 0xFFC00000u;
         std::memcpy(&sine, &defaultNan, sizeof sine);
         std::memcpy(&cosine, &defaultNan, sizeof cosine);
-        raiseFpException(sinCosInfiniteArgument);
+        raiseInvalidOperation();
         return sinCosInfiniteArgument;
     }
     if (magnitude > 0x7F800000u)

@@ -5,6 +5,11 @@
 
 constexpr bool sinCosChecksCountFirst = false;
 
+struct TwoFloats
+{
+    __m128 sine, cosine; // in the low two lanes
+};
+
 // Sine and cosine of four lanes with |x| <= 10000: x = k pi/2 + r with |r| about pi/4, a
 // polynomial for each of sin r and cos r, chosen and signed by k mod 4.
 void sinCosFourLanes(__m128 x, __m128& sine, __m128& cosine)
@@ -25,12 +30,12 @@ void sinCosFourLanes(__m128 x, __m128& sine, __m128& cosine)
         c = _mm_add_pd(_mm_mul_pd(c, z), _mm_set1_pd(0.041666645682975567));
         c = _mm_sub_pd(_mm_mul_pd(c, z), _mm_set1_pd(0.5));
         c = _mm_add_pd(_mm_mul_pd(c, z), _mm_set1_pd(1.0));
-        return std::pair{_mm_cvtpd_ps(s), _mm_cvtpd_ps(c)};
+        return TwoFloats{_mm_cvtpd_ps(s), _mm_cvtpd_ps(c)};
     };
-    const auto [sLow, cLow] = reduced(_mm_cvtps_pd(x), _mm_cvtps_pd(kf));
-    const auto [sHigh, cHigh] = reduced(_mm_cvtps_pd(_mm_movehl_ps(x, x)), _mm_cvtps_pd(_mm_movehl_ps(kf, kf)));
-    const __m128 ps = _mm_movelh_ps(sLow, sHigh);
-    const __m128 pc = _mm_movelh_ps(cLow, cHigh);
+    const TwoFloats low = reduced(_mm_cvtps_pd(x), _mm_cvtps_pd(kf));
+    const TwoFloats high = reduced(_mm_cvtps_pd(_mm_movehl_ps(x, x)), _mm_cvtps_pd(_mm_movehl_ps(kf, kf)));
+    const __m128 ps = _mm_movelh_ps(low.sine, high.sine);
+    const __m128 pc = _mm_movelh_ps(low.cosine, high.cosine);
 
     // Odd k swaps the polynomials; the sine changes sign in quadrants 2 and 3, the cosine in 1 and 2.
     const __m128i one = _mm_set1_epi32(1);

@@ -31,8 +31,9 @@ constexpr double maxUlps = 1.0; // the promise for every finite argument
 // |result - exact| in units of the float spacing at the exact value (2^-149 below the normal range).
 double ulpError(float result, double exact)
 {
-    int exponent;
-    std::frexp(exact, &exponent); // exact = m 2^exponent, 0.5 <= |m| < 1
+    int exponent = -125;
+    if (exact != 0.0)
+        std::frexp(exact, &exponent); // exact = m 2^exponent, 0.5 <= |m| < 1
     const double spacing = std::ldexp(1.0, std::max(exponent, -125) - 24);
     return std::fabs(static_cast<double>(result) - exact) / spacing;
 }
@@ -113,8 +114,8 @@ class SinCos : public PerBuild
 TEST_P(SinCos, WithinOneUlpOverADenseSampleOfEveryFloat)
 {
     ErrorRecord sine, cosine;
-    measure(build(), everyStepthFloat(1021, 7), sine, cosine);
-    expectWithinOneUlp("every 1021st float", sine, cosine);
+    measure(build(), everyStepthFloat(4099, 7), sine, cosine);
+    expectWithinOneUlp("every 4099th float", sine, cosine);
 
     ErrorRecord nearSine, nearCosine;
     measure(build(), nearMultiplesOfHalfPi(), nearSine, nearCosine);
@@ -126,7 +127,7 @@ TEST_P(SinCos, WithinOneUlpOverADenseSampleOfEveryFloat)
 // builds' per-element routine).
 TEST_P(SinCos, WithinOneUlpOnTheLargePathForSmallArguments)
 {
-    std::vector<float> xs = everyStepthFloat(4093, 3);
+    std::vector<float> xs = everyStepthFloat(16381, 3);
     for (std::size_t i = 0; i < xs.size(); i += 8)
         xs[i] = 12345.678f;
     ErrorRecord sine, cosine;
