@@ -186,6 +186,12 @@ void lnFloor(float* v, float level, float value, int n)
     B.ln(v, n);
 }
 
+template <const PrimitiveBuild& B>
+void sinCos(float* sinOut, float* cosOut, const float* src, int n)
+{
+    B.sinCos(src, sinOut, cosOut, n);
+}
+
 template <const PrimitiveBuild& B, int Alignment, class Fft>
 void fillFrom(tvrfVectorTable& t)
 {
@@ -219,6 +225,7 @@ void fillFrom(tvrfVectorTable& t)
     t.sqrt = sqrt<B>;
     t.exp = exp<B>;
     t.lnFloor = lnFloor<B>;
+    t.sinCos = sinCos<B>;
 }
 } // namespace
 

@@ -32,6 +32,10 @@ using Lanes = AvxLanes;
 #include "dsp/primitives/vector/StatisticsEntries.h"
 #include "dsp/primitives/vector/DivisionKernels.h"
 #include "dsp/primitives/vector/ExpLogKernels.h"
+#include "dsp/primitives/vector/SinCosTables.h"
+#include "dsp/primitives/vector/SinCosElement.h"
+#include "dsp/primitives/vector/SinCosAvx.h"
+#include "dsp/primitives/vector/SinCosEntry.h"
 
 // dst = Op(a, b) over 2 * count floats.
 template <typename Op>

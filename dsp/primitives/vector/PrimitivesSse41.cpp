@@ -33,6 +33,10 @@ using Lanes = SseLanes;
 #include "dsp/primitives/vector/DivisionKernels.h"
 #include "dsp/primitives/vector/ExpLogKernels.h"
 #include "dsp/primitives/vector/SumDivideBodies.h"
+#include "dsp/primitives/vector/SinCosTables.h"
+#include "dsp/primitives/vector/SinCosElement.h"
+#include "dsp/primitives/vector/SinCosSse.h"
+#include "dsp/primitives/vector/SinCosEntry.h"
 } // namespace
 } // namespace sse41Build
 

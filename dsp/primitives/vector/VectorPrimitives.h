@@ -11,7 +11,11 @@
 // Two-array entries update the destination in place; a source is the destination or does not
 // overlap it.
 //
-// Results are the same in every build and for every alignment: the element-wise entries perform
+// Warnings, with the whole result written: sinCos 19 when an argument was infinite. The AVX sinCos
+// tests n before it looks at any pointer.
+//
+// Results are the same in every build and for every alignment (sinCos: for every alignment, not
+// across builds, whose algorithms differ): the element-wise entries perform
 // one single-precision operation per element (add product: a rounded product, then a rounded sum),
 // and the magnitude and phase entries compute every lane alike in all builds (the AVX phase eight
 // lanes at a time, the others four). Magnitude and phase use the
@@ -40,6 +44,13 @@
 //                      it was. dst may equal src.
 //   mulPackedSpectrum  n floats of packed spectra: dst[0] *= src[0]; for even n dst[1] *= src[1] and
 //                      complex pairs from float 2 on, for odd n complex pairs from float 1 on.
+//   sinCos             sinOut[i], cosOut[i] = sine and cosine of src[i], within one ulp of the exact
+//                      values for every finite argument, in any rounding and flushing mode (they are
+//                      set to round to nearest for the call; the caller's come back, with any
+//                      exception flag raised meanwhile). An infinite argument gives 0xFFC00000 in
+//                      both, status 19 and MXCSR's invalid flag; NaN gives NaN. An output may be the
+//                      source array itself, no other overlap. A block of eight holding |x| > 10000
+//                      takes a slower path.
 //   wrapPhase          not an entry: the vector table's phase wrap for the levels that run this
 //                      set, the portable wrap's results to the bit. dst[i] = src[i] wrapped into
 //                      (-pi, pi]; dst may equal src; nothing happens for null pointers or n below 1.
@@ -117,7 +128,9 @@
     X(div, vecDiv, int, (const float* divisor, float* values, int n), vecDiv3(divisor, values, values, n), __VA_ARGS__)  \
     X(sqrt, vecSqrt, int, (float* p, int n), sqrtEntry(p, n), __VA_ARGS__)                                              \
     X(exp, vecExp, int, (float* p, int n), expEntry(p, n), __VA_ARGS__)                                                 \
-    X(ln, vecLn, int, (float* p, int n), lnEntry(p, n), __VA_ARGS__)
+    X(ln, vecLn, int, (float* p, int n), lnEntry(p, n), __VA_ARGS__)                                                 \
+    X(sinCos, vecSinCos, int, (const float* src, float* sinOut, float* cosOut, int n),                                 \
+      sinCosEntry(src, sinOut, cosOut, n), __VA_ARGS__)
 
 // The entries of one set, for the vector table's fillers, the complex dispatch and tests.
 struct PrimitiveBuild

@@ -389,6 +389,33 @@ TEST_P(LevelTable, AllocatesWithTheLevelsAlignment)
     EXPECT_EQ(block, nullptr);
 }
 
+// The sine-cosine slot hands its arguments to the level's build in the entry's order, in blocks
+// with and without large arguments; level 3 keeps the portable slot.
+TEST_P(LevelTable, SinCosRunsTheLevelsBuild)
+{
+    const int level = GetParam();
+    const PrimitiveBuild* build = level == cpuLevelAvx     ? &primitivesAvx
+                                  : level == cpuLevelSse42 ? &primitivesSse41
+                                  : level == cpuLevelSse3  ? &primitivesSse3
+                                                           : nullptr;
+    std::vector<float> x = values(21, 29);
+    x[0] = 0.75f;
+    x[17] = 1e6f;
+    const int n = static_cast<int>(x.size());
+    std::vector<float> sine(x.size()), cosine(x.size()), expectedSine(x.size()), expectedCosine(x.size());
+    table().sinCos(sine.data(), cosine.data(), x.data(), n);
+    if (build != nullptr)
+        build->sinCos(x.data(), expectedSine.data(), expectedCosine.data(), n);
+    else
+        portable().sinCos(expectedSine.data(), expectedCosine.data(), x.data(), n);
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        EXPECT_TRUE(same(sine[i], expectedSine[i])) << x[i] << ": sine " << sine[i] << ", expected " << expectedSine[i];
+        EXPECT_TRUE(same(cosine[i], expectedCosine[i])) << x[i] << ": cosine " << cosine[i] << ", expected " << expectedCosine[i];
+    }
+    EXPECT_NEAR(sine[0], std::sin(static_cast<double>(x[0])), 1e-6) << "the sine belongs in the first output";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelTable, testing::ValuesIn(fillerLevels));
 
 // A processor with SSE2 but no SSE3 must never reach SSE3 code: level 3 holds the portable
