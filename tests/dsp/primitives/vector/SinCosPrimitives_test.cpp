@@ -295,7 +295,7 @@ TEST_P(SinCos, SameResultsAtEveryLengthAndLayout)
 // bits afterwards.
 TEST_P(SinCos, CallersModeChangesNeitherResultsNorControlBits)
 {
-    const unsigned saved = _mm_getcsr();
+    const ScopedMxcsr restore;
     std::vector<float> x = everyStepthFloat(1u << 20, 11); // every binade, subnormals and the large path
     for (const float f : specialValues())
         x.push_back(f);
@@ -321,7 +321,6 @@ TEST_P(SinCos, CallersModeChangesNeitherResultsNorControlBits)
             ++i;
         EXPECT_EQ(i, x.size()) << "mode " << std::hex << mode << ": first difference at x " << x[std::min(i, x.size() - 1)];
     }
-    _mm_setcsr(saved);
 }
 
 // Pointers are checked before the count, except in the AVX build, which checks the count first;

@@ -218,6 +218,7 @@ TEST_P(Services, SumAddsInTheStatedOrderAtEveryLengthAndOffset)
 
 TEST_P(Services, SumRoundsInTheCallersMode)
 {
+    const ScopedMxcsr restore;
     const unsigned saved = _mm_getcsr();
     for (const unsigned mode : {_MM_ROUND_DOWN, _MM_ROUND_UP, _MM_ROUND_TOWARD_ZERO})
     {
@@ -231,7 +232,6 @@ TEST_P(Services, SumRoundsInTheCallersMode)
             expectSum(GetParam().sum, data.data(), n);
         }
         EXPECT_EQ(_mm_getcsr() & ~0x3Fu, caller & ~0x3Fu);
-        _mm_setcsr(saved);
     }
 }
 
