@@ -1,6 +1,6 @@
 // The phase of split float arrays, written once for every build on the vector primitives' phase
-// method (dsp/primitives/vector/ComplexSpectrumKernels.h: the arctangent, the reciprocal steps and
-// the special-value table). Included inside a build's anonymous namespace after that header.
+// method (dsp/primitives/vector/PhaseLanes.h: the arctangent, the reciprocal steps and
+// the special-value table). Included inside a build's anonymous namespace after PhaseMethod.h.
 
 // Blocks of four from element 0, the last padded with (1, 1), which is never special. Whether a
 // block divides exactly depends on its four lanes, so the blocks must start at element 0.

@@ -3,8 +3,8 @@
 // The vector variant kernels: further element types, layouts and scalings of the vector
 // primitives, each in the builds its list names. Leaves: they check no argument, allocate nothing,
 // keep no state and return nothing unless said; any thread may run them at once on distinct
-// outputs. Only a processor with a build's instruction set may call its kernels; the L23 build is
-// the SSE3 code once more, under its own names. Builds of one kernel are the same code and give
+// outputs. Only a processor with a build's instruction set may call its kernels; the L23 build
+// needs SSE2 alone. Builds of one kernel are the same code and give
 // the same bits; an _AVX kernel also clears the upper register halves before it returns. Counts
 // are int32 and at least 1 unless said; pointers need the element's natural alignment, and no
 // result depends on alignment unless said. Arithmetic is in the caller's rounding mode unless

@@ -1,5 +1,5 @@
-// The L23 build of the vector variant kernels, compiled like the SSE3 build: the same
-// code once more, under its own names. Every body and helper lives in an anonymous
+// The L23 build of the vector variant kernels, compiled with SSE2 alone for the SSE2 level: the
+// SSE3 build's code under its own names, which gives the same bits. Every body and helper lives in an anonymous
 // namespace, so the linker can never hand this build's code to another one; only the lists'
 // kernels leave it.
 

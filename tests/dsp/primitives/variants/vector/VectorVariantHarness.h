@@ -54,10 +54,10 @@ inline const char* buildName(Build b)
     return "?";
 }
 
-// The lowest processor level whose processors run a build (L23 is SSE3 code).
+// The lowest processor level whose processors run a build (L23 is SSE2 code).
 inline int levelOf(Build b)
 {
-    return b == Build::avx ? cpuLevelAvx : b == Build::sse41 ? cpuLevelSse42 : cpuLevelSse3;
+    return b == Build::avx ? cpuLevelAvx : b == Build::sse41 ? cpuLevelSse42 : b == Build::sse3 ? cpuLevelSse3 : cpuLevelSse2;
 }
 
 // One kernel of one build; Fn is the kernel's pointer type, shared by the rows of a table.
