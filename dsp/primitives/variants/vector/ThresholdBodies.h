@@ -1,15 +1,8 @@
 // Threshold kernels for real elements, written once for every build; SSE2 operations only.
 // Included inside a build's anonymous namespace after VariantLanes.h. Every element gets its rule
-// alone, so all lengths run as whole vectors and one padded last vector.
+// alone, so the head, the blocks and the tails give the same results.
 
-__m128i loadVector(const std::int16_t* p) { return loadBytes(p); }
-__m128i loadVector(const std::int32_t* p) { return loadBytes(p); }
-__m128 loadVector(const float* p) { return _mm_loadu_ps(p); }
-__m128d loadVector(const double* p) { return _mm_loadu_pd(p); }
-void storeVector(std::int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-void storeVector(std::int32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-void storeVector(float* p, __m128 v) { _mm_storeu_ps(p, v); }
-void storeVector(double* p, __m128d v) { _mm_storeu_pd(p, v); }
+#include "dsp/primitives/variants/vector/PartialVectors.h"
 
 __m128i select(__m128i mask, __m128i ifSet, __m128i ifClear)
 {
@@ -21,20 +14,117 @@ __m128d select(__m128d mask, __m128d ifSet, __m128d ifClear)
     return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
 }
 
-// dst[i] = rule(src[i]) for count elements; src may be dst.
+// Registers of every element type through the same loads and stores: __m128 for floats, __m128d
+// for doubles, __m128i for integers.
+template <class T>
+auto registerOf(__m128i v)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return _mm_castsi128_ps(v);
+    else if constexpr (std::is_same_v<T, double>)
+        return _mm_castsi128_pd(v);
+    else
+        return v;
+}
+
+__m128i toBits(__m128 v) { return _mm_castps_si128(v); }
+__m128i toBits(__m128d v) { return _mm_castpd_si128(v); }
+__m128i toBits(__m128i v) { return v; }
+
+// `count` elements (a tail, or the head's one) through the low bytes of a register.
 template <class T, class Rule>
-void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule)
+void thresholdFew(const T* src, T* dst, std::int32_t count, Rule rule)
+{
+    const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(count);
+    storeLowBytes(dst, toBits(rule(registerOf<T>(loadLowBytes(src, bytes)))), bytes);
+}
+
+enum class WriteBack
+{
+    always,
+    whenChanged, // an in-place block whose elements all stay is not stored
+};
+
+// Blocks of `block` elements (one or two vectors) from the start; returns how many it took.
+template <class T, std::int32_t block, WriteBack writeBack, bool srcAligned, bool dstAligned, class Rule>
+std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule)
 {
     constexpr std::int32_t lanes = 16 / sizeof(T);
+    constexpr std::int32_t vectors = block / lanes;
+    static_assert(vectors == 1 || vectors == 2);
     std::int32_t i = 0;
-    for (; i + lanes <= count; i += lanes)
-        storeVector(dst + i, rule(loadVector(src + i)));
-    if (i >= count)
-        return;
-    alignas(16) T last[lanes] = {};
-    copyElements(last, src + i, count - i);
-    storeVector(last, rule(loadVector(last)));
-    copyElements(dst + i, last, count - i);
+    for (; count - i >= block; i += block)
+    {
+        __m128i in[vectors], out[vectors];
+        for (std::int32_t v = 0; v < vectors; ++v)
+        {
+            const auto* p = reinterpret_cast<const __m128i*>(src + i + v * lanes);
+            in[v] = srcAligned ? _mm_load_si128(p) : loadBytes(p);
+            out[v] = toBits(rule(registerOf<T>(in[v])));
+        }
+        if constexpr (writeBack == WriteBack::whenChanged)
+        {
+            int same = 0xFFFF;
+            for (std::int32_t v = 0; v < vectors; ++v)
+                same &= _mm_movemask_epi8(_mm_cmpeq_epi8(in[v], out[v]));
+            if (same == 0xFFFF)
+                continue;
+        }
+        for (std::int32_t v = 0; v < vectors; ++v)
+        {
+            auto* p = reinterpret_cast<__m128i*>(dst + i + v * lanes);
+            if constexpr (dstAligned)
+                _mm_store_si128(p, out[v]);
+            else
+                _mm_storeu_si128(p, out[v]);
+        }
+    }
+    return i;
+}
+
+// dst[i] = rule(src[i]) for count elements (src may be dst): a scalar head, `block`-element blocks
+// and the tails of half a block, a quarter, ... down to one. The head of 8-byte elements is one
+// element where dst is 8 bytes past 16; of the others, single elements until dst is 16-byte
+// aligned (a dst not aligned to its element never gets there: its head stops less than one
+// element past a boundary). The blocks run with aligned stores once dst is aligned, and aligned
+// loads where src is too. A count below 1 writes nothing.
+template <class T, std::int32_t block, WriteBack writeBack = WriteBack::always, class Rule>
+void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule)
+{
+    std::int32_t i = 0;
+    if constexpr (sizeof(T) == 8)
+    {
+        if (count > 0 && addressValue(dst) % 16 == 8)
+            thresholdFew(src, dst, 1, rule), ++i;
+    }
+    else
+        for (; i < count && addressValue(dst + i) % 16 >= sizeof(T); ++i)
+            thresholdFew(src + i, dst + i, 1, rule);
+    const bool dstAligned = addressValue(dst + i) % 16 == 0, srcAligned = addressValue(src + i) % 16 == 0;
+    if (!dstAligned)
+        i += thresholdBlocks<T, block, writeBack, false, false>(src + i, dst + i, count - i, rule);
+    else if (!srcAligned)
+        i += thresholdBlocks<T, block, writeBack, false, true>(src + i, dst + i, count - i, rule);
+    else
+        i += thresholdBlocks<T, block, writeBack, true, true>(src + i, dst + i, count - i, rule);
+    for (std::int32_t tail = block / 2; tail >= 1; tail /= 2)
+        if (count - i >= tail)
+        {
+            thresholdFew(src + i, dst + i, tail, rule);
+            i += tail;
+        }
+}
+
+// The in-place kernels pass their array as source and destination, and then run with their own
+// block size and write-back rule (an out-of-place kernel handed one array twice does too, with the
+// same results).
+template <class T, std::int32_t block, std::int32_t inPlaceBlock, WriteBack inPlaceWriteBack, class Rule>
+void thresholdOutOfOrInPlace(const T* src, T* dst, std::int32_t count, Rule rule)
+{
+    if (src == dst)
+        thresholdEach<T, inPlaceBlock, inPlaceWriteBack>(src, dst, count, rule);
+    else
+        thresholdEach<T, block>(src, dst, count, rule);
 }
 
 // ---- 16-bit ----
@@ -48,21 +138,21 @@ void threshold16ByFlag(std::int32_t level, const std::int16_t* src, std::int16_t
 {
     const __m128i l = level16(level);
     if (flag != 0)
-        thresholdEach(src, dst, count, [&](__m128i x) { return _mm_min_epi16(x, l); });
+        thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return _mm_min_epi16(x, l); });
     else
-        thresholdEach(src, dst, count, [&](__m128i x) { return _mm_max_epi16(x, l); });
+        thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return _mm_max_epi16(x, l); });
 }
 
 void threshold16BelowValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach(src, dst, count, [&](__m128i x) { return select(_mm_cmplt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return select(_mm_cmplt_epi16(x, l), v, x); });
 }
 
 void threshold16AboveValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach(src, dst, count, [&](__m128i x) { return select(_mm_cmpgt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return select(_mm_cmpgt_epi16(x, l), v, x); });
 }
 
 // The OR of the three parts: with the lower level above the upper one an element can be below and
@@ -77,14 +167,14 @@ void threshold16TwoSided(const std::int16_t* src, std::int16_t* dst, std::int32_
                          std::int32_t upperLevel, std::int32_t upperValue)
 {
     const __m128i lo = level16(lowerLevel), lv = level16(lowerValue), hi = level16(upperLevel), hv = level16(upperValue);
-    thresholdEach(src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
+    thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 16 bits: the most negative level stays itself.
 void threshold16BelowAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach(src, dst, count, [&](__m128i x) {
+    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) {
         return select(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l));
     });
 }
@@ -92,7 +182,7 @@ void threshold16BelowAbs(const std::int16_t* src, std::int16_t* dst, std::int32_
 void threshold16AboveAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach(src, dst, count, [&](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
 }
 
 // ---- 32-bit ----
@@ -110,13 +200,13 @@ __m128i max32(__m128i a, __m128i b)
 void threshold32Below(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level);
-    thresholdEach(src, dst, count, [&](__m128i x) { return max32(x, l); });
+    thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(src, dst, count, [&](__m128i x) { return max32(x, l); });
 }
 
 void threshold32Above(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level);
-    thresholdEach(src, dst, count, [&](__m128i x) { return min32(x, l); });
+    thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(src, dst, count, [&](__m128i x) { return min32(x, l); });
 }
 
 void threshold32TwoSided(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,
@@ -124,14 +214,15 @@ void threshold32TwoSided(const std::int32_t* src, std::int32_t* dst, std::int32_
 {
     const __m128i lo = _mm_set1_epi32(lowerLevel), lv = _mm_set1_epi32(lowerValue);
     const __m128i hi = _mm_set1_epi32(upperLevel), hv = _mm_set1_epi32(upperValue);
-    thresholdEach(src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
+    thresholdOutOfOrInPlace<std::int32_t, 8, 4, WriteBack::whenChanged>(
+        src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 32 bits, as in 16.
 void threshold32BelowAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
-    thresholdEach(src, dst, count, [&](__m128i x) {
+    thresholdEach<std::int32_t, 4>(src, dst, count, [&](__m128i x) {
         return select(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l));
     });
 }
@@ -139,7 +230,7 @@ void threshold32BelowAbs(const std::int32_t* src, std::int32_t* dst, std::int32_
 void threshold32AboveAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
-    thresholdEach(src, dst, count, [&](__m128i x) { return max32(min32(x, l), minusL); });
+    thresholdEach<std::int32_t, 8>(src, dst, count, [&](__m128i x) { return max32(min32(x, l), minusL); });
 }
 
 // ---- floats and doubles: the comparisons in the stated forms decide NaN and signed zeros ----
@@ -179,6 +270,13 @@ struct DoubleOps
 template <class T>
 using OpsOf = std::conditional_t<sizeof(T) == 4, FloatOps, DoubleOps>;
 
+// Blocks of the float kernels: F32 first, F64 second.
+template <class T>
+constexpr std::int32_t blockOf(std::int32_t f32, std::int32_t f64)
+{
+    return sizeof(T) == 4 ? f32 : f64;
+}
+
 // Above: x when x < L, else L; below: x when x > L, else L. A NaN becomes the level.
 template <class T>
 void thresholdRealByFlag(const T* level, const T* src, T* dst, std::int32_t count, std::int32_t flag)
@@ -186,9 +284,9 @@ void thresholdRealByFlag(const T* level, const T* src, T* dst, std::int32_t coun
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
     if (flag != 0)
-        thresholdEach(src, dst, count, [&](auto x) { return select(O::lessThan(x, l), x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return select(O::lessThan(x, l), x, l); });
     else
-        thresholdEach(src, dst, count, [&](auto x) { return select(O::greaterThan(x, l), x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return select(O::greaterThan(x, l), x, l); });
 }
 
 // x when L <= x, else the value: a NaN becomes the value.
@@ -197,7 +295,7 @@ void thresholdRealBelowValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach(src, dst, count, [&](auto x) { return select(O::lessOrEqual(l, x), x, v); });
+    thresholdEach<T, 4>(src, dst, count, [&](auto x) { return select(O::lessOrEqual(l, x), x, v); });
 }
 
 // The value when L < x, else x: a NaN stays.
@@ -206,7 +304,7 @@ void thresholdRealAboveValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach(src, dst, count, [&](auto x) { return select(O::lessThan(l, x), v, x); });
+    thresholdEach<T, 4>(src, dst, count, [&](auto x) { return select(O::lessThan(l, x), v, x); });
 }
 
 // Below is not (lower <= x), so a NaN counts as below; above is upper < x.
@@ -217,7 +315,7 @@ void thresholdRealTwoSided(const T* src, T* dst, std::int32_t count, const T* lo
     using O = OpsOf<T>;
     const auto lo = O::broadcast(lowerLevel), lv = O::broadcast(lowerValue);
     const auto hi = O::broadcast(upperLevel), hv = O::broadcast(upperValue);
-    thresholdEach(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(4, 2)>(src, dst, count, [&](auto x) {
         const auto below = O::notLessOrEqual(lo, x);
         const auto above = O::lessThan(hi, x);
         return O::orBits(O::orBits(O::andBits(below, lv), O::andBits(above, hv)), O::andNotBits(O::orBits(below, above), x));
@@ -230,7 +328,7 @@ void thresholdRealBelowAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
-    thresholdEach(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
         const auto m = O::andNotBits(O::signBit(), x);
         return O::orBits(select(O::greaterThan(m, l), m, l), O::andBits(O::signBit(), x));
     });
@@ -242,7 +340,7 @@ void thresholdRealAboveAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), minusL = O::sub(O::zero(), l);
-    thresholdEach(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
         const auto m = select(O::lessThan(x, l), x, l);
         return select(O::greaterThan(m, minusL), m, minusL);
     });

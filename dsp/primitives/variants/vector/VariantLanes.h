@@ -22,22 +22,3 @@ void copyElements(T* to, const T* from, std::int32_t count)
 {
     std::memcpy(to, from, sizeof(T) * static_cast<std::size_t>(count));
 }
-
-// dst[k] = op(a[k .. k+3], b[k .. k+3]) over float arrays in groups of four. The last group's
-// missing lanes hold `pad` in both inputs, and only its valid lanes are stored.
-template <class Op>
-void forGroupsOfFour(const float* a, const float* b, float* dst, std::int32_t n, float pad, Op op)
-{
-    std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps(dst + i, op(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-    if (i >= n)
-        return;
-    alignas(16) float lastA[4] = {pad, pad, pad, pad};
-    alignas(16) float lastB[4] = {pad, pad, pad, pad};
-    alignas(16) float out[4];
-    copyElements(lastA, a + i, n - i);
-    copyElements(lastB, b + i, n - i);
-    _mm_store_ps(out, op(_mm_load_ps(lastA), _mm_load_ps(lastB)));
-    copyElements(dst + i, out, n - i);
-}
