@@ -1,6 +1,7 @@
 // Magnitudes with floating-point results: split floats, interleaved and split doubles, and
 // interleaved 16-bit pairs, in every build, against references computed here.
 
+#include "AlignmentPairs.h"
 #include "VectorVariantHarness.h"
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -74,6 +76,49 @@ TEST_P(SplitFloatMagnitude, EveryElementFollowsTheRefinedEstimate)
             const testing::AssertionResult same = sameValue(got, estimatedRoot(re[i] * re[i] + im[i] * im[i]));
             return same ? closeToExactRoot(got, std::hypot(static_cast<double>(re[i]), static_cast<double>(im[i]))) : same;
         });
+}
+
+// Sources at every alignment against every destination alignment: the loop for all three arrays
+// aligned, the block routine's loop for the others, and their heads and tails.
+TEST_P(SplitFloatMagnitude, EveryAlignmentOfTheSourcesAgainstTheDestination)
+{
+    const std::vector<float> re = mixedFloats(131, 15);
+    const std::vector<float> im = mixedFloats(131, 16);
+    forEveryAlignmentPair<float>(
+        Sources::everyAlignment, sizeof(float),
+        [&](float* dst, const Layout& layout) {
+            auto a = sourceArray(re, layout);
+            auto b = sourceArray(im, layout);
+            kernel()(a.data(), b.data(), dst, static_cast<std::int32_t>(layout.n));
+        },
+        [&](std::size_t i, float got) { return sameValue(got, estimatedRoot(re[i] * re[i] + im[i] * im[i])); });
+}
+
+// A destination that is not even 4-byte aligned never becomes 16-byte aligned: the head stops
+// within 4 bytes past a boundary and unaligned stores take the rest. Read back byte-wise.
+template <class Kernel, class Expected>
+void expectOffAlignmentDestinations(Kernel run, Expected expected)
+{
+    for (const std::size_t offset : {1, 2, 3, 5, 6, 7, 9, 13, 15})
+        for (const std::size_t n : {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 67})
+        {
+            Guarded<unsigned char> bytes(4 * n, offset);
+            run(reinterpret_cast<float*>(bytes.data()), n);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                float got;
+                std::memcpy(&got, bytes.data() + 4 * i, sizeof got);
+                ASSERT_TRUE(sameValue(got, expected(i))) << "element " << i << " of " << n << " at " << offset;
+            }
+            ASSERT_TRUE(bytes.guardsIntact()) << n << " at " << offset;
+        }
+}
+
+TEST_P(SplitFloatMagnitude, DestinationOffItsElementAlignment)
+{
+    const std::vector<float> re = mixedFloats(67, 17), im = mixedFloats(67, 18);
+    expectOffAlignmentDestinations([&](float* dst, std::size_t n) { kernel()(re.data(), im.data(), dst, static_cast<std::int32_t>(n)); },
+                                   [&](std::size_t i) { return estimatedRoot(re[i] * re[i] + im[i] * im[i]); });
 }
 
 TEST_P(SplitFloatMagnitude, SpecialSums)
@@ -149,6 +194,30 @@ TEST_P(Int16Magnitude, EveryElementFollowsTheRefinedEstimate)
             const testing::AssertionResult same = sameValue(got, int16Magnitude(pairs[2 * i], pairs[2 * i + 1]));
             return same ? closeToExactRoot(got, std::hypot(static_cast<double>(pairs[2 * i]), static_cast<double>(pairs[2 * i + 1]))) : same;
         });
+}
+
+// Sources at every 2-byte alignment (pairs that are not 4-byte aligned take the unaligned loop)
+// against every destination alignment.
+TEST_P(Int16Magnitude, EveryAlignmentOfTheSourceAgainstTheDestination)
+{
+    std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(2 * 131, 19);
+    for (const std::size_t zero : {5, 6, 30}) // blocks with zero and wrapped sums, and blocks without
+        pairs[2 * zero] = pairs[2 * zero + 1] = 0;
+    pairs[2 * 21] = pairs[2 * 21 + 1] = -32768;
+    forEveryAlignmentPair<float>(
+        Sources::everyAlignment, sizeof(std::int16_t),
+        [&](float* dst, const Layout& layout) {
+            auto src = sourceArray(pairs, layout, 2);
+            kernel()(src.data(), dst, static_cast<std::int32_t>(layout.n));
+        },
+        [&](std::size_t i, float got) { return sameValue(got, int16Magnitude(pairs[2 * i], pairs[2 * i + 1])); });
+}
+
+TEST_P(Int16Magnitude, DestinationOffItsElementAlignment)
+{
+    const std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(2 * 67, 20);
+    expectOffAlignmentDestinations([&](float* dst, std::size_t n) { kernel()(pairs.data(), dst, static_cast<std::int32_t>(n)); },
+                                   [&](std::size_t i) { return int16Magnitude(pairs[2 * i], pairs[2 * i + 1]); });
 }
 
 TEST_P(Int16Magnitude, ExtremePairs)

@@ -1,6 +1,7 @@
 // Scaled integer magnitudes of 16-bit and 32-bit pairs in every build: exactly rounded and
 // saturated, against integer and double references computed here.
 
+#include "AlignmentPairs.h"
 #include "VectorVariantHarness.h"
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -117,6 +118,39 @@ TEST_P(ScaledInt16Magnitude, EveryLayoutAtEachSignClass)
                 k.split(re.data(), im.data(), dst, static_cast<std::int32_t>(layout.n), sf);
             },
             [&](std::size_t i, std::int16_t got) { return sameInteger(got, expected[i]); });
+    }
+}
+
+// Every source alignment in steps of 2 bytes against every destination alignment, in each sign
+// class. The split kernel's imaginary parts lie 2 bytes
+// further than its real parts, so that either array may be the one the head aligns.
+TEST_P(ScaledInt16Magnitude, EveryAlignmentPairAtEachSignClass)
+{
+    std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(2 * 131, 25);
+    for (const std::size_t zero : {5, 6, 30}) // blocks with zero and wrapped sums, and blocks without
+        pairs[2 * zero] = pairs[2 * zero + 1] = 0;
+    pairs[2 * 21] = pairs[2 * 21 + 1] = -32768;
+    for (const int sf : {0, 3, -3})
+    {
+        SCOPED_TRACE(sf);
+        forEveryAlignmentPair<std::int16_t>(
+            Sources::everyAlignment, sizeof(std::int16_t),
+            [&](std::int16_t* dst, const Layout& layout) {
+                const Int16Kernel k = kernel();
+                if (k.interleaved != nullptr)
+                {
+                    auto src = sourceArray(pairs, layout, 2);
+                    return k.interleaved(src.data(), dst, static_cast<std::int32_t>(layout.n), sf);
+                }
+                Guarded<std::int16_t> re(layout.n, layout.sourceOffset), im(layout.n, layout.sourceOffset + 2);
+                for (std::size_t i = 0; i < layout.n; ++i)
+                {
+                    re[i] = pairs[2 * i];
+                    im[i] = pairs[2 * i + 1];
+                }
+                k.split(re.data(), im.data(), dst, static_cast<std::int32_t>(layout.n), sf);
+            },
+            [&](std::size_t i, std::int16_t got) { return sameInteger(got, expectedInt16(pairs[2 * i], pairs[2 * i + 1], sf)); });
     }
 }
 

@@ -1,6 +1,7 @@
 // Threshold kernels for real elements in every build: each row of a table is one kernel with its
 // levels, run at every length and alignment against the rule computed here element by element.
 
+#include "AlignmentPairs.h"
 #include "VectorVariantHarness.h"
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -86,13 +87,14 @@ template <class T>
 void runThresholdRow(const ThresholdRow<T>& row)
 {
     const std::vector<T> input = thresholdInput(row.probes);
-    forEveryLayout<T>(
-        sizeof(T),
-        [&](T* dst, const Layout& layout) {
-            auto src = sourceArray(input, layout);
-            row.invoke(row.kernel, src.data(), dst, static_cast<std::int32_t>(layout.n));
-        },
-        [&](std::size_t i, T got) { return sameElement(got, row.rule(input[i])); });
+    const auto run = [&](T* dst, const Layout& layout) {
+        auto src = sourceArray(input, layout);
+        row.invoke(row.kernel, src.data(), dst, static_cast<std::int32_t>(layout.n));
+    };
+    const auto check = [&](std::size_t i, T got) { return sameElement(got, row.rule(input[i])); };
+    forEveryLayout<T>(sizeof(T), run, check);
+    // The source where the destination is: once the head has aligned one, the other is aligned too.
+    forEveryAlignmentPair<T>(Sources::atDestinationOffset, sizeof(T), run, check);
     std::vector<T> dst(37);
     expectControlWordKept([&] { row.invoke(row.kernel, input.data(), dst.data(), 37); });
 }
