@@ -95,6 +95,22 @@ void runThresholdRow(const ThresholdRow<T>& row)
     forEveryLayout<T>(sizeof(T), run, check);
     // The source where the destination is: once the head has aligned one, the other is aligned too.
     forEveryAlignmentPair<T>(Sources::atDestinationOffset, sizeof(T), run, check);
+    // A destination off its element's alignment never gets 16-byte aligned: after a short head the
+    // unaligned loop takes it (the in-place kernels' too). Read back byte-wise.
+    for (const std::size_t offset : {1, 3, 9})
+        for (std::size_t n = 1; n <= 40; ++n)
+        {
+            Guarded<unsigned char> bytes(n * sizeof(T), offset);
+            auto src = sourceArray(input, Layout{n, offset, sizeof(T)});
+            row.invoke(row.kernel, src.data(), reinterpret_cast<T*>(bytes.data()), static_cast<std::int32_t>(n));
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                T got;
+                std::memcpy(&got, bytes.data() + i * sizeof(T), sizeof(T));
+                ASSERT_TRUE(sameElement(got, row.rule(input[i]))) << "element " << i << " of " << n << " at " << offset;
+            }
+            ASSERT_TRUE(bytes.guardsIntact()) << n << " at " << offset;
+        }
     std::vector<T> dst(37);
     expectControlWordKept([&] { row.invoke(row.kernel, input.data(), dst.data(), 37); });
 }
