@@ -84,7 +84,7 @@ std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule
 
 // dst[i] = rule(src[i]) for count elements (src may be dst): a scalar head, `block`-element blocks
 // and the tails of half a block, a quarter, ... down to one. The head of 8-byte elements is one
-// element where dst is 8 bytes past 16; of the others, single elements until dst is 16-byte
+// element where dst is not 16-byte aligned; of the others, single elements until dst is 16-byte
 // aligned (a dst not aligned to its element never gets there: its head stops less than one
 // element past a boundary). The blocks run with aligned stores once dst is aligned, and aligned
 // loads where src is too. A count below 1 writes nothing.
@@ -94,8 +94,11 @@ void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule)
     std::int32_t i = 0;
     if constexpr (sizeof(T) == 8)
     {
-        if (count > 0 && addressValue(dst) % 16 == 8)
-            thresholdFew(src, dst, 1, rule), ++i;
+        if (count > 0 && addressValue(dst) % 16 != 0)
+        {
+            thresholdFew(src, dst, 1, rule);
+            i = 1;
+        }
     }
     else
         for (; i < count && addressValue(dst + i) % 16 >= sizeof(T); ++i)
