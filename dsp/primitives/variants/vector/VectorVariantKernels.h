@@ -60,6 +60,8 @@
 // Thresholds of real elements, by rule (x the element, L the level, V the value; integer levels
 // and values by value, the 16-bit ones in the low 16 bits of their argument; float ones through a
 // pointer, read once). Flag kernels: flag != 0 above, else below. In-place kernels work on one array.
+// The in-place I32 Below, Above and BelowAboveValue kernels store a block of their body only when
+// one of its elements changes (the few head and tail elements are stored either way).
 //   by flag      integers min(x, L) above, max(x, L) below; floats x < L ? x : L above, x > L ? x : L
 //                below (a NaN becomes L; an element equal to L, -0 against +0 too, becomes L)
 //   Below/Above  (I32) max(x, L) / min(x, L)
