@@ -1,8 +1,8 @@
-// The bit constants and helpers of the complex-spectrum kernels and the phase method on the build's
-// lanes (the arctangent, the reciprocal steps, the special-value table), apart from the kernels so that
-// an SSE2 build can take the method alone. Included inside a build's anonymous namespace after the
-// intrinsics, <cstddef>, <cstdint>, <cstring> and the build's `Lanes` and `Reg`; nothing here goes
-// beyond SSE2 unless the lanes do.
+// The bit constants and helpers of the complex-spectrum kernels, and the phase method on the
+// build's lanes (the arctangent, the reciprocal steps, the special-value table), apart from the
+// kernels so that an SSE2 build can take the method alone. Included inside a build's anonymous
+// namespace after the intrinsics, <cstddef>, <cstdint>, <cstring> and the build's `Lanes` and
+// `Reg`; nothing here goes beyond SSE2 unless the lanes do.
 
 constexpr std::uint32_t signBit = 0x80000000u;
 constexpr std::uint32_t exponentMask = 0x7F800000u;
