@@ -36,7 +36,31 @@
     X(divKernel_CF64, std::int32_t, (const double* divisors, const double* dividends, double* dst, std::int32_t count), \
       divideCF64(divisors, dividends, dst, count), __VA_ARGS__)
 
+// dst[i] = c / src[i]:
+//   F32   c through a pointer, read once. Groups of four go through the build's group division
+//         (q0 + (e q0 + q0) e with r the estimate, e = 1 - x r, q0 = c r, each step rounded; a group
+//         holding a zero divisor divides lane by lane, a +-0 divisor giving +inf for c > 0, -inf
+//         for c < 0, the default NaN 0x7FC00000 for a zero or NaN c, a NaN divisor the default
+//         NaN). With src or dst off a multiple of 4 bytes: fours from element 0, then a two, a
+//         one (missing divisors 1.0). Else one alone when dst is 4 past a multiple of 8, then
+//         two (or one) when it is 8 past 16; blocks of 8 take the estimate unless one of the 8 is
+//         zero (then its two fours go to the group division); then a four, a two, a one.
+//         Indication 0 or 1.
+//   U16   c by value. A zero element gives 65535. Elements alone until dst is 16-byte aligned and
+//         after the last block of 8: the float quotient c / x converted to an integer; in blocks:
+//         r the estimate of 1/x, e = 1 - x r, q0 = c r, q1 = q0 + e q0, q = q1 + (e e) q1,
+//         converted and saturated at 65535 (so a block may differ from an exact rounding at exact
+//         halves, or at exact integers under a directed mode).
+#define MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(X, ...)                                                         \
+    X(divRevConstKernel_F32, std::int32_t, (const float* src, const float* constant, float* dst, std::int32_t count),   \
+      divRevConstF32(src, constant, dst, count), __VA_ARGS__)                                                       \
+    X(divRevConstKernel_U16, std::int32_t,                                                                          \
+      (const std::uint16_t* src, std::uint16_t constant, std::uint16_t* dst, std::int32_t count),                    \
+      divRevConstU16(src, constant, dst, count), __VA_ARGS__)
+
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DECLARATION, _SSE3)
+MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(MELVORA_VARIANT_DECLARATION, _SSE41)
+MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(MELVORA_VARIANT_DECLARATION, _SSE3)
