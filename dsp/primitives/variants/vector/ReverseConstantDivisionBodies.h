@@ -4,7 +4,7 @@
 
 // ---- F32 ----
 
-// The group routine's method, inline for blocks without a zero divisor so that they need no call.
+// The group routine's method without a zero divisor, which blocks of eight take inline.
 __m128 estimatedQuotients(__m128 divisors, __m128 dividends, __m128 ones)
 {
     const __m128 r = _mm_rcp_ps(divisors);

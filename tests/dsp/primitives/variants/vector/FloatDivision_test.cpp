@@ -334,7 +334,7 @@ TEST_P(FloatDivision, FollowTheCallersModeAndKeepIt)
     counts.push_back(67);
     const std::vector<double> d64 = divisionDoubles(2 * 67, 41, 6), x64 = divisionDoubles(2 * 67, 42, 6);
     const std::vector<float> d32 = divisionFloats(2 * 67, 43, 6), x32 = divisionFloats(2 * 67, 44, 6);
-    const unsigned saved = _mm_getcsr();
+    const primitiveHarness::ScopedMxcsr restore;
     for (const unsigned word : callerControlWords())
     {
         _mm_setcsr(word);
@@ -342,9 +342,7 @@ TEST_P(FloatDivision, FollowTheCallersModeAndKeepIt)
         checkEveryPlacement<double>(
             kernel().cf64, [](const double* d, const double* x, const double*, std::int32_t n) { return modelCF64(d, x, n); }, 2, d64, x64, counts);
         checkEveryPlacement<float>(kernel().cf32, modelCF32, 2, d32, x32, counts);
-        const unsigned after = _mm_getcsr() & ~0x3Fu;
-        _mm_setcsr(saved);
-        ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
+        ASSERT_EQ(_mm_getcsr() & ~0x3Fu, word) << std::hex << "MXCSR set to " << word;
         if (HasFatalFailure())
             return;
     }

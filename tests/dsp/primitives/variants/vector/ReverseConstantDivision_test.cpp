@@ -179,14 +179,12 @@ TEST_P(ReverseConstantDivision, F32FollowsTheCallersModeAndKeepsIt)
         counts.push_back(n);
     counts.push_back(67);
     const std::vector<float> x = divisorFloats(67, 62, 6);
-    const unsigned saved = _mm_getcsr();
+    const primitiveHarness::ScopedMxcsr restore;
     for (const unsigned word : callerControlWords())
     {
         _mm_setcsr(word);
         checkF32(kernel(), x, {0.75f, -1e-30f}, counts);
-        const unsigned after = _mm_getcsr() & ~0x3Fu;
-        _mm_setcsr(saved);
-        ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
+        ASSERT_EQ(_mm_getcsr() & ~0x3Fu, word) << std::hex << "MXCSR set to " << word;
         if (HasFatalFailure())
             return;
     }
@@ -393,15 +391,13 @@ TEST_P(ReverseConstantDivision, U16EveryElementForEdgeAndSampledConstants)
 // caller asked and the blocks follow the estimate; the control word comes back as set.
 TEST_P(ReverseConstantDivision, U16FollowsTheCallersModeAndKeepsIt)
 {
-    const unsigned saved = _mm_getcsr();
+    const primitiveHarness::ScopedMxcsr restore;
     for (const unsigned word : callerControlWords())
     {
         _mm_setcsr(word);
         for (const std::uint16_t c : {std::uint16_t{65535}, std::uint16_t{1000}})
             checkEveryElement(kernel(), c);
-        const unsigned after = _mm_getcsr() & ~0x3Fu;
-        _mm_setcsr(saved);
-        ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
+        ASSERT_EQ(_mm_getcsr() & ~0x3Fu, word) << std::hex << "MXCSR set to " << word;
         if (HasFatalFailure())
             return;
     }
