@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+
+#include <cstdint>
+
 // Division kernels of the vector variants, SSE4.1 and SSE3 builds (the same code; they give the
 // same bits). Contract as in VectorVariantKernels.h: counts int32 and at least 1, pointers at the
 // element's natural alignment (the F32 constant division takes any byte address), results never
@@ -57,8 +61,6 @@
     X(divRevConstKernel_U16, std::int32_t,                                                                          \
       (const std::uint16_t* src, std::uint16_t constant, std::uint16_t* dst, std::int32_t count),                    \
       divRevConstU16(src, constant, dst, count), __VA_ARGS__)
-
-#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DECLARATION, _SSE3)
