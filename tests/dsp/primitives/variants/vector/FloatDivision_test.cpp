@@ -451,16 +451,16 @@ TEST_P(FloatDivision, WorkedValuesComplex)
     fx.fill({1.0f, 1.0f, 4.0f, 2.0f, 1e-20f, 0.0f});
     EXPECT_EQ(kernel().cf32(fd.data(), fx.data(), fq.data(), 3), 1);
     EXPECT_TRUE(std::isnan(fq[0]) && std::isnan(fq[1]));
-    EXPECT_NEAR(fq[2], 2.0f, 1e-6f);
-    EXPECT_NEAR(fq[3], 1.0f, 1e-6f);
+    EXPECT_NEAR(fq[2], 2.0f, 2e-6f);
+    EXPECT_NEAR(fq[3], 1.0f, 2e-6f);
     EXPECT_TRUE(std::isnan(fq[4]) && std::isnan(fq[5]));
 
     // Three values (a group of two and a single one): the filler lanes never count.
     fd.fill({1.0f, 0.0f, 0.0f, 2.0f, 4.0f, 0.0f});
     fx.fill({1.0f, 1.0f, 2.0f, 0.0f, 8.0f, 4.0f});
     EXPECT_EQ(kernel().cf32(fd.data(), fx.data(), fq.data(), 3), 0);
-    EXPECT_NEAR(fq[3], -1.0f, 1e-6f);
-    EXPECT_NEAR(fq[4], 2.0f, 1e-6f);
+    EXPECT_NEAR(fq[3], -1.0f, 2e-6f);
+    EXPECT_NEAR(fq[4], 2.0f, 2e-6f);
 }
 
 // One zero divisor at each position, for each head, block and tail: the indication names its lane

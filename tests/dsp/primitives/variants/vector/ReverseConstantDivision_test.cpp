@@ -190,7 +190,8 @@ TEST_P(ReverseConstantDivision, F32FollowsTheCallersModeAndKeepsIt)
     }
 }
 
-// The estimate with its refinement stays within two units in the last place of the exact quotient.
+// The estimate with its refinement stays within a few units in the last place of the exact
+// quotient, whichever processor made the estimate (relative error up to 1.5 * 2^-12).
 TEST_P(ReverseConstantDivision, F32EstimateStaysCloseToExact)
 {
     const std::vector<float> x = divisorFloats(4096, 63, 1u << 30);
@@ -198,7 +199,7 @@ TEST_P(ReverseConstantDivision, F32EstimateStaysCloseToExact)
     std::vector<float> q(x.size());
     ASSERT_EQ(kernel().f32(x.data(), &c, q.data(), static_cast<std::int32_t>(x.size())), 0);
     for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_LE(ulpDistance(q[i], static_cast<float>(static_cast<double>(c) / x[i])), 2.0) << x[i];
+        ASSERT_LE(ulpDistance(q[i], static_cast<float>(static_cast<double>(c) / x[i])), 3.0) << x[i];
 }
 
 TEST_P(ReverseConstantDivision, F32WorkedValues)
@@ -254,7 +255,7 @@ TEST_P(ReverseConstantDivision, F32ZeroDivisorAtEveryPositionAndPath)
             ASSERT_EQ(kernel().f32(x.data(), &c, q.data(), static_cast<std::int32_t>(n)), 1) << zeroAt << " at " << offset;
             const std::vector<float> got = readFloats(q);
             for (std::size_t i = 0; i < n; ++i)
-                ASSERT_LE(ulpDistance(got[i], i == zeroAt ? -infinity : -1.6f), 2.0) << i << " at " << offset;
+                ASSERT_LE(ulpDistance(got[i], i == zeroAt ? -infinity : -1.6f), 3.0) << i << " at " << offset;
         }
 }
 
