@@ -34,6 +34,10 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/DotProductBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/FloatDivisionBodies.h"
+// This build's group division, for the constant divided by floats.
+constexpr auto groupDivision = &divKernel_SSE3;
+#include "dsp/primitives/variants/vector/ReverseConstantDivisionBodies.h"
 } // namespace
 } // namespace sse3Variants
 
@@ -42,3 +46,8 @@ MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+
+#include "dsp/primitives/variants/vector/DivisionKernelLists.h"
+
+MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

@@ -33,6 +33,10 @@ constexpr auto floatPairSum = &vecSumKernel_SSE41;
 constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/FloatDivisionBodies.h"
+// This build's group division, for the constant divided by floats.
+constexpr auto groupDivision = &divKernel_SSE41;
+#include "dsp/primitives/variants/vector/ReverseConstantDivisionBodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -40,3 +44,8 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+
+#include "dsp/primitives/variants/vector/DivisionKernelLists.h"
+
+MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
