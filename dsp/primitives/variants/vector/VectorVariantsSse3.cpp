@@ -34,6 +34,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/DotProductBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/SqrtF64Body.h"
 } // namespace
 } // namespace sse3Variants
 
@@ -42,3 +43,6 @@ MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+
+#include "dsp/primitives/variants/vector/SqrtKernelLists.h"
+MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

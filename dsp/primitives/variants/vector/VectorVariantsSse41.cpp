@@ -33,6 +33,7 @@ constexpr auto floatPairSum = &vecSumKernel_SSE41;
 constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/SqrtF64Body.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -40,3 +41,6 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+
+#include "dsp/primitives/variants/vector/SqrtKernelLists.h"
+MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
