@@ -10,6 +10,20 @@
 //   gives -0); other blocks are within two units in the last place of it (estimate, one float and
 //   two double Newton steps, whose own roundings reach two units for about one input in 250). The mask holds bit 0 or 1 by the lane that met a negative input. An
 //   invalid flag the kernel raised itself is cleared again; flags raised before the call stay.
+//
+// complexSqrtKernel_CF32, _CF64: principal roots by the half-angle formulas on R = re/2, I = im/2,
+//   M = |R + iI|: A = sqrt(|R| + M), B = |I| / A; (A, +-B) for R counted non-negative, else (B, +-A).
+//   Sums of squares that overflow give what the arithmetic gives (no range reduction).
+//   CF64, both builds: exact roots; in a block of four, elements k and k + 2 share one division
+//     1 / (A'k A'k+2) (A' = A, or 1 where |R| + M = 0), so they may differ in the last bit from the
+//     same element in a tail. -0 and NaN R count as non-negative; the imaginary sign is that of I < 0.
+//   CF32 SSE41: estimates with one Newton step, in blocks of four (dst 8 past 16: element 0 first);
+//     a zero sum of squares gives 0 + 0i; an element whose halved sum of squares is below 2^-126
+//     but not zero is rooted scaled by 2^100. -0 counts as non-negative, NaN as negative (R and I).
+//   CF32 SSE3: blocks of eight, by estimates, or all exact when one halved sum of squares of the
+//     block is below 2^-126; a tail is one such block. Signs by sign bits (-0 R swaps, -0 I gives
+//     a negative imaginary part), except an element peeled for dst 8 past 16: exact, zero or NaN
+//     sums copied to both parts, signs as SSE41.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -17,6 +31,10 @@
 
 #define MELVORA_VARIANTS_SQRT(X, ...)                                                                        \
     X(sqrtKernel_F64, std::int32_t, (const double* src, double* dst, std::int32_t n), squareRoots::sqrtF64(src, dst, n), \
+      __VA_ARGS__)                                                                                                   \
+    X(complexSqrtKernel_CF32, void, (const float* src, float* dst, std::int32_t n), squareRoots::complexSqrtCF32(src, dst, n), \
+      __VA_ARGS__)                                                                                                   \
+    X(complexSqrtKernel_CF64, void, (const double* src, double* dst, std::int32_t n), squareRoots::complexSqrtCF64(src, dst, n), \
       __VA_ARGS__)
 
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARATION, _SSE41)

@@ -35,6 +35,9 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/DotProductBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/SqrtF64Body.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtCF64Body.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtF32Lanes.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtCF32Octet.h"
 } // namespace
 } // namespace sse3Variants
 

@@ -34,6 +34,9 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/SqrtF64Body.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtCF64Body.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtF32Lanes.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtCF32Quad.h"
 } // namespace
 } // namespace sse41Variants
 
