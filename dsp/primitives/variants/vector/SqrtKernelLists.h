@@ -24,6 +24,16 @@
 //     block is below 2^-126; a tail is one such block. Signs by sign bits (-0 R swaps, -0 I gives
 //     a negative imaginary part), except an element peeled for dst 8 past 16: exact, zero or NaN
 //     sums copied to both parts, signs as SSE41.
+//
+// complexSqrtKernel_CI16 (interleaved 16-bit pairs; every element on its own): q = re^2 + im^2 in
+//   32 bits ((-32768, -32768) as 2^31 - 1); A = |z| rounded to nearest; the parts are the roots of
+//   ceil((A + re) / 2) and ceil((A - re) / 2), converted in the caller's rounding mode, the
+//   imaginary one negative for im < 0. In round-to-nearest they are the nearest integers.
+// complexSqrtKernel_CI16_Scaled, _CI16_ScaledQuotient: the roots times 2^-sf in double, with
+//   M = sqrt(|q|) (2^31 for (-32768, -32768)) and k = 2^(-1 - 2 sf): Scaled takes sqrt((re + M) k)
+//   and sqrt((M - re) k); ScaledQuotient A = sqrt((M + |re|) k) and B = |im| k / A (k for A = 0),
+//   (A, B) or, for re < 0, (B, A). Converted in the caller's rounding mode, saturated to 16 bits;
+//   any sf: from -24 down every nonzero part saturates, from 501 up the results are those of 500.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -35,7 +45,14 @@
     X(complexSqrtKernel_CF32, void, (const float* src, float* dst, std::int32_t n), squareRoots::complexSqrtCF32(src, dst, n), \
       __VA_ARGS__)                                                                                                   \
     X(complexSqrtKernel_CF64, void, (const double* src, double* dst, std::int32_t n), squareRoots::complexSqrtCF64(src, dst, n), \
-      __VA_ARGS__)
+      __VA_ARGS__)                                                                                                   \
+    X(complexSqrtKernel_CI16, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n),                     \
+      squareRoots::complexSqrtCI16(src, dst, n), __VA_ARGS__)                                                        \
+    X(complexSqrtKernel_CI16_Scaled, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
+      squareRoots::complexSqrtCI16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)                                     \
+    X(complexSqrtKernel_CI16_ScaledQuotient, void,                                                                   \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                        \
+      squareRoots::complexSqrtCI16ScaledQuotient(src, dst, n, scaleFactor), __VA_ARGS__)
 
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARATION, _SSE3)
