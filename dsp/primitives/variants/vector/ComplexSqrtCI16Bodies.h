@@ -16,20 +16,6 @@ __m128i imagPartsCI16(__m128i pairs)
     return _mm_srai_epi32(pairs, 16);
 }
 
-// The low 32 bits of a a, lane by lane.
-__m128i squareLow32(__m128i a)
-{
-    const __m128i odd = _mm_srli_epi64(a, 32);
-    const __m128i evenSquares = _mm_shuffle_epi32(_mm_mul_epu32(a, a), _MM_SHUFFLE(0, 0, 2, 0));
-    const __m128i oddSquares = _mm_shuffle_epi32(_mm_mul_epu32(odd, odd), _MM_SHUFFLE(0, 0, 2, 0));
-    return _mm_unpacklo_epi32(evenSquares, oddSquares);
-}
-
-__m128i selectInt(__m128i mask, __m128i ifSet, __m128i ifClear)
-{
-    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
-}
-
 // sqrt(w) in float for 0 <= w < 2^24: the estimate with one Newton step (0.5 stands in for 0 in
 // the estimate only, so that the root of 0 comes out as 0, not NaN).
 __m128 refinedRootOfSmall(__m128i w)

@@ -34,6 +34,11 @@
 //   and sqrt((M - re) k); ScaledQuotient A = sqrt((M + |re|) k) and B = |im| k / A (k for A = 0),
 //   (A, B) or, for re < 0, (B, A). Converted in the caller's rounding mode, saturated to 16 bits;
 //   any sf: from -24 down every nonzero part saturates, from 501 up the results are those of 500.
+//
+// sqrtKernel_I16_Scaled, _U16_Scaled: round(sqrt(x) 2^-sf), ties to even, at most 32767 (I16) or
+//   65535 (U16), exact whatever the processor's estimate, for every sf (above 8 all 0; below -15
+//   the cap for every positive input). I16 counts a negative input as 0 and returns a nonzero
+//   NegativeInputMask then (its inputs' sign bits), else 0. U16 reads no input for sf above 8.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -52,7 +57,11 @@
       squareRoots::complexSqrtCI16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)                                     \
     X(complexSqrtKernel_CI16_ScaledQuotient, void,                                                                   \
       (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                        \
-      squareRoots::complexSqrtCI16ScaledQuotient(src, dst, n, scaleFactor), __VA_ARGS__)
+      squareRoots::complexSqrtCI16ScaledQuotient(src, dst, n, scaleFactor), __VA_ARGS__)                             \
+    X(sqrtKernel_I16_Scaled, std::int32_t, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
+      squareRoots::sqrtI16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)                                             \
+    X(sqrtKernel_U16_Scaled, void, (const std::uint16_t* src, std::uint16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
+      squareRoots::sqrtU16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)
 
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARATION, _SSE3)

@@ -38,7 +38,9 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/ComplexSqrtCF64Body.h"
 #include "dsp/primitives/variants/vector/ComplexSqrtF32Lanes.h"
 #include "dsp/primitives/variants/vector/ComplexSqrtCF32Octet.h"
+#include "dsp/primitives/variants/vector/IntegerRootLanes.h"
 #include "dsp/primitives/variants/vector/ComplexSqrtCI16Bodies.h"
+#include "dsp/primitives/variants/vector/IntegerSqrt16Bodies.h"
 } // namespace
 } // namespace sse3Variants
 
