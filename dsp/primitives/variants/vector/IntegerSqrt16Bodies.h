@@ -10,17 +10,18 @@
 
 namespace squareRoots
 {
-enum class Scaling16
+enum class RootScaling
 {
     up,       // sf <= 0: roots of x 4^-sf, up to 2^16 after limiting x
-    down,     // 1 <= sf <= 8
+    down,     // 1 <= sf up to the width's last factor with results above 0
     saturate, // sf <= -16: every positive input gives the cap
-    vanish,   // sf > 8: every root lies below 1/2
+    vanish,   // beyond the last factor every root lies below 1/2
 };
 
-struct Plan16
+struct RootPlan
 {
-    Scaling16 scaling;
+    RootScaling scaling;
+    std::int32_t sf;
     std::int32_t cap;        // 32767 or 65535
     __m128 rootFactor;       // up: -0.5 2^-sf, the Newton step's constant with the scale folded in
     __m128i squareShift;     // up: -2 sf; down: sf - 1
@@ -28,27 +29,29 @@ struct Plan16
     __m128 downScale;        // down: 4^-sf
 };
 
-Plan16 plan16(std::int32_t sf, std::int32_t cap)
+// `largestInput` bounds the inputs (below 2^31); from `lastDown` + 1 on every result is 0.
+RootPlan rootPlan(std::int32_t sf, std::int32_t cap, std::int32_t largestInput = 65535, std::int32_t lastDown = 8)
 {
-    Plan16 p{};
+    RootPlan p{};
+    p.sf = sf;
     p.cap = cap;
-    if (sf > 8)
-        p.scaling = Scaling16::vanish;
+    if (sf > lastDown)
+        p.scaling = RootScaling::vanish;
     else if (sf <= -16)
-        p.scaling = Scaling16::saturate;
+        p.scaling = RootScaling::saturate;
     else if (sf >= 1)
     {
-        p.scaling = Scaling16::down;
+        p.scaling = RootScaling::down;
         p.squareShift = _mm_cvtsi32_si128(sf - 1);
         p.downScale = _mm_castsi128_ps(_mm_set1_epi32((127 - 2 * sf) << 23));
     }
     else
     {
-        p.scaling = Scaling16::up;
+        p.scaling = RootScaling::up;
         p.rootFactor = _mm_castsi128_ps(_mm_set1_epi32(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(126 - sf) << 23)));
         p.squareShift = _mm_cvtsi32_si128(-2 * sf);
         const std::uint32_t largest = 0xFFFFFFFFu >> (-2 * sf);
-        p.largestX = largest < 65535 ? static_cast<std::int32_t>(largest) : 65535;
+        p.largestX = largest < static_cast<std::uint32_t>(largestInput) ? static_cast<std::int32_t>(largest) : largestInput;
     }
     return p;
 }
@@ -59,16 +62,38 @@ __m128 estimateOperand(__m128 v)
     return _mm_add_ps(v, _mm_set1_ps(0x1p-119f));
 }
 
+// sqrt(v) from the 1/sqrt estimate with one Newton step; a power-of-two scale of the root rides
+// on the step's constant -0.5.
+__m128 refinedRoot(__m128 v, __m128 minusHalfFactor)
+{
+    const __m128 y = _mm_rsqrt_ps(v);
+    const __m128 vy = _mm_mul_ps(v, y);
+    return _mm_mul_ps(_mm_mul_ps(minusHalfFactor, vy), _mm_sub_ps(_mm_mul_ps(y, vy), _mm_set1_ps(3.0f)));
+}
+
+// sf <= 0, inputs 0 <= x < 2^31: the refined root of x times 2^-sf truncated to r, then r + 1
+// where X = x 4^-sf exceeds r^2 + r. Inputs whose X would reach 2^32 get the cap.
+__m128i roundedRootsUp(__m128i x, const RootPlan& p)
+{
+    const __m128i limited = atMostInt(x, p.largestX);
+    const __m128i r = atMostInt(_mm_cvttps_epi32(refinedRoot(estimateOperand(_mm_cvtepi32_ps(limited)), p.rootFactor)), 65535);
+    // X - r^2 is small whatever X and r (up to 2^32 - 1 and 65535) are, so its 32-bit wrap is exact.
+    const __m128i X = _mm_sll_epi32(limited, p.squareShift);
+    const __m128i up = _mm_cmpgt_epi32(_mm_sub_epi32(X, squareLow32(r)), r);
+    const __m128i beyond = _mm_cmpgt_epi32(x, _mm_set1_epi32(p.largestX));
+    return selectInt(beyond, _mm_set1_epi32(p.cap), atMostInt(_mm_sub_epi32(r, up), p.cap));
+}
+
 // The rounded scaled roots of four inputs 0 <= x <= 65535.
-__m128i scaledRoots16(__m128i x, const Plan16& p)
+__m128i scaledRoots16(__m128i x, const RootPlan& p)
 {
     switch (p.scaling)
     {
-    case Scaling16::vanish:
+    case RootScaling::vanish:
         return _mm_setzero_si128();
-    case Scaling16::saturate:
+    case RootScaling::saturate:
         return _mm_and_si128(_mm_cmpgt_epi32(x, _mm_setzero_si128()), _mm_set1_epi32(p.cap));
-    case Scaling16::down:
+    case RootScaling::down:
     {
         const __m128 v = estimateOperand(_mm_mul_ps(_mm_cvtepi32_ps(x), p.downScale));
         const __m128i c = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_rsqrt_ps(v)));
@@ -78,25 +103,15 @@ __m128i scaledRoots16(__m128i x, const Plan16& p)
         const __m128i up = _mm_cmpgt_epi32(_mm_add_epi32(x, _mm_and_si128(c, one)), squareLow32(edge));
         return _mm_sub_epi32(c, up);
     }
-    case Scaling16::up:
+    case RootScaling::up:
         break;
     }
-    const __m128i limited = atMostInt(x, p.largestX);
-    const __m128 v = estimateOperand(_mm_cvtepi32_ps(limited));
-    const __m128 y = _mm_rsqrt_ps(v);
-    const __m128 vy = _mm_mul_ps(v, y);
-    const __m128 root = _mm_mul_ps(_mm_mul_ps(p.rootFactor, vy), _mm_sub_ps(_mm_mul_ps(y, vy), _mm_set1_ps(3.0f)));
-    const __m128i r = atMostInt(_mm_cvttps_epi32(root), 65535);
-    // X - r^2 is small whatever X and r (up to 2^32 - 1 and 65535) are, so its 32-bit wrap is exact.
-    const __m128i X = _mm_sll_epi32(limited, p.squareShift);
-    const __m128i up = _mm_cmpgt_epi32(_mm_sub_epi32(X, squareLow32(r)), r);
-    const __m128i beyond = _mm_cmpgt_epi32(x, _mm_set1_epi32(p.largestX));
-    return selectInt(beyond, _mm_set1_epi32(p.cap), atMostInt(_mm_sub_epi32(r, up), p.cap));
+    return roundedRootsUp(x, p);
 }
 
 // Eight results from eight inputs; `negatives` gathers the signed inputs' bits.
 template <bool isSigned>
-__m128i scaledRootsOfEight(__m128i in, const Plan16& p, __m128i& negatives)
+__m128i scaledRootsOfEight(__m128i in, const RootPlan& p, __m128i& negatives)
 {
     __m128i lo, hi;
     if (isSigned)
@@ -117,7 +132,7 @@ __m128i scaledRootsOfEight(__m128i in, const Plan16& p, __m128i& negatives)
 
 // 1 to 7 elements as one block whose other lanes repeat the first.
 template <bool isSigned, class T>
-void partialRootsOfEight(const T* src, T* dst, std::int32_t count, const Plan16& p, __m128i& negatives)
+void partialRootsOfEight(const T* src, T* dst, std::int32_t count, const RootPlan& p, __m128i& negatives)
 {
     alignas(16) T lanes[8];
     for (std::int32_t k = 0; k < 8; ++k)
@@ -130,7 +145,7 @@ void partialRootsOfEight(const T* src, T* dst, std::int32_t count, const Plan16&
 template <bool isSigned, class T>
 std::int32_t integerSqrt16(const T* src, T* dst, std::int32_t n, std::int32_t sf)
 {
-    const Plan16 p = plan16(sf, isSigned ? 32767 : 65535);
+    const RootPlan p = rootPlan(sf, isSigned ? 32767 : 65535);
     __m128i negatives = _mm_setzero_si128();
     const std::uintptr_t misalignment = reinterpret_cast<std::uintptr_t>(dst) & 15;
     std::int32_t i = misalignment == 0 || misalignment % 2 != 0 ? 0 : static_cast<std::int32_t>((16 - misalignment) / 2);

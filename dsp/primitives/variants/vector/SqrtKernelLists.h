@@ -39,6 +39,9 @@
 //   65535 (U16), exact whatever the processor's estimate, for every sf (above 8 all 0; below -15
 //   the cap for every positive input). I16 counts a negative input as 0 and returns a nonzero
 //   NegativeInputMask then (its inputs' sign bits), else 0. U16 reads no input for sf above 8.
+// sqrtKernel_I32toI16_Scaled, _I64toI16_Scaled: the same rule for 32- and 64-bit inputs, 16-bit
+//   results up to 32767, every sf (above 16 or 32 all 0); a negative input gives 0 and a nonzero
+//   NegativeInputMask (I32: the sign bits of the ORed inputs; I64: 1).
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -61,7 +64,11 @@
     X(sqrtKernel_I16_Scaled, std::int32_t, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
       squareRoots::sqrtI16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)                                             \
     X(sqrtKernel_U16_Scaled, void, (const std::uint16_t* src, std::uint16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
-      squareRoots::sqrtU16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)
+      squareRoots::sqrtU16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)                                             \
+    X(sqrtKernel_I32toI16_Scaled, std::int32_t, (const std::int32_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
+      squareRoots::sqrtI32toI16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)                                        \
+    X(sqrtKernel_I64toI16_Scaled, std::int32_t, (const std::int64_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
+      squareRoots::sqrtI64toI16Scaled(src, dst, n, scaleFactor), __VA_ARGS__)
 
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARATION, _SSE3)

@@ -40,6 +40,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/IntegerRootLanes.h"
 #include "dsp/primitives/variants/vector/ComplexSqrtCI16Bodies.h"
 #include "dsp/primitives/variants/vector/IntegerSqrt16Bodies.h"
+#include "dsp/primitives/variants/vector/IntegerSqrtWideBodies.h"
 } // namespace
 } // namespace sse41Variants
 
