@@ -5,8 +5,9 @@
 // round(sqrt(x) 2^-sf) to nearest, ties to even, at most 32767 or 65535: a float estimate of the
 // root is truncated to a candidate, and one exact integer comparison moves it up by one where the
 // scaled root lies at or beyond the candidate + 1/2. The candidate must be within 1/2 of the
-// scaled root: the bare estimate (relative error at most 1.5 2^-12) is for roots up to 256; larger
-// ones take a Newton step first.
+// scaled root on every processor: the bare estimate (relative error at most 1.5 2^-12) is close
+// enough for the roots of scale factors above 0 (at most 128); the others, up to 65535, take one
+// Newton step first.
 
 namespace squareRoots
 {

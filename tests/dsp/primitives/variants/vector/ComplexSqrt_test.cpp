@@ -228,17 +228,17 @@ TEST_P(ComplexSqrtF32, TinyInputsGetUsableRoots)
     }
 }
 
-// One tiny element sends its whole block of eight to exact roots and divisions: its neighbours
-// come out as the correctly rounded float formulas give them.
-TEST_P(ComplexSqrtF32, OneTinyElementMakesItsBlockOfEightExact)
+// The SSE3 build: one tiny element sends its whole block of eight to exact roots and divisions,
+// so its neighbours come out as the correctly rounded float formulas give them.
+TEST(ComplexSqrtF32Sse3Blocks, OneTinyElementMakesItsBlockOfEightExact)
 {
-    if (GetParam().build != Build::sse3)
-        GTEST_SKIP() << "only the SSE3 build chooses its route per block";
+    if (tvrfChooseLevel(-1) < levelOf(Build::sse3))
+        GTEST_SKIP() << "this processor cannot run the SSE3 build";
     std::vector<float> input = complexInput<float>(8, 85);
     input[6] = 1e-20f;
     input[7] = 0.0f;
-    std::vector<float> got(16);
-    kernel()(input.data(), got.data(), 8);
+    Guarded<float> got(16);
+    complexSqrtKernel_CF32_SSE3(input.data(), got.data(), 8);
     for (std::size_t i = 0; i < 8; ++i)
     {
         const float R = input[2 * i] * 0.5f, I = input[2 * i + 1] * 0.5f;
