@@ -5,12 +5,9 @@
 // control bits as found on return. A NegativeInputMask is 0 when no input lay below zero, otherwise
 // nonzero; results are written in every case.
 //
-// sqrtKernel_F64: the roots of doubles. An element at or below the smallest normal double, a NaN
-//   or +inf sends its block of four to exact IEEE roots (a negative gives the default NaN, -0
-//   gives -0); other blocks are within two units in the last place of the IEEE root (estimate, one
-//   float and two double Newton steps, whose own roundings reach two units for about one input in
-//   250). The mask holds bit 0 or 1 by the lane that met a negative input. An invalid flag the
-//   kernel raised itself is cleared again; flags raised before the call stay.
+// sqrtKernel_F64: the IEEE roots of doubles (a negative gives the default NaN, -0 gives -0). The
+//   mask holds bit 0 or 1 by the lane that met a negative input. An invalid flag the kernel raised
+//   itself is cleared again; flags raised before the call stay.
 //
 // complexSqrtKernel_CF32, _CF64: principal roots by the half-angle formulas on R = re/2, I = im/2,
 //   M = |R + iI|: A = sqrt(|R| + M), B = |I| / A; (A, +-B) for R counted non-negative, else (B, +-A).

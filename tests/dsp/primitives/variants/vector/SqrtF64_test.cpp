@@ -1,6 +1,5 @@
-// Square roots of doubles in both builds: special inputs exactly, ordinary ones within two units
-// in the last place of the IEEE root, the negative-input mask, and the caller's invalid flag and
-// control bits as found.
+// Square roots of doubles in both builds: the IEEE roots bit for bit, the negative-input mask,
+// and the caller's invalid flag and control bits as found.
 
 #include "VectorVariantHarness.h"
 #include "dsp/primitives/variants/vector/SqrtKernelLists.h"
@@ -24,23 +23,9 @@ using SqrtF64 = std::int32_t (*)(const double*, double*, std::int32_t);
 constexpr double smallestNormal = std::numeric_limits<double>::min();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// Inputs that the kernel must root exactly, whatever block they share.
-bool takesExactRoot(double x)
-{
-    return !(x > smallestNormal) || x == inf;
-}
-
-// The IEEE root bit for bit for the inputs the kernel roots exactly; otherwise within two units in
-// the last place of it: the last Newton step keeps half the rounding of s0 = m y2 and adds its own,
-// so about one input in 250 lands two units away (never further, by a simulation of the steps).
 testing::AssertionResult rootOf(double x, double got)
 {
-    const double exact = std::sqrt(x);
-    if (takesExactRoot(x))
-        return sameValue(got, exact);
-    if (ulpDistance(got, exact) <= 2)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "root of " << std::hexfloat << x << " came out as " << got << ", not near " << exact;
+    return sameValue(got, std::sqrt(x)) << " for the root of " << std::hexfloat << x;
 }
 
 bool anyNegative(const std::vector<double>& v, std::size_t n)
@@ -57,7 +42,7 @@ class SqrtF64Kernel : public PerKernel<SqrtF64>
 
 TEST_P(SqrtF64Kernel, EveryLayoutRootsAndMasks)
 {
-    // Mostly positive, so that many blocks take the estimate; a special or a negative now and then.
+    // Mostly positive; a special or a negative now and then.
     std::vector<double> input = mixedDoubles(longestLength(), 71);
     for (std::size_t i = 0; i < input.size(); ++i)
         if (i % 5 != 0)
@@ -72,8 +57,8 @@ TEST_P(SqrtF64Kernel, EveryLayoutRootsAndMasks)
         [&](std::size_t i, double got) { return rootOf(input[i], got); });
 }
 
-// Positive normal doubles of every exponent, in whole blocks, so that all of them take the estimate.
-TEST_P(SqrtF64Kernel, OrdinaryInputsOfEveryExponentNearTheIeeeRoot)
+// Positive normal doubles of every exponent, in whole blocks.
+TEST_P(SqrtF64Kernel, EveryExponentGivesTheIeeeRoot)
 {
     std::mt19937_64 engine(72);
     std::uniform_real_distribution<double> mantissa(1.0, 2.0);
