@@ -25,7 +25,10 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 testing::AssertionResult rootOf(double x, double got)
 {
-    return sameValue(got, std::sqrt(x)) << " for the root of " << std::hexfloat << x;
+    testing::AssertionResult same = sameValue(got, std::sqrt(x));
+    if (!same)
+        same << " for the root of " << std::hexfloat << x;
+    return same;
 }
 
 bool anyNegative(const std::vector<double>& v, std::size_t n)
