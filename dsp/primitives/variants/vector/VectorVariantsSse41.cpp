@@ -37,6 +37,14 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 // This build's group division, for the constant divided by floats.
 constexpr auto groupDivision = &divKernel_SSE41;
 #include "dsp/primitives/variants/vector/ReverseConstantDivisionBodies.h"
+#include "dsp/primitives/variants/vector/SqrtF64Body.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtCF64Body.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtF32Lanes.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtCF32Quad.h"
+#include "dsp/primitives/variants/vector/IntegerRootLanes.h"
+#include "dsp/primitives/variants/vector/ComplexSqrtCI16Bodies.h"
+#include "dsp/primitives/variants/vector/IntegerSqrt16Bodies.h"
+#include "dsp/primitives/variants/vector/IntegerSqrtWideBodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -49,3 +57,5 @@ MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+#include "dsp/primitives/variants/vector/SqrtKernelLists.h"
+MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
