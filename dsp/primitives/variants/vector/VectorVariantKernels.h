@@ -331,7 +331,7 @@
     X(dotProdKernel_I16I16toI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
       dotI16I16(a, b, count, result), __VA_ARGS__) \
     X(dotProdKernel_I16I16toI64_NoHead, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16I16(a, b, count, result), __VA_ARGS__) \
+      dotI16I16NoHead(a, b, count, result), __VA_ARGS__) \
     X(dotProdKernel_I16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
       dotI16CI16(a, b, count, result), __VA_ARGS__) \
     X(dotProdKernel_CI16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \

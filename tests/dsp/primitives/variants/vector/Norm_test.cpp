@@ -104,7 +104,17 @@ const KernelCase<NormRow<I16, std::int64_t>> normRowsI16to64[] = {
     }),
 };
 
-// Every length from 0 and every alignment of both vectors, against the reference.
+template <class R>
+testing::AssertionResult sameResult(R got, R expected)
+{
+    if constexpr (std::is_floating_point_v<R>)
+        return sameValue(got, expected);
+    else
+        return sameInteger(got, expected);
+}
+
+// Every length from 0 and every alignment of both vectors (the second one's decides between the
+// aligned and the unaligned loads), against the reference.
 template <class T, class R>
 void runNormRow(const NormRow<T, R>& row, const std::vector<T>& first, const std::vector<T>& second)
 {
@@ -112,24 +122,34 @@ void runNormRow(const NormRow<T, R>& row, const std::vector<T>& first, const std
     counts.insert(counts.end(), lengths().begin(), lengths().end());
     for (const std::size_t n : counts)
         for (std::size_t offset = 0; offset < 16; offset += sizeof(T))
-        {
-            Guarded<T> a(n, offset), b(n, (offset + 2 * sizeof(T)) % 16);
-            for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t secondOffset = 0; secondOffset < 16; secondOffset += sizeof(T))
             {
-                a[i] = first[i];
-                b[i] = second[i];
+                Guarded<T> a(n, offset), b(n, secondOffset);
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    a[i] = first[i];
+                    b[i] = second[i];
+                }
+                const R got = row.invoke(row.kernel, a.data(), b.data(), static_cast<std::uint32_t>(n));
+                const R expected = row.reference(a.data(), b.data(), static_cast<std::uint32_t>(n));
+                ASSERT_TRUE(sameResult(got, expected)) << n << " elements at " << offset << " and " << secondOffset;
             }
-            const R got = row.invoke(row.kernel, a.data(), b.data(), static_cast<std::uint32_t>(n));
-            const R expected = row.reference(a.data(), b.data(), static_cast<std::uint32_t>(n));
-            if constexpr (std::is_floating_point_v<R>)
+    if constexpr (std::is_integral_v<T>)
+    {
+        // Odd addresses: no head, unaligned loads throughout. The kernel reads bytes copied to an
+        // odd offset; the reference reads the same values where they lie aligned.
+        std::vector<unsigned char> bytesA(sizeof(T) * longestLength() + 32), bytesB(bytesA.size());
+        for (const std::size_t n : counts)
+            for (const std::size_t odd : {1u, 7u, 13u})
             {
-                ASSERT_TRUE(sameValue(got, expected)) << n << " elements at " << offset;
+                std::memcpy(bytesA.data() + odd, first.data(), n * sizeof(T));
+                std::memcpy(bytesB.data() + 16 - odd, second.data(), n * sizeof(T));
+                const R got = row.invoke(row.kernel, reinterpret_cast<const T*>(bytesA.data() + odd),
+                                         reinterpret_cast<const T*>(bytesB.data() + 16 - odd), static_cast<std::uint32_t>(n));
+                ASSERT_TRUE(sameResult(got, row.reference(first.data(), second.data(), static_cast<std::uint32_t>(n))))
+                    << n << " elements " << odd << " bytes past an aligned address";
             }
-            else
-            {
-                ASSERT_EQ(got, expected) << n << " elements at " << offset;
-            }
-        }
+    }
     std::vector<R> sink(1);
     expectControlWordKept([&] { sink[0] = row.invoke(row.kernel, first.data(), second.data(), 37); });
 }
