@@ -1,0 +1,374 @@
+// VectorVariants/<kernel>/<build>/<n>: the complex magnitude thresholds, norms, dot products and
+// sums of the vector variants, each against a plain scalar loop that computes the same result,
+// both timed in the same run over the same data of n elements (complex ones: n complex elements).
+// Counter vsScalar = scalar time / kernel time (the kernel's speed-up). Builds this processor
+// lacks are skipped. The arrays come from the allocator, 16-byte aligned, so the kernels run their
+// aligned loops. In-place kernels see their own output again from the second iteration on (as does
+// their scalar loop): a threshold's steady state, where little or nothing changes.
+
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/vector/Dispatch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using I16 = std::int16_t;
+using I32 = std::int32_t;
+using I64 = std::int64_t;
+
+// Magnitudes spread around the levels below, so that about half of the elements are selected.
+struct Data
+{
+    explicit Data(int n)
+    {
+        std::mt19937 generator(static_cast<unsigned>(n));
+        std::uniform_real_distribution<double> uniform(-1.2, 1.2);
+        const auto size = static_cast<std::size_t>(2 * n);
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            fa.push_back(static_cast<float>(uniform(generator)));
+            fb.push_back(static_cast<float>(uniform(generator)));
+            da.push_back(uniform(generator));
+            db.push_back(uniform(generator));
+            sa.push_back(static_cast<I16>(uniform(generator) * 200));
+            sb.push_back(static_cast<I16>(uniform(generator) * 200));
+            ia.push_back(static_cast<I32>(uniform(generator) * 1e6));
+            ib.push_back(static_cast<I32>(uniform(generator) * 1e6));
+        }
+        fOut = fa;
+        dOut = da;
+        sOut = sa;
+        iOut.resize(size);
+        lOut.resize(size);
+    }
+
+    std::vector<float> fa, fb, fOut;
+    std::vector<double> da, db, dOut;
+    std::vector<I16> sa, sb, sOut;
+    std::vector<I32> ia, ib, iOut;
+    std::vector<I64> lOut;
+    double dResult[2] = {};
+    float fResult[2] = {};
+};
+
+constexpr I16 levelI16 = 150;
+const I16 valueI16[2] = {-3, 4};
+const float levelF32 = 1.0f, valueF32[2] = {0.5f, -0.25f};
+const double levelF64 = 1.0, valueF64[2] = {0.5, -0.25}, factor = 0x1p-20;
+
+// ---- the scalar loops ----
+
+void scalarRescaleCI16(Data& d, int n)
+{
+    const I64 l2 = I64{levelI16} * levelI16;
+    for (int i = 0; i < n; ++i)
+    {
+        const I16 re = d.sa[2 * i], im = d.sa[2 * i + 1];
+        const I64 m = I64{re} * re + I64{im} * im;
+        if (m > l2)
+        {
+            const double f = std::sqrt(static_cast<double>(l2) / static_cast<double>(m));
+            d.sOut[2 * i] = static_cast<I16>(std::trunc(re * f + (re < 0 ? -1.25e-11 : 1.25e-11)));
+            d.sOut[2 * i + 1] = static_cast<I16>(std::trunc(im * f + (im < 0 ? -1.25e-11 : 1.25e-11)));
+        }
+        else
+        {
+            d.sOut[2 * i] = re;
+            d.sOut[2 * i + 1] = im;
+        }
+    }
+}
+
+template <bool above>
+void scalarValueCI16(Data& d, int n)
+{
+    const I64 l2 = I64{levelI16} * levelI16;
+    for (int i = 0; i < n; ++i)
+    {
+        const I64 m = I64{d.sa[2 * i]} * d.sa[2 * i] + I64{d.sa[2 * i + 1]} * d.sa[2 * i + 1];
+        const bool replace = above ? m > l2 : m < l2;
+        d.sOut[2 * i] = replace ? valueI16[0] : d.sa[2 * i];
+        d.sOut[2 * i + 1] = replace ? valueI16[1] : d.sa[2 * i + 1];
+    }
+}
+
+template <class T>
+void scalarRescaleAbove(const T* src, T* dst, int n, T level)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const T re = src[2 * i], im = src[2 * i + 1];
+        const T m = re * re + im * im;
+        const T f = level * level < m ? std::sqrt(level * level / m) : T(1);
+        dst[2 * i] = re * f;
+        dst[2 * i + 1] = im * f;
+    }
+}
+
+template <bool above, class T>
+void scalarValue(const T* src, T* dst, int n, T level, const T* value)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const T m = src[2 * i] * src[2 * i] + src[2 * i + 1] * src[2 * i + 1];
+        const bool replace = above ? !(m <= level * level) : m < level * level;
+        dst[2 * i] = replace ? value[0] : src[2 * i];
+        dst[2 * i + 1] = replace ? value[1] : src[2 * i + 1];
+    }
+}
+
+void scalarRescaleCF32(Data& d, int n) { scalarRescaleAbove(d.fa.data(), d.fOut.data(), n, levelF32); }
+void scalarRescaleCF32InPlace(Data& d, int n) { scalarRescaleAbove(d.fOut.data(), d.fOut.data(), n, levelF32); }
+void scalarBelowValueCF32(Data& d, int n) { scalarValue<false>(d.fa.data(), d.fOut.data(), n, levelF32, valueF32); }
+void scalarAboveValueCF32(Data& d, int n) { scalarValue<true>(d.fa.data(), d.fOut.data(), n, levelF32, valueF32); }
+void scalarRescaleCF64(Data& d, int n) { scalarRescaleAbove(d.da.data(), d.dOut.data(), n, levelF64); }
+void scalarBelowValueCF64(Data& d, int n) { scalarValue<false>(d.da.data(), d.dOut.data(), n, levelF64, valueF64); }
+void scalarBelowValueCF64InPlace(Data& d, int n) { scalarValue<false>(d.dOut.data(), d.dOut.data(), n, levelF64, valueF64); }
+void scalarAboveValueCF64(Data& d, int n) { scalarValue<true>(d.da.data(), d.dOut.data(), n, levelF64, valueF64); }
+void scalarAboveValueCF64InPlace(Data& d, int n) { scalarValue<true>(d.dOut.data(), d.dOut.data(), n, levelF64, valueF64); }
+
+// Norms: `value` maps an element (or a pair) to what the norm adds or compares.
+template <bool maximum, class R, class T, class Value>
+R scalarNorm(const T* a, const T* b, int n, Value value)
+{
+    R r = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const R v = value(a[i], b[i]);
+        r = maximum ? (v > r ? v : r) : r + v;
+    }
+    return r;
+}
+
+template <class T>
+T magnitudeOf(T x, T) { return x < 0 ? -x : x; }
+template <class T>
+T squareOf(T x, T) { return x * x; }
+template <class T>
+T distanceOf(T x, T y) { return x > y ? x - y : y - x; }
+template <class T>
+T squaredDistanceOf(T x, T y) { return (x - y) * (x - y); }
+I64 magnitude16(I16 x, I16) { return x < 0 ? -I64{x} : x; }
+I64 square16(I16 x, I16) { return I64{x} * x; }
+I64 distance16(I16 x, I16 y) { return x > y ? I64{x} - y : I64{y} - x; }
+I64 squaredDistance16(I16 x, I16 y) { return (I64{x} - y) * (I64{x} - y); }
+
+void scalarNormInfI16(Data& d, int n) { d.lOut[0] = scalarNorm<true, I64>(d.sa.data(), d.sb.data(), n, magnitude16); }
+void scalarNormL1I16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, magnitude16); }
+void scalarNormL2SqI16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, square16); }
+void scalarNormDiffInfI16(Data& d, int n) { d.lOut[0] = scalarNorm<true, I64>(d.sa.data(), d.sb.data(), n, distance16); }
+void scalarNormDiffL1I16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, distance16); }
+void scalarNormDiffL2SqI16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, squaredDistance16); }
+void scalarNormInfF32(Data& d, int n) { d.fResult[0] = scalarNorm<true, float>(d.fa.data(), d.fb.data(), n, magnitudeOf<float>); }
+void scalarNormL1F32(Data& d, int n) { d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, magnitudeOf<float>); }
+void scalarNormDiffInfF32(Data& d, int n) { d.fResult[0] = scalarNorm<true, float>(d.fa.data(), d.fb.data(), n, distanceOf<float>); }
+void scalarNormDiffL1F32(Data& d, int n) { d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, distanceOf<float>); }
+void scalarNormDiffL2SqF32(Data& d, int n) { d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, squaredDistanceOf<float>); }
+void scalarNormInfF64(Data& d, int n) { d.dResult[0] = scalarNorm<true, double>(d.da.data(), d.db.data(), n, magnitudeOf<double>); }
+void scalarNormL1F64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, magnitudeOf<double>); }
+void scalarNormL2SqF64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, squareOf<double>); }
+void scalarNormDiffInfF64(Data& d, int n) { d.dResult[0] = scalarNorm<true, double>(d.da.data(), d.db.data(), n, distanceOf<double>); }
+void scalarNormDiffL1F64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, distanceOf<double>); }
+void scalarNormDiffL2SqF64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, squaredDistanceOf<double>); }
+
+// Dot products: R accumulates, A and B are the element types, `complexA` and `complexB` say which
+// vectors hold (re, im) pairs.
+template <class R, bool complexA, bool complexB, class A, class B>
+void scalarDot(const A* a, const B* b, int n, R* result)
+{
+    R re = 0, im = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const R ar = complexA ? R(a[2 * i]) : R(a[i]), ai = complexA ? R(a[2 * i + 1]) : R(0);
+        const R br = complexB ? R(b[2 * i]) : R(b[i]), bi = complexB ? R(b[2 * i + 1]) : R(0);
+        re += ar * br - ai * bi;
+        if (complexA || complexB)
+            im += ar * bi + ai * br;
+    }
+    result[0] = re;
+    if (complexA || complexB)
+        result[1] = im;
+}
+
+// The scaled results: the double sum times the factor, limited and rounded to nearest.
+I32 scaled(double sum)
+{
+    const double x = sum * factor;
+    return x > 2147483647.0 ? INT32_MAX : !(x >= -2147483648.0) ? INT32_MIN : static_cast<I32>(std::nearbyint(x));
+}
+
+template <bool complexA, bool complexB, class A>
+void scalarScaledDot(const A* a, const I32* b, int n, I32* result)
+{
+    double sums[2];
+    scalarDot<double, complexA, complexB>(a, b, n, sums);
+    result[0] = scaled(sums[0]);
+    if (complexA || complexB)
+        result[1] = scaled(sums[1]);
+}
+
+void scalarDotF32F32toF64(Data& d, int n) { scalarDot<double, false, false>(d.fa.data(), d.fb.data(), n, d.dResult); }
+void scalarDotF32CF32toCF64(Data& d, int n) { scalarDot<double, false, true>(d.fa.data(), d.fb.data(), n, d.dResult); }
+void scalarDotCF32CF32toCF64(Data& d, int n) { scalarDot<double, true, true>(d.fa.data(), d.fb.data(), n, d.dResult); }
+void scalarDotF32CF32toCF32(Data& d, int n) { scalarDot<float, false, true>(d.fa.data(), d.fb.data(), n, d.fResult); }
+void scalarDotCF32CF32toCF32(Data& d, int n) { scalarDot<float, true, true>(d.fa.data(), d.fb.data(), n, d.fResult); }
+void scalarDotF64F64toF64(Data& d, int n) { scalarDot<double, false, false>(d.da.data(), d.db.data(), n, d.dResult); }
+void scalarDotF64CF64toCF64(Data& d, int n) { scalarDot<double, false, true>(d.da.data(), d.db.data(), n, d.dResult); }
+void scalarDotCF64CF64toCF64(Data& d, int n) { scalarDot<double, true, true>(d.da.data(), d.db.data(), n, d.dResult); }
+void scalarDotI32I32Scaled(Data& d, int n) { scalarScaledDot<false, false>(d.ia.data(), d.ib.data(), n, d.iOut.data()); }
+void scalarDotI32CI32Scaled(Data& d, int n) { scalarScaledDot<false, true>(d.ia.data(), d.ib.data(), n, d.iOut.data()); }
+void scalarDotCI32CI32Scaled(Data& d, int n) { scalarScaledDot<true, true>(d.ia.data(), d.ib.data(), n, d.iOut.data()); }
+void scalarDotI16I32Scaled(Data& d, int n) { scalarScaledDot<false, false>(d.sa.data(), d.ib.data(), n, d.iOut.data()); }
+void scalarDotI16I16toI64(Data& d, int n) { scalarDot<I64, false, false>(d.sa.data(), d.sb.data(), n, d.lOut.data()); }
+void scalarDotI16CI16toCI64(Data& d, int n) { scalarDot<I64, false, true>(d.sa.data(), d.sb.data(), n, d.lOut.data()); }
+void scalarDotCI16CI16toCI64(Data& d, int n) { scalarDot<I64, true, true>(d.sa.data(), d.sb.data(), n, d.lOut.data()); }
+
+// Sums of n elements (complex: n pairs).
+template <class R, bool complex, class T>
+void scalarSum(const T* x, int n, double* result)
+{
+    R re = 0, im = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        re += complex ? R(x[2 * i]) : R(x[i]);
+        if (complex)
+            im += R(x[2 * i + 1]);
+    }
+    result[0] = static_cast<double>(re);
+    if (complex)
+        result[1] = static_cast<double>(im);
+}
+
+void scalarSumF64(Data& d, int n) { scalarSum<double, false>(d.da.data(), n, d.dResult); }
+void scalarSumI16toF64(Data& d, int n) { scalarSum<I64, false>(d.sa.data(), n, d.dResult); }
+void scalarSumCI16toCF64(Data& d, int n) { scalarSum<I64, true>(d.sa.data(), n, d.dResult); }
+void scalarSumCF32toCF64(Data& d, int n) { scalarSum<double, true>(d.fa.data(), n, d.dResult); }
+void scalarSumCF64(Data& d, int n) { scalarSum<double, true>(d.da.data(), n, d.dResult); }
+
+// ---- the comparison ----
+
+struct Row
+{
+    const char* kernel;
+    const char* build;
+    int level;
+    void (*run)(Data& d, int n);
+    void (*scalar)(Data& d, int n);
+};
+
+void compare(benchmark::State& state, const Row& row)
+{
+    if (tvrfChooseLevel(-1) < row.level)
+    {
+        state.SkipWithError("this processor cannot run the build");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    Data data(n);
+
+    const auto kernelStart = Clock::now();
+    for (auto _ : state)
+    {
+        row.run(data, n);
+        benchmark::ClobberMemory();
+    }
+    const double kernelSeconds = std::chrono::duration<double>(Clock::now() - kernelStart).count();
+
+    const auto scalarStart = Clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+    {
+        row.scalar(data, n);
+        benchmark::ClobberMemory();
+    }
+    const double scalarSeconds = std::chrono::duration<double>(Clock::now() - scalarStart).count();
+    state.counters["vsScalar"] = scalarSeconds / kernelSeconds;
+}
+
+#define ROW(kernel, suffix, build, level, call, scalar) \
+    Row { #kernel, build, level, [](Data& d, int n) { kernel##suffix call; }, scalar }
+#define THREE_BUILDS(kernel, call, scalar)                                                                     \
+    ROW(kernel, _AVX, "Avx", cpuLevelAvx, call, scalar), ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar), \
+        ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
+#define TWO_BUILDS(kernel, call, scalar) \
+    ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar), ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
+#define SSE3_BUILD(kernel, call, scalar) ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
+
+#define S16 d.sa.data(), d.sb.data(), static_cast<std::uint32_t>(n)
+#define F32S d.fa.data(), d.fb.data(), static_cast<std::uint32_t>(n)
+#define F64S d.da.data(), d.db.data(), static_cast<std::uint32_t>(n)
+
+const Row rows[] = {
+    THREE_BUILDS(thresholdKernel_CI16, (levelI16, d.sa.data(), d.sOut.data(), n, 1), scalarRescaleCI16),
+    THREE_BUILDS(thresholdKernel_CI16_BelowValue, (d.sa.data(), d.sOut.data(), n, levelI16, valueI16), scalarValueCI16<false>),
+    THREE_BUILDS(thresholdKernel_CI16_AboveValue, (d.sa.data(), d.sOut.data(), n, levelI16, valueI16), scalarValueCI16<true>),
+    THREE_BUILDS(thresholdKernel_CF32, (&levelF32, d.fa.data(), d.fOut.data(), n, 1), scalarRescaleCF32),
+    THREE_BUILDS(thresholdKernel_CF32_InPlace, (&levelF32, d.fOut.data(), n, 1), scalarRescaleCF32InPlace),
+    THREE_BUILDS(thresholdKernel_CF32_BelowValue, (d.fa.data(), d.fOut.data(), n, &levelF32, valueF32), scalarBelowValueCF32),
+    THREE_BUILDS(thresholdKernel_CF32_AboveValue, (d.fa.data(), d.fOut.data(), n, &levelF32, valueF32), scalarAboveValueCF32),
+    THREE_BUILDS(thresholdKernel_CF64, (&levelF64, d.da.data(), d.dOut.data(), n, 1), scalarRescaleCF64),
+    THREE_BUILDS(thresholdKernel_CF64_BelowValue, (d.da.data(), d.dOut.data(), n, &levelF64, valueF64), scalarBelowValueCF64),
+    THREE_BUILDS(thresholdKernel_CF64_BelowValueInPlace, (d.dOut.data(), n, &levelF64, valueF64), scalarBelowValueCF64InPlace),
+    THREE_BUILDS(thresholdKernel_CF64_AboveValue, (d.da.data(), d.dOut.data(), n, &levelF64, valueF64), scalarAboveValueCF64),
+    THREE_BUILDS(thresholdKernel_CF64_AboveValueInPlace, (d.dOut.data(), n, &levelF64, valueF64), scalarAboveValueCF64InPlace),
+
+    THREE_BUILDS(normInfKernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.iOut.data()), scalarNormInfI16),
+    THREE_BUILDS(normL1Kernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.iOut.data()), scalarNormL1I16),
+    THREE_BUILDS(normL2SqKernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.lOut.data()), scalarNormL2SqI16),
+    THREE_BUILDS(normDiffInfKernel_I16, (S16, d.lOut.data()), scalarNormDiffInfI16),
+    THREE_BUILDS(normDiffL1Kernel_I16, (S16, d.lOut.data()), scalarNormDiffL1I16),
+    THREE_BUILDS(normDiffL2SqKernel_I16, (S16, d.lOut.data()), scalarNormDiffL2SqI16),
+    THREE_BUILDS(normInfKernel_F32, (d.fa.data(), static_cast<std::uint32_t>(n), d.fResult), scalarNormInfF32),
+    THREE_BUILDS(normL1Kernel_F32, (d.fa.data(), static_cast<std::uint32_t>(n), d.fResult), scalarNormL1F32),
+    THREE_BUILDS(normDiffInfKernel_F32, (F32S, d.fResult), scalarNormDiffInfF32),
+    THREE_BUILDS(normDiffL1Kernel_F32, (F32S, d.fResult), scalarNormDiffL1F32),
+    THREE_BUILDS(normDiffL2SqKernel_F32, (F32S, d.fResult), scalarNormDiffL2SqF32),
+    THREE_BUILDS(normInfKernel_F64, (d.da.data(), static_cast<std::uint32_t>(n), d.dResult), scalarNormInfF64),
+    THREE_BUILDS(normL1Kernel_F64, (d.da.data(), static_cast<std::uint32_t>(n), d.dResult), scalarNormL1F64),
+    THREE_BUILDS(normL2SqKernel_F64, (d.da.data(), static_cast<std::uint32_t>(n), d.dResult), scalarNormL2SqF64),
+    THREE_BUILDS(normDiffInfKernel_F64, (F64S, d.dResult), scalarNormDiffInfF64),
+    THREE_BUILDS(normDiffL1Kernel_F64, (F64S, d.dResult), scalarNormDiffL1F64),
+    THREE_BUILDS(normDiffL2SqKernel_F64, (F64S, d.dResult), scalarNormDiffL2SqF64),
+
+    SSE3_BUILD(dotProdKernel_F32F32toF64, (d.fa.data(), d.fb.data(), n, d.dResult), scalarDotF32F32toF64),
+    SSE3_BUILD(dotProdKernel_F32CF32toCF64, (d.fa.data(), d.fb.data(), n, d.dResult), scalarDotF32CF32toCF64),
+    SSE3_BUILD(dotProdKernel_CF32CF32toCF64, (d.fa.data(), d.fb.data(), n, d.dResult), scalarDotCF32CF32toCF64),
+    SSE3_BUILD(dotProdKernel_F32CF32toCF32, (d.fa.data(), d.fb.data(), n, d.fResult), scalarDotF32CF32toCF32),
+    SSE3_BUILD(dotProdKernel_CF32CF32toCF32, (d.fa.data(), d.fb.data(), n, d.fResult), scalarDotCF32CF32toCF32),
+    SSE3_BUILD(dotProdKernel_F64F64toF64, (d.da.data(), d.db.data(), n, d.dResult), scalarDotF64F64toF64),
+    SSE3_BUILD(dotProdKernel_F64CF64toCF64, (d.da.data(), d.db.data(), n, d.dResult), scalarDotF64CF64toCF64),
+    SSE3_BUILD(dotProdKernel_CF64CF64toCF64, (d.da.data(), d.db.data(), n, d.dResult), scalarDotCF64CF64toCF64),
+    SSE3_BUILD(dotProdKernel_I32I32toI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotI32I32Scaled),
+    SSE3_BUILD(dotProdKernel_I32CI32toCI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotI32CI32Scaled),
+    SSE3_BUILD(dotProdKernel_CI32CI32toCI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotCI32CI32Scaled),
+    SSE3_BUILD(dotProdKernel_I16I32toI32_Scaled, (d.sa.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotI16I32Scaled),
+    SSE3_BUILD(dotProdKernel_I16I16toI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotI16I16toI64),
+    SSE3_BUILD(dotProdKernel_I16I16toI64_NoHead, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotI16I16toI64),
+    SSE3_BUILD(dotProdKernel_I16CI16toCI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotI16CI16toCI64),
+    SSE3_BUILD(dotProdKernel_CI16CI16toCI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotCI16CI16toCI64),
+
+    TWO_BUILDS(sumKernel_F64, (d.da.data(), n, d.dResult), scalarSumF64),
+    TWO_BUILDS(sumKernel_I16toF64, (d.sa.data(), d.dResult, n), scalarSumI16toF64),
+    TWO_BUILDS(sumKernel_CI16toCF64, (d.sa.data(), d.dResult, n), scalarSumCI16toCF64),
+    TWO_BUILDS(sumKernel_CF32toCF64_Chunked, (d.fa.data(), n, d.dResult), scalarSumCF32toCF64),
+    TWO_BUILDS(sumKernel_CF32toCF64, (d.fa.data(), n, d.dResult), scalarSumCF32toCF64),
+    TWO_BUILDS(sumKernel_CF64, (d.da.data(), n, d.dResult), scalarSumCF64),
+};
+
+const bool registered = [] {
+    for (const Row& row : rows)
+    {
+        const std::string name = std::string("VectorVariants/") + row.kernel + "/" + row.build;
+        benchmark::RegisterBenchmark(name.c_str(), compare, row)->Arg(1024)->Arg(4096);
+    }
+    return true;
+}();
+} // namespace
