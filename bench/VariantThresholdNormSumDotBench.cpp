@@ -1,64 +1,14 @@
-// VectorVariants/<kernel>/<build>/<n>: the complex magnitude thresholds, norms, dot products and
-// sums of the vector variants, each against a plain scalar loop that computes the same result,
-// both timed in the same run over the same data of n elements (complex ones: n complex elements).
-// Counter vsScalar = scalar time / kernel time (the kernel's speed-up). Builds this processor
-// lacks are skipped. The arrays come from the allocator, 16-byte aligned, so the kernels run their
-// aligned loops. In-place kernels see their own output again from the second iteration on (as does
-// their scalar loop): a threshold's steady state, where little or nothing changes.
+// VectorVariants/<kernel>/<build>/<n> of the complex magnitude thresholds, norms, dot products and
+// sums of the vector variants, each against a plain scalar loop; see VariantComparison.h.
 
-#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
-#include "dsp/vector/Dispatch.h"
+#include "VariantComparison.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <random>
-#include <string>
-#include <vector>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-using I16 = std::int16_t;
-using I32 = std::int32_t;
-using I64 = std::int64_t;
-
-// Magnitudes spread around the levels below, so that about half of the elements are selected.
-struct Data
-{
-    explicit Data(int n)
-    {
-        std::mt19937 generator(static_cast<unsigned>(n));
-        std::uniform_real_distribution<double> uniform(-1.2, 1.2);
-        const auto size = static_cast<std::size_t>(2 * n);
-        for (std::size_t i = 0; i < size; ++i)
-        {
-            fa.push_back(static_cast<float>(uniform(generator)));
-            fb.push_back(static_cast<float>(uniform(generator)));
-            da.push_back(uniform(generator));
-            db.push_back(uniform(generator));
-            sa.push_back(static_cast<I16>(uniform(generator) * 200));
-            sb.push_back(static_cast<I16>(uniform(generator) * 200));
-            ia.push_back(static_cast<I32>(uniform(generator) * 1e6));
-            ib.push_back(static_cast<I32>(uniform(generator) * 1e6));
-        }
-        fOut = fa;
-        dOut = da;
-        sOut = sa;
-        iOut.resize(size);
-        lOut.resize(size);
-    }
-
-    std::vector<float> fa, fb, fOut;
-    std::vector<double> da, db, dOut;
-    std::vector<I16> sa, sb, sOut;
-    std::vector<I32> ia, ib, iOut;
-    std::vector<I64> lOut;
-    double dResult[2] = {};
-    float fResult[2] = {};
-};
+using namespace variantComparison;
 
 constexpr I16 levelI16 = 150;
 const I16 valueI16[2] = {-3, 4};
@@ -254,54 +204,6 @@ void scalarSumCI16toCF64(Data& d, int n) { scalarSum<I64, true>(d.sa.data(), n, 
 void scalarSumCF32toCF64(Data& d, int n) { scalarSum<double, true>(d.fa.data(), n, d.dResult); }
 void scalarSumCF64(Data& d, int n) { scalarSum<double, true>(d.da.data(), n, d.dResult); }
 
-// ---- the comparison ----
-
-struct Row
-{
-    const char* kernel;
-    const char* build;
-    int level;
-    void (*run)(Data& d, int n);
-    void (*scalar)(Data& d, int n);
-};
-
-void compare(benchmark::State& state, const Row& row)
-{
-    if (tvrfChooseLevel(-1) < row.level)
-    {
-        state.SkipWithError("this processor cannot run the build");
-        return;
-    }
-    const int n = static_cast<int>(state.range(0));
-    Data data(n);
-
-    const auto kernelStart = Clock::now();
-    for (auto _ : state)
-    {
-        row.run(data, n);
-        benchmark::ClobberMemory();
-    }
-    const double kernelSeconds = std::chrono::duration<double>(Clock::now() - kernelStart).count();
-
-    const auto scalarStart = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
-    {
-        row.scalar(data, n);
-        benchmark::ClobberMemory();
-    }
-    const double scalarSeconds = std::chrono::duration<double>(Clock::now() - scalarStart).count();
-    state.counters["vsScalar"] = scalarSeconds / kernelSeconds;
-}
-
-#define ROW(kernel, suffix, build, level, call, scalar) \
-    Row { #kernel, build, level, [](Data& d, int n) { kernel##suffix call; }, scalar }
-#define THREE_BUILDS(kernel, call, scalar)                                                                     \
-    ROW(kernel, _AVX, "Avx", cpuLevelAvx, call, scalar), ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar), \
-        ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
-#define TWO_BUILDS(kernel, call, scalar) \
-    ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar), ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
-#define SSE3_BUILD(kernel, call, scalar) ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
-
 #define S16 d.sa.data(), d.sb.data(), static_cast<std::uint32_t>(n)
 #define F32S d.fa.data(), d.fb.data(), static_cast<std::uint32_t>(n)
 #define F64S d.da.data(), d.db.data(), static_cast<std::uint32_t>(n)
@@ -363,12 +265,5 @@ const Row rows[] = {
     TWO_BUILDS(sumKernel_CF64, (d.da.data(), n, d.dResult), scalarSumCF64),
 };
 
-const bool registered = [] {
-    for (const Row& row : rows)
-    {
-        const std::string name = std::string("VectorVariants/") + row.kernel + "/" + row.build;
-        benchmark::RegisterBenchmark(name.c_str(), compare, row)->Arg(1024)->Arg(4096);
-    }
-    return true;
-}();
+const bool registered = registerRows(rows);
 } // namespace
