@@ -242,22 +242,26 @@ TEST_P(Sums, WorkedValues)
     EXPECT_TRUE(sameLanes(pair, {3.0, -4.0}));
 }
 
-// Integer sums are exact: 2^17 + 3 elements (complex ones too) of -32768 cross two chunks of
-// 32-bit partial sums, at an aligned address and, for complex ones, at one 2 modulo 4.
+// Integer sums are exact: 2^17 + 3 elements of -32768 cross two chunks of 32-bit partial sums,
+// and 2^19 + 3 real or 2^18 + 3 complex ones are more than 32-bit lanes could hold without
+// chunks; at an aligned address, one 2 modulo 4 and one that starts with a head.
 TEST_P(Sums, IntegerSumsAreExact)
 {
-    const std::size_t n = (std::size_t{1} << 17) + 3;
-    const double expected = -(0x1p32 + 3 * 32768.0);
-    for (const std::size_t offset : {0u, 2u, 6u})
+    for (const std::size_t offset : {0u, 2u, 4u})
     {
-        Guarded<std::int16_t> lowest(2 * n, offset);
-        std::fill(lowest.data(), lowest.data() + 2 * n, std::int16_t{-32768});
-        double sum = 0, complexSum[2] = {};
-        kernel().i16(lowest.data(), &sum, static_cast<std::int32_t>(n));
+        Guarded<std::int16_t> lowest(std::size_t{1} << 20, offset);
+        std::fill(lowest.data(), lowest.data() + lowest.count(), std::int16_t{-32768});
+        for (const std::size_t n : {(std::size_t{1} << 17) + 3, (std::size_t{1} << 19) + 3})
+        {
+            double sum = 0;
+            kernel().i16(lowest.data(), &sum, static_cast<std::int32_t>(n));
+            EXPECT_EQ(sum, -32768.0 * static_cast<double>(n)) << n << " at " << offset;
+        }
+        const std::size_t n = (std::size_t{1} << 18) + 3;
+        double complexSum[2] = {};
         kernel().ci16(lowest.data(), complexSum, static_cast<std::int64_t>(n));
-        EXPECT_EQ(sum, expected) << offset;
-        EXPECT_EQ(complexSum[0], expected) << offset;
-        EXPECT_EQ(complexSum[1], expected) << offset;
+        EXPECT_EQ(complexSum[0], -32768.0 * static_cast<double>(n)) << offset;
+        EXPECT_EQ(complexSum[1], -32768.0 * static_cast<double>(n)) << offset;
     }
     // Every 16-bit alignment within 16 bytes: heads of every length, the shifted complex path, the
     // blocks and every tail.
