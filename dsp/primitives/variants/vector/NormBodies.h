@@ -299,22 +299,32 @@ void normDiffL2Sq16(const std::int16_t* a, const std::int16_t* b, std::uint32_t 
 
 // ---- float and double: the values each element contributes, with +0 in lanes not loaded ----
 
+// Loads need no more than byte alignment: these kernels also take vectors off their element size.
+// `aligned` loads of four floats or two doubles are for the body at a 16-byte boundary.
+template <bool aligned>
 __m128 loadFloats(const float* p, std::uint32_t lanes)
 {
     if (lanes == 4)
-        return _mm_loadu_ps(p);
+        return aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
     if (lanes == 2)
-        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
-    return _mm_load_ss(p);
+        return _mm_castpd_ps(_mm_loadl_pd(_mm_setzero_pd(), reinterpret_cast<const double*>(p)));
+    std::int32_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+    return _mm_castsi128_ps(_mm_cvtsi32_si128(bits));
 }
 
+template <bool aligned>
 __m128d loadDoubles(const double* p, std::uint32_t lanes)
 {
-    return lanes == 2 ? _mm_loadu_pd(p) : _mm_load_sd(p);
+    if (lanes == 2)
+        return aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
+    return _mm_loadl_pd(_mm_setzero_pd(), p);
 }
 
-__m128 load(const float* p, std::uint32_t lanes) { return loadFloats(p, lanes); }
-__m128d load(const double* p, std::uint32_t lanes) { return loadDoubles(p, lanes); }
+template <bool aligned>
+__m128 load(const float* p, std::uint32_t lanes) { return loadFloats<aligned>(p, lanes); }
+template <bool aligned>
+__m128d load(const double* p, std::uint32_t lanes) { return loadDoubles<aligned>(p, lanes); }
 __m128 absolute(__m128 v) { return clearSign(v); }
 __m128d absolute(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
 __m128 subtract(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
@@ -340,16 +350,24 @@ struct NormSource
     const T* a;
     const T* b;
 
+    // Aligned loads where both vectors allow them, which the caller has checked.
+    bool alignedFrom(std::uint32_t i) const
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(a + i);
+        return at % 16 == 0 && (b == nullptr || reinterpret_cast<std::uintptr_t>(b + i) % 16 == 0);
+    }
+
+    template <bool aligned = false>
     auto values(std::uint32_t i, std::uint32_t lanes) const
     {
-        const auto x = load(a + i, lanes);
+        const auto x = load<aligned>(a + i, lanes);
         if constexpr (contribution == Contribution::magnitude)
             return absolute(x);
         else if constexpr (contribution == Contribution::square)
             return multiply(x, x);
         else
         {
-            const auto d = subtract(x, load(b + i, lanes));
+            const auto d = subtract(x, load<aligned>(b + i, lanes));
             if constexpr (contribution == Contribution::distance)
                 return absolute(d);
             else
@@ -390,11 +408,17 @@ float normF32(const Source& source, std::uint32_t count)
             }
         }
     }
-    for (; count - i >= 8; i += 8)
-    {
-        a = step<maximum>(a, source.values(i, 4));
-        b = step<maximum>(b, source.values(i + 4, 4));
-    }
+    const auto body = [&](auto aligned) {
+        for (; count - i >= 8; i += 8)
+        {
+            a = step<maximum>(a, source.template values<decltype(aligned)::value>(i, 4));
+            b = step<maximum>(b, source.template values<decltype(aligned)::value>(i + 4, 4));
+        }
+    };
+    if (source.alignedFrom(i))
+        body(std::true_type{});
+    else
+        body(std::false_type{});
     if (count - i >= 4)
     {
         a = step<maximum>(a, source.values(i, 4));
@@ -430,11 +454,17 @@ double normF64(const Source& source, std::uint32_t count)
         a = step<maximum>(a, source.values(0, 1));
         i = 1;
     }
-    for (; count - i >= 4; i += 4)
-    {
-        a = step<maximum>(a, source.values(i, 2));
-        b = step<maximum>(b, source.values(i + 2, 2));
-    }
+    const auto body = [&](auto aligned) {
+        for (; count - i >= 4; i += 4)
+        {
+            a = step<maximum>(a, source.template values<decltype(aligned)::value>(i, 2));
+            b = step<maximum>(b, source.template values<decltype(aligned)::value>(i + 2, 2));
+        }
+    };
+    if (source.alignedFrom(i))
+        body(std::true_type{});
+    else
+        body(std::false_type{});
     if (count - i >= 2)
     {
         a = step<maximum>(a, source.values(i, 2));
