@@ -153,21 +153,120 @@ void sumCF32toCF64Chunked(const float* src, std::int32_t count, double* result)
     _mm_storeu_pd(result, x);
 }
 
-void sumI16toF64(const std::int16_t* src, double* result, std::int32_t count)
+// ---- exact 16-bit sums: 32-bit lanes inside chunks short enough that they cannot wrap ----
+
+__m128i load128(const std::int16_t* p)
 {
-    std::int64_t sum = 0;
-    for (std::int32_t i = 0; i < count; ++i)
-        sum += src[i];
-    *result = static_cast<double>(sum);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
+// The four 32-bit lanes as one exact 64-bit sum.
+std::int64_t lanesSum32(__m128i v)
+{
+    alignas(16) std::int32_t lane[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+    return (std::int64_t{lane[0]} + lane[1]) + (std::int64_t{lane[2]} + lane[3]);
+}
+
+// Singles in 32 bits until the source is 16-byte aligned, then chunks of 65536 elements summed by
+// multiply-and-add with 1 in blocks of 32 into two accumulators (a lane gets at most 8192 values
+// of 2^15 a chunk), then blocks of 32, 16, 8, 4, 2 and a last element. The total is kept in 64 bits.
+void sumI16toF64(const std::int16_t* src, double* result, std::int32_t count)
+{
+    constexpr std::int32_t chunk = 65536;
+    const __m128i ones = _mm_set1_epi16(1);
+    std::int32_t head = 0;
+    std::int32_t i = 0;
+    for (; i < count && reinterpret_cast<std::uintptr_t>(src + i) % 16 != 0; ++i)
+        head += src[i];
+    std::int64_t total = head;
+    // Blocks of `elements` (at least 8) while `end` allows.
+    const auto blocks = [&](std::int32_t end, std::int32_t elements) {
+        __m128i p = _mm_setzero_si128(), q = p;
+        for (; end - i >= elements; i += elements)
+            for (std::int32_t k = 0; k < elements; k += 16)
+            {
+                p = _mm_add_epi32(p, _mm_madd_epi16(load128(src + i + k), ones));
+                if (elements - k >= 16)
+                    q = _mm_add_epi32(q, _mm_madd_epi16(load128(src + i + k + 8), ones));
+            }
+        total += lanesSum32(_mm_add_epi32(p, q));
+    };
+    while (count - i >= chunk)
+        blocks(i + chunk, 32);
+    blocks(count, 32);
+    blocks(count, 16);
+    blocks(count, 8);
+    if (count - i >= 4)
+    {
+        total += lanesSum32(_mm_madd_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)), ones));
+        i += 4;
+    }
+    for (; i < count; ++i)
+        total += src[i];
+    *result = static_cast<double>(total);
+}
+
+// Complex elements' real and imaginary parts, sign-extended into 32-bit lanes: (re, re, re, re)
+// and (im, im, im, im) of four elements.
+__m128i realParts16(__m128i v)
+{
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+
+__m128i imaginaryParts16(__m128i v)
+{
+    return _mm_srai_epi32(v, 16);
+}
+
+// Exact sums of the even and the odd 16-bit values from p, n pairs (n up to 2^31 complex elements
+// in 64 bits): chunks of 65536 pairs in 32-bit lanes, blocks of 16 pairs, then pairs one by one.
+void sumPairs16(const std::int16_t* p, std::int64_t n, std::int64_t& even, std::int64_t& odd)
+{
+    constexpr std::int64_t chunk = 65536;
+    std::int64_t k = 0;
+    while (n - k >= 16)
+    {
+        const std::int64_t end = n - k >= chunk ? k + chunk : n;
+        __m128i evens = _mm_setzero_si128(), odds = evens;
+        for (; end - k >= 16; k += 16)
+            for (std::int64_t v = 0; v < 4; ++v)
+            {
+                const __m128i x = load128(p + 2 * k + 8 * v);
+                evens = _mm_add_epi32(evens, realParts16(x));
+                odds = _mm_add_epi32(odds, imaginaryParts16(x));
+            }
+        even += lanesSum32(evens);
+        odd += lanesSum32(odds);
+    }
+    for (; k < n; ++k)
+    {
+        even += p[2 * k];
+        odd += p[2 * k + 1];
+    }
+}
+
+// At an address 2 modulo 4 the real part of element 0 goes first and the pairs read straddle
+// elements (an imaginary part, then the next real part), the last imaginary part at the end. At a
+// multiple of 4, single elements until the source is 16-byte aligned.
 void sumCI16toCF64(const std::int16_t* src, double* result, std::int64_t count)
 {
     std::int64_t re = 0, im = 0;
-    for (std::int64_t i = 0; i < count; ++i)
+    if (reinterpret_cast<std::uintptr_t>(src) % 4 == 2)
     {
-        re += src[2 * i];
-        im += src[2 * i + 1];
+        re += src[0];
+        sumPairs16(src + 1, count - 1, im, re);
+        im += src[2 * count - 1];
+    }
+    else
+    {
+        std::int64_t i = 0;
+        for (; i < count && reinterpret_cast<std::uintptr_t>(src + 2 * i) % 16 != 0; ++i)
+        {
+            re += src[2 * i];
+            im += src[2 * i + 1];
+        }
+        sumPairs16(src + 2 * i, count - i, re, im);
     }
     result[0] = static_cast<double>(re);
     result[1] = static_cast<double>(im);

@@ -80,6 +80,8 @@
 // im im, exact for CI16, rounded in the element's format otherwise; L^2 likewise). The levels are
 // real: CI16 by value (low 16 bits), floats through a pointer; a replacement value is one complex
 // element through a pointer. An element on the level (m = L^2) is never touched.
+// On one array (the in-place kernels, and the CI16 and CF64 flags given one aligned array as source
+// and destination) a block that nothing selects is not written back.
 //   CI16, CF64 flags: != 0 above, 0 below; CF32 flags: 1 above, anything else below.
 //   value kernels: replaced when m < L^2 (below; a NaN m stays) or m > L^2 (CI16 above) or not
 //                m <= L^2 (float above; a NaN m is replaced)
@@ -333,7 +335,7 @@
     X(dotProdKernel_I16I16toI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
       dotI16I16(a, b, count, result), __VA_ARGS__) \
     X(dotProdKernel_I16I16toI64_NoHead, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16I16(a, b, count, result), __VA_ARGS__) \
+      dotI16I16NoHead(a, b, count, result), __VA_ARGS__) \
     X(dotProdKernel_I16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
       dotI16CI16(a, b, count, result), __VA_ARGS__) \
     X(dotProdKernel_CI16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \

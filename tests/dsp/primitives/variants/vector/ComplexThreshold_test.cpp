@@ -92,6 +92,23 @@ void runComplexRow(const ComplexRow<T>& row)
             row.invoke(row.kernel, src.data(), dst->data(), static_cast<std::int32_t>(layout.n));
         },
         [&](std::size_t i, Pair<T> out) { return samePair(out.data(), row.rule({input[2 * i], input[2 * i + 1]})); });
+    if (testing::Test::HasFatalFailure())
+        return;
+    // Every pairing of source and destination alignment, so that each head, the aligned and the
+    // unaligned loops and every tail meet the rule.
+    for (std::int32_t n = 1; n <= 67; ++n)
+        for (std::size_t dstOffset = 0; dstOffset < 16; dstOffset += sizeof(T))
+            for (std::size_t srcOffset = 0; srcOffset < 16; srcOffset += sizeof(T))
+            {
+                Guarded<T> src(2 * static_cast<std::size_t>(n), srcOffset), dst(2 * static_cast<std::size_t>(n), dstOffset);
+                for (std::size_t i = 0; i < src.count(); ++i)
+                    src[i] = input[i];
+                row.invoke(row.kernel, src.data(), dst.data(), n);
+                for (std::int32_t i = 0; i < n; ++i)
+                    ASSERT_TRUE(samePair(&dst[2 * static_cast<std::size_t>(i)], row.rule({input[2 * i], input[2 * i + 1]})))
+                        << "element " << i << " of " << n << ", destination " << dstOffset << ", source " << srcOffset;
+                ASSERT_TRUE(dst.guardsIntact()) << n << " elements, destination " << dstOffset << ", source " << srcOffset;
+            }
     std::vector<T> dst(2 * 37);
     expectControlWordKept([&] { row.invoke(row.kernel, input.data(), dst.data(), 37); });
 }
@@ -138,6 +155,9 @@ const KernelCase<ComplexRow<I16>> rowsCI16[] = {
                  [](Pair<I16> x) { return squared16(x) > 10000 ? replacementI16() : x; }),
     COMPLEX_ROWS(I16, thresholdKernel_CI16, (100, src, dst, n, 1), false, [](Pair<I16> x) { return rescaledI16(x, 100, true); }),
     COMPLEX_ROWS(I16, thresholdKernel_CI16, (-250, src, dst, n, 0), false, [](Pair<I16> x) { return rescaledI16(x, -250, false); }),
+    // One array as source and destination: the loop that writes back only changed blocks.
+    COMPLEX_ROWS(I16, thresholdKernel_CI16, (100, dst, dst, n, 1), true, [](Pair<I16> x) { return rescaledI16(x, 100, true); }),
+    COMPLEX_ROWS(I16, thresholdKernel_CI16, (-250, dst, dst, n, 0), true, [](Pair<I16> x) { return rescaledI16(x, -250, false); }),
 };
 
 class ComplexThreshold16 : public PerKernel<ComplexRow<I16>>
@@ -243,6 +263,8 @@ Pair<double> aboveValueF64(Pair<double> x)
 const KernelCase<ComplexRow<double>> rowsCF64[] = {
     COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 1), false, [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
     COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 0), false, [](Pair<double> x) { return rescaledF64(x, levelF64, false); }),
+    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, dst, dst, n, 1), true, [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
+    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, dst, dst, n, 0), true, [](Pair<double> x) { return rescaledF64(x, levelF64, false); }),
     COMPLEX_ROWS(double, thresholdKernel_CF64_BelowValue, (src, dst, n, &levelF64, valueF64), false, belowValueF64),
     COMPLEX_ROWS(double, thresholdKernel_CF64_BelowValueInPlace, (dst, n, &levelF64, valueF64), true, belowValueF64),
     COMPLEX_ROWS(double, thresholdKernel_CF64_AboveValue, (src, dst, n, &levelF64, valueF64), false, aboveValueF64),
@@ -398,21 +420,22 @@ TEST_P(RescaleF32Kernel, GroupsFollowTheSourceAddress)
         for (const int flag : {1, 0, 2}) // only 1 selects above
             for (std::size_t n = 1; n <= 67; ++n)
                 for (const std::size_t offset : {0u, 8u})
-                {
-                    const std::vector<float> x(values.begin(), values.begin() + 2 * static_cast<std::ptrdiff_t>(n));
-                    const std::vector<float> expected = rescaledGroupsF32(x, level, flag == 1, offset == 8);
-                    Guarded<float> src(2 * n, offset), dst(2 * n, offset + 4), inPlace(2 * n, offset);
-                    for (std::size_t i = 0; i < 2 * n; ++i)
-                        src[i] = inPlace[i] = x[i];
-                    kernel().outOfPlace(&level, src.data(), dst.data(), static_cast<std::int32_t>(n), flag);
-                    kernel().inPlace(&level, inPlace.data(), static_cast<std::int32_t>(n), flag);
-                    for (std::size_t i = 0; i < n; ++i)
+                    for (const std::size_t dstOffset : {0u, 4u, 8u, 12u}) // aligned and unaligned groups of four
                     {
-                        ASSERT_TRUE(samePair(&dst[2 * i], {expected[2 * i], expected[2 * i + 1]})) << i << " of " << n << " at " << offset;
-                        ASSERT_TRUE(samePair(&inPlace[2 * i], {expected[2 * i], expected[2 * i + 1]})) << i << " of " << n << " in place";
+                        const std::vector<float> x(values.begin(), values.begin() + 2 * static_cast<std::ptrdiff_t>(n));
+                        const std::vector<float> expected = rescaledGroupsF32(x, level, flag == 1, offset == 8);
+                        Guarded<float> src(2 * n, offset), dst(2 * n, dstOffset), inPlace(2 * n, offset);
+                        for (std::size_t i = 0; i < 2 * n; ++i)
+                            src[i] = inPlace[i] = x[i];
+                        kernel().outOfPlace(&level, src.data(), dst.data(), static_cast<std::int32_t>(n), flag);
+                        kernel().inPlace(&level, inPlace.data(), static_cast<std::int32_t>(n), flag);
+                        for (std::size_t i = 0; i < n; ++i)
+                        {
+                            ASSERT_TRUE(samePair(&dst[2 * i], {expected[2 * i], expected[2 * i + 1]})) << i << " of " << n << " at " << offset << ", to " << dstOffset;
+                            ASSERT_TRUE(samePair(&inPlace[2 * i], {expected[2 * i], expected[2 * i + 1]})) << i << " of " << n << " in place";
+                        }
+                        ASSERT_TRUE(dst.guardsIntact() && inPlace.guardsIntact());
                     }
-                    ASSERT_TRUE(dst.guardsIntact() && inPlace.guardsIntact());
-                }
 }
 
 TEST_P(RescaleF32Kernel, WorkedGroups)

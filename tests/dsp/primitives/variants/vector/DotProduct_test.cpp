@@ -386,6 +386,44 @@ TEST_F(DotProducts, Exact16BitProducts)
         ASSERT_EQ(r[0], re);
         ASSERT_EQ(r[1], im);
     });
+    forEveryPairOfLayouts(2, 2, a16, b16, [](const std::int16_t* a, const std::int16_t* b, std::int64_t n) {
+        std::int64_t re = 0, im = 0, r[2];
+        for (std::int64_t i = 0; i < n; ++i)
+        {
+            const std::int64_t ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
+            re += ar * br - ai * bi;
+            im += ai * br + ar * bi;
+        }
+        dotProdKernel_CI16CI16toCI64_SSE3(a, b, n, r);
+        ASSERT_EQ(r[0], re);
+        ASSERT_EQ(r[1], im);
+    });
+    // Odd addresses: the kernels read the same values copied to odd offsets, the reference reads
+    // them where they lie aligned.
+    std::vector<unsigned char> bytesA(4 * longestLength() + 32), bytesB(bytesA.size());
+    for (std::size_t n = 1; n <= 67; ++n)
+        for (const std::size_t odd : {1u, 9u})
+        {
+            std::memcpy(bytesA.data() + odd, a16.data(), 4 * n);
+            std::memcpy(bytesB.data() + 16 - odd, b16.data(), 4 * n);
+            const auto* a = reinterpret_cast<const std::int16_t*>(bytesA.data() + odd);
+            const auto* b = reinterpret_cast<const std::int16_t*>(bytesB.data() + 16 - odd);
+            std::int64_t expected = 0, expectedRe = 0, expectedIm = 0;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                expected += std::int64_t{a16[i]} * b16[i];
+                expectedRe += std::int64_t{a16[2 * i]} * b16[2 * i] - std::int64_t{a16[2 * i + 1]} * b16[2 * i + 1];
+                expectedIm += std::int64_t{a16[2 * i + 1]} * b16[2 * i] + std::int64_t{a16[2 * i]} * b16[2 * i + 1];
+            }
+            std::int64_t r = 0, noHead = 0, c[2];
+            dotProdKernel_I16I16toI64_SSE3(a, b, static_cast<std::int64_t>(n), &r);
+            dotProdKernel_I16I16toI64_NoHead_SSE3(a, b, static_cast<std::int64_t>(n), &noHead);
+            dotProdKernel_CI16CI16toCI64_SSE3(a, b, static_cast<std::int64_t>(n), c);
+            ASSERT_EQ(r, expected) << n << " at " << odd;
+            ASSERT_EQ(noHead, expected) << n << " at " << odd;
+            ASSERT_EQ(c[0], expectedRe) << n << " at " << odd;
+            ASSERT_EQ(c[1], expectedIm) << n << " at " << odd;
+        }
     // 16 products of -32768 by -32768: 2^34, and (-32768, -32768) squared: (0, 2^31) per element.
     const std::vector<std::int16_t> lowest(64, -32768);
     for (std::size_t shift = 0; shift < 8; ++shift)

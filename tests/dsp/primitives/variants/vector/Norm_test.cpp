@@ -104,7 +104,17 @@ const KernelCase<NormRow<I16, std::int64_t>> normRowsI16to64[] = {
     }),
 };
 
-// Every length from 0 and every alignment of both vectors, against the reference.
+template <class R>
+testing::AssertionResult sameResult(R got, R expected)
+{
+    if constexpr (std::is_floating_point_v<R>)
+        return sameValue(got, expected);
+    else
+        return sameInteger(got, expected);
+}
+
+// Every length from 0 and every alignment of both vectors (the second one's decides between the
+// aligned and the unaligned loads), against the reference.
 template <class T, class R>
 void runNormRow(const NormRow<T, R>& row, const std::vector<T>& first, const std::vector<T>& second)
 {
@@ -112,23 +122,35 @@ void runNormRow(const NormRow<T, R>& row, const std::vector<T>& first, const std
     counts.insert(counts.end(), lengths().begin(), lengths().end());
     for (const std::size_t n : counts)
         for (std::size_t offset = 0; offset < 16; offset += sizeof(T))
+            for (std::size_t secondOffset = 0; secondOffset < 16; secondOffset += sizeof(T))
+            {
+                Guarded<T> a(n, offset), b(n, secondOffset);
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    a[i] = first[i];
+                    b[i] = second[i];
+                }
+                const R got = row.invoke(row.kernel, a.data(), b.data(), static_cast<std::uint32_t>(n));
+                const R expected = row.reference(a.data(), b.data(), static_cast<std::uint32_t>(n));
+                ASSERT_TRUE(sameResult(got, expected)) << n << " elements at " << offset << " and " << secondOffset;
+            }
+    // Addresses off the element size: no head, unaligned loads throughout. The kernel reads bytes
+    // copied there; the 16-bit references read the same values where they lie aligned, the float
+    // ones (which read through memcpy and follow the address) read them where the kernel does.
+    std::vector<unsigned char> bytesA(sizeof(T) * longestLength() + 32), bytesB(bytesA.size());
+    for (const std::size_t n : counts)
+        for (const std::size_t odd : {1u, 6u, 13u})
         {
-            Guarded<T> a(n, offset), b(n, (offset + 2 * sizeof(T)) % 16);
-            for (std::size_t i = 0; i < n; ++i)
-            {
-                a[i] = first[i];
-                b[i] = second[i];
-            }
-            const R got = row.invoke(row.kernel, a.data(), b.data(), static_cast<std::uint32_t>(n));
-            const R expected = row.reference(a.data(), b.data(), static_cast<std::uint32_t>(n));
-            if constexpr (std::is_floating_point_v<R>)
-            {
-                ASSERT_TRUE(sameValue(got, expected)) << n << " elements at " << offset;
-            }
-            else
-            {
-                ASSERT_EQ(got, expected) << n << " elements at " << offset;
-            }
+            if (odd % sizeof(T) == 0)
+                continue;
+            std::memcpy(bytesA.data() + odd, first.data(), n * sizeof(T));
+            std::memcpy(bytesB.data() + 16 - odd, second.data(), n * sizeof(T));
+            const auto* a = reinterpret_cast<const T*>(bytesA.data() + odd);
+            const auto* b = reinterpret_cast<const T*>(bytesB.data() + 16 - odd);
+            const R got = row.invoke(row.kernel, a, b, static_cast<std::uint32_t>(n));
+            const R expected = std::is_integral_v<T> ? row.reference(first.data(), second.data(), static_cast<std::uint32_t>(n))
+                                                     : row.reference(a, b, static_cast<std::uint32_t>(n));
+            ASSERT_TRUE(sameResult(got, expected)) << n << " elements " << odd << " bytes past an aligned address";
         }
     std::vector<R> sink(1);
     expectControlWordKept([&] { sink[0] = row.invoke(row.kernel, first.data(), second.data(), 37); });
@@ -230,13 +252,22 @@ T largerOf(T p, T q)
     return p > q ? p : q;
 }
 
+// Element i through memcpy: the vectors may lie off their element size.
+template <class T>
+T valueAt(const T* p, std::size_t i)
+{
+    T x;
+    std::memcpy(&x, p + i, sizeof x);
+    return x;
+}
+
 // A step of `lanes` elements from i into acc; missing lanes add +0 or meet +0 in the maximum.
 template <class T, std::size_t L>
 void stepInto(std::array<T, L>& acc, bool maximum, Value value, const T* a, const T* b, std::size_t i, std::size_t lanes)
 {
     for (std::size_t lane = 0; lane < L; ++lane)
     {
-        const T v = lane < lanes ? contribution(value, a[i + lane], b == nullptr ? T(0) : b[i + lane]) : T(0);
+        const T v = lane < lanes ? contribution(value, valueAt(a, i + lane), b == nullptr ? T(0) : valueAt(b, i + lane)) : T(0);
         acc[lane] = maximum ? largerOf(acc[lane], v) : acc[lane] + v;
     }
 }
@@ -251,7 +282,7 @@ T referenceNorm(bool maximum, Value value, const T* a, const T* b, std::uint32_t
     if constexpr (L == 4)
     {
         const std::size_t k = (16 - address % 16) / 4;
-        if (address % 16 != 0 && count > k)
+        if (address % 4 == 0 && address % 16 != 0 && count > k)
         {
             if (k >= 2)
             {

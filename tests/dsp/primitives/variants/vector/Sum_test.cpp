@@ -10,6 +10,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -241,31 +242,50 @@ TEST_P(Sums, WorkedValues)
     EXPECT_TRUE(sameLanes(pair, {3.0, -4.0}));
 }
 
-// Integer sums are exact: 2^17 + 3 elements of -32768 cross two chunks of 32-bit partial sums.
+// Integer sums are exact: 2^17 + 3 elements of -32768 cross two chunks of 32-bit partial sums,
+// and 2^19 + 3 real or 2^18 + 3 complex ones are more than 32-bit lanes could hold without
+// chunks; at an aligned address, one 2 modulo 4 and one that starts with a head.
 TEST_P(Sums, IntegerSumsAreExact)
 {
-    const std::size_t n = (std::size_t{1} << 17) + 3;
-    const std::vector<std::int16_t> lowest(2 * n + 1, -32768);
-    double sum = 0;
-    kernel().i16(lowest.data(), &sum, static_cast<std::int32_t>(n));
-    EXPECT_EQ(sum, -(0x1p32 + 3 * 32768.0));
-    const std::vector<std::int16_t> values = mixedIntegers<std::int16_t>(2 * longestLength() + 1, 72);
-    for (const std::size_t count : lengths())
-        for (const std::size_t shift : {0u, 1u}) // 2 bytes past: an address 2 modulo 4
+    for (const std::size_t offset : {0u, 2u, 4u})
+    {
+        Guarded<std::int16_t> lowest(std::size_t{1} << 20, offset);
+        std::fill(lowest.data(), lowest.data() + lowest.count(), std::int16_t{-32768});
+        for (const std::size_t n : {(std::size_t{1} << 17) + 3, (std::size_t{1} << 19) + 3})
         {
+            double sum = 0;
+            kernel().i16(lowest.data(), &sum, static_cast<std::int32_t>(n));
+            EXPECT_EQ(sum, -32768.0 * static_cast<double>(n)) << n << " at " << offset;
+        }
+        const std::size_t n = (std::size_t{1} << 18) + 3;
+        double complexSum[2] = {};
+        kernel().ci16(lowest.data(), complexSum, static_cast<std::int64_t>(n));
+        EXPECT_EQ(complexSum[0], -32768.0 * static_cast<double>(n)) << offset;
+        EXPECT_EQ(complexSum[1], -32768.0 * static_cast<double>(n)) << offset;
+    }
+    // Every 16-bit alignment within 16 bytes: heads of every length, the shifted complex path, the
+    // blocks and every tail.
+    const std::vector<std::int16_t> values = mixedIntegers<std::int16_t>(2 * longestLength(), 72);
+    for (const std::size_t count : lengths())
+        for (std::size_t offset = 0; offset < 16; offset += 2)
+        {
+            Guarded<std::int16_t> x(2 * count, offset);
             std::int64_t re = 0, im = 0, all = 0;
             for (std::size_t i = 0; i < count; ++i)
             {
-                re += values[shift + 2 * i];
-                im += values[shift + 2 * i + 1];
-                all += values[shift + i];
+                x[2 * i] = values[2 * i];
+                x[2 * i + 1] = values[2 * i + 1];
+                re += values[2 * i];
+                im += values[2 * i + 1];
+                all += values[i];
             }
-            double complexSum[2];
-            kernel().ci16(values.data() + shift, complexSum, static_cast<std::int64_t>(count));
-            kernel().i16(values.data() + shift, &sum, static_cast<std::int32_t>(count));
-            ASSERT_EQ(complexSum[0], static_cast<double>(re)) << count;
-            ASSERT_EQ(complexSum[1], static_cast<double>(im)) << count;
-            ASSERT_EQ(sum, static_cast<double>(all)) << count;
+            double sum = 0, complexSum[2];
+            kernel().ci16(x.data(), complexSum, static_cast<std::int64_t>(count));
+            kernel().i16(x.data(), &sum, static_cast<std::int32_t>(count));
+            ASSERT_EQ(complexSum[0], static_cast<double>(re)) << count << " at " << offset;
+            ASSERT_EQ(complexSum[1], static_cast<double>(im)) << count << " at " << offset;
+            ASSERT_EQ(sum, static_cast<double>(all)) << count << " at " << offset;
+            ASSERT_TRUE(x.guardsIntact());
         }
 }
 
