@@ -3,6 +3,7 @@
 // kernels leave it.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 #include "dsp/primitives/vector/SumDivideServices.h"
 
 #include <immintrin.h>
@@ -34,6 +35,8 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/DotProductBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/FillExtremeLanes.h"
+#include "dsp/primitives/variants/vector/AbsoluteBodies.h"
 } // namespace
 } // namespace sse3Variants
 
@@ -42,3 +45,4 @@ MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

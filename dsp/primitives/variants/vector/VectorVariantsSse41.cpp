@@ -3,6 +3,7 @@
 // kernels leave it.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 #include "dsp/primitives/vector/SumDivideServices.h"
 
 #include <immintrin.h>
@@ -33,6 +34,8 @@ constexpr auto floatPairSum = &vecSumKernel_SSE41;
 constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/FillExtremeLanes.h"
+#include "dsp/primitives/variants/vector/AbsoluteBodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -40,3 +43,4 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
