@@ -11,6 +11,20 @@
 //
 // Absolute values (src may be dst): F64 clears the sign bit (a NaN keeps its payload); I16 and
 // I32 saturate, the most negative value giving the largest.
+//
+// Minima, maxima and clipping, in the form min(p, q) = p < q ? p : q, max(p, q) = p > q ? p : q,
+// which decides NaNs and signed zeros:
+//   minEveryKernel_F32    srcDst[i] = min(src[i], srcDst[i]); srcDst need not be 4-byte aligned
+//   thresholdKernel_F32   x = min(x, level) for mode 1, max(x, level) for every other mode (level
+//                         through a pointer, read once)
+//   minIndexKernel_F64, maxIndexKernel_F64 (count unsigned, 0 writes nothing): accumulators A and B
+//       from {src[0], src[0]}; at an address 8 past 16 element 0 alone into lane 0 of A; blocks of
+//       4 by pairs into A and B (accumulator first); the rest one by one into lane 0 of A; M =
+//       step(A, B), the value step(M0, M1); the index of the first element with the value's bits
+//   blockMinKernel_I16, blockMaxKernel_I16: the extreme of a 16-byte aligned run whose count is a
+//       positive multiple of 16, sign-extended
+//   findFirstKernel_I16: the index of the first element equal to the value's low 16 bits, searched
+//       from a 16-byte aligned start in groups of 16 with no bound: the value must occur
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -24,14 +38,36 @@
     X(fillKernel_U8, std::uint8_t*, (std::int32_t value, std::uint8_t* dst, std::int32_t count),                 \
       fillExtreme::fillElements(value, dst, count), __VA_ARGS__)
 
+#define MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(X, ...)                                                            \
+    X(minEveryKernel_F32, void, (const float* src, float* srcDst, std::uint32_t count),                          \
+      fillExtreme::minimumEvery(src, srcDst, count), __VA_ARGS__)
+
 #define MELVORA_VARIANTS_FILL_EXTREME_SSE(X, ...)                                                                \
     X(absKernel_F64, void, (const double* src, double* dst, std::int32_t count),                                 \
       fillExtreme::absoluteEach<fillExtreme::AbsoluteF64>(src, dst, count), __VA_ARGS__)                         \
     X(absKernel_I16, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count),                     \
       fillExtreme::absoluteEach<fillExtreme::AbsoluteI16>(src, dst, count), __VA_ARGS__)                         \
     X(absKernel_I32, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count),                     \
-      fillExtreme::absoluteEach<fillExtreme::AbsoluteI32>(src, dst, count), __VA_ARGS__)
+      fillExtreme::absoluteEach<fillExtreme::AbsoluteI32>(src, dst, count), __VA_ARGS__)                         \
+    X(thresholdKernel_F32_InPlace, void, (const float* level, float* srcDst, std::int32_t count, std::int32_t mode), \
+      fillExtreme::clip(level, srcDst, srcDst, count, mode), __VA_ARGS__)                                        \
+    X(thresholdKernel_F32, void,                                                                                 \
+      (const float* level, const float* src, float* dst, std::int32_t count, std::int32_t mode),                 \
+      fillExtreme::clip(level, src, dst, count, mode), __VA_ARGS__)                                              \
+    X(minIndexKernel_F64, void, (const double* src, std::uint32_t count, double* valueOut, std::int32_t* indexOut), \
+      fillExtreme::extremeWithIndexF64<false>(src, count, valueOut, indexOut), __VA_ARGS__)                      \
+    X(maxIndexKernel_F64, void, (const double* src, std::uint32_t count, double* valueOut, std::int32_t* indexOut), \
+      fillExtreme::extremeWithIndexF64<true>(src, count, valueOut, indexOut), __VA_ARGS__)                       \
+    X(blockMinKernel_I16, std::int32_t, (const std::int16_t* src, std::uint32_t count),                          \
+      fillExtreme::blockExtreme16<false>(src, count), __VA_ARGS__)                                               \
+    X(blockMaxKernel_I16, std::int32_t, (const std::int16_t* src, std::uint32_t count),                          \
+      fillExtreme::blockExtreme16<true>(src, count), __VA_ARGS__)                                                \
+    X(findFirstKernel_I16, std::int32_t, (const std::int16_t* src, std::int32_t value),                          \
+      fillExtreme::findFirst16(src, value), __VA_ARGS__)
 
 MELVORA_VARIANTS_FILL_AVX_ONLY(MELVORA_VARIANT_DECLARATION, _AVX)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DECLARATION, _AVX)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)
 MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)

@@ -34,9 +34,11 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/NormBodies.h"
 #include "dsp/primitives/variants/vector/FillExtremeLanes.h"
 #include "dsp/primitives/variants/vector/FillBodies.h"
+#include "dsp/primitives/variants/vector/MinEveryBody.h"
 } // namespace
 } // namespace avxVariants
 
 MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 MELVORA_VARIANTS_FILL_AVX_ONLY(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)

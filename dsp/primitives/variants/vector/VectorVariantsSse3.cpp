@@ -37,6 +37,9 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/FillExtremeLanes.h"
 #include "dsp/primitives/variants/vector/AbsoluteBodies.h"
+#include "dsp/primitives/variants/vector/MinEveryBody.h"
+#include "dsp/primitives/variants/vector/ClipBodies.h"
+#include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
 } // namespace
 } // namespace sse3Variants
 
@@ -46,3 +49,4 @@ MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

@@ -36,6 +36,9 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/FillExtremeLanes.h"
 #include "dsp/primitives/variants/vector/AbsoluteBodies.h"
+#include "dsp/primitives/variants/vector/MinEveryBody.h"
+#include "dsp/primitives/variants/vector/ClipBodies.h"
+#include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -44,3 +47,4 @@ MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
