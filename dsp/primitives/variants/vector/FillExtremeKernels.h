@@ -25,6 +25,9 @@
 //       positive multiple of 16, sign-extended
 //   findFirstKernel_I16: the index of the first element equal to the value's low 16 bits, searched
 //       from a 16-byte aligned start in groups of 16 with no bound: the value must occur
+//
+// Complex product of interleaved floats (count unsigned, dst may be a or b): re = ar br - ai bi,
+// im = ai br + ar bi, every product and sum rounded on its own, the same bits in every element.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
@@ -40,7 +43,9 @@
 
 #define MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(X, ...)                                                            \
     X(minEveryKernel_F32, void, (const float* src, float* srcDst, std::uint32_t count),                          \
-      fillExtreme::minimumEvery(src, srcDst, count), __VA_ARGS__)
+      fillExtreme::minimumEvery(src, srcDst, count), __VA_ARGS__)                                                \
+    X(complexMulKernel_CF32, void, (const float* a, const float* b, float* dst, std::uint32_t count),            \
+      fillExtreme::complexProduct(a, b, dst, count), __VA_ARGS__)
 
 #define MELVORA_VARIANTS_FILL_EXTREME_SSE(X, ...)                                                                \
     X(absKernel_F64, void, (const double* src, double* dst, std::int32_t count),                                 \

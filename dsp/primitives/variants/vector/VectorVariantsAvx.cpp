@@ -35,6 +35,7 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/FillExtremeLanes.h"
 #include "dsp/primitives/variants/vector/FillBodies.h"
 #include "dsp/primitives/variants/vector/MinEveryBody.h"
+#include "dsp/primitives/variants/vector/ComplexMultiplyBody.h"
 } // namespace
 } // namespace avxVariants
 
