@@ -13,7 +13,7 @@
 // I32 saturate, the most negative value giving the largest.
 //
 // Minima, maxima and clipping, in the form min(p, q) = p < q ? p : q, max(p, q) = p > q ? p : q,
-// which decides NaNs and signed zeros:
+// which decides NaNs and signed zeros (steps put the accumulator first):
 //   minEveryKernel_F32    srcDst[i] = min(src[i], srcDst[i]); srcDst need not be 4-byte aligned
 //   thresholdKernel_F32   x = min(x, level) for mode 1, max(x, level) for every other mode (level
 //                         through a pointer, read once)
@@ -25,6 +25,13 @@
 //       positive multiple of 16, sign-extended
 //   findFirstKernel_I16: the index of the first element equal to the value's low 16 bits, searched
 //       from a 16-byte aligned start in groups of 16 with no bound: the value must occur
+//
+// Extremes with a 64-bit count (a count below 2 stores src[0], which is read even for 0):
+//   maxKernel_F64, minKernel_F64: A0 = {src[0], src[0]}; at 8 past 16 element 0 counts as taken;
+//       blocks of 8 by pairs into A0 .. A3, then A0 = step(step(A0, A1), step(A2, A3)); 4 to 7 left:
+//       two pairs into A0; 2 or 3: a pair; 1: lane 0; the result step(lane 1, lane 0) (steps as
+//       above, accumulator first)
+//   maxKernel_I16, minKernel_I16: exact, reading nothing outside the array
 //
 // Complex product of interleaved floats (count unsigned, dst may be a or b): re = ar br - ai bi,
 // im = ai br + ar bi, every product and sum rounded on its own, the same bits in every element.
@@ -45,7 +52,15 @@
     X(minEveryKernel_F32, void, (const float* src, float* srcDst, std::uint32_t count),                          \
       fillExtreme::minimumEvery(src, srcDst, count), __VA_ARGS__)                                                \
     X(complexMulKernel_CF32, void, (const float* a, const float* b, float* dst, std::uint32_t count),            \
-      fillExtreme::complexProduct(a, b, dst, count), __VA_ARGS__)
+      fillExtreme::complexProduct(a, b, dst, count), __VA_ARGS__)                                                \
+    X(maxKernel_F64, void, (const double* src, std::int64_t n, double* out), fillExtreme::extremeF64<true>(src, n, out), \
+      __VA_ARGS__)                                                                                               \
+    X(minKernel_F64, void, (const double* src, std::int64_t n, double* out), fillExtreme::extremeF64<false>(src, n, out), \
+      __VA_ARGS__)                                                                                               \
+    X(maxKernel_I16, void, (const std::int16_t* src, std::int64_t n, std::int16_t* out),                         \
+      fillExtreme::extremeI16<true>(src, n, out), __VA_ARGS__)                                                   \
+    X(minKernel_I16, void, (const std::int16_t* src, std::int64_t n, std::int16_t* out),                         \
+      fillExtreme::extremeI16<false>(src, n, out), __VA_ARGS__)
 
 #define MELVORA_VARIANTS_FILL_EXTREME_SSE(X, ...)                                                                \
     X(absKernel_F64, void, (const double* src, double* dst, std::int32_t count),                                 \

@@ -51,4 +51,35 @@ inline void storeLow4(void* p, __m128i v)
     const std::int32_t bits = _mm_cvtsi128_si32(v);
     std::memcpy(p, &bits, sizeof bits);
 }
+// Extreme steps with the accumulator first: it stays only when it wins strictly (acc < x ? acc : x,
+// acc > x ? acc : x, which is what minpd / maxpd do), so a NaN x replaces it, a NaN accumulator
+// gives way to the next x, and of equal values such as +0 and -0 the new one stays.
+template <bool greatest>
+__m128d stepLanes(__m128d acc, __m128d x)
+{
+    return greatest ? _mm_max_pd(acc, x) : _mm_min_pd(acc, x);
+}
+
+// Lane 0 only; lane 1 of acc stays.
+template <bool greatest>
+__m128d stepLow(__m128d acc, __m128d x)
+{
+    return greatest ? _mm_max_sd(acc, x) : _mm_min_sd(acc, x);
+}
+
+template <bool greatest>
+__m128i step16(__m128i acc, __m128i x)
+{
+    return greatest ? _mm_max_epi16(acc, x) : _mm_min_epi16(acc, x);
+}
+
+// Eight 16-bit lanes folded in halves to lane 0, sign-extended.
+template <bool greatest>
+std::int32_t fold16(__m128i v)
+{
+    v = step16<greatest>(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = step16<greatest>(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    v = step16<greatest>(v, _mm_srli_epi32(v, 16));
+    return static_cast<std::int16_t>(_mm_cvtsi128_si32(v) & 0xFFFF);
+}
 } // namespace fillExtreme

@@ -3,26 +3,12 @@
 // extreme over aligned blocks, then the first element equal to it). Included inside a build's
 // anonymous namespace after FillExtremeLanes.h.
 //
-// Double steps keep the accumulator when it wins strictly (acc < x ? acc : x, acc > x ? acc : x,
-// which is minpd / maxpd with the accumulator first), so NaNs and signed zeros come out by the
-// order in which elements meet the accumulators; the index search then looks for the winner's
-// bits, which makes the reported index that of the first element with those bits.
+// The double steps (stepLanes, stepLow) decide NaNs and signed zeros by the order in which elements
+// meet the accumulators; the index search then looks for the winner's bits, which makes the
+// reported index that of the first element with those bits.
 
 namespace fillExtreme
 {
-template <bool greatest>
-__m128d stepLanes(__m128d acc, __m128d x)
-{
-    return greatest ? _mm_max_pd(acc, x) : _mm_min_pd(acc, x);
-}
-
-// Lane 0 only; lane 1 of acc stays.
-template <bool greatest>
-__m128d stepLow(__m128d acc, __m128d x)
-{
-    return greatest ? _mm_max_sd(acc, x) : _mm_min_sd(acc, x);
-}
-
 // The first index whose element has `value`'s bits: with an odd count element 0 alone, then pairs.
 // The value came from the vector, so the search ends inside it.
 std::int32_t firstIndexOfBits(const double* src, std::uint32_t count, double value)
@@ -76,22 +62,6 @@ void extremeWithIndexF64(const double* src, std::uint32_t count, double* valueOu
     const double value = _mm_cvtsd_f64(stepLow<greatest>(m, _mm_unpackhi_pd(m, m)));
     *valueOut = value;
     *indexOut = firstIndexOfBits(src, count, value);
-}
-
-template <bool greatest>
-__m128i step16(__m128i acc, __m128i x)
-{
-    return greatest ? _mm_max_epi16(acc, x) : _mm_min_epi16(acc, x);
-}
-
-// Eight lanes folded in halves to lane 0, sign-extended.
-template <bool greatest>
-std::int32_t fold16(__m128i v)
-{
-    v = step16<greatest>(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-    v = step16<greatest>(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-    v = step16<greatest>(v, _mm_srli_epi32(v, 16));
-    return static_cast<std::int16_t>(_mm_cvtsi128_si32(v) & 0xFFFF);
 }
 
 // count is a positive multiple of 16 and src 16-byte aligned.

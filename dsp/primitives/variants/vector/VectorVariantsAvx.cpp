@@ -36,6 +36,7 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/FillBodies.h"
 #include "dsp/primitives/variants/vector/MinEveryBody.h"
 #include "dsp/primitives/variants/vector/ComplexMultiplyBody.h"
+#include "dsp/primitives/variants/vector/ExtremeBodies.h"
 } // namespace
 } // namespace avxVariants
 

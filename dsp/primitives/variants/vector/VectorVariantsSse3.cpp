@@ -39,6 +39,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/AbsoluteBodies.h"
 #include "dsp/primitives/variants/vector/MinEveryBody.h"
 #include "dsp/primitives/variants/vector/ComplexMultiplyBody.h"
+#include "dsp/primitives/variants/vector/ExtremeBodies.h"
 #include "dsp/primitives/variants/vector/ClipBodies.h"
 #include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
 } // namespace

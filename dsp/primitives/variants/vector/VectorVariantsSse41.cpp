@@ -38,6 +38,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/AbsoluteBodies.h"
 #include "dsp/primitives/variants/vector/MinEveryBody.h"
 #include "dsp/primitives/variants/vector/ComplexMultiplyBody.h"
+#include "dsp/primitives/variants/vector/ExtremeBodies.h"
 #include "dsp/primitives/variants/vector/ClipBodies.h"
 #include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
 } // namespace

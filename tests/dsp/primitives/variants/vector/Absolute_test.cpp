@@ -2,7 +2,7 @@
 // and in place, against a saturating absolute value computed here in a wider type, and a double's
 // sign bit cleared with every other bit kept.
 
-#include "VectorVariantHarness.h"
+#include "FillExtremeHarness.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 namespace absolute_test
 {
 using namespace vectorVariantHarness;
+using fillExtremeHarness::sameBits;
 
 double referenceAbsolute(double x)
 {
@@ -48,14 +49,6 @@ std::vector<T> absoluteInput()
             v[i] = static_cast<T>(i % 2 ? min + 1 : std::numeric_limits<T>::max() - 1);
         return v;
     }
-}
-
-template <class T>
-testing::AssertionResult sameBits(T got, T expected)
-{
-    if (std::memcmp(&got, &expected, sizeof(T)) == 0)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got " << +got << ", expected " << +expected;
 }
 
 template <class T>

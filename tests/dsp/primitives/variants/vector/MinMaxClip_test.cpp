@@ -2,7 +2,7 @@
 // every length and alignment against the comparisons in their stated operand order, where NaNs and
 // signed zeros show which operand a kernel kept.
 
-#include "VectorVariantHarness.h"
+#include "FillExtremeHarness.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +18,10 @@
 namespace min_max_clip_test
 {
 using namespace vectorVariantHarness;
+using fillExtremeHarness::crowdedTies;
+using fillExtremeHarness::sameBits;
 
 const float nanF = std::numeric_limits<float>::quiet_NaN();
-
-template <class F>
-testing::AssertionResult sameBits(F got, F expected)
-{
-    if (std::memcmp(&got, &expected, sizeof(F)) == 0)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got " << got << " (" << std::hexfloat << got << "), expected " << expected;
-}
 
 // Two float inputs that often meet NaNs, zeros of both signs and equal values.
 std::array<std::vector<float>, 2> minimumInputs()
@@ -211,17 +205,6 @@ std::int32_t firstWithBits(const double* src, double value)
     while (std::bit_cast<std::uint64_t>(src[i]) != std::bit_cast<std::uint64_t>(value))
         ++i;
     return i;
-}
-
-// Few distinct values, NaNs and zeros of both signs among them: nearly every change of order shows.
-std::vector<double> crowdedTies(std::size_t n, unsigned seed)
-{
-    const double values[] = {std::numeric_limits<double>::quiet_NaN(), -0.0, 0.0, 1.0, -1.0, 0.5};
-    std::mt19937 engine(seed);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = values[engine() % 6];
-    return v;
 }
 
 TEST_P(IndexedExtremeF64Kernels, EveryLengthAndAlignment)
