@@ -33,6 +33,14 @@
 //       above, accumulator first)
 //   maxKernel_I16, minKernel_I16: exact, reading nothing outside the array
 //
+// Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))) with S the sum and Q the sum of
+// squares (n at least 2; n = 1 gives NaN and 2^31 - 1). F64 adds in double: at 8 past 16 element 0
+// to lane 0 of SA and QA; blocks of pairs p0 .. p3 with SA += p0, SB += p1, SA += p2, SB += p3,
+// QA += p0 p0 + p1 p1, QB += p2 p2 + p3 p3; then two pairs (SA, SB, QA, QB), a pair (SA, QA), one
+// element (lane 0 of SA, QA); S and Q lane 0 + lane 1 of SA + SB and QA + QB. I16 sums exactly,
+// converts S, Q and n to double, multiplies the root by 2^-sf (sf >= 1023: 0, sf <= -1024: +inf),
+// caps at 2^31 - 1 (a NaN too) and rounds in the caller's mode.
+//
 // Complex product of interleaved floats (count unsigned, dst may be a or b): re = ar br - ai bi,
 // im = ai br + ar bi, every product and sum rounded on its own, the same bits in every element.
 
@@ -83,7 +91,11 @@
     X(blockMaxKernel_I16, std::int32_t, (const std::int16_t* src, std::uint32_t count),                          \
       fillExtreme::blockExtreme16<true>(src, count), __VA_ARGS__)                                                \
     X(findFirstKernel_I16, std::int32_t, (const std::int16_t* src, std::int32_t value),                          \
-      fillExtreme::findFirst16(src, value), __VA_ARGS__)
+      fillExtreme::findFirst16(src, value), __VA_ARGS__)                                                         \
+    X(stdDevKernel_F64, void, (const double* src, std::int32_t n, double* out),                                  \
+      fillExtreme::standardDeviationF64(src, n, out), __VA_ARGS__)                                               \
+    X(stdDevKernel_I16toI32_Scaled, void, (const std::int16_t* src, std::int32_t n, std::int32_t* out, std::int32_t sf), \
+      fillExtreme::standardDeviationI16(src, n, out, sf), __VA_ARGS__)
 
 MELVORA_VARIANTS_FILL_AVX_ONLY(MELVORA_VARIANT_DECLARATION, _AVX)
 MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DECLARATION, _AVX)

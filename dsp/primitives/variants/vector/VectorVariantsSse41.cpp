@@ -41,6 +41,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/ExtremeBodies.h"
 #include "dsp/primitives/variants/vector/ClipBodies.h"
 #include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
+#include "dsp/primitives/variants/vector/StandardDeviationBodies.h"
 } // namespace
 } // namespace sse41Variants
 

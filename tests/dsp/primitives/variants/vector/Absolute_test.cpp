@@ -52,10 +52,7 @@ std::vector<T> absoluteInput()
 }
 
 template <class T>
-using AbsoluteKernel = void (*)(const T*, T*, std::int32_t);
-
-template <class T>
-void checkEveryLayout(AbsoluteKernel<T> k)
+void checkEveryLayout(void (*k)(const T*, T*, std::int32_t))
 {
     const std::vector<T> input = absoluteInput<T>();
     for (const bool inPlace : {false, true})
@@ -72,59 +69,32 @@ void checkEveryLayout(AbsoluteKernel<T> k)
     expectControlWordKept([&] { k(input.data(), dst.data(), 37); });
 }
 
-class AbsoluteF64Kernels : public PerKernel<AbsoluteKernel<double>>
+TEST_P(FillExtremeSseBuilds, AbsoluteValuesAtEveryLayoutInAndOutOfPlace)
 {
-};
-class AbsoluteI16Kernels : public PerKernel<AbsoluteKernel<std::int16_t>>
-{
-};
-class AbsoluteI32Kernels : public PerKernel<AbsoluteKernel<std::int32_t>>
-{
-};
-
-TEST_P(AbsoluteF64Kernels, EveryLayoutInAndOutOfPlace)
-{
-    checkEveryLayout(kernel());
-}
-
-TEST_P(AbsoluteI16Kernels, EveryLayoutInAndOutOfPlace)
-{
-    checkEveryLayout(kernel());
-}
-
-TEST_P(AbsoluteI32Kernels, EveryLayoutInAndOutOfPlace)
-{
-    checkEveryLayout(kernel());
+    checkEveryLayout(kernel().absF64);
+    checkEveryLayout(kernel().absI16);
+    checkEveryLayout(kernel().absI32);
 }
 
 // The extremes where each build's instructions differ, in the head, the vector blocks and a tail.
-TEST_P(AbsoluteI16Kernels, SaturateTheMostNegativeValue)
+TEST_P(FillExtremeSseBuilds, AbsoluteValuesSaturateTheMostNegative)
 {
-    const std::int16_t pattern[] = {-32768, -32767, -1, 0, 32767};
-    const std::int16_t expected[] = {32767, 32767, 1, 0, 32767};
-    Guarded<std::int16_t> src(40, 2), dst(40, 2);
+    const std::int16_t pattern16[] = {-32768, -32767, -1, 0, 32767};
+    const std::int16_t expected16[] = {32767, 32767, 1, 0, 32767};
+    Guarded<std::int16_t> src16(40, 2), dst16(40, 2);
     for (std::size_t i = 0; i < 40; ++i)
-        src[i] = pattern[i % 5];
-    kernel()(src.data(), dst.data(), 40);
+        src16[i] = pattern16[i % 5];
+    kernel().absI16(src16.data(), dst16.data(), 40);
     for (std::size_t i = 0; i < 40; ++i)
-        EXPECT_EQ(dst[i], expected[i % 5]) << i;
-}
+        EXPECT_EQ(dst16[i], expected16[i % 5]) << i;
 
-TEST_P(AbsoluteI32Kernels, SaturateTheMostNegativeValue)
-{
-    const std::int32_t pattern[] = {INT32_MIN, -2147483647, -1, 0};
-    const std::int32_t expected[] = {INT32_MAX, INT32_MAX, 1, 0};
-    Guarded<std::int32_t> src(23, 4), dst(23, 4);
+    const std::int32_t pattern32[] = {INT32_MIN, -2147483647, -1, 0};
+    const std::int32_t expected32[] = {INT32_MAX, INT32_MAX, 1, 0};
+    Guarded<std::int32_t> src32(23, 4), dst32(23, 4);
     for (std::size_t i = 0; i < 23; ++i)
-        src[i] = pattern[i % 4];
-    kernel()(src.data(), dst.data(), 23);
+        src32[i] = pattern32[i % 4];
+    kernel().absI32(src32.data(), dst32.data(), 23);
     for (std::size_t i = 0; i < 23; ++i)
-        EXPECT_EQ(dst[i], expected[i % 4]) << i;
+        EXPECT_EQ(dst32[i], expected32[i % 4]) << i;
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, AbsoluteF64Kernels, testing::ValuesIn({VARIANT_CASES_SSE(absKernel_F64)}), caseName<AbsoluteKernel<double>>);
-INSTANTIATE_TEST_SUITE_P(Builds, AbsoluteI16Kernels, testing::ValuesIn({VARIANT_CASES_SSE(absKernel_I16)}),
-                         caseName<AbsoluteKernel<std::int16_t>>);
-INSTANTIATE_TEST_SUITE_P(Builds, AbsoluteI32Kernels, testing::ValuesIn({VARIANT_CASES_SSE(absKernel_I32)}),
-                         caseName<AbsoluteKernel<std::int32_t>>);
 } // namespace absolute_test

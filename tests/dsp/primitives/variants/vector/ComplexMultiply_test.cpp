@@ -1,7 +1,7 @@
 // The complex float product in every build: every count and every alignment of the three arrays,
 // in and out of place, against products and sums each rounded once from exact double arithmetic.
 
-#include "VectorVariantHarness.h"
+#include "FillExtremeHarness.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,6 @@ namespace complex_multiply_test
 {
 using namespace vectorVariantHarness;
 
-using ProductKernel = void (*)(const float* a, const float* b, float* dst, std::uint32_t count);
-
-class ComplexProductKernels : public PerKernel<ProductKernel>
-{
-};
-
 // A float times a float is exact in double, and so is the sum of two such rounded products unless
 // one is too small to reach the other's last place, in which case it cannot move the float result:
 // one rounding to float per step, as the kernel does it.
@@ -39,7 +33,7 @@ std::array<float, 2> referenceProduct(const float* a, const float* b)
     return {rounded(double{rr} - ii), rounded(double{ir} + ri)};
 }
 
-TEST_P(ComplexProductKernels, EveryCountAndAlignmentInAndOutOfPlace)
+TEST_P(FillExtremeWideBuilds, ComplexProductAtEveryCountAndAlignmentInAndOutOfPlace)
 {
     const std::size_t floats = 2 * longestLength();
     const std::vector<float> a = mixedFloats(floats, 61), b = mixedFloats(floats, 62);
@@ -60,7 +54,7 @@ TEST_P(ComplexProductKernels, EveryCountAndAlignmentInAndOutOfPlace)
                         left = static_cast<const float*>(std::memcpy(dst.data(), a.data(), sizeof(float) * 2 * n));
                     if (place == Place::ontoB)
                         right = static_cast<const float*>(std::memcpy(dst.data(), b.data(), sizeof(float) * 2 * n));
-                    kernel()(left, right, dst.data(), static_cast<std::uint32_t>(n));
+                    kernel().complexProduct(left, right, dst.data(), static_cast<std::uint32_t>(n));
                     for (std::size_t k = 0; k < n; ++k)
                     {
                         const std::array<float, 2> expected = referenceProduct(&a[2 * k], &b[2 * k]);
@@ -70,11 +64,11 @@ TEST_P(ComplexProductKernels, EveryCountAndAlignmentInAndOutOfPlace)
                     ASSERT_TRUE(dst.guardsIntact()) << n << " at " << dstOffset;
                 }
     std::vector<float> out(2 * 37);
-    expectControlWordKept([&] { kernel()(a.data(), b.data(), out.data(), 37); });
+    expectControlWordKept([&] { kernel().complexProduct(a.data(), b.data(), out.data(), 37); });
 }
 
 // One pair repeated: the vector blocks and the scalar tail must agree to the bit, NaNs aside.
-TEST_P(ComplexProductKernels, BlocksAndTailAgree)
+TEST_P(FillExtremeWideBuilds, ComplexProductBlocksAndTailAgree)
 {
     const std::vector<float> values = mixedFloats(400, 63);
     for (std::size_t pair = 0; pair + 4 <= values.size(); pair += 4)
@@ -87,7 +81,7 @@ TEST_P(ComplexProductKernels, BlocksAndTailAgree)
             b[2 * k] = values[pair + 2];
             b[2 * k + 1] = values[pair + 3];
         }
-        kernel()(a.data(), b.data(), dst.data(), 5);
+        kernel().complexProduct(a.data(), b.data(), dst.data(), 5);
         for (std::size_t k = 0; k < 4; ++k)
         {
             ASSERT_TRUE(sameValue(dst[2 * k], dst[8])) << pair;
@@ -96,13 +90,13 @@ TEST_P(ComplexProductKernels, BlocksAndTailAgree)
     }
 }
 
-TEST_P(ComplexProductKernels, WorkedProducts)
+TEST_P(FillExtremeWideBuilds, ComplexProductWorkedValues)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float a[] = {1, 2, 0, 1, inf, 0};
     const float b[] = {3, 4, 0, 1, 0, 1};
     float dst[6];
-    kernel()(a, b, dst, 3);
+    kernel().complexProduct(a, b, dst, 3);
     EXPECT_EQ(dst[0], -5.0f);
     EXPECT_EQ(dst[1], 10.0f);
     EXPECT_EQ(dst[2], -1.0f);
@@ -110,7 +104,4 @@ TEST_P(ComplexProductKernels, WorkedProducts)
     EXPECT_TRUE(std::isnan(dst[4])); // inf times 0
     EXPECT_EQ(dst[5], inf);
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, ComplexProductKernels, testing::ValuesIn({VARIANT_CASES_AVX_SSE(complexMulKernel_CF32)}),
-                         caseName<ProductKernel>);
 } // namespace complex_multiply_test

@@ -22,36 +22,21 @@ using namespace vectorVariantHarness;
 using fillExtremeHarness::crowdedTies;
 using fillExtremeHarness::sameBits;
 
-struct ExtremeKernels
-{
-    void (*maxF64)(const double*, std::int64_t, double*);
-    void (*minF64)(const double*, std::int64_t, double*);
-    void (*maxI16)(const std::int16_t*, std::int64_t, std::int16_t*);
-    void (*minI16)(const std::int16_t*, std::int64_t, std::int16_t*);
-};
+using fillExtremeHarness::WideBuildKernels;
 
-#define EXTREME_ROW(build, suffix)                                                                                    \
-    KernelCase<ExtremeKernels>                                                                                        \
-    {                                                                                                                 \
-        "extremes", build, { maxKernel_F64##suffix, minKernel_F64##suffix, maxKernel_I16##suffix, minKernel_I16##suffix } \
-    }
-
-class ExtremeKernelsOf64And16 : public PerKernel<ExtremeKernels>
+double extremeF64(const WideBuildKernels& k, bool greatest, const double* src, std::int64_t n)
 {
-protected:
-    double extremeF64(bool greatest, const double* src, std::int64_t n) const
-    {
-        double out = 12345;
-        (greatest ? kernel().maxF64 : kernel().minF64)(src, n, &out);
-        return out;
-    }
-    std::int16_t extremeI16(bool greatest, const std::int16_t* src, std::int64_t n) const
-    {
-        std::int16_t out = 12345;
-        (greatest ? kernel().maxI16 : kernel().minI16)(src, n, &out);
-        return out;
-    }
-};
+    double out = 12345;
+    (greatest ? k.maxF64 : k.minF64)(src, n, &out);
+    return out;
+}
+
+std::int16_t extremeI16(const WideBuildKernels& k, bool greatest, const std::int16_t* src, std::int64_t n)
+{
+    std::int16_t out = 12345;
+    (greatest ? k.maxI16 : k.minI16)(src, n, &out);
+    return out;
+}
 
 using Pair = std::array<double, 2>;
 
@@ -96,7 +81,7 @@ double orderedExtreme(bool greatest, const double* src, std::int64_t n)
     return step(greatest, a0[1], a0[0]);
 }
 
-TEST_P(ExtremeKernelsOf64And16, DoublesInTheStatedOrderAtEveryLengthAndAlignment)
+TEST_P(FillExtremeWideBuilds, ExtremeDoublesInTheStatedOrderAtEveryLengthAndAlignment)
 {
     const std::vector<double> mixed = mixedDoubles(longestLength(), 81), crowded = crowdedTies(longestLength(), 82);
     for (const std::vector<double>& input : {mixed, crowded})
@@ -106,7 +91,7 @@ TEST_P(ExtremeKernelsOf64And16, DoublesInTheStatedOrderAtEveryLengthAndAlignment
                 auto src = sourceArray(input, Layout{n, 0, offset});
                 const auto count = static_cast<std::int64_t>(n);
                 for (const bool greatest : {true, false})
-                    ASSERT_TRUE(sameBits(extremeF64(greatest, src.data(), count), orderedExtreme(greatest, src.data(), count)))
+                    ASSERT_TRUE(sameBits(extremeF64(kernel(), greatest, src.data(), count), orderedExtreme(greatest, src.data(), count)))
                         << (greatest ? "max" : "min") << " of " << n << " at " << offset;
             }
     double out;
@@ -117,7 +102,7 @@ TEST_P(ExtremeKernelsOf64And16, DoublesInTheStatedOrderAtEveryLengthAndAlignment
 }
 
 // Where NaNs and zeros decide by the peel, and where nothing can.
-TEST_P(ExtremeKernelsOf64And16, DoublesDependOnTheAddressOnlyThroughNansAndZeros)
+TEST_P(FillExtremeWideBuilds, ExtremeDoublesDependOnTheAddressOnlyThroughNansAndZeros)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
@@ -133,7 +118,7 @@ TEST_P(ExtremeKernelsOf64And16, DoublesDependOnTheAddressOnlyThroughNansAndZeros
         {
             Guarded<double> x(c.values.size(), offset);
             x.fill(c.values);
-            EXPECT_TRUE(sameBits(extremeF64(true, x.data(), static_cast<std::int64_t>(x.count())), offset == 0 ? c.aligned : c.eightPast))
+            EXPECT_TRUE(sameBits(extremeF64(kernel(), true, x.data(), static_cast<std::int64_t>(x.count())), offset == 0 ? c.aligned : c.eightPast))
                 << c.values[0] << " at " << offset;
         }
     std::mt19937 engine(83);
@@ -145,12 +130,12 @@ TEST_P(ExtremeKernelsOf64And16, DoublesDependOnTheAddressOnlyThroughNansAndZeros
     {
         Guarded<double> x(values.size(), offset);
         x.fill(values);
-        EXPECT_EQ(extremeF64(true, x.data(), 1000), *std::max_element(values.begin(), values.end()));
-        EXPECT_EQ(extremeF64(false, x.data(), 1000), *std::min_element(values.begin(), values.end()));
+        EXPECT_EQ(extremeF64(kernel(), true, x.data(), 1000), *std::max_element(values.begin(), values.end()));
+        EXPECT_EQ(extremeF64(kernel(), false, x.data(), 1000), *std::min_element(values.begin(), values.end()));
     }
 }
 
-TEST_P(ExtremeKernelsOf64And16, CountsBelowTwoStoreTheFirstElement)
+TEST_P(FillExtremeWideBuilds, ExtremeOfCountsBelowTwoIsTheFirstElement)
 {
     for (const std::size_t offset : {0u, 8u})
     {
@@ -161,15 +146,15 @@ TEST_P(ExtremeKernelsOf64And16, CountsBelowTwoStoreTheFirstElement)
         for (const std::int64_t n : {1, 0, -7})
             for (const bool greatest : {true, false})
             {
-                EXPECT_EQ(extremeF64(greatest, x.data(), n), -3.25) << n;
-                EXPECT_EQ(extremeI16(greatest, y.data(), n), -32768) << n;
+                EXPECT_EQ(extremeF64(kernel(), greatest, x.data(), n), -3.25) << n;
+                EXPECT_EQ(extremeI16(kernel(), greatest, y.data(), n), -32768) << n;
             }
     }
 }
 
 // The array at every byte address (odd ones too), inside a sea of values that beat every element:
 // a read outside the array shows as a wrong result.
-TEST_P(ExtremeKernelsOf64And16, ShortsExactWithoutReadingOutsideAtEveryAddress)
+TEST_P(FillExtremeWideBuilds, ExtremeShortsExactWithoutReadingOutsideAtEveryAddress)
 {
     std::vector<std::int16_t> values = mixedIntegers<std::int16_t>(longestLength(), 84);
     for (std::int16_t& v : values)
@@ -187,7 +172,7 @@ TEST_P(ExtremeKernelsOf64And16, ShortsExactWithoutReadingOutsideAtEveryAddress)
                 std::memcpy(start, values.data(), 2 * n);
                 const auto expected = greatest ? std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n))
                                                : std::min_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
-                const std::int16_t got = extremeI16(greatest, reinterpret_cast<const std::int16_t*>(start), static_cast<std::int64_t>(n));
+                const std::int16_t got = extremeI16(kernel(), greatest, reinterpret_cast<const std::int16_t*>(start), static_cast<std::int64_t>(n));
                 ASSERT_NE(got, sea) << "read outside " << n << " elements at " << offset;
                 ASSERT_EQ(got, *expected) << (greatest ? "max" : "min") << " of " << n << " at " << offset;
             }
@@ -199,16 +184,12 @@ TEST_P(ExtremeKernelsOf64And16, ShortsExactWithoutReadingOutsideAtEveryAddress)
     });
 }
 
-TEST_P(ExtremeKernelsOf64And16, ShortExtremes)
+TEST_P(FillExtremeWideBuilds, ExtremeShortsAtTheLimits)
 {
     const std::int16_t lowest[] = {-32768};
     const std::int16_t both[] = {32767, -32768};
-    EXPECT_EQ(extremeI16(true, lowest, 1), -32768);
-    EXPECT_EQ(extremeI16(true, both, 2), 32767);
-    EXPECT_EQ(extremeI16(false, both, 2), -32768);
+    EXPECT_EQ(extremeI16(kernel(), true, lowest, 1), -32768);
+    EXPECT_EQ(extremeI16(kernel(), true, both, 2), 32767);
+    EXPECT_EQ(extremeI16(kernel(), false, both, 2), -32768);
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, ExtremeKernelsOf64And16,
-                         testing::Values(EXTREME_ROW(Build::avx, _AVX), EXTREME_ROW(Build::sse41, _SSE41), EXTREME_ROW(Build::sse3, _SSE3)),
-                         caseName<ExtremeKernels>);
 } // namespace extremes_test

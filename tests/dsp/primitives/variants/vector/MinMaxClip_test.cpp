@@ -34,13 +34,7 @@ std::array<std::vector<float>, 2> minimumInputs()
 
 // ---- element-wise minimum, in place ----
 
-using MinimumKernel = void (*)(const float*, float*, std::uint32_t);
-
-class ElementwiseMinimumKernels : public PerKernel<MinimumKernel>
-{
-};
-
-TEST_P(ElementwiseMinimumKernels, EveryLayoutKeepsTheDestinationUnlessTheSourceIsLess)
+TEST_P(FillExtremeWideBuilds, MinimumEveryKeepsTheDestinationUnlessTheSourceIsLess)
 {
     const auto [a, b] = minimumInputs();
     // Sources at the destination's alignment take the aligned loads, the others the unaligned ones.
@@ -53,14 +47,14 @@ TEST_P(ElementwiseMinimumKernels, EveryLayoutKeepsTheDestinationUnlessTheSourceI
                     sourceLayout.sourceOffset = layout.destinationOffset;
                 auto src = sourceArray(a, sourceLayout);
                 std::memcpy(srcDst, b.data(), sizeof(float) * layout.n);
-                kernel()(src.data(), srcDst, static_cast<std::uint32_t>(layout.n));
+                kernel().minEvery(src.data(), srcDst, static_cast<std::uint32_t>(layout.n));
             },
             [&](std::size_t i, float got) { return sameBits(got, a[i] < b[i] ? a[i] : b[i]); });
     std::vector<float> srcDst(b);
-    expectControlWordKept([&] { kernel()(a.data(), srcDst.data(), 37); });
+    expectControlWordKept([&] { kernel().minEvery(a.data(), srcDst.data(), 37); });
 }
 
-TEST_P(ElementwiseMinimumKernels, DestinationsOffTheFloatGrid)
+TEST_P(FillExtremeWideBuilds, MinimumEveryAtDestinationsOffTheFloatGrid)
 {
     const auto [a, b] = minimumInputs();
     for (const std::size_t n : {1u, 2u, 3u, 5u, 9u, 40u})
@@ -68,7 +62,7 @@ TEST_P(ElementwiseMinimumKernels, DestinationsOffTheFloatGrid)
         {
             Guarded<unsigned char> bytes(n * sizeof(float), offset);
             std::memcpy(bytes.data(), b.data(), n * sizeof(float));
-            kernel()(a.data(), reinterpret_cast<float*>(bytes.data()), static_cast<std::uint32_t>(n));
+            kernel().minEvery(a.data(), reinterpret_cast<float*>(bytes.data()), static_cast<std::uint32_t>(n));
             for (std::size_t i = 0; i < n; ++i)
             {
                 float got;
@@ -79,33 +73,17 @@ TEST_P(ElementwiseMinimumKernels, DestinationsOffTheFloatGrid)
         }
 }
 
-TEST_P(ElementwiseMinimumKernels, NanOrEqualZerosKeepTheDestination)
+TEST_P(FillExtremeWideBuilds, MinimumEveryKeepsTheDestinationOnNanAndEqualZeros)
 {
     float srcDst[] = {nanF, 1.0f, -0.0f};
     const float src[] = {0.0f, nanF, 0.0f};
-    kernel()(src, srcDst, 3);
+    kernel().minEvery(src, srcDst, 3);
     EXPECT_TRUE(std::isnan(srcDst[0]));
     EXPECT_EQ(srcDst[1], 1.0f);
     EXPECT_TRUE(sameBits(srcDst[2], -0.0f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ElementwiseMinimumKernels, testing::ValuesIn({VARIANT_CASES_AVX_SSE(minEveryKernel_F32)}),
-                         caseName<MinimumKernel>);
-
 // ---- clipping against one level ----
-
-struct ClipKernels
-{
-    void (*outOfPlace)(const float* level, const float* src, float* dst, std::int32_t count, std::int32_t mode);
-    void (*inPlace)(const float* level, float* srcDst, std::int32_t count, std::int32_t mode);
-};
-
-#define CLIP_ROW(build, suffix) \
-    KernelCase<ClipKernels> { "clip", build, {thresholdKernel_F32##suffix, thresholdKernel_F32_InPlace##suffix} }
-
-class ClippingKernels : public PerKernel<ClipKernels>
-{
-};
 
 float clipped(float x, float level, std::int32_t mode)
 {
@@ -114,7 +92,7 @@ float clipped(float x, float level, std::int32_t mode)
     return x > level ? x : level;
 }
 
-TEST_P(ClippingKernels, EveryLayoutModeAndLevel)
+TEST_P(FillExtremeSseBuilds, ClippingAtEveryLayoutModeAndLevel)
 {
     std::vector<float> input = mixedFloats(longestLength(), 53);
     for (std::size_t i = 0; i < input.size(); i += 4)
@@ -130,52 +108,36 @@ TEST_P(ClippingKernels, EveryLayoutModeAndLevel)
                         if (inPlace)
                         {
                             std::memcpy(dst, input.data(), sizeof(float) * layout.n);
-                            kernel().inPlace(&level, dst, n, mode);
+                            kernel().clipInPlace(&level, dst, n, mode);
                         }
                         else
-                            kernel().outOfPlace(&level, src.data(), dst, n, mode);
+                            kernel().clip(&level, src.data(), dst, n, mode);
                     },
                     [&](std::size_t i, float got) { return sameBits(got, clipped(input[i], level, mode)); });
     std::vector<float> dst(37);
     const float level = 0.25f;
     expectControlWordKept([&] {
-        kernel().outOfPlace(&level, input.data(), dst.data(), 37, 1);
-        kernel().inPlace(&level, dst.data(), 37, 0);
+        kernel().clip(&level, input.data(), dst.data(), 37, 1);
+        kernel().clipInPlace(&level, dst.data(), 37, 0);
     });
 }
 
-TEST_P(ClippingKernels, OnlyModeOneClipsFromAbove)
+TEST_P(FillExtremeSseBuilds, ClippingFromAboveOnlyForModeOne)
 {
     const float level = 0.0f;
     float values[] = {-1.0f, 3.0f, nanF};
-    kernel().inPlace(&level, values, 3, 1);
+    kernel().clipInPlace(&level, values, 3, 1);
     EXPECT_EQ(values[0], -1.0f);
     EXPECT_TRUE(sameBits(values[1], 0.0f));
     EXPECT_TRUE(sameBits(values[2], 0.0f));
     const float src[] = {-1.0f, 3.0f};
     float dst[2];
-    kernel().outOfPlace(&level, src, dst, 2, 2);
+    kernel().clip(&level, src, dst, 2, 2);
     EXPECT_TRUE(sameBits(dst[0], 0.0f));
     EXPECT_EQ(dst[1], 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ClippingKernels, testing::Values(CLIP_ROW(Build::sse41, _SSE41), CLIP_ROW(Build::sse3, _SSE3)),
-                         caseName<ClipKernels>);
-
 // ---- double extremes with their first index ----
-
-struct IndexKernels
-{
-    void (*minimum)(const double*, std::uint32_t, double*, std::int32_t*);
-    void (*maximum)(const double*, std::uint32_t, double*, std::int32_t*);
-};
-
-#define INDEX_ROW(build, suffix) \
-    KernelCase<IndexKernels> { "extremeIndex", build, {minIndexKernel_F64##suffix, maxIndexKernel_F64##suffix} }
-
-class IndexedExtremeF64Kernels : public PerKernel<IndexKernels>
-{
-};
 
 double step(bool greatest, double acc, double x)
 {
@@ -207,7 +169,7 @@ std::int32_t firstWithBits(const double* src, double value)
     return i;
 }
 
-TEST_P(IndexedExtremeF64Kernels, EveryLengthAndAlignment)
+TEST_P(FillExtremeSseBuilds, IndexedExtremeAtEveryLengthAndAlignment)
 {
     std::vector<double> mixed = mixedDoubles(longestLength(), 54);
     for (std::size_t i = 3; i < mixed.size(); i += 11)
@@ -224,7 +186,7 @@ TEST_P(IndexedExtremeF64Kernels, EveryLengthAndAlignment)
                 {
                     double value = 0;
                     std::int32_t index = -1;
-                    (greatest ? kernel().maximum : kernel().minimum)(src.data(), count, &value, &index);
+                    (greatest ? kernel().maxIndexF64 : kernel().minIndexF64)(src.data(), count, &value, &index);
                     const double expected = orderedExtreme(src.data(), count, greatest);
                     ASSERT_TRUE(sameBits(value, expected)) << (greatest ? "max" : "min") << " of " << n << " at " << offset;
                     ASSERT_EQ(index, firstWithBits(src.data(), expected)) << (greatest ? "max" : "min") << " of " << n << " at " << offset;
@@ -233,13 +195,13 @@ TEST_P(IndexedExtremeF64Kernels, EveryLengthAndAlignment)
     double value;
     std::int32_t index;
     expectControlWordKept([&] {
-        kernel().minimum(mixed.data(), 37, &value, &index);
-        kernel().maximum(mixed.data(), 37, &value, &index);
+        kernel().minIndexF64(mixed.data(), 37, &value, &index);
+        kernel().maxIndexF64(mixed.data(), 37, &value, &index);
     });
 }
 
 // Without NaNs and signed zeros the order cannot show: the true extreme and its first index.
-TEST_P(IndexedExtremeF64Kernels, FirstOfEqualExtremes)
+TEST_P(FillExtremeSseBuilds, IndexedExtremeFirstOfEqualExtremes)
 {
     for (const std::size_t offset : {0u, 8u})
     {
@@ -247,10 +209,10 @@ TEST_P(IndexedExtremeF64Kernels, FirstOfEqualExtremes)
         x.fill({3, 1, 2, 1});
         double value = 0;
         std::int32_t index = -1;
-        kernel().minimum(x.data(), 4, &value, &index);
+        kernel().minIndexF64(x.data(), 4, &value, &index);
         EXPECT_EQ(value, 1.0);
         EXPECT_EQ(index, 1);
-        kernel().maximum(x.data(), 4, &value, &index);
+        kernel().maxIndexF64(x.data(), 4, &value, &index);
         EXPECT_EQ(value, 3.0);
         EXPECT_EQ(index, 0);
     }
@@ -262,59 +224,39 @@ TEST_P(IndexedExtremeF64Kernels, FirstOfEqualExtremes)
     large.fill(scrambled);
     double value;
     std::int32_t index;
-    kernel().maximum(large.data(), 300, &value, &index);
+    kernel().maxIndexF64(large.data(), 300, &value, &index);
     EXPECT_EQ(value, 50.0);
     EXPECT_EQ(index, std::max_element(scrambled.begin(), scrambled.end()) - scrambled.begin());
-    kernel().minimum(large.data(), 300, &value, &index);
+    kernel().minIndexF64(large.data(), 300, &value, &index);
     EXPECT_EQ(value, -50.0);
     EXPECT_EQ(index, std::min_element(scrambled.begin(), scrambled.end()) - scrambled.begin());
 }
 
 // Element 0's untouched copies in lane 1 of A and in B win the last steps over +0.
-TEST_P(IndexedExtremeF64Kernels, ZerosOfBothSigns)
+TEST_P(FillExtremeSseBuilds, IndexedExtremeOfZerosOfBothSigns)
 {
     Guarded<double> x(2, 0);
     x.fill({-0.0, 0.0});
     double value = 1;
     std::int32_t index = -1;
-    kernel().minimum(x.data(), 2, &value, &index);
+    kernel().minIndexF64(x.data(), 2, &value, &index);
     EXPECT_TRUE(sameBits(value, -0.0));
     EXPECT_EQ(index, 0);
 }
 
-TEST_P(IndexedExtremeF64Kernels, CountZeroWritesNothing)
+TEST_P(FillExtremeSseBuilds, IndexedExtremeOfNoElementWritesNothing)
 {
     double value = 7;
     std::int32_t index = 7;
-    kernel().minimum(nullptr, 0, &value, &index);
-    kernel().maximum(nullptr, 0, &value, &index);
+    kernel().minIndexF64(nullptr, 0, &value, &index);
+    kernel().maxIndexF64(nullptr, 0, &value, &index);
     EXPECT_EQ(value, 7);
     EXPECT_EQ(index, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, IndexedExtremeF64Kernels, testing::Values(INDEX_ROW(Build::sse41, _SSE41), INDEX_ROW(Build::sse3, _SSE3)),
-                         caseName<IndexKernels>);
-
 // ---- 16-bit block pieces ----
 
-struct BlockKernels
-{
-    std::int32_t (*minimum)(const std::int16_t*, std::uint32_t);
-    std::int32_t (*maximum)(const std::int16_t*, std::uint32_t);
-    std::int32_t (*findFirst)(const std::int16_t*, std::int32_t);
-};
-
-#define BLOCK_ROW(build, suffix)                                                                     \
-    KernelCase<BlockKernels>                                                                         \
-    {                                                                                                \
-        "blocks16", build, { blockMinKernel_I16##suffix, blockMaxKernel_I16##suffix, findFirstKernel_I16##suffix } \
-    }
-
-class BlockExtreme16Kernels : public PerKernel<BlockKernels>
-{
-};
-
-TEST_P(BlockExtreme16Kernels, ExtremeOfEveryBlockCountAndItsFirstIndex)
+TEST_P(FillExtremeSseBuilds, BlockExtremeOfEveryBlockCountAndItsFirstIndex)
 {
     const std::vector<std::int16_t> input = mixedIntegers<std::int16_t>(1024, 55);
     for (std::size_t n = 16; n <= input.size(); n += n < 256 ? 16 : 256)
@@ -324,33 +266,30 @@ TEST_P(BlockExtreme16Kernels, ExtremeOfEveryBlockCountAndItsFirstIndex)
         const auto least = std::min_element(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(n));
         const auto most = std::max_element(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(n));
         const auto count = static_cast<std::uint32_t>(n);
-        ASSERT_EQ(kernel().minimum(src.data(), count), *least) << n;
-        ASSERT_EQ(kernel().maximum(src.data(), count), *most) << n;
-        ASSERT_EQ(kernel().findFirst(src.data(), *least), least - input.begin()) << n;
-        ASSERT_EQ(kernel().findFirst(src.data(), *most), most - input.begin()) << n;
+        ASSERT_EQ(kernel().blockMinI16(src.data(), count), *least) << n;
+        ASSERT_EQ(kernel().blockMaxI16(src.data(), count), *most) << n;
+        ASSERT_EQ(kernel().findFirstI16(src.data(), *least), least - input.begin()) << n;
+        ASSERT_EQ(kernel().findFirstI16(src.data(), *most), most - input.begin()) << n;
     }
 }
 
-TEST_P(BlockExtreme16Kernels, SignExtensionAndTheSearchsGroups)
+TEST_P(FillExtremeSseBuilds, BlockExtremeSignExtensionAndTheSearchsGroups)
 {
     Guarded<std::int16_t> lowest(16, 0);
     lowest.fill(std::vector<std::int16_t>(16, -32768));
-    EXPECT_EQ(kernel().maximum(lowest.data(), 16), -32768);
-    EXPECT_EQ(kernel().minimum(lowest.data(), 16), -32768);
+    EXPECT_EQ(kernel().blockMaxI16(lowest.data(), 16), -32768);
+    EXPECT_EQ(kernel().blockMinI16(lowest.data(), 16), -32768);
     Guarded<std::int16_t> x(48, 0);
     std::vector<std::int16_t> values(48, 5);
     values[17] = -9;
     values[40] = -9;
     x.fill(values);
     // Only the low 16 bits of the value count.
-    EXPECT_EQ(kernel().findFirst(x.data(), 0x7FFFFFF7), 17);
-    EXPECT_EQ(kernel().findFirst(x.data(), 5), 0);
+    EXPECT_EQ(kernel().findFirstI16(x.data(), 0x7FFFFFF7), 17);
+    EXPECT_EQ(kernel().findFirstI16(x.data(), 5), 0);
     expectControlWordKept([&] {
-        kernel().minimum(x.data(), 48);
-        kernel().findFirst(x.data(), -9);
+        kernel().blockMinI16(x.data(), 48);
+        kernel().findFirstI16(x.data(), -9);
     });
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, BlockExtreme16Kernels, testing::Values(BLOCK_ROW(Build::sse41, _SSE41), BLOCK_ROW(Build::sse3, _SSE3)),
-                         caseName<BlockKernels>);
 } // namespace min_max_clip_test
