@@ -41,6 +41,8 @@
 // converts S, Q and n to double, multiplies the root by 2^-sf (sf >= 1023: 0, sf <= -1024: +inf),
 // caps at 2^31 - 1 (a NaN too) and rounds in the caller's mode.
 //
+// Byte lookup: dst[i] = table[src[i]] through a 256-byte table; dst may be src.
+//
 // Complex product of interleaved floats (count unsigned, dst may be a or b): re = ar br - ai bi,
 // im = ai br + ar bi, every product and sum rounded on its own, the same bits in every element.
 
@@ -95,7 +97,9 @@
     X(stdDevKernel_F64, void, (const double* src, std::int32_t n, double* out),                                  \
       fillExtreme::standardDeviationF64(src, n, out), __VA_ARGS__)                                               \
     X(stdDevKernel_I16toI32_Scaled, void, (const std::int16_t* src, std::int32_t n, std::int32_t* out, std::int32_t sf), \
-      fillExtreme::standardDeviationI16(src, n, out, sf), __VA_ARGS__)
+      fillExtreme::standardDeviationI16(src, n, out, sf), __VA_ARGS__)                                           \
+    X(tableLookupKernel_U8, void, (const std::uint8_t* src, std::uint8_t* dst, std::int32_t n, const std::uint8_t* table), \
+      fillExtreme::tableLookup(src, dst, n, table), __VA_ARGS__)
 
 MELVORA_VARIANTS_FILL_AVX_ONLY(MELVORA_VARIANT_DECLARATION, _AVX)
 MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DECLARATION, _AVX)

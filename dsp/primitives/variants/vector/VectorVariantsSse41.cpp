@@ -42,6 +42,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/ClipBodies.h"
 #include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
 #include "dsp/primitives/variants/vector/StandardDeviationBodies.h"
+#include "dsp/primitives/variants/vector/TableLookupBody.h"
 } // namespace
 } // namespace sse41Variants
 

@@ -30,7 +30,7 @@ using vectorVariantHarness::KernelCase;
             absKernel_F64##suffix, absKernel_I16##suffix, absKernel_I32##suffix, thresholdKernel_F32##suffix,              \
                 thresholdKernel_F32_InPlace##suffix, minIndexKernel_F64##suffix, maxIndexKernel_F64##suffix,               \
                 blockMinKernel_I16##suffix, blockMaxKernel_I16##suffix, findFirstKernel_I16##suffix,                       \
-                stdDevKernel_F64##suffix, stdDevKernel_I16toI32_Scaled##suffix                                             \
+                stdDevKernel_F64##suffix, stdDevKernel_I16toI32_Scaled##suffix, tableLookupKernel_U8##suffix               \
         }                                                                                                                  \
     }
 

@@ -42,6 +42,7 @@ struct SseBuildKernels
     std::int32_t (*findFirstI16)(const std::int16_t*, std::int32_t);
     void (*stdDevF64)(const double* src, std::int32_t n, double* out);
     void (*stdDevI16)(const std::int16_t* src, std::int32_t n, std::int32_t* out, std::int32_t sf);
+    void (*tableLookup)(const std::uint8_t* src, std::uint8_t* dst, std::int32_t n, const std::uint8_t* table);
 };
 
 // The same bits, NaN payloads and signs of zeros included.
