@@ -43,14 +43,14 @@ __m128d extremeLanesF64(__m128d a0, const double* p, std::int64_t n)
         n -= 2;
     }
     if (n >= 1)
-        a0 = stepLow<greatest>(a0, _mm_load_sd(p));
+        a0 = stepLow<greatest>(a0, loadLowDouble(p));
     return a0;
 }
 
 template <bool greatest>
 void extremeF64(const double* src, std::int64_t n, double* out)
 {
-    const __m128d first = _mm_set1_pd(src[0]);
+    const __m128d first = _mm_set1_pd(readOne(src)); // src need not be 8-byte aligned
     const double* p = src;
     // At 8 past 16 element 0 is taken as seen in both lanes; elsewhere it meets lane 0 again.
     if ((reinterpret_cast<std::uintptr_t>(src) & 8) != 0)

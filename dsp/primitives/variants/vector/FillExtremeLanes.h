@@ -39,6 +39,12 @@ inline void storeLow8(void* p, __m128i v)
     _mm_storel_epi64(static_cast<__m128i*>(p), v);
 }
 
+// One double into lane 0 (lane 1 zero) from an address that need not be 8-byte aligned.
+inline __m128d loadLowDouble(const double* p)
+{
+    return _mm_set_sd(readOne(p));
+}
+
 inline __m128i loadLow4(const void* p)
 {
     std::int32_t bits;

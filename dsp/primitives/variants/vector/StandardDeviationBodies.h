@@ -66,7 +66,7 @@ void addDoubles(DoubleSums& sums, const double* p, std::int32_t n)
     }
     if (n >= 1)
     {
-        const __m128d e = _mm_load_sd(p);
+        const __m128d e = loadLowDouble(p);
         sums.sa = _mm_add_sd(sums.sa, e);
         sums.qa = _mm_add_sd(sums.qa, _mm_mul_sd(e, e));
     }
@@ -79,7 +79,7 @@ void standardDeviationF64(const double* src, std::int32_t n, double* out)
     std::int32_t left = n;
     if (left > 0 && (reinterpret_cast<std::uintptr_t>(src) & 8) != 0)
     {
-        const __m128d e = _mm_load_sd(p);
+        const __m128d e = loadLowDouble(p);
         sums.sa = _mm_add_sd(sums.sa, e);
         sums.qa = _mm_add_sd(sums.qa, _mm_mul_sd(e, e));
         ++p;

@@ -50,12 +50,13 @@ Pair step(bool greatest, Pair acc, const double* x)
     return {step(greatest, acc[0], x[0]), step(greatest, acc[1], x[1])};
 }
 
-// Lane j of accumulator k meets the elements 2k + j modulo 8 after the peel.
-double orderedExtreme(bool greatest, const double* src, std::int64_t n)
+// Lane j of accumulator k meets the elements 2k + j modulo 8 after the peel, which takes element
+// 0 when the kernel's array lies at an address with bit 3 set.
+double orderedExtreme(bool greatest, const double* src, std::int64_t n, bool peel)
 {
     Pair a0{src[0], src[0]};
     const double* p = src;
-    if ((reinterpret_cast<std::uintptr_t>(src) & 8) != 0)
+    if (peel)
     {
         ++p;
         --n;
@@ -86,12 +87,15 @@ TEST_P(FillExtremeWideBuilds, ExtremeDoublesInTheStatedOrderAtEveryLengthAndAlig
     const std::vector<double> mixed = mixedDoubles(longestLength(), 81), crowded = crowdedTies(longestLength(), 82);
     for (const std::vector<double>& input : {mixed, crowded})
         for (const std::size_t n : lengths())
-            for (const std::size_t offset : {0u, 8u, 16u, 24u})
+            // Offsets 4 and 12 leave the blocks unaligned, without and with the peel.
+            for (const std::size_t offset : {0u, 8u, 16u, 24u, 4u, 12u})
             {
-                auto src = sourceArray(input, Layout{n, 0, offset});
+                Guarded<unsigned char> bytes(n * sizeof(double), offset);
+                std::memcpy(bytes.data(), input.data(), n * sizeof(double));
+                const auto* src = reinterpret_cast<const double*>(bytes.data());
                 const auto count = static_cast<std::int64_t>(n);
                 for (const bool greatest : {true, false})
-                    ASSERT_TRUE(sameBits(extremeF64(kernel(), greatest, src.data(), count), orderedExtreme(greatest, src.data(), count)))
+                    ASSERT_TRUE(sameBits(extremeF64(kernel(), greatest, src, count), orderedExtreme(greatest, input.data(), count, (offset & 8) != 0)))
                         << (greatest ? "max" : "min") << " of " << n << " at " << offset;
             }
     double out;

@@ -35,11 +35,12 @@ double deviation(double s, double q, double n)
 }
 
 // Pairs p0 .. p3 of each block of 8: sums to A, B, A, B; p0 p0 + p1 p1 to QA, p2 p2 + p3 p3 to QB.
-double orderedDeviation(const double* x, std::int32_t n)
+// The peel takes element 0 when the kernel's array lies at an address with bit 3 set.
+double orderedDeviation(const double* x, std::int32_t n, bool peel)
 {
     Lanes sa{}, sb{}, qa{}, qb{};
     std::int32_t i = 0;
-    if (n > 0 && (reinterpret_cast<std::uintptr_t>(x) & 8) != 0)
+    if (n > 0 && peel)
     {
         sa[0] += x[0];
         qa[0] += x[0] * x[0];
@@ -103,12 +104,15 @@ TEST_P(FillExtremeSseBuilds, DeviationOfDoublesInTheStatedOrder)
     const std::vector<double> rough = roughValues(longestLength(), 101), mixed = mixedDoubles(longestLength(), 102);
     for (const std::vector<double>& input : {rough, mixed})
         for (const std::size_t n : lengths())
-            for (const std::size_t offset : {0u, 8u, 16u, 24u})
+            // Offsets 4 and 12 leave the blocks unaligned, without and with the peel.
+            for (const std::size_t offset : {0u, 8u, 16u, 24u, 4u, 12u})
             {
-                auto src = sourceArray(input, Layout{n, 0, offset});
+                Guarded<unsigned char> bytes(n * sizeof(double), offset);
+                std::memcpy(bytes.data(), input.data(), n * sizeof(double));
                 double got = -1;
-                kernel().stdDevF64(src.data(), static_cast<std::int32_t>(n), &got);
-                ASSERT_TRUE(sameValue(got, orderedDeviation(src.data(), static_cast<std::int32_t>(n)))) << n << " at " << offset;
+                kernel().stdDevF64(reinterpret_cast<const double*>(bytes.data()), static_cast<std::int32_t>(n), &got);
+                ASSERT_TRUE(sameValue(got, orderedDeviation(input.data(), static_cast<std::int32_t>(n), (offset & 8) != 0)))
+                    << n << " at " << offset;
             }
     double out;
     expectControlWordKept([&] { kernel().stdDevF64(rough.data(), 37, &out); });
