@@ -51,8 +51,8 @@ void fillBelow256(unsigned char* p, std::size_t bytes, const FillPattern& patter
         }
 }
 
-// Fills 32768 bytes or more from a 32-byte boundary: the ragged last 64 bytes first, then the
-// rest from its end towards its start.
+// Fills 32768 bytes or more from a 32-byte boundary: two stores that end on the final byte cover
+// an uneven tail, then 64-byte steps walk back down to p.
 void fillBackwards(unsigned char* p, std::size_t bytes, const FillPattern& pattern)
 {
     if (bytes % 64 != 0)

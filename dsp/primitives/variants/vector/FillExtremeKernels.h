@@ -23,8 +23,8 @@
 //       step(A, B), the value step(M0, M1); the index of the first element with the value's bits
 //   blockMinKernel_I16, blockMaxKernel_I16: the extreme of a 16-byte aligned run whose count is a
 //       positive multiple of 16, sign-extended
-//   findFirstKernel_I16: the index of the first element equal to the value's low 16 bits, searched
-//       from a 16-byte aligned start in groups of 16 with no bound: the value must occur
+//   findFirstKernel_I16: where the value's low 16 bits occur earliest, scanned in groups of 16 from
+//       a 16-byte aligned start with no bound: the value must be there
 //
 // Extremes with a 64-bit count (a count below 2 stores src[0], which is read even for 0):
 //   maxKernel_F64, minKernel_F64: A0 = {src[0], src[0]}; at 8 past 16 element 0 counts as taken;
@@ -33,8 +33,8 @@
 //       above, accumulator first)
 //   maxKernel_I16, minKernel_I16: exact, reading nothing outside the array
 //
-// Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))) with S the sum and Q the sum of
-// squares (n at least 2; n = 1 gives NaN and 2^31 - 1). F64 adds in double: at 8 past 16 element 0
+// Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))), S = sum of x, Q = sum of x^2
+// (n at least 2; n = 1 gives NaN and 2^31 - 1). F64 adds in double: at 8 past 16 element 0
 // to lane 0 of SA and QA; blocks of pairs p0 .. p3 with SA += p0, SB += p1, SA += p2, SB += p3,
 // QA += p0 p0 + p1 p1, QB += p2 p2 + p3 p3; then two pairs (SA, SB, QA, QB), a pair (SA, QA), one
 // element (lane 0 of SA, QA); S and Q lane 0 + lane 1 of SA + SB and QA + QB. I16 sums exactly,

@@ -1,5 +1,5 @@
-// Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))) with S the sum and Q the sum
-// of squares, for the SSE4.1 and SSE3 builds. Included inside a build's anonymous namespace after
+// Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))), S = sum of x, Q = sum of x^2,
+// for the SSE4.1 and SSE3 builds. Included inside a build's anonymous namespace after
 // FillExtremeLanes.h. Doubles sum in a fixed order, which fixes the rounding of S and Q; 16-bit
 // sums are exact integers.
 
@@ -95,8 +95,8 @@ void standardDeviationF64(const double* src, std::int32_t n, double* out)
     *out = deviationOf(s, q, static_cast<double>(n));
 }
 
-// Pair sums of 16-bit elements in four 32-bit lanes, pair sums of squares (each at most 2^31,
-// read as unsigned) in two 64-bit lanes.
+// Neighbours added by pmaddwd with ones into four 32-bit lanes; their squares added the same way
+// (at most 2^31 each, so read as unsigned) and widened into two 64-bit lanes.
 struct ShortSums
 {
     __m128i pairSums = _mm_setzero_si128();

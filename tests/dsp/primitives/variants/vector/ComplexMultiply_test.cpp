@@ -104,4 +104,16 @@ TEST_P(FillExtremeWideBuilds, ComplexProductWorkedValues)
     EXPECT_TRUE(std::isnan(dst[4])); // inf times 0
     EXPECT_EQ(dst[5], inf);
 }
+TEST_P(FillExtremeWideBuilds, NoElementsNoWrites)
+{
+    const float a[2] = {1, 2}, b[2] = {3, 4};
+    float dst[2] = {-7, -7};
+    kernel().complexProduct(a, b, dst, 0);
+    float srcDst[2] = {9, 9};
+    kernel().minEvery(a, srcDst, 0);
+    EXPECT_EQ(dst[0], -7.0f);
+    EXPECT_EQ(dst[1], -7.0f);
+    EXPECT_EQ(srcDst[0], 9.0f);
+    EXPECT_EQ(srcDst[1], 9.0f);
+}
 } // namespace complex_multiply_test

@@ -292,4 +292,34 @@ TEST_P(FillExtremeSseBuilds, BlockExtremeSignExtensionAndTheSearchsGroups)
         kernel().findFirstI16(x.data(), -9);
     });
 }
+// Counts below 1 leave the destination alone, head element included.
+TEST_P(FillExtremeSseBuilds, ElementwiseKernelsWithoutElementsWriteNothing)
+{
+    for (const std::int32_t count : {0, -1, -100})
+    {
+        Guarded<double> doubles(4, 8);
+        Guarded<std::int16_t> shorts(4, 2);
+        Guarded<std::int32_t> ints(4, 4);
+        Guarded<float> floats(4, 4);
+        Guarded<std::uint8_t> bytes(4, 1);
+        doubles.fill({-1, -2, -3, -4});
+        shorts.fill({-1, -2, -3, -4});
+        ints.fill({-1, -2, -3, -4});
+        floats.fill({-1, -2, -3, -4});
+        bytes.fill({1, 2, 3, 4});
+        const float level = 0;
+        std::uint8_t table[256] = {};
+        kernel().absF64(doubles.data(), doubles.data(), count);
+        kernel().absI16(shorts.data(), shorts.data(), count);
+        kernel().absI32(ints.data(), ints.data(), count);
+        kernel().clipInPlace(&level, floats.data(), count, 0);
+        kernel().clip(&level, floats.data(), floats.data(), count, 1);
+        kernel().tableLookup(bytes.data(), bytes.data(), count, table);
+        EXPECT_EQ(doubles.values(), (std::vector<double>{-1, -2, -3, -4})) << count;
+        EXPECT_EQ(shorts.values(), (std::vector<std::int16_t>{-1, -2, -3, -4})) << count;
+        EXPECT_EQ(ints.values(), (std::vector<std::int32_t>{-1, -2, -3, -4})) << count;
+        EXPECT_EQ(floats.values(), (std::vector<float>{-1, -2, -3, -4})) << count;
+        EXPECT_EQ(bytes.values(), (std::vector<std::uint8_t>{1, 2, 3, 4})) << count;
+    }
+}
 } // namespace min_max_clip_test
