@@ -3,7 +3,8 @@
 // Fills, absolute values, minima, maxima, clipping, the complex product, standard deviations and
 // the byte lookup among the vector variant kernels, in the lists' form of VectorVariantKernels.h
 // and under its contract unless said here. A count below 1 makes the element-wise kernels write
-// nothing.
+// nothing. The extremes and deviations with a plain count (not the index or block ones) take a
+// source at any byte address.
 //
 // Fills (AVX only, 32-byte stores): every element gets the value's low bits (a float fill passes
 // its bits to the 32-bit kernel); they return dst. dst need not be aligned to the element size:
