@@ -23,21 +23,21 @@ struct FillRow
     void* (*fill)(std::int32_t value, unsigned char* dst, std::int32_t count);
 };
 
-#define FILL_ROW(kernel, T)                                                                                  \
-    KernelCase<FillRow>                                                                                      \
-    {                                                                                                        \
-        #kernel, Build::avx,                                                                                 \
-        {                                                                                                    \
-            sizeof(T), [](std::int32_t value, unsigned char* dst, std::int32_t count) -> void* {             \
-                return kernel##_AVX(value, reinterpret_cast<T*>(dst), count);                                \
-            }                                                                                                \
-        }                                                                                                    \
+#define FILL_KERNEL_ROW(kernel, T)                                                               \
+    KernelCase<FillRow>                                                                          \
+    {                                                                                            \
+        #kernel, Build::avx,                                                                     \
+        {                                                                                        \
+            sizeof(T), [](std::int32_t value, unsigned char* dst, std::int32_t count) -> void* { \
+                return kernel##_AVX(value, reinterpret_cast<T*>(dst), count);                    \
+            }                                                                                    \
+        }                                                                                        \
     }
 
 const KernelCase<FillRow> fillRows[] = {
-    FILL_ROW(fillKernel_I32, std::int32_t),
-    FILL_ROW(fillKernel_I16, std::int16_t),
-    FILL_ROW(fillKernel_U8, std::uint8_t),
+    FILL_KERNEL_ROW(fillKernel_I32, std::int32_t),
+    FILL_KERNEL_ROW(fillKernel_I16, std::int16_t),
+    FILL_KERNEL_ROW(fillKernel_U8, std::uint8_t),
 };
 
 class FillKernels : public PerKernel<FillRow>
