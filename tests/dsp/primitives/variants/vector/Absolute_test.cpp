@@ -97,4 +97,15 @@ TEST_P(FillExtremeSseBuilds, AbsoluteValuesSaturateTheMostNegative)
     for (std::size_t i = 0; i < 23; ++i)
         EXPECT_EQ(dst32[i], expected32[i % 4]) << i;
 }
+TEST_P(FillExtremeSseBuilds, AbsoluteOfEveryShortValue)
+{
+    const std::vector<std::int16_t> input = fillExtremeHarness::everyShort(93);
+    for (const std::size_t offset : {0u, 2u, 14u})
+    {
+        Guarded<std::int16_t> dst(input.size(), offset);
+        kernel().absI16(input.data(), dst.data(), static_cast<std::int32_t>(input.size()));
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(dst[i], referenceAbsolute(input[i])) << input[i] << " at " << offset;
+    }
+}
 } // namespace absolute_test

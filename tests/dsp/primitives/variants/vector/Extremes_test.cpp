@@ -188,6 +188,27 @@ TEST_P(FillExtremeWideBuilds, ExtremeShortsExactWithoutReadingOutsideAtEveryAddr
     });
 }
 
+// Every 16-bit value with the extreme sought last, so that only the tail's overlapping load has it.
+TEST_P(FillExtremeWideBuilds, ExtremeShortsOverEveryValue)
+{
+    for (const bool greatest : {true, false})
+    {
+        std::vector<std::int16_t> values = fillExtremeHarness::everyShort(85);
+        const std::int16_t extreme = greatest ? 32767 : -32768;
+        std::iter_swap(std::find(values.begin(), values.end(), extreme), values.end() - 1);
+        const auto n = static_cast<std::int64_t>(values.size());
+        for (const std::size_t offset : {0u, 1u, 6u})
+        {
+            Guarded<unsigned char> bytes(2 * values.size(), offset);
+            std::memcpy(bytes.data(), values.data(), bytes.count());
+            const auto* src = reinterpret_cast<const std::int16_t*>(bytes.data());
+            EXPECT_EQ(extremeI16(kernel(), greatest, src, n), extreme) << offset;
+            // Without its last element the array's extreme is the next value in.
+            EXPECT_EQ(extremeI16(kernel(), greatest, src, n - 1), greatest ? extreme - 1 : extreme + 1) << offset;
+        }
+    }
+}
+
 TEST_P(FillExtremeWideBuilds, ExtremeShortsAtTheLimits)
 {
     const std::int16_t lowest[] = {-32768};

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -63,6 +65,15 @@ inline std::vector<double> crowdedTies(std::size_t n, unsigned seed)
     std::vector<double> v(n);
     for (double& x : v)
         x = values[engine() % 6];
+    return v;
+}
+// Every 16-bit value once, in a scrambled order.
+inline std::vector<std::int16_t> everyShort(unsigned seed)
+{
+    std::vector<std::int16_t> v(65536);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<std::int16_t>(i - 32768);
+    std::shuffle(v.begin(), v.end(), std::mt19937(seed));
     return v;
 }
 } // namespace fillExtremeHarness

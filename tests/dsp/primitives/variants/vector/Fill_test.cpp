@@ -93,6 +93,25 @@ TEST_P(FillKernels, WriteEveryElementAndNothingElseAtEveryOffset)
     }
 }
 
+// Every value of the element's width (the 32-bit kernel: a spread of patterns), on both paths.
+TEST_P(FillKernels, EveryElementValue)
+{
+    const std::size_t size = kernel().elementBytes;
+    const std::uint32_t values = size == 4 ? 65536 : 1u << (8 * size);
+    for (const std::size_t offset : {0u, 1u})
+    {
+        Guarded<unsigned char> dst(12 * size, offset);
+        for (std::uint32_t v = 0; v < values; ++v)
+        {
+            const auto value = static_cast<std::int32_t>(size == 4 ? v * 0x9E3779B1u : v | 0xABCD0000u);
+            kernel().fill(value, dst.data(), 12);
+            for (std::size_t i = 0; i < dst.count(); ++i)
+                ASSERT_EQ(dst[i], static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * (i % size)))) << value;
+        }
+        ASSERT_TRUE(dst.guardsIntact());
+    }
+}
+
 TEST_P(FillKernels, CountsBelowOneWriteNothing)
 {
     for (const std::int32_t count : {0, -1, -70000})

@@ -292,6 +292,39 @@ TEST_P(FillExtremeSseBuilds, BlockExtremeSignExtensionAndTheSearchsGroups)
         kernel().findFirstI16(x.data(), -9);
     });
 }
+// Every 16-bit value once: the extremes, and long searches for every 61st value and the ends.
+TEST_P(FillExtremeSseBuilds, BlockExtremeAndSearchOverEveryShortValue)
+{
+    const std::vector<std::int16_t> values = fillExtremeHarness::everyShort(57);
+    Guarded<std::int16_t> src(values.size(), 0);
+    src.fill(values);
+    const auto count = static_cast<std::uint32_t>(values.size());
+    EXPECT_EQ(kernel().blockMinI16(src.data(), count), -32768);
+    EXPECT_EQ(kernel().blockMaxI16(src.data(), count), 32767);
+    std::vector<std::int32_t> position(65536);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        position[static_cast<std::size_t>(values[i] + 32768)] = static_cast<std::int32_t>(i);
+    for (std::int32_t v = -32768; v <= 32767; v += 61)
+        ASSERT_EQ(kernel().findFirstI16(src.data(), v), position[static_cast<std::size_t>(v + 32768)]) << v;
+    EXPECT_EQ(kernel().findFirstI16(src.data(), 32767), position[65535]);
+}
+
+// Every value sought once, among 64 elements of its neighbour, placed in one of the first three
+// groups of 16 and again a group later.
+TEST_P(FillExtremeSseBuilds, SearchFindsEveryShortValue)
+{
+    Guarded<std::int16_t> src(64, 0);
+    for (std::int32_t v = -32768; v <= 32767; ++v)
+    {
+        const auto value = static_cast<std::int16_t>(v);
+        std::fill(src.data(), src.data() + 64, static_cast<std::int16_t>(v + 1));
+        const auto at = static_cast<std::size_t>((v + 32768) * 37 % 48);
+        src[at] = value;
+        src[at + 16] = value;
+        ASSERT_EQ(kernel().findFirstI16(src.data(), v), static_cast<std::int32_t>(at)) << v;
+    }
+}
+
 // Counts below 1 leave the destination alone, head element included.
 TEST_P(FillExtremeSseBuilds, ElementwiseKernelsWithoutElementsWriteNothing)
 {

@@ -216,6 +216,20 @@ TEST_P(FillExtremeSseBuilds, DeviationOfShortsAcrossTheirPartialSums)
         EXPECT_EQ(deviation16(kernel(), mixed.data() + shift, n - 3, -8), referenceDeviation16(mixed.data() + shift, n - 3, -8)) << shift;
 }
 
+// Every 16-bit value once: S = -32768, and Q exact in 64 bits.
+TEST_P(FillExtremeSseBuilds, DeviationOfEveryShortValue)
+{
+    const std::vector<std::int16_t> values = fillExtremeHarness::everyShort(106);
+    const auto n = static_cast<std::int32_t>(values.size());
+    for (const std::size_t offset : {0u, 1u, 10u})
+    {
+        Guarded<unsigned char> bytes(2 * values.size(), offset);
+        std::memcpy(bytes.data(), values.data(), bytes.count());
+        for (const std::int32_t sf : {0, -15, 3})
+            EXPECT_EQ(deviation16(kernel(), bytes.data(), n, sf), referenceDeviation16(values.data(), n, sf)) << offset << ", " << sf;
+    }
+}
+
 // count elements that repeat one block: the block's pages mapped again and again, so that even
 // 2^31 - 1 elements take only the block's memory.
 class RepeatedBlock
