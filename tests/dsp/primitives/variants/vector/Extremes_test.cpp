@@ -1,5 +1,5 @@
 // Largest and smallest element of double and 16-bit vectors with 64-bit counts, in every build:
-// doubles against a reference that lets elements meet the accumulators in the stated lane order
+// doubles against a reference that lets elements meet the accumulators in the lane order the kernels document
 // (NaNs and signed zeros show it), 16-bit results exact at every byte address, with values around
 // the array that would win if the kernel read them.
 
@@ -82,7 +82,7 @@ double orderedExtreme(bool greatest, const double* src, std::int64_t n, bool pee
     return step(greatest, a0[1], a0[0]);
 }
 
-TEST_P(FillExtremeWideBuilds, ExtremeDoublesInTheStatedOrderAtEveryLengthAndAlignment)
+TEST_P(FillExtremeWideBuilds, ExtremeDoublesInTheDocumentedOrderAtEveryLengthAndAlignment)
 {
     const std::vector<double> mixed = mixedDoubles(longestLength(), 81), crowded = crowdedTies(longestLength(), 82);
     for (const std::vector<double>& input : {mixed, crowded})

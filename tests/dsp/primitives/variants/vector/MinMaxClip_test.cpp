@@ -1,5 +1,5 @@
 // Element-wise minimum, clipping, double extremes with their index and the 16-bit block pieces:
-// every length and alignment against the comparisons in their stated operand order, where NaNs and
+// every length and alignment against the comparisons in their documented operand order, where NaNs and
 // signed zeros show which operand a kernel kept.
 
 #include "FillExtremeHarness.h"
@@ -144,7 +144,7 @@ double step(bool greatest, double acc, double x)
     return greatest ? (acc > x ? acc : x) : (acc < x ? acc : x);
 }
 
-// The stated order, lane by lane: which NaN or which zero wins depends on it.
+// The documented order, lane by lane: which NaN or which zero wins depends on it.
 double orderedExtreme(const double* src, std::uint32_t count, bool greatest)
 {
     std::array<double, 2> a{src[0], src[0]}, b = a;

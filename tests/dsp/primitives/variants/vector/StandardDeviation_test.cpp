@@ -1,5 +1,5 @@
 // Standard deviations in the SSE4.1 and SSE3 builds: doubles against a reference that sums lane by
-// lane in the stated order at every length and alignment; 16-bit inputs against exact integer sums
+// lane in the documented order at every length and alignment; 16-bit inputs against exact integer sums
 // at every byte address, scale factor and rounding mode, across the points where the 32-bit
 // partial sums are emptied and, with MELVORA_VARIANTS_EXHAUSTIVE set, at the largest count.
 
@@ -99,7 +99,7 @@ std::vector<double> roughValues(std::size_t n, unsigned seed)
     return v;
 }
 
-TEST_P(FillExtremeSseBuilds, DeviationOfDoublesInTheStatedOrder)
+TEST_P(FillExtremeSseBuilds, DeviationOfDoublesInTheDocumentedOrder)
 {
     const std::vector<double> rough = roughValues(longestLength(), 101), mixed = mixedDoubles(longestLength(), 102);
     for (const std::vector<double>& input : {rough, mixed})
