@@ -1,7 +1,7 @@
 // Largest and smallest element of double and 16-bit vectors with 64-bit counts, in every build:
-// doubles against a reference that lets elements meet the accumulators in the lane order the kernels document
-// (NaNs and signed zeros show it), 16-bit results exact at every byte address, with values around
-// the array that would win if the kernel read them.
+// doubles against a reference that lets elements meet the accumulators in the documented lane
+// order (NaNs and signed zeros show it), 16-bit results exact at every byte address, with values
+// around the array that would win if the kernel read them.
 
 #include "FillExtremeHarness.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"

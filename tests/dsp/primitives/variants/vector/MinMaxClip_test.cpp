@@ -1,6 +1,6 @@
 // Element-wise minimum, clipping, double extremes with their index and the 16-bit block pieces:
-// every length and alignment against the comparisons in their documented operand order, where NaNs and
-// signed zeros show which operand a kernel kept.
+// every length and alignment against the comparisons in their documented operand order, where
+// NaNs and signed zeros show which operand a kernel kept.
 
 #include "FillExtremeHarness.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"

@@ -1,6 +1,6 @@
 // Standard deviations in the SSE4.1 and SSE3 builds: doubles against a reference that sums lane by
-// lane in the documented order at every length and alignment; 16-bit inputs against exact integer sums
-// at every byte address, scale factor and rounding mode, across the points where the 32-bit
+// lane in the documented order at every length and alignment; 16-bit inputs against exact integer
+// sums at every byte address, scale factor and rounding mode, across the points where the 32-bit
 // partial sums are emptied and, with MELVORA_VARIANTS_EXHAUSTIVE set, at the largest count.
 
 #include "FillExtremeHarness.h"
