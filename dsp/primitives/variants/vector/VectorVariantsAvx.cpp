@@ -4,6 +4,7 @@
 // hand this build's code to another one; only the lists' kernels leave it.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 
 #include <immintrin.h>
 
@@ -31,8 +32,15 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/ThresholdBodies.h"
 #include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
 #include "dsp/primitives/variants/vector/NormBodies.h"
+#include "dsp/primitives/variants/vector/FillExtremeLanes.h"
+#include "dsp/primitives/variants/vector/FillBodies.h"
+#include "dsp/primitives/variants/vector/MinEveryBody.h"
+#include "dsp/primitives/variants/vector/ComplexMultiplyBody.h"
+#include "dsp/primitives/variants/vector/ExtremeBodies.h"
 } // namespace
 } // namespace avxVariants
 
 MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+MELVORA_VARIANTS_FILL_AVX_ONLY(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)

@@ -3,6 +3,7 @@
 // kernels leave it.
 
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 #include "dsp/primitives/vector/SumDivideServices.h"
 
 #include <immintrin.h>
@@ -45,6 +46,15 @@ constexpr auto groupDivision = &divKernel_SSE41;
 #include "dsp/primitives/variants/vector/ComplexSqrtCI16Bodies.h"
 #include "dsp/primitives/variants/vector/IntegerSqrt16Bodies.h"
 #include "dsp/primitives/variants/vector/IntegerSqrtWideBodies.h"
+#include "dsp/primitives/variants/vector/FillExtremeLanes.h"
+#include "dsp/primitives/variants/vector/AbsoluteBodies.h"
+#include "dsp/primitives/variants/vector/MinEveryBody.h"
+#include "dsp/primitives/variants/vector/ComplexMultiplyBody.h"
+#include "dsp/primitives/variants/vector/ExtremeBodies.h"
+#include "dsp/primitives/variants/vector/ClipBodies.h"
+#include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
+#include "dsp/primitives/variants/vector/StandardDeviationBodies.h"
+#include "dsp/primitives/variants/vector/TableLookupBody.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -57,5 +67,10 @@ MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+
 #include "dsp/primitives/variants/vector/SqrtKernelLists.h"
+
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+
+MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
