@@ -31,8 +31,12 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/ThresholdBodies.h"
 #include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
 #include "dsp/primitives/variants/vector/NormBodies.h"
+#include "dsp/primitives/variants/vector/LnF64Bodies.h"
 } // namespace
 } // namespace avxVariants
 
 MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+
+#include "dsp/primitives/variants/vector/LnKernelLists.h"
+MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)

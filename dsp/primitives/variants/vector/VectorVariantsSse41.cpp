@@ -33,6 +33,7 @@ constexpr auto floatPairSum = &vecSumKernel_SSE41;
 constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/LnF64Bodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -40,3 +41,6 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+
+#include "dsp/primitives/variants/vector/LnKernelLists.h"
+MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
