@@ -32,6 +32,7 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/ComplexThresholdBodies.h"
 #include "dsp/primitives/variants/vector/NormBodies.h"
 #include "dsp/primitives/variants/vector/LnF64Bodies.h"
+#include "dsp/primitives/variants/vector/LnF32Bodies.h"
 } // namespace
 } // namespace avxVariants
 
@@ -40,3 +41,4 @@ MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 
 #include "dsp/primitives/variants/vector/LnKernelLists.h"
 MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)

@@ -35,6 +35,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/DotProductBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/LnF64Bodies.h"
+#include "dsp/primitives/variants/vector/LnF32Bodies.h"
 } // namespace
 } // namespace sse3Variants
 
@@ -46,3 +47,5 @@ MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 
 #include "dsp/primitives/variants/vector/LnKernelLists.h"
 MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_LN_F32(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

@@ -34,6 +34,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/LnF64Bodies.h"
+#include "dsp/primitives/variants/vector/LnF32Bodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -44,3 +45,5 @@ MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 
 #include "dsp/primitives/variants/vector/LnKernelLists.h"
 MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_LN_F32(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
