@@ -43,10 +43,11 @@ LnReduced lnReduce(__m128 x)
     const __m128i signAndExponent = _mm_and_si128(bits, _mm_set1_epi32(static_cast<int>(0xff800000)));
     const __m128i t = _mm_srai_epi32(_mm_sub_epi32(signAndExponent, _mm_set1_epi32(0x3f000000)), 23);
     const __m128i fraction = _mm_and_si128(bits, _mm_set1_epi32(0x007fffff));
-    // Below 3504f2 the mantissa stays in [1, 1.4142), one exponent lower; above, it is halved.
-    const __m128i upper = _mm_cmplt_epi32(fraction, _mm_set1_epi32(0x3504f2));
-    const __m128i exponentField = _mm_or_si128(_mm_set1_epi32(0x3f000000), _mm_and_si128(upper, _mm_set1_epi32(0x00800000)));
-    return {_mm_add_epi32(t, upper), _mm_castsi128_ps(_mm_or_si128(fraction, exponentField))};
+    // t counts from 0.5: a fraction below 3504f2 puts f in [1, 1.4142) with k = t - 1, the others
+    // in [0.7071, 1) with k = t.
+    const __m128i belowThreshold = _mm_cmplt_epi32(fraction, _mm_set1_epi32(0x3504f2));
+    const __m128i exponentField = _mm_or_si128(_mm_set1_epi32(0x3f000000), _mm_and_si128(belowThreshold, _mm_set1_epi32(0x00800000)));
+    return {_mm_add_epi32(t, belowThreshold), _mm_castsi128_ps(_mm_or_si128(fraction, exponentField))};
 }
 
 __m128 lnFloatsOf(const float* p)
@@ -65,6 +66,8 @@ __m128 lnFloatsOf(const std::int16_t* p)
     return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16));
 }
 
+// s P(s^2) with P fitted to 2 atanh(s) / s (coefficients near 2/9, 2/7, 2/5, 2/3 and 2), plus
+// k ln2; the integer members carry S inside both terms.
 template <bool scaled>
 __m128 lnValue(__m128i k, __m128 s, const LnScale& scale)
 {

@@ -3,14 +3,14 @@
 //
 // Two elements per step: x = 2^E m with m in [1, 2), m times a tabulated c_j close to 1/m leaves
 // r = m c_j - 1 below about 2^-7, and ln x = E ln2 - ln c_j + ln(1 + r) with a degree-7 polynomial
-// for the last term. Sign, zero and the infinities are settled on the upper word before any
+// for the last term. Negatives, zeros, infinities and NaNs are settled on the upper word before any
 // arithmetic: such an element is evaluated as 1.0 and its result overwritten afterwards.
 
 #include "dsp/primitives/variants/vector/LnStatus.h"
 
 // c_j is 64 / (64 + j) on a grid of 2^-12, so that c_j has at most 12 significant bits and both
-// m_hi c_j and m_lo c_j stay exact; hi and lo together carry -ln c_j. The pair layout lets one
-// aligned load fetch (hi, lo).
+// m_hi c_j and m_lo c_j stay exact; hi and lo together carry -ln c_j. c is stored twice, which
+// keeps every entry 32 bytes long and (hi, lo) one aligned load.
 struct alignas(16) LnF64Reduction
 {
     double c;
@@ -105,8 +105,8 @@ constexpr LnF64Table lnF64Table = [] {
     return t;
 }();
 
-// ln 2 split so that E ln2Hi is exact for every exponent; their sum is ln 2 - 3 2^-53, which is
-// why ln 2 itself comes out three units low.
+// ln 2 in a high and a low part whose sum is ln 2 - 3 2^-53: the result for 2 lands three units
+// under the rounded ln 2.
 constexpr double lnF64Ln2Hi = 0x1.62e42fefa37fdp-1;
 constexpr double lnF64Ln2Lo = 0x1.ef35793c7672ep-45;
 

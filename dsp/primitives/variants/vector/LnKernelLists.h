@@ -2,7 +2,7 @@
 
 // The logarithm kernels among the vector variants, listed in the form of VectorVariantKernels.h.
 // Counts are int64; n < 1 writes nothing and returns 0. Every logarithm returns a status: 0, or the
-// code of the lowest-index input that was a zero (2) or a negative (4); every element's result is
+// code of the earliest zero (2) or negative (4) among the inputs; every element's result is
 // written whatever the status. Arithmetic is in the caller's rounding mode; MXCSR is left as found.
 //
 // Doubles (AVX, SSE4.1, SSE3): ln x to F64, or the same double rounded once to F32. A set sign bit
@@ -33,7 +33,7 @@ MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DECLARATION, _SSE3)
 // set (negative integers); such elements give -inf or NaN ffc00000 (floats) or the output's lowest
 // value (integers). A positive quiet NaN comes back unchanged; +inf, huge values, signalling NaNs
 // and denormals keep the formula's value (+inf and FLT_MAX give 88.72284, a denormal is taken as
-// 2^-127 (1 + fraction)). Float results lie within 5 units of ln x.
+// 2^-127 (1 + fraction)). Float results lie within 3 units of ln x, or 5 in the blocks below.
 // From 32 elements on, where the alignment lets the middle run in 16-byte blocks (float and I32
 // out of place: src and dst equal modulo 16; I16 out of place: both even and equal modulo 16;
 // I32toI16: src; in place: always), the middle goes in blocks of eight whose pairs i, i + 4 share

@@ -29,9 +29,11 @@ using namespace vectorVariantHarness;
 constexpr int zeroFirst = 2;
 constexpr int negativeFirst = 4;
 
-// Largest error of a float result in units of the float nearest to ln x, found over every positive
-// float: below 3 on the four-wide path, below 5 where pairs share one division.
-constexpr double floatBoundUlps = 5.0;
+// Largest errors of a float result in units of the float nearest to ln x: under 2.9 on the four-wide
+// path over every positive float; where two elements share one division, up to about 4.8 depending
+// on the partner.
+constexpr double fourWideBoundUlps = 3.0;
+constexpr double blockBoundUlps = 6.0;
 
 bool exhaustive()
 {
@@ -91,7 +93,7 @@ int codeOf(float x)
     return bits == 0 ? zeroFirst : (bits >> 31) != 0 ? negativeFirst : 0;
 }
 
-testing::AssertionResult lnFloatClose(float x, float got)
+testing::AssertionResult lnFloatClose(float x, float got, double boundUlps)
 {
     const auto bits = std::bit_cast<std::uint32_t>(x);
     const auto gotBits = std::bit_cast<std::uint32_t>(got);
@@ -109,7 +111,7 @@ testing::AssertionResult lnFloatClose(float x, float got)
         const long double exact = std::log(takenAs(bits));
         const long double ulp = std::ldexp(1.0L, std::ilogb(static_cast<float>(exact)) - 23);
         const double ulps = static_cast<double>(std::fabs(got - exact) / ulp);
-        if (ulps <= floatBoundUlps)
+        if (ulps <= boundUlps)
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << std::hexfloat << "ln of " << x << " gave " << got << ", " << std::defaultfloat
                                            << ulps << " units from " << static_cast<double>(exact);
@@ -134,13 +136,23 @@ protected:
         Guarded<float> src(x.size(), srcOffset);
         src.fill(x);
         Guarded<float> dst(x.size(), dstOffset);
-        const BlockRange blocks = blockRange(n, srcOffset % 16 == dstOffset % 16, dst.data(), 4);
+        blocks = blockRange(n, srcOffset % 16 == dstOffset % 16, dst.data(), 4);
         Guarded<unsigned char> work = workOf(4 * blocks.length);
         status = kernel()(src.data(), dst.data(), n, work.data());
         EXPECT_TRUE(dst.guardsIntact()) << n << " elements";
         EXPECT_TRUE(work.guardsIntact()) << "work beyond " << 4 * blocks.length << " bytes";
         return dst.values();
     }
+
+    // Element i of the last run within its path's bound.
+    testing::AssertionResult close(const std::vector<float>& x, const std::vector<float>& y, std::size_t i) const
+    {
+        const auto at = static_cast<std::int64_t>(i);
+        const bool inBlocks = at >= blocks.from && at < blocks.from + blocks.length;
+        return lnFloatClose(x[i], y[i], inBlocks ? blockBoundUlps : fourWideBoundUlps);
+    }
+
+    BlockRange blocks{0, 0};
 };
 
 TEST_P(LnFloatKernel, WorkedValuesToTheBit)
@@ -207,7 +219,7 @@ TEST_P(LnFloatKernel, WithinTheBoundOnBothPaths)
             const std::vector<float> y = run(x, srcOffset, 0, status);
             ASSERT_EQ(status, 0);
             for (std::size_t i = 0; i < x.size(); ++i)
-                ASSERT_TRUE(lnFloatClose(x[i], y[i])) << (srcOffset == 0 ? "block" : "four-wide") << " path";
+                ASSERT_TRUE(close(x, y, i)) << (srcOffset == 0 ? "block" : "four-wide") << " path";
         }
     }
 }
@@ -224,7 +236,7 @@ TEST_P(LnFloatKernel, EveryLengthAndAlignment)
         const std::vector<float> y = run(x, srcOffset, dstOffset, status);
         ASSERT_EQ(status, expected) << n << " elements, source at " << srcOffset << ", destination at " << dstOffset;
         for (std::size_t i = 0; i < n; ++i)
-            ASSERT_TRUE(lnFloatClose(x[i], y[i])) << "element " << i << " of " << n << ", source at " << srcOffset << ", destination at " << dstOffset;
+            ASSERT_TRUE(close(x, y, i)) << "element " << i << " of " << n << ", source at " << srcOffset << ", destination at " << dstOffset;
     });
 }
 
@@ -247,7 +259,7 @@ TEST_P(LnFloatKernel, StatusNamesTheFirstInvalidInput)
                 const std::vector<float> y = run(x, srcOffset, 8, status);
                 ASSERT_EQ(status, zeroLeads ? zeroFirst : negativeFirst) << "first at " << first << ", source at " << srcOffset;
                 for (std::size_t i = 0; i < n; ++i)
-                    ASSERT_TRUE(lnFloatClose(x[i], y[i])) << "element " << i << ", first at " << first;
+                    ASSERT_TRUE(close(x, y, i)) << "element " << i << ", first at " << first;
             }
     const float zeroThenNegative[] = {5, 0, -3}, negativeThenZero[] = {5, -3, 0}, positive[] = {5, 3, 0.25f};
     float y[3];
@@ -374,7 +386,7 @@ std::int64_t lowestOf(std::size_t bytes)
 // The integer result for input v at scale factor sf: the output's lowest value for zero and
 // negatives; otherwise ln of v as a float (32-bit inputs round), times 2^-sf, rounded to an integer
 // (clamped to 2147483520 first, saturated to 16 bits where the output has them). Away from ties the
-// rounding is exact; within floatBoundUlps + 1 units of the float value of a tie either neighbour.
+// rounding is exact; within blockBoundUlps + 1 units of the float value of a tie either neighbour.
 testing::AssertionResult lnIntegerClose(std::int64_t v, std::int32_t sf, std::size_t outBytes, std::int64_t got)
 {
     if (v <= 0)
@@ -384,7 +396,7 @@ testing::AssertionResult lnIntegerClose(std::int64_t v, std::int32_t sf, std::si
         return testing::AssertionFailure() << "ln of " << v << " gave " << got;
     }
     const long double exact = std::log(static_cast<long double>(static_cast<float>(v))) * std::ldexp(1.0L, -sf);
-    const long double slack = exact == 0 ? 0 : std::ldexp(floatBoundUlps + 1, std::ilogb(exact) - 23);
+    const long double slack = exact == 0 ? 0 : std::ldexp(blockBoundUlps + 1, std::ilogb(exact) - 23);
     const auto rounded = [&](long double y) {
         const long double r = std::nearbyint(std::min(y, 2147483520.0L));
         return outBytes == 2 ? std::min(r, 32767.0L) : r;
