@@ -3,8 +3,9 @@
 // pays no transition. Every body and helper lives in an anonymous namespace, so the linker can never
 // hand this build's code to another one; only the lists' kernels leave it.
 
-#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"
+#include "dsp/primitives/variants/vector/LnKernelLists.h"
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 
 #include <immintrin.h>
 
@@ -37,6 +38,8 @@ struct BuildExit
 #include "dsp/primitives/variants/vector/MinEveryBody.h"
 #include "dsp/primitives/variants/vector/ComplexMultiplyBody.h"
 #include "dsp/primitives/variants/vector/ExtremeBodies.h"
+#include "dsp/primitives/variants/vector/LnF64Bodies.h"
+#include "dsp/primitives/variants/vector/LnF32Bodies.h"
 } // namespace
 } // namespace avxVariants
 
@@ -44,3 +47,5 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 MELVORA_VARIANTS_FILL_AVX_ONLY(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
 MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)
+MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DEFINITION, _AVX, avxVariants)

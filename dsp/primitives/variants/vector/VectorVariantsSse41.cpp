@@ -2,8 +2,11 @@
 // namespace, so the linker can never hand this build's code to another one; only the lists'
 // kernels leave it.
 
-#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
+#include "dsp/primitives/variants/vector/DivisionKernelLists.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"
+#include "dsp/primitives/variants/vector/LnKernelLists.h"
+#include "dsp/primitives/variants/vector/SqrtKernelLists.h"
+#include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 #include "dsp/primitives/vector/SumDivideServices.h"
 
 #include <immintrin.h>
@@ -55,6 +58,8 @@ constexpr auto groupDivision = &divKernel_SSE41;
 #include "dsp/primitives/variants/vector/IndexedExtremeBodies.h"
 #include "dsp/primitives/variants/vector/StandardDeviationBodies.h"
 #include "dsp/primitives/variants/vector/TableLookupBody.h"
+#include "dsp/primitives/variants/vector/LnF64Bodies.h"
+#include "dsp/primitives/variants/vector/LnF32Bodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -62,15 +67,11 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
-
-#include "dsp/primitives/variants/vector/DivisionKernelLists.h"
-
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
-
-#include "dsp/primitives/variants/vector/SqrtKernelLists.h"
-
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
-
 MELVORA_VARIANTS_FILL_EXTREME_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_LN_F32(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
