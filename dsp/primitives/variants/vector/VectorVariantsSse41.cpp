@@ -33,6 +33,8 @@ constexpr auto floatPairSum = &vecSumKernel_SSE41;
 constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/SumBodies.h"
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionLanes.h"
+#include "dsp/primitives/variants/vector/ScaledDivision32Bodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -40,3 +42,5 @@ MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+#include "dsp/primitives/variants/vector/ScaledDivisionKernelLists.h"
+MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
