@@ -13,8 +13,9 @@
 //                   other way. Blocks start where the destination is 8-byte aligned.
 //   I16 (SSE4.1)    sf > -6: estimate of 1/D with one Newton step on d, y in the upper halves of
 //                   32-bit lanes, the scale and one unit added to the float pattern, its two lowest
-//                   bits cleared; in blocks of 8 from where the destination is 16-byte aligned, the
-//                   head and tail as repeated partial blocks. sf <= -6: y / (d 2^sf) in double.
+//                   bits cleared; blocks of 16 from where the destination is 16-byte aligned, the
+//                   head and the rest as blocks of up to 8 whose lanes repeat their elements.
+//                   sf <= -6: y / (d 2^sf) in double. The indication is a mask of zero lanes.
 //   I16 (SSE3)      sf >= 0: y / float(d << sf), sf -5 .. -1: float(y << -sf) / d, one float division
 //                   per element of the head and tail (exact), blocks of 8 from where the destination
 //                   is 16-byte aligned by the estimate with two refinement terms and the same
@@ -39,7 +40,13 @@
       divideI32Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)                                                   \
     X(divKernel_I32I16toI16_Scaled, std::int32_t,                                                                      \
       (const std::int16_t* divisors, const std::int32_t* dividends, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
-      divideI32ByI16Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)
+      divideI32ByI16Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)                                              \
+    X(divKernel_I16_Scaled, std::int32_t,                                                                              \
+      (const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
+      divideI16Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)                                                   \
+    X(divKernel_U8_Scaled, std::int32_t,                                                                               \
+      (const std::uint8_t* divisors, const std::uint8_t* dividends, std::uint8_t* dst, std::int32_t n, std::int32_t sf), \
+      divideU8Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)
 
 MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)

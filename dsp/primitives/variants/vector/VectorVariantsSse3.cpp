@@ -36,6 +36,9 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/ScaledDivisionLanes.h"
 #include "dsp/primitives/variants/vector/ScaledDivision32Bodies.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionEstimate.h"
+#include "dsp/primitives/variants/vector/ScaledDivision16Sse3Body.h"
+#include "dsp/primitives/variants/vector/ScaledDivision8Body.h"
 } // namespace
 } // namespace sse3Variants
 

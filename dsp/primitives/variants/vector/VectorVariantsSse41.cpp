@@ -35,6 +35,9 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/ScaledMagnitude32Body.h"
 #include "dsp/primitives/variants/vector/ScaledDivisionLanes.h"
 #include "dsp/primitives/variants/vector/ScaledDivision32Bodies.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionEstimate.h"
+#include "dsp/primitives/variants/vector/ScaledDivision16Sse41Body.h"
+#include "dsp/primitives/variants/vector/ScaledDivision8Body.h"
 } // namespace
 } // namespace sse41Variants
 

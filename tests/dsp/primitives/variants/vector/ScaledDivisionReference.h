@@ -49,8 +49,10 @@ inline Wide roundedQuotient(Wide num, Wide den, Rounding mode, int nudge = 0)
     }
     num = 4 * num + nudge;
     den = 4 * den;
-    Wide low = num / den;
-    Wide rest = num % den;
+    constexpr Wide narrow = Wide{1} << 62; // 64-bit division where it suffices: far faster
+    const bool fits = num < narrow && num > -narrow && den < narrow;
+    Wide low = fits ? static_cast<std::int64_t>(num) / static_cast<std::int64_t>(den) : num / den;
+    Wide rest = num - low * den;
     if (rest < 0)
     {
         low -= 1;
@@ -106,6 +108,8 @@ inline std::int64_t exactScaledQuotient(std::int64_t y, std::int64_t d, int sf, 
 inline testing::AssertionResult nearBoundaryCandidate(std::int64_t got, std::int64_t y, std::int64_t d, int sf, std::int64_t lowest,
                                                       std::int64_t highest, Rounding mode = Rounding::nearest)
 {
+    if (got == exactScaledQuotient(y, d, sf, lowest, highest, mode))
+        return testing::AssertionSuccess();
     const std::int64_t below = exactScaledQuotient(y, d, sf, lowest, highest, mode, -1);
     const std::int64_t above = exactScaledQuotient(y, d, sf, lowest, highest, mode, +1);
     if (got == below || got == above)
