@@ -46,7 +46,13 @@
       divideI16Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)                                                   \
     X(divKernel_U8_Scaled, std::int32_t,                                                                               \
       (const std::uint8_t* divisors, const std::uint8_t* dividends, std::uint8_t* dst, std::int32_t n, std::int32_t sf), \
-      divideU8Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)
+      divideU8Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)                                                    \
+    X(divKernel_CI16_Scaled, std::int32_t,                                                                             \
+      (const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
+      divideCI16Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)                                                  \
+    X(divConstKernel_CI16_Scaled, void,                                                                                \
+      (const std::int16_t* src, std::uint32_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf),                  \
+      divideCI16ByConstantScaled(src, c, dst, n, sf), __VA_ARGS__)
 
 MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)

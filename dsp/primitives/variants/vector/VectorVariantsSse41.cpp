@@ -38,6 +38,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/ScaledDivisionEstimate.h"
 #include "dsp/primitives/variants/vector/ScaledDivision16Sse41Body.h"
 #include "dsp/primitives/variants/vector/ScaledDivision8Body.h"
+#include "dsp/primitives/variants/vector/ComplexDivision16Bodies.h"
 } // namespace
 } // namespace sse41Variants
 
