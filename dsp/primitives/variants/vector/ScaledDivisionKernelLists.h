@@ -52,7 +52,11 @@
       divideCI16Scaled(divisors, dividends, dst, n, sf), __VA_ARGS__)                                                  \
     X(divConstKernel_CI16_Scaled, void,                                                                                \
       (const std::int16_t* src, std::uint32_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf),                  \
-      divideCI16ByConstantScaled(src, c, dst, n, sf), __VA_ARGS__)
+      divideCI16ByConstantScaled(src, c, dst, n, sf), __VA_ARGS__)                                                     \
+    X(divConstKernel_I16_Scaled, void, (const std::int16_t* src, std::int16_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
+      divideI16ByConstantScaled(src, c, dst, n, sf), __VA_ARGS__)                                                      \
+    X(divConstKernel_U8_Scaled, void, (const std::uint8_t* src, std::uint8_t c, std::uint8_t* dst, std::int32_t n, std::int32_t sf), \
+      divideU8ByConstantScaled(src, c, dst, n, sf), __VA_ARGS__)
 
 MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
 MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)

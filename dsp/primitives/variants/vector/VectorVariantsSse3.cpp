@@ -40,6 +40,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE3;
 #include "dsp/primitives/variants/vector/ScaledDivision16Sse3Body.h"
 #include "dsp/primitives/variants/vector/ScaledDivision8Body.h"
 #include "dsp/primitives/variants/vector/ComplexDivision16Bodies.h"
+#include "dsp/primitives/variants/vector/ConstantDivisionBodies.h"
 } // namespace
 } // namespace sse3Variants
 

@@ -39,6 +39,7 @@ constexpr auto floatPairSumAligned = &vecSumKernel_Aligned_SSE41;
 #include "dsp/primitives/variants/vector/ScaledDivision16Sse41Body.h"
 #include "dsp/primitives/variants/vector/ScaledDivision8Body.h"
 #include "dsp/primitives/variants/vector/ComplexDivision16Bodies.h"
+#include "dsp/primitives/variants/vector/ConstantDivisionBodies.h"
 } // namespace
 } // namespace sse41Variants
 
