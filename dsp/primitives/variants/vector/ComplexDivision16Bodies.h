@@ -72,15 +72,19 @@ void storeComplexI16(std::int16_t* p, __m128i parts)
     std::memcpy(p, &word, sizeof word);
 }
 
+// One value; its parts are always limited before the conversion, so one element routine serves
+// every scale factor.
+void divElementClamped_CI16(const std::int16_t* d, const std::int16_t* y, std::int16_t* dst, __m128d factor, int& zeroLanes)
+{
+    storeComplexI16(dst, complexQuotients(loadComplexI16(d), loadComplexI16(y), factor, 1, zeroLanes));
+}
+
 std::int32_t divideCI16Scaled(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
                               std::int32_t sf)
 {
     const __m128d factor = scaleFactorForCI16(sf);
     int zeroLanes = 0;
-    const auto single = [&](std::int32_t i) {
-        storeComplexI16(dst + 2 * i, complexQuotients(loadComplexI16(divisors + 2 * i), loadComplexI16(dividends + 2 * i), factor, 1,
-                                                      zeroLanes));
-    };
+    const auto single = [&](std::int32_t i) { divElementClamped_CI16(divisors + 2 * i, dividends + 2 * i, dst + 2 * i, factor, zeroLanes); };
     std::int32_t i = 0;
     if (addressBitsSet(dst, 12))
     {

@@ -23,15 +23,25 @@ ShiftScaleI16 shiftScaleI16(std::int32_t sf)
     return {0, -sf, _mm_set1_ps(powerOfTwoF32(sf + 15))};
 }
 
-std::int16_t shiftedQuotientI16(std::int16_t d, std::int16_t y, const ShiftScaleI16& scale, int& zeroLanes)
+// Single elements: one exact float division of the shifted operands.
+std::int16_t divElementShiftDivisor_I16(std::int16_t d, std::int16_t y, std::int32_t shift, int& zeroLanes)
 {
     if (d == 0)
     {
         zeroLanes = 1;
         return zeroDivisorValue<std::int16_t>(y, -32768, 32767);
     }
-    const float q = static_cast<float>(y * (1 << scale.dividendShift)) / static_cast<float>(d * (1 << scale.divisorShift));
-    return saturateToI16(convertSs(q));
+    return saturateToI16(convertSs(static_cast<float>(y) / static_cast<float>(d * (1 << shift))));
+}
+
+std::int16_t divElementShiftDividend_I16(std::int16_t d, std::int16_t y, std::int32_t shift, int& zeroLanes)
+{
+    if (d == 0)
+    {
+        zeroLanes = 1;
+        return zeroDivisorValue<std::int16_t>(y, -32768, 32767);
+    }
+    return saturateToI16(convertSs(static_cast<float>(y * (1 << shift)) / static_cast<float>(d)));
 }
 
 // Eight quotients by the estimate; the zero divisors' lane bits go to zeroLanes.
@@ -69,15 +79,17 @@ std::int32_t divideI16ByShift(const std::int16_t* divisors, const std::int16_t* 
                               std::int32_t sf)
 {
     const ShiftScaleI16 scale = shiftScaleI16(sf);
+    const auto element = sf >= 0 ? divElementShiftDivisor_I16 : divElementShiftDividend_I16;
+    const std::int32_t shift = sf >= 0 ? sf : -sf;
     int zeroLanes = 0;
     std::int32_t i = 0;
     for (; i < n && addressBitsSet(dst + i, 14); ++i)
-        dst[i] = shiftedQuotientI16(divisors[i], dividends[i], scale, zeroLanes);
+        dst[i] = element(divisors[i], dividends[i], shift, zeroLanes);
     const bool aligned = !addressBitsSet(divisors + i, 15) && !addressBitsSet(dividends + i, 15);
     i = aligned ? shiftedBlocksI16<true>(divisors, dividends, dst, i, n, scale, zeroLanes)
                 : shiftedBlocksI16<false>(divisors, dividends, dst, i, n, scale, zeroLanes);
     for (; i < n; ++i)
-        dst[i] = shiftedQuotientI16(divisors[i], dividends[i], scale, zeroLanes);
+        dst[i] = element(divisors[i], dividends[i], shift, zeroLanes);
     return zeroLanes != 0 ? 1 : 0;
 }
 
@@ -99,19 +111,23 @@ __m128i loadTwoI16(const std::int16_t* p)
     return _mm_cvtsi32_si128(bits);
 }
 
+std::int16_t divElementDouble_I16(std::int16_t d, std::int16_t y, __m128d factor, int& zeroLanes)
+{
+    zeroLanes |= d == 0 ? 1 : 0;
+    return static_cast<std::int16_t>(_mm_cvtsi128_si32(scaledPairInDouble(_mm_cvtsi32_si128(d), _mm_cvtsi32_si128(y), factor)));
+}
+
 std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
                                std::int32_t sf)
 {
     const __m128d factor = _mm_set1_pd(static_cast<double>(powerOfTwoF32(sf)));
     int zeroLanes = 0;
-    const auto single = [&](std::int32_t i) {
-        const __m128i q = scaledPairInDouble(_mm_cvtsi32_si128(divisors[i]), _mm_cvtsi32_si128(dividends[i]), factor);
-        zeroLanes |= divisors[i] == 0 ? 1 : 0;
-        dst[i] = static_cast<std::int16_t>(_mm_cvtsi128_si32(q));
-    };
     std::int32_t i = 0;
     if (addressBitsSet(dst, 2))
-        single(i++);
+    {
+        dst[0] = divElementDouble_I16(divisors[0], dividends[0], factor, zeroLanes);
+        i = 1;
+    }
     for (; n - i >= 2; i += 2)
     {
         const __m128i d = loadTwoI16(divisors + i);
@@ -120,7 +136,7 @@ std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t*
         std::memcpy(dst + i, &q, sizeof q);
     }
     if (i < n)
-        single(i);
+        dst[i] = divElementDouble_I16(divisors[i], dividends[i], factor, zeroLanes);
     return zeroLanes != 0 ? 1 : 0;
 }
 

@@ -13,11 +13,19 @@ struct EstimateScaleI16
     __m128i addend;     // (-sf) 2^23 + 1, added to a nonzero q's pattern
 };
 
-// Eight 16-bit quotients; the zero divisors' lane bits go to zeroLanes.
-__m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16& scale, int& zeroLanes)
+// Records the zero divisors' lane bits in zeroLanes and returns their mask; the quotients below
+// put 2^-sf in those lanes.
+__m128i divZeroPatch_I16(__m128i d, int& zeroLanes)
 {
     const __m128i zero = _mm_cmpeq_epi16(d, _mm_setzero_si128());
     zeroLanes |= _mm_movemask_epi8(zero);
+    return zero;
+}
+
+// Eight 16-bit quotients.
+__m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16& scale, int& zeroLanes)
+{
+    const __m128i zero = divZeroPatch_I16(d, zeroLanes);
     const auto half = [&](__m128i upperD, __m128i upperY, __m128i zeroMask) {
         const __m128 divisor = select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(upperD));
         const __m128 r = _mm_rcp_ps(divisor);
@@ -33,7 +41,7 @@ __m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16&
 }
 
 // 1 to 8 elements: the lanes repeat them, and exactly they are stored.
-void exponentCorrectedPartialBlock(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t count,
+void divPartialBlock_I16(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t count,
                                    const EstimateScaleI16& scale, int& zeroLanes)
 {
     alignas(16) std::int16_t d[8];
@@ -85,7 +93,7 @@ std::int32_t divideI16ByEstimate(const std::int16_t* divisors, const std::int16_
     {
         const std::int32_t toBoundary = 8 - static_cast<std::int32_t>((reinterpret_cast<std::uintptr_t>(dst) >> 1) & 7);
         i = toBoundary < n ? toBoundary : n;
-        exponentCorrectedPartialBlock(divisors, dividends, dst, i, scale, zeroLanes);
+        divPartialBlock_I16(divisors, dividends, dst, i, scale, zeroLanes);
     }
     if (n - i > 16)
     {
@@ -95,11 +103,11 @@ std::int32_t divideI16ByEstimate(const std::int16_t* divisors, const std::int16_
     }
     if (n - i >= 8)
     {
-        exponentCorrectedPartialBlock(divisors + i, dividends + i, dst + i, 8, scale, zeroLanes);
+        divPartialBlock_I16(divisors + i, dividends + i, dst + i, 8, scale, zeroLanes);
         i += 8;
     }
     if (i < n)
-        exponentCorrectedPartialBlock(divisors + i, dividends + i, dst + i, n - i, scale, zeroLanes);
+        divPartialBlock_I16(divisors + i, dividends + i, dst + i, n - i, scale, zeroLanes);
     return zeroLanes;
 }
 

@@ -22,15 +22,26 @@ ShiftScaleU8 shiftScaleU8(std::int32_t sf)
     return {0, -s, _mm_set1_ps(powerOfTwoF32(s + 15))};
 }
 
-std::uint8_t shiftedQuotientU8(std::uint8_t d, std::uint8_t y, const ShiftScaleU8& scale, int& zeroDivisors)
+// Single elements: one exact float division of the shifted operands (a quotient at most 255 for a
+// shifted divisor, saturated for a shifted dividend).
+std::uint8_t divElementShiftDivisor_U8(std::uint8_t d, std::uint8_t y, std::int32_t shift, int& zeroDivisors)
 {
     if (d == 0)
     {
         zeroDivisors = 1;
         return y != 0 ? 255 : 0;
     }
-    const float q = static_cast<float>(y << scale.dividendShift) / static_cast<float>(d << scale.divisorShift);
-    const int rounded = convertSs(q);
+    return static_cast<std::uint8_t>(convertSs(static_cast<float>(y) / static_cast<float>(d << shift)));
+}
+
+std::uint8_t divElementShiftDividend_U8(std::uint8_t d, std::uint8_t y, std::int32_t shift, int& zeroDivisors)
+{
+    if (d == 0)
+    {
+        zeroDivisors = 1;
+        return y != 0 ? 255 : 0;
+    }
+    const int rounded = convertSs(static_cast<float>(y << shift) / static_cast<float>(d));
     return static_cast<std::uint8_t>(rounded > 255 ? 255 : rounded);
 }
 
@@ -58,10 +69,12 @@ std::int32_t divideU8Scaled(const std::uint8_t* divisors, const std::uint8_t* di
                             std::int32_t sf)
 {
     const ShiftScaleU8 scale = shiftScaleU8(sf);
+    const auto element = scale.dividendShift == 0 ? divElementShiftDivisor_U8 : divElementShiftDividend_U8;
+    const std::int32_t shift = scale.divisorShift + scale.dividendShift;
     int zeroDivisors = 0;
     std::int32_t i = 0;
     for (; i < n && addressBitsSet(dst + i, 7); ++i)
-        dst[i] = shiftedQuotientU8(divisors[i], dividends[i], scale, zeroDivisors);
+        dst[i] = element(divisors[i], dividends[i], shift, zeroDivisors);
     for (; n - i >= 8; i += 8)
     {
         const __m128i q = shiftedBlockQuotientsU8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(divisors + i)),
@@ -69,6 +82,6 @@ std::int32_t divideU8Scaled(const std::uint8_t* divisors, const std::uint8_t* di
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), q);
     }
     for (; i < n; ++i)
-        dst[i] = shiftedQuotientU8(divisors[i], dividends[i], scale, zeroDivisors);
+        dst[i] = element(divisors[i], dividends[i], shift, zeroDivisors);
     return zeroDivisors != 0 ? 1 : 0;
 }

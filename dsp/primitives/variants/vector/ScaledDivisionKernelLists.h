@@ -3,8 +3,8 @@
 // Scaled integer divisions, SSE4.1 and SSE3 builds: q = dividend / divisor * 2^-sf, converted in the
 // caller's rounding mode (the kernels change no mode) and saturated to the result type. The first
 // array holds the divisors; the destination may be a source of the same element width. Results are
-// written in every case: a zero divisor gives 0 for a zero dividend and otherwise the saturated
-// value of the dividend's sign (0 + 0i for a complex one) and makes the return value nonzero.
+// written in every case: a zero divisor makes the return value nonzero and yields the type's
+// extreme on the dividend's side, or 0 when the dividend is 0 (0 + 0i for every complex one).
 //
 //   I32             (y F) / d in double, F = 2^-sf; exactly rounded for sf >= -21.
 //   I32I16toI16     elements: (y / d) F; blocks of four: y times the pair reciprocal, d2 (F / (d0 d2))

@@ -76,7 +76,7 @@ std::int16_t saturateToI16(std::int32_t v)
     return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
-// The value that a zero divisor writes: the saturated value of the dividend's sign, 0 for 0.
+// What a zero divisor yields: the type's extreme on the dividend's side, or 0 for a zero dividend.
 template <class Int>
 Int zeroDivisorValue(std::int64_t dividend, Int lowest, Int highest)
 {

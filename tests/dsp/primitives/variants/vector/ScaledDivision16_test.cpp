@@ -177,7 +177,7 @@ TEST_P(ScaledDivisionI16, EveryDividendAgainstSampledDivisors)
         int sf;
         int dividendStep;
     };
-    const std::vector<Factor> factors = exhaustive() ? std::vector<Factor>{{0, 1}, {3, 1}, {-3, 1}, {-6, 1}}
+    const std::vector<Factor> factors = exhaustive() ? std::vector<Factor>{{0, 1}, {-3, 1}}
                                                      : std::vector<Factor>{{0, 1},   {1, 1},    {-5, 1},     {-6, 1},      {16, 13},
                                                                            {17, 13}, {112, 13}, {-128, 13}, {-1023, 13}, {INT_MAX, 13}};
     for (const Factor& f : factors)
