@@ -63,6 +63,18 @@ std::int16_t quotientI32ByI16(std::int16_t d, std::int32_t y, double factor, int
     return saturateToI16(convertSd(q));
 }
 
+// The pair reciprocals leave a quotient up to about two units in the last place off, which in a
+// directed mode would take an exact quotient such as 6 / 3 to the integer below or above it.
+// Adding 128 units and clearing the 8 lowest fraction bits puts every quotient within 128 units of
+// a value whose 8 lowest bits are clear onto that value: integers and halves of the 16-bit range
+// have such patterns and come out exact, while any other quotient of these operands lies at least
+// some 2^20 units from the nearest integer or half, so its rounding does not change.
+__m128d snappedToShortSignificand(__m128d q)
+{
+    const __m128i bits = _mm_add_epi64(_mm_castpd_si128(q), _mm_set1_epi64x(0x80));
+    return _mm_castsi128_pd(_mm_and_si128(bits, _mm_set1_epi64x(~0xFFll)));
+}
+
 // Four quotients with two divisions: R0 = F / (d0 d2) and R1 = F / (d1 d3) serve both members of
 // their pair. A zero divisor counts as 1 and its lane takes its value by the dividend's sign.
 template <bool limited>
@@ -75,8 +87,8 @@ __m128i blockQuotientsI32ByI16(__m128i divisors, __m128i dividends, __m128d fact
     const __m128d d01 = _mm_cvtepi32_pd(usable);
     const __m128d d23 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(usable, usable));
     const __m128d r = _mm_div_pd(factor, _mm_mul_pd(d01, d23));
-    __m128d q01 = _mm_mul_pd(_mm_cvtepi32_pd(dividends), _mm_mul_pd(d23, r));
-    __m128d q23 = _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(dividends, dividends)), _mm_mul_pd(d01, r));
+    __m128d q01 = snappedToShortSignificand(_mm_mul_pd(_mm_cvtepi32_pd(dividends), _mm_mul_pd(d23, r)));
+    __m128d q23 = snappedToShortSignificand(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(dividends, dividends)), _mm_mul_pd(d01, r)));
     if constexpr (limited)
     {
         q01 = limitPd(q01, -32768.0, 32767.0);

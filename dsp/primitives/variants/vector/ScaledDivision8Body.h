@@ -2,8 +2,9 @@
 // Included inside a build's anonymous namespace after ScaledDivisionEstimate.h.
 //
 // The scale is a shift of the divisor (sf >= 0) or of the dividend (sf < 0); single elements divide
-// exactly, blocks of 8 use the refined estimate without a pattern adjustment, so a block quotient
-// on a rounding boundary may round either way. Below sf = -23 the shifted dividend would not fit
+// exactly, blocks of 8 use the refined estimate and, as the 16-bit blocks do, the pattern
+// adjustment: without it an exact quotient such as 6 / 3 comes out just below or above 2, which a
+// directed rounding mode turns into 1 or 3. Below sf = -23 the shifted dividend would not fit
 // 32 bits and every nonzero quotient saturates; from sf = 9 up every quotient lies below one half,
 // and the shift stops at 9 so that the shifted divisor stays exact.
 
@@ -57,7 +58,8 @@ __m128i shiftedBlockQuotientsU8(__m128i d, __m128i y, const ShiftScaleU8& scale,
     const __m128i dividendShift = _mm_cvtsi32_si128(scale.dividendShift);
     const auto half = [&](__m128i d4, __m128i y4, __m128i zeroMask) {
         const __m128 divisor = select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(_mm_sll_epi32(d4, divisorShift)));
-        return _mm_cvtps_epi32(refinedQuotient(_mm_cvtepi32_ps(_mm_sll_epi32(y4, dividendShift)), divisor));
+        const __m128 q = refinedQuotient(_mm_cvtepi32_ps(_mm_sll_epi32(y4, dividendShift)), divisor);
+        return _mm_cvtps_epi32(snappedToShortPattern(q, _mm_set1_epi32(1)));
     };
     const __m128i low = half(_mm_unpacklo_epi16(d16, none), _mm_unpacklo_epi16(y16, none), _mm_unpacklo_epi16(zero, zero));
     const __m128i high = half(_mm_unpackhi_epi16(d16, none), _mm_unpackhi_epi16(y16, none), _mm_unpackhi_epi16(zero, zero));

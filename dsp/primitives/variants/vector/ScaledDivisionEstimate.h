@@ -12,8 +12,8 @@ __m128 refinedQuotient(__m128 y, __m128 d)
     return _mm_add_ps(q1, _mm_mul_ps(_mm_mul_ps(e, e), q1));
 }
 
-// Quotients and halves of 16-bit operands need at most 22 significant bits, so their patterns end in
-// two clear bits: adding one unit and clearing those bits takes a quotient from one unit below to
+// Integer and half quotients of 16-bit and 8-bit operands (shifted by the scale) need at most 22
+// significant bits, so their patterns end in two clear bits: adding one unit and clearing those bits takes a quotient from one unit below to
 // two above such a value onto it exactly, and the conversion then rounds it as the exact one.
 __m128 snappedToShortPattern(__m128 q, __m128i addend)
 {

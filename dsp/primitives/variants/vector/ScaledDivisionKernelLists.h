@@ -8,9 +8,9 @@
 //
 //   I32             (y F) / d in double, F = 2^-sf; exactly rounded for sf >= -21.
 //   I32I16toI16     elements: (y / d) F; blocks of four: y times the pair reciprocal, d2 (F / (d0 d2))
-//                   for element 0 (d3, d0, d1 with R1, R0, R1 for the others), so a block element
-//                   whose exact quotient is a half (an integer in a directed mode) may round the
-//                   other way. Blocks start where the destination is 8-byte aligned.
+//                   for element 0 (d3, d0, d1 with R1, R0, R1 for the others), its significand then
+//                   rounded to 45 bits, which makes every result exactly rounded in every mode.
+//                   Blocks start where the destination is 8-byte aligned.
 //   I16 (SSE4.1)    sf > -6: estimate of 1/D with one Newton step on d, y in the upper halves of
 //                   32-bit lanes, the scale and one unit added to the float pattern, its two lowest
 //                   bits cleared; blocks of 16 from where the destination is 16-byte aligned, the
@@ -20,13 +20,18 @@
 //                   per element of the head and tail (exact), blocks of 8 from where the destination
 //                   is 16-byte aligned by the estimate with two refinement terms and the same
 //                   pattern adjustment; sf <= -6: (y F) / d in double.
-//   U8              the SSE3 I16 method for sf >= 0 and sf < 0 without the pattern adjustment,
-//                   blocks of 8 from where the destination is 8-byte aligned; sf >= 9 rounds every
-//                   nonzero divisor's quotient to 0 (to nearest).
+//   U8              the SSE3 I16 method for sf >= 0 and sf < 0 with the same pattern adjustment,
+//                   blocks of 8 from where the destination is 8-byte aligned; from sf = 9 up every
+//                   quotient of a nonzero divisor lies below one half.
+//   Estimate blocks (I16, U8) meet integer and half quotients exactly whenever the refined
+//   estimate errs by less than two units; elsewhere every result is exactly rounded.
 //   CI16            den = |d|^2, the numerators y conj(d) exact in integers, then each part
 //                   num (F / den) in double; the by-constant kernels use one G = F / |c|^2 per call
 //                   and must not be given c = 0 + 0i, passed as one 32-bit word, real part low.
-//   divConst I16, U8: p = float(x) G with G = 2^-sf / float(c) in single precision, c != 0.
+//                   Parts are exactly rounded but where the exact one lies on a rounding boundary.
+//   divConst I16, U8: p = float(x) G with G = 2^-sf / float(c) in single precision, c != 0, so a
+//                   quotient near a boundary follows the rounded factor; products of 2^31 and
+//                   more saturate.
 // Out-of-range scale factors give the exact rounded result of the formula: outside the range where
 // each method's arithmetic holds, the factor is limited to a value at which every quotient
 // already saturates or lies below one half, which rounds the same way in every mode.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace scaled_division16_test
@@ -146,6 +147,43 @@ void checkLayoutsAndModes(Fn kernel, PathsAt pathsAt, const std::vector<int>& fa
 bool exhaustive()
 {
     return std::getenv("MELVORA_VARIANTS_EXHAUSTIVE") != nullptr;
+}
+
+// 8-bit quotients on rounding boundaries (y a multiple or an odd half multiple of d) divided in
+// blocks under every caller's mode. The pattern adjustment brings the refined estimate onto them
+// whenever it errs by less than two units in the last place; an estimate at the very edge of its
+// specified error could still miss one, so up to one in a hundred may take the other candidate
+// (without the adjustment, directed modes miss most of them).
+template <class T, class Fn>
+void expectBoundariesMostlyMet(Fn kernel, std::int64_t largestDividend, std::int64_t largestDivisor)
+{
+    constexpr std::int64_t lowest = 0;
+    constexpr std::int64_t highest = 255;
+    std::mt19937 engine(43);
+    std::vector<T> divisors, dividends;
+    while (divisors.size() < 4096)
+    {
+        const std::int64_t d = static_cast<std::int64_t>(engine() % largestDivisor) + 1;
+        const std::int64_t y = engine() % 2 == 0 || d % 2 != 0 ? d * static_cast<std::int64_t>(engine() % (largestDividend / d + 1))
+                                                             : d / 2 * (2 * static_cast<std::int64_t>(engine() % (largestDividend / d + 1)) + 1);
+        if (y > largestDividend)
+            continue;
+        divisors.push_back(static_cast<T>(d));
+        dividends.push_back(static_cast<T>(y));
+    }
+    Guarded<T> out(divisors.size(), 0);
+    for (const unsigned word : callerControlWords())
+        for (const int sf : {0, -2})
+        {
+            withControlWord(word, [&] { kernel(divisors.data(), dividends.data(), out.data(), static_cast<std::int32_t>(divisors.size()), sf); });
+            std::size_t missed = 0;
+            for (std::size_t i = 0; i < divisors.size(); ++i)
+            {
+                ASSERT_TRUE(nearBoundaryCandidate(out[i], dividends[i], divisors[i], sf, lowest, highest, roundingOf(word)));
+                missed += exactScaledQuotient(dividends[i], divisors[i], sf, lowest, highest, roundingOf(word)) != out[i] ? 1 : 0;
+            }
+            EXPECT_LE(missed, divisors.size() / 100) << "scale factor " << sf << ", MXCSR " << std::hex << word;
+        }
 }
 
 class ScaledDivisionI16 : public PerKernel<DivideI16>
@@ -312,6 +350,11 @@ TEST_P(ScaledDivisionU8, WorkedValues)
     std::uint8_t half = 0;
     kernel()(&two, &top, &half, 1, 0);
     EXPECT_EQ(half, 128) << "255 / 2 alone rounds to even";
+}
+
+TEST_P(ScaledDivisionU8, EstimateBlocksMeetExactQuotients)
+{
+    expectBoundariesMostlyMet<std::uint8_t>(kernel(), 255, 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionU8, testing::ValuesIn({VARIANT_CASES_SSE(divKernel_U8_Scaled)}), caseName<DivideU8>);

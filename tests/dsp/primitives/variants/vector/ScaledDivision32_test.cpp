@@ -1,7 +1,8 @@
 // Scaled division of 32-bit dividends by 32-bit and 16-bit divisors in the SSE4.1 and SSE3 builds,
 // against exact fractions rounded here in the caller's mode: every length and alignment, zero
 // divisors in every position, a large seeded sample with the extremes under every caller's mode,
-// every 16-bit divisor, and scale factors far outside the usable range.
+// every 16-bit divisor with exact and inexact quotients, and scale factors far outside the usable
+// range. Every element is exactly rounded, in blocks as well as alone.
 
 #include "ScaledDivisionReference.h"
 #include "VectorVariantHarness.h"
@@ -130,50 +131,26 @@ class ScaledDivisionI32ByI16 : public PerKernel<DivideI32ByI16>
 {
 };
 
-// Elements before the destination is 8-byte aligned (the first one always) and after the last
-// block of four are divided one by one and exactly rounded; block elements may take either
-// candidate where the exact quotient lies on a rounding boundary.
-bool dividedAlone(const std::int16_t* dst, std::size_t i, std::size_t n)
-{
-    std::size_t head = 0;
-    if ((reinterpret_cast<std::uintptr_t>(dst) & 6u) != 0)
-        for (head = 1; head < n && (reinterpret_cast<std::uintptr_t>(dst + head) & 6u) != 0; ++head)
-        {
-        }
-    const std::size_t blocksEnd = head + (n - head) / 4 * 4;
-    return i < head || i >= blocksEnd;
-}
-
-testing::AssertionResult expectedI16(const std::int16_t* dst, std::size_t i, std::size_t n, std::int16_t got, std::int32_t y,
-                                     std::int16_t d, int sf, Rounding mode = Rounding::nearest)
-{
-    return dividedAlone(dst, i, n) ? exactly(got, y, d, sf, -32768, 32767, mode)
-                                   : nearBoundaryCandidate(got, y, d, sf, -32768, 32767, mode);
-}
-
 TEST_P(ScaledDivisionI32ByI16, EveryLayoutAndZeroDivisorsInEveryPosition)
 {
     const std::vector<std::int16_t> divisors = divisorsWithZeros<std::int16_t>(longestLength(), 35);
     const std::vector<std::int32_t> dividends = mixedIntegers<std::int32_t>(longestLength(), 36);
     for (const int sf : {0, 3, -3, 20})
     {
-        const std::int16_t* dst = nullptr;
-        std::size_t n = 0;
         forEveryLayout<std::int16_t>(
             sizeof(std::int32_t),
             [&](std::int16_t* out, const Layout& layout) {
                 auto d = sourceArray(divisors, layout);
                 auto y = sourceArray(dividends, layout);
-                dst = out;
-                n = layout.n;
                 const std::int32_t zeroSeen = kernel()(d.data(), y.data(), out, static_cast<std::int32_t>(layout.n), sf);
                 EXPECT_EQ(zeroSeen != 0, anyZero(divisors.data(), layout.n)) << layout.n << " elements";
             },
-            [&](std::size_t i, std::int16_t got) { return expectedI16(dst, i, n, got, dividends[i], divisors[i], sf); });
+            [&](std::size_t i, std::int16_t got) { return exactly(got, dividends[i], divisors[i], sf, -32768, 32767); });
     }
 }
 
-// Every 16-bit divisor with seeded dividends, in blocks and alone, at factors around the two
+// Every 16-bit divisor, once with a seeded dividend and once with a multiple of it (an exact
+// quotient, which a directed mode must keep), in blocks and alone, at factors around the two
 // variants' edge and outside the usable range, and under every caller's mode.
 TEST_P(ScaledDivisionI32ByI16, EveryDivisorInEveryCallersMode)
 {
@@ -181,7 +158,10 @@ TEST_P(ScaledDivisionI32ByI16, EveryDivisorInEveryCallersMode)
     for (int d = -32768; d <= 32767; ++d)
         for (int k = 0; k < 2; ++k)
             divisors.push_back(static_cast<std::int16_t>(d));
-    const std::vector<std::int32_t> dividends = mixedIntegers<std::int32_t>(divisors.size(), 37);
+    std::vector<std::int32_t> dividends = mixedIntegers<std::int32_t>(divisors.size(), 37);
+    std::mt19937 engine(38);
+    for (std::size_t i = 1; i < dividends.size(); i += 2)
+        dividends[i] = divisors[i] * static_cast<std::int32_t>(engine() % 65536 - 32768);
     Guarded<std::int16_t> blocks(divisors.size(), 0);
     Guarded<std::int16_t> alone(1, 2);
     for (const unsigned word : callerControlWords())
@@ -196,7 +176,7 @@ TEST_P(ScaledDivisionI32ByI16, EveryDivisorInEveryCallersMode)
             });
             for (std::size_t i = 0; i < divisors.size(); ++i)
             {
-                ASSERT_TRUE(expectedI16(blocks.data(), i, divisors.size(), blocks[i], dividends[i], divisors[i], sf, mode))
+                ASSERT_TRUE(exactly(blocks[i], dividends[i], divisors[i], sf, -32768, 32767, mode))
                     << "MXCSR " << std::hex << word;
                 if (i % 8 != 0)
                     continue;
