@@ -42,7 +42,7 @@ __m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16&
 
 // 1 to 8 elements: the lanes repeat them, and exactly they are stored.
 void divPartialBlock_I16(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t count,
-                                   const EstimateScaleI16& scale, int& zeroLanes)
+                         const EstimateScaleI16& scale, int& zeroLanes)
 {
     alignas(16) std::int16_t d[8];
     alignas(16) std::int16_t y[8];
@@ -52,9 +52,9 @@ void divPartialBlock_I16(const std::int16_t* divisors, const std::int16_t* divid
         d[lane] = divisors[lane % count];
         y[lane] = dividends[lane % count];
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(q), exponentCorrectedQuotients(_mm_load_si128(reinterpret_cast<const __m128i*>(d)),
-                                                                                _mm_load_si128(reinterpret_cast<const __m128i*>(y)), scale,
-                                                                                zeroLanes));
+    const __m128i quotients = exponentCorrectedQuotients(_mm_load_si128(reinterpret_cast<const __m128i*>(d)),
+                                                         _mm_load_si128(reinterpret_cast<const __m128i*>(y)), scale, zeroLanes);
+    _mm_store_si128(reinterpret_cast<__m128i*>(q), quotients);
     copyElements(dst, q, count);
 }
 
