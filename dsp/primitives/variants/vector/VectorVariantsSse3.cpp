@@ -5,6 +5,7 @@
 #include "dsp/primitives/variants/vector/DivisionKernelLists.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 #include "dsp/primitives/variants/vector/LnKernelLists.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionKernelLists.h"
 #include "dsp/primitives/variants/vector/SqrtKernelLists.h"
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 #include "dsp/primitives/vector/SumDivideServices.h"
@@ -61,6 +62,13 @@ constexpr auto groupDivision = &divKernel_SSE3;
 #include "dsp/primitives/variants/vector/TableLookupBody.h"
 #include "dsp/primitives/variants/vector/LnF64Bodies.h"
 #include "dsp/primitives/variants/vector/LnF32Bodies.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionLanes.h"
+#include "dsp/primitives/variants/vector/ScaledDivision32Bodies.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionEstimate.h"
+#include "dsp/primitives/variants/vector/ScaledDivision16Sse3Body.h"
+#include "dsp/primitives/variants/vector/ScaledDivision8Body.h"
+#include "dsp/primitives/variants/vector/ComplexDivision16Bodies.h"
+#include "dsp/primitives/variants/vector/ConstantDivisionBodies.h"
 } // namespace
 } // namespace sse3Variants
 
@@ -77,3 +85,4 @@ MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Var
 MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
 MELVORA_VARIANTS_LN_F32(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)
+MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DEFINITION, _SSE3, sse3Variants)

@@ -5,6 +5,7 @@
 #include "dsp/primitives/variants/vector/DivisionKernelLists.h"
 #include "dsp/primitives/variants/vector/FillExtremeKernels.h"
 #include "dsp/primitives/variants/vector/LnKernelLists.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionKernelLists.h"
 #include "dsp/primitives/variants/vector/SqrtKernelLists.h"
 #include "dsp/primitives/variants/vector/VectorVariantKernels.h"
 #include "dsp/primitives/vector/SumDivideServices.h"
@@ -60,6 +61,13 @@ constexpr auto groupDivision = &divKernel_SSE41;
 #include "dsp/primitives/variants/vector/TableLookupBody.h"
 #include "dsp/primitives/variants/vector/LnF64Bodies.h"
 #include "dsp/primitives/variants/vector/LnF32Bodies.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionLanes.h"
+#include "dsp/primitives/variants/vector/ScaledDivision32Bodies.h"
+#include "dsp/primitives/variants/vector/ScaledDivisionEstimate.h"
+#include "dsp/primitives/variants/vector/ScaledDivision16Sse41Body.h"
+#include "dsp/primitives/variants/vector/ScaledDivision8Body.h"
+#include "dsp/primitives/variants/vector/ComplexDivision16Bodies.h"
+#include "dsp/primitives/variants/vector/ConstantDivisionBodies.h"
 } // namespace
 } // namespace sse41Variants
 
@@ -75,3 +83,4 @@ MELVORA_VARIANTS_FILL_EXTREME_AVX_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41V
 MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
 MELVORA_VARIANTS_LN_F32(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
+MELVORA_VARIANTS_SCALED_DIVISION_SSE(MELVORA_VARIANT_DEFINITION, _SSE41, sse41Variants)
