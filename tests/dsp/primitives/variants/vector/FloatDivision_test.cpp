@@ -226,32 +226,6 @@ Expected32 modelCF32(const float* d, const float* x, const float* dst, std::int3
 
 // ---- Data and comparison ----
 
-// Mostly normal values of random sign and magnitude, one in `oneIn` a special value (zeros,
-// infinities, NaNs, subnormals, the extremes), so that both the shared and the exact paths run.
-std::vector<double> divisionDoubles(std::size_t n, unsigned seed, unsigned oneIn)
-{
-    std::vector<double> v = mixedDoubles(n, seed);
-    std::mt19937 engine(seed + 1);
-    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
-    std::uniform_int_distribution<int> exponent(-60, 60);
-    for (double& d : v)
-        if (engine() % oneIn != 0)
-            d = std::ldexp(mantissa(engine), exponent(engine)) * (engine() % 2 ? -1.0 : 1.0);
-    return v;
-}
-
-std::vector<float> divisionFloats(std::size_t n, unsigned seed, unsigned oneIn)
-{
-    std::vector<float> v = mixedFloats(n, seed);
-    std::mt19937 engine(seed + 1);
-    std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
-    std::uniform_int_distribution<int> exponent(-30, 30);
-    for (float& f : v)
-        if (engine() % oneIn != 0)
-            f = std::ldexp(mantissa(engine), exponent(engine)) * (engine() % 2 ? -1.0f : 1.0f);
-    return v;
-}
-
 // The sources at every 8-byte (doubles) or 4-byte (floats) placement within 16 bytes, together
 // and apart, the destination likewise: each of the kernels' loop variants and heads.
 struct Placement
@@ -301,9 +275,9 @@ void checkAgainstModel(Kernel kernel, Model model, std::size_t perItem, unsigned
     {
         const auto values = [&](unsigned valueSeed) {
             if constexpr (sizeof(F) == 8)
-                return divisionDoubles(floats, valueSeed, oneIn);
+                return mostlyNormal<double>(floats, valueSeed, oneIn, 60);
             else
-                return divisionFloats(floats, valueSeed, oneIn);
+                return mostlyNormal<float>(floats, valueSeed, oneIn, 30);
         };
         checkEveryPlacement<F>(kernel, model, perItem, values(seed), values(seed + 7), lengths());
     }
@@ -332,8 +306,8 @@ TEST_P(FloatDivision, FollowTheCallersModeAndKeepIt)
     for (std::size_t n = 1; n <= 24; ++n)
         counts.push_back(n);
     counts.push_back(67);
-    const std::vector<double> d64 = divisionDoubles(2 * 67, 41, 6), x64 = divisionDoubles(2 * 67, 42, 6);
-    const std::vector<float> d32 = divisionFloats(2 * 67, 43, 6), x32 = divisionFloats(2 * 67, 44, 6);
+    const std::vector<double> d64 = mostlyNormal<double>(2 * 67, 41, 6, 60), x64 = mostlyNormal<double>(2 * 67, 42, 6, 60);
+    const std::vector<float> d32 = mostlyNormal<float>(2 * 67, 43, 6, 30), x32 = mostlyNormal<float>(2 * 67, 44, 6, 30);
     const primitiveHarness::ScopedMxcsr restore;
     for (const unsigned word : callerControlWords())
     {
@@ -353,7 +327,7 @@ TEST_P(FloatDivision, FollowTheCallersModeAndKeepIt)
 TEST_P(FloatDivision, SharedReciprocalQuotientsStayCloseToExact)
 {
     const std::size_t n = 4096;
-    const std::vector<double> divisors = divisionDoubles(n, 51, 1u << 30), dividends = divisionDoubles(n, 52, 1u << 30);
+    const std::vector<double> divisors = mostlyNormal<double>(n, 51, 1u << 30, 60), dividends = mostlyNormal<double>(n, 52, 1u << 30, 60);
     std::vector<double> dst(n);
     ASSERT_EQ(kernel().f64(divisors.data(), dividends.data(), dst.data(), static_cast<std::int32_t>(n)), 0);
     for (std::size_t i = 0; i < n; ++i)

@@ -127,19 +127,6 @@ std::vector<float> readFloats(const Guarded<float>& g)
     return v;
 }
 
-// Mostly normal divisors, one in `oneIn` special (zeros of both signs among them).
-std::vector<float> divisorFloats(std::size_t n, unsigned seed, unsigned oneIn)
-{
-    std::vector<float> v = mixedFloats(n, seed);
-    std::mt19937 engine(seed + 1);
-    std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
-    std::uniform_int_distribution<int> exponent(-60, 60);
-    for (float& f : v)
-        if (engine() % oneIn != 0)
-            f = std::ldexp(mantissa(engine), exponent(engine)) * (engine() % 2 ? -1.0f : 1.0f);
-    return v;
-}
-
 // Every source and destination offset within 16 bytes on the float grid, and 2 bytes off it.
 const std::size_t floatOffsets[] = {0, 4, 8, 12, 2};
 
@@ -169,7 +156,7 @@ TEST_P(ReverseConstantDivision, F32MatchesTheModelAtEveryLengthAndPlacement)
 {
     const std::vector<float> constants = {1.0f, 0.0f, std::bit_cast<float>(0x7FC00001u), -1e30f};
     for (const unsigned oneIn : {40u, 4u})
-        checkF32(kernel(), divisorFloats(longestLength(), 61 + oneIn, oneIn), constants, lengths());
+        checkF32(kernel(), mostlyNormal<float>(longestLength(), 61 + oneIn, oneIn, 60), constants, lengths());
 }
 
 TEST_P(ReverseConstantDivision, F32FollowsTheCallersModeAndKeepsIt)
@@ -178,7 +165,7 @@ TEST_P(ReverseConstantDivision, F32FollowsTheCallersModeAndKeepsIt)
     for (std::size_t n = 1; n <= 24; ++n)
         counts.push_back(n);
     counts.push_back(67);
-    const std::vector<float> x = divisorFloats(67, 62, 6);
+    const std::vector<float> x = mostlyNormal<float>(67, 62, 6, 60);
     const primitiveHarness::ScopedMxcsr restore;
     for (const unsigned word : callerControlWords())
     {
@@ -194,7 +181,7 @@ TEST_P(ReverseConstantDivision, F32FollowsTheCallersModeAndKeepsIt)
 // quotient, whichever processor made the estimate (relative error up to 1.5 * 2^-12).
 TEST_P(ReverseConstantDivision, F32EstimateStaysCloseToExact)
 {
-    const std::vector<float> x = divisorFloats(4096, 63, 1u << 30);
+    const std::vector<float> x = mostlyNormal<float>(4096, 63, 1u << 30, 60);
     const float c = 0.7f;
     std::vector<float> q(x.size());
     ASSERT_EQ(kernel().f32(x.data(), &c, q.data(), static_cast<std::int32_t>(x.size())), 0);

@@ -24,6 +24,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vectorVariantHarness
@@ -276,6 +277,25 @@ inline std::vector<double> mixedDoubles(std::size_t n, unsigned seed)
         else
             d = std::ldexp(mantissa(engine), exponent(engine)) * (engine() % 2 ? -1.0 : 1.0);
     }
+    return v;
+}
+
+// Mostly normal values of random sign and magnitude up to 2^+-maxExponent, one in `oneIn` a
+// special value as above, so that a kernel's shared paths run as well as its exact ones.
+template <class F>
+std::vector<F> mostlyNormal(std::size_t n, unsigned seed, unsigned oneIn, int maxExponent)
+{
+    std::vector<F> v;
+    if constexpr (std::is_same_v<F, float>)
+        v = mixedFloats(n, seed);
+    else
+        v = mixedDoubles(n, seed);
+    std::mt19937 engine(seed + 1);
+    std::uniform_real_distribution<F> mantissa(F(1), F(2));
+    std::uniform_int_distribution<int> exponent(-maxExponent, maxExponent);
+    for (F& f : v)
+        if (engine() % oneIn != 0)
+            f = std::ldexp(mantissa(engine), exponent(engine)) * (engine() % 2 ? F(-1) : F(1));
     return v;
 }
 
