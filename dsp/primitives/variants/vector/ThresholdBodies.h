@@ -243,9 +243,11 @@ struct FloatOps
     using Reg = __m128;
     static Reg broadcast(const float* p) { return _mm_set1_ps(*p); }
     static Reg lessThan(Reg a, Reg b) { return _mm_cmplt_ps(a, b); }
-    static Reg greaterThan(Reg a, Reg b) { return _mm_cmpgt_ps(a, b); }
     static Reg lessOrEqual(Reg a, Reg b) { return _mm_cmple_ps(a, b); }
     static Reg notLessOrEqual(Reg a, Reg b) { return _mm_cmpnle_ps(a, b); }
+    // a < b ? a : b and a > b ? a : b, NaN and signed zeros included, in one instruction each.
+    static Reg firstIfLess(Reg a, Reg b) { return _mm_min_ps(a, b); }
+    static Reg firstIfGreater(Reg a, Reg b) { return _mm_max_ps(a, b); }
     static Reg orBits(Reg a, Reg b) { return _mm_or_ps(a, b); }
     static Reg andBits(Reg a, Reg b) { return _mm_and_ps(a, b); }
     static Reg andNotBits(Reg a, Reg b) { return _mm_andnot_ps(a, b); }
@@ -259,9 +261,11 @@ struct DoubleOps
     using Reg = __m128d;
     static Reg broadcast(const double* p) { return _mm_set1_pd(*p); }
     static Reg lessThan(Reg a, Reg b) { return _mm_cmplt_pd(a, b); }
-    static Reg greaterThan(Reg a, Reg b) { return _mm_cmpgt_pd(a, b); }
     static Reg lessOrEqual(Reg a, Reg b) { return _mm_cmple_pd(a, b); }
     static Reg notLessOrEqual(Reg a, Reg b) { return _mm_cmpnle_pd(a, b); }
+    // a < b ? a : b and a > b ? a : b, NaN and signed zeros included, in one instruction each.
+    static Reg firstIfLess(Reg a, Reg b) { return _mm_min_pd(a, b); }
+    static Reg firstIfGreater(Reg a, Reg b) { return _mm_max_pd(a, b); }
     static Reg orBits(Reg a, Reg b) { return _mm_or_pd(a, b); }
     static Reg andBits(Reg a, Reg b) { return _mm_and_pd(a, b); }
     static Reg andNotBits(Reg a, Reg b) { return _mm_andnot_pd(a, b); }
@@ -287,9 +291,9 @@ void thresholdRealByFlag(const T* level, const T* src, T* dst, std::int32_t coun
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
     if (flag != 0)
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return select(O::lessThan(x, l), x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return O::firstIfLess(x, l); });
     else
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return select(O::greaterThan(x, l), x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return O::firstIfGreater(x, l); });
 }
 
 // x when L <= x, else the value: a NaN becomes the value.
@@ -333,7 +337,7 @@ void thresholdRealBelowAbs(const T* src, T* dst, std::int32_t count, const T* le
     const auto l = O::broadcast(level);
     thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
         const auto m = O::andNotBits(O::signBit(), x);
-        return O::orBits(select(O::greaterThan(m, l), m, l), O::andBits(O::signBit(), x));
+        return O::orBits(O::firstIfGreater(m, l), O::andBits(O::signBit(), x));
     });
 }
 
@@ -344,7 +348,6 @@ void thresholdRealAboveAbs(const T* src, T* dst, std::int32_t count, const T* le
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), minusL = O::sub(O::zero(), l);
     thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
-        const auto m = select(O::lessThan(x, l), x, l);
-        return select(O::greaterThan(m, minusL), m, minusL);
+        return O::firstIfGreater(O::firstIfLess(x, l), minusL);
     });
 }
