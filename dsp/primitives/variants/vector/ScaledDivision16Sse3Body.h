@@ -3,24 +3,25 @@
 //
 // From sf = -5 up the scale is a shift: of the divisor for sf >= 0 (D = d << sf, Y = y), of the
 // dividend for sf < 0 (Y = y << -sf, D = d), so that both stay exact in single precision. Single
-// elements divide exactly; blocks of 8 use the refined estimate and the pattern adjustment, with a
-// zero divisor counting as 2^-15 times the dividend's shift, which saturates every nonzero
-// quotient. Above sf = 16 d << sf would not fit 32 bits, and every quotient lies within one half
-// as at 16. From sf = -6 down: (y F) / d in double, F = 2^-sf from a float exponent field, which
-// saturates every nonzero quotient below -127.
+// elements divide exactly; blocks of 8 use the refined estimate, the pattern adjustment and the
+// exact-neighbour check after the conversion, with a zero divisor counting as 2^-15 times the
+// dividend's shift, which saturates every nonzero quotient. Above sf = 16 d << sf would not fit
+// 32 bits, and every quotient lies within one half as at 16. From sf = -6 down: (y F) / d in
+// double, F = 2^-sf from a float exponent field, which saturates every nonzero quotient below -127.
 
 struct ShiftScaleI16
 {
     std::int32_t divisorShift;
     std::int32_t dividendShift;
     __m128 zeroDivisor;
+    bool directed; // the caller's rounding mode is not to nearest
 };
 
 ShiftScaleI16 shiftScaleI16(std::int32_t sf)
 {
     if (sf >= 0)
-        return {sf, 0, _mm_set1_ps(0x1p-15f)};
-    return {0, -sf, _mm_set1_ps(powerOfTwoF32(sf + 15))};
+        return {sf, 0, _mm_set1_ps(0x1p-15f), callerRoundsDirected()};
+    return {0, -sf, _mm_set1_ps(powerOfTwoF32(sf + 15)), callerRoundsDirected()};
 }
 
 // Single elements: one exact float division of the shifted operands.
@@ -53,8 +54,10 @@ __m128i shiftedBlockQuotientsI16(__m128i d, __m128i y, const ShiftScaleI16& scal
     const __m128i dividendShift = _mm_cvtsi32_si128(scale.dividendShift);
     const auto half = [&](__m128i d4, __m128i y4, __m128i zeroMask) {
         const __m128 divisor = select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(_mm_sll_epi32(d4, divisorShift)));
-        const __m128 q = refinedQuotient(_mm_cvtepi32_ps(_mm_sll_epi32(y4, dividendShift)), divisor);
-        return _mm_cvtps_epi32(snappedToShortPattern(q, _mm_set1_epi32(1)));
+        const __m128 dividend = _mm_cvtepi32_ps(_mm_sll_epi32(y4, dividendShift));
+        const __m128 q = refinedQuotient(dividend, divisor);
+        const __m128i converted = _mm_cvtps_epi32(snappedToShortPattern(q, _mm_set1_epi32(1)));
+        return scale.directed ? exactNeighbourTaken(converted, dividend, divisor, zeroMask) : converted;
     };
     const __m128i low = half(widenLowI16(d), widenLowI16(y), _mm_unpacklo_epi16(zero, zero));
     const __m128i high = half(widenHighI16(d), widenHighI16(y), _mm_unpackhi_epi16(zero, zero));

@@ -3,14 +3,17 @@
 //
 // From sf = -5 up: y and d go to the upper halves of 32-bit lanes (so 65536 y and 65536 d, exact
 // floats), q = Y r' with r' = (2 - D r) r, and the scale goes into q's exponent field together
-// with one unit before the two lowest bits are cleared. Beyond sf = 111 the exponent field would
-// leave the normal floats; every quotient there lies below one half, as at 111. From sf = -6 down:
-// y / (d 2^sf) in double, which saturates every nonzero quotient below -1022.
+// with one unit before the two lowest bits are cleared; an exact quotient that the estimate still
+// misses is taken back after the conversion (exactNeighbourTaken). Beyond sf = 111 the exponent
+// field would leave the normal floats; every quotient there lies below one half, as at 111. From
+// sf = -6 down: y / (d 2^sf) in double, which saturates every nonzero quotient below -1022.
 
 struct EstimateScaleI16
 {
-    __m128 zeroDivisor; // 2^-sf: a zero divisor's quotient becomes 65536 y after the scaling
-    __m128i addend;     // (-sf) 2^23 + 1, added to a nonzero q's pattern
+    __m128 zeroDivisor;   // 2^-sf: a zero divisor's quotient becomes 65536 y after the scaling
+    __m128i addend;       // (-sf) 2^23 + 1, added to a nonzero q's pattern
+    __m128 quotientScale; // 2^sf: with the divisor, what a converted quotient times gives the dividend
+    bool directed;        // the caller's rounding mode is not to nearest
 };
 
 // Records the zero divisors' lane bits in zeroLanes and returns their mask; the quotients below
@@ -30,9 +33,11 @@ __m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16&
         const __m128 divisor = select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(upperD));
         const __m128 r = _mm_rcp_ps(divisor);
         const __m128 refined = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(divisor, r)), r);
-        const __m128 q = _mm_mul_ps(_mm_cvtepi32_ps(upperY), refined);
+        const __m128 dividend = _mm_cvtepi32_ps(upperY);
+        const __m128 q = _mm_mul_ps(dividend, refined);
         const __m128i addend = _mm_andnot_si128(_mm_castps_si128(_mm_cmpeq_ps(q, _mm_setzero_ps())), scale.addend);
-        return _mm_cvtps_epi32(snappedToShortPattern(q, addend));
+        const __m128i converted = _mm_cvtps_epi32(snappedToShortPattern(q, addend));
+        return scale.directed ? exactNeighbourTaken(converted, dividend, _mm_mul_ps(divisor, scale.quotientScale), zeroMask) : converted;
     };
     const __m128i none = _mm_setzero_si128();
     const __m128i low = half(_mm_unpacklo_epi16(none, d), _mm_unpacklo_epi16(none, y), _mm_unpacklo_epi16(zero, zero));
@@ -86,7 +91,8 @@ std::int32_t exponentCorrectedBlocks(const std::int16_t* divisors, const std::in
 std::int32_t divideI16ByEstimate(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
                                  std::int32_t sf)
 {
-    const EstimateScaleI16 scale{_mm_set1_ps(powerOfTwoF32(sf)), _mm_set1_epi32(-sf * (1 << 23) + 1)};
+    const EstimateScaleI16 scale{_mm_set1_ps(powerOfTwoF32(sf)), _mm_set1_epi32(-sf * (1 << 23) + 1), _mm_set1_ps(powerOfTwoF32(-sf)),
+                                 callerRoundsDirected()};
     int zeroLanes = 0;
     std::int32_t i = 0;
     if (addressBitsSet(dst, 14))

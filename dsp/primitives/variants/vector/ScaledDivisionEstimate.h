@@ -19,3 +19,26 @@ __m128 snappedToShortPattern(__m128 q, __m128i addend)
 {
     return _mm_castsi128_ps(_mm_and_si128(_mm_add_epi32(_mm_castps_si128(q), addend), _mm_set1_epi32(~3)));
 }
+
+// To nearest, an estimate a few units off still converts an exact quotient to its integer; only
+// the directed modes need exactNeighbourTaken.
+bool callerRoundsDirected()
+{
+    return (_mm_getcsr() & _MM_ROUND_MASK) != _MM_ROUND_NEAREST;
+}
+
+// An exact quotient that the estimate misses by more than the pattern adjustment reaches (in a
+// directed mode every rounding of the refinement leans the same way) converts to the integer below
+// or above it. So a converted k of a nonzero divisor's lane moves to k - 1 or k + 1 when that one
+// times d gives y exactly; at most one of the three can, so nothing else changes. y and d are
+// exact floats, d with the scale in it; while (k +- 1) times the divisor stays below 2^24 the
+// product is exact, and beyond that it rounds far past every y, so the comparisons hold in every
+// mode.
+__m128i exactNeighbourTaken(__m128i k, __m128 y, __m128 d, __m128i zeroDivisors)
+{
+    const __m128 kf = _mm_cvtepi32_ps(k);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i below = _mm_andnot_si128(zeroDivisors, _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_sub_ps(kf, one), d), y)));
+    const __m128i above = _mm_andnot_si128(zeroDivisors, _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_add_ps(kf, one), d), y)));
+    return _mm_sub_epi32(_mm_add_epi32(k, below), above);
+}

@@ -3,7 +3,7 @@
 // pair with MELVORA_VARIANTS_EXHAUSTIVE set), every length and alignment, zero divisors in head,
 // block and tail positions, and every caller's mode. Elements divided one at a time are exactly
 // rounded; those of estimate blocks may take either candidate where the exact quotient lies on a
-// rounding boundary.
+// rounding boundary: for 16 bits only an exact half to nearest, for 8 bits any boundary.
 
 #include "ScaledDivisionReference.h"
 #include "VectorVariantHarness.h"
@@ -46,6 +46,7 @@ struct Paths
     bool everyElementExact;
     std::uintptr_t alignment;
     std::size_t block;
+    bool blocksExactInDirectedModes; // where only halves to nearest may take the other candidate
 
     template <class T>
     bool exact(const T* dst, std::size_t i, std::size_t n) const
@@ -65,11 +66,11 @@ struct Paths
 Paths pathsOfI16(Build build, int sf)
 {
     if (sf <= -6)
-        return {true, 16, 8};
-    return build == Build::sse41 ? Paths{false, 16, 0} : Paths{false, 16, 8};
+        return {true, 16, 8, true};
+    return build == Build::sse41 ? Paths{false, 16, 0, true} : Paths{false, 16, 8, true};
 }
 
-constexpr Paths pathsOfU8{false, 8, 8};
+constexpr Paths pathsOfU8{false, 8, 8, false};
 
 template <class T>
 testing::AssertionResult expectedOnPath(const Paths& paths, const T* dst, std::size_t i, std::size_t n, T got, std::int64_t y,
@@ -77,7 +78,8 @@ testing::AssertionResult expectedOnPath(const Paths& paths, const T* dst, std::s
 {
     constexpr std::int64_t lowest = std::is_signed_v<T> ? -32768 : 0;
     constexpr std::int64_t highest = std::is_signed_v<T> ? 32767 : 255;
-    return paths.exact(dst, i, n) ? exactly(got, y, d, sf, lowest, highest, mode) : nearBoundaryCandidate(got, y, d, sf, lowest, highest, mode);
+    const bool exact = paths.exact(dst, i, n) || (paths.blocksExactInDirectedModes && mode != Rounding::nearest);
+    return exact ? exactly(got, y, d, sf, lowest, highest, mode) : nearBoundaryCandidate(got, y, d, sf, lowest, highest, mode);
 }
 
 template <class T>
@@ -242,6 +244,49 @@ TEST_P(ScaledDivisionI16, EveryDividendAgainstSampledDivisors)
         }
         ASSERT_TRUE(out.guardsIntact());
         ASSERT_TRUE(alone.guardsIntact());
+    }
+}
+
+// Exact quotients, integers after the scale, in long calls under every caller's mode: none may
+// come out as the integer below or above, on any path (an aligned destination, whose blocks read
+// aligned sources, and one with a head and unaligned reads), at scale factors from the double
+// method's edge to where only -1 and 1 remain.
+TEST_P(ScaledDivisionI16, ExactQuotientsStayExactInEveryMode)
+{
+    std::mt19937 engine(44);
+    for (const int sf : {0, 2, 15, -1, -3, -5, -6})
+    {
+        const std::int64_t shift = std::int64_t{1} << (sf < 0 ? -sf : sf);
+        std::vector<std::int16_t> divisors, dividends;
+        while (divisors.size() < 4099)
+        {
+            // Divisor magnitudes spread evenly over their bit lengths, so that large quotients come too.
+            const std::int64_t magnitude = 1 + engine() % (std::uint32_t{1} << (engine() % 16));
+            const std::int64_t d = engine() % 2 == 0 ? magnitude : -magnitude;
+            const std::int64_t largest = sf >= 0 ? 32768 / (magnitude * shift) : 32768 * shift / magnitude;
+            if (largest == 0)
+                continue;
+            const std::int64_t v = static_cast<std::int64_t>(engine() % (2 * largest + 1)) - largest; // the scaled quotient
+            if (sf < 0 && v * d % shift != 0)
+                continue;
+            const std::int64_t y = sf >= 0 ? v * d * shift : v * d / shift;
+            if (y < -32768 || y > 32767)
+                continue;
+            divisors.push_back(static_cast<std::int16_t>(d));
+            dividends.push_back(static_cast<std::int16_t>(y));
+        }
+        for (const std::size_t offset : {0, 2})
+        {
+            Guarded<std::int16_t> out(divisors.size(), offset);
+            for (const unsigned word : callerControlWords())
+            {
+                withControlWord(word, [&] { kernel()(divisors.data(), dividends.data(), out.data(), static_cast<std::int32_t>(divisors.size()), sf); });
+                for (std::size_t i = 0; i < divisors.size(); ++i)
+                    ASSERT_TRUE(exactly(out[i], dividends[i], divisors[i], sf, -32768, 32767, roundingOf(word)))
+                        << "MXCSR " << std::hex << word << ", destination offset " << offset;
+            }
+            ASSERT_TRUE(out.guardsIntact());
+        }
     }
 }
 
