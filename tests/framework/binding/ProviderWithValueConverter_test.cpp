@@ -43,7 +43,7 @@ protected:
 };
 
 // Writes values with a unit, reads them back without it.
-struct SemitoneConverter final : ValueConverter<std::string, int>
+struct IntSemitoneConverter final : ValueConverter<std::string, int>
 {
     bool convert(const std::string& text, int& value) const override
     {
@@ -132,7 +132,7 @@ TEST_F(ProviderWithValueConverterTest, WithoutCorrectionTheEntryIsReformattedWhe
 
 TEST_F(ProviderWithValueConverterTest, EnteringTheStoredValueOnlyShowsItInTheConvertersFormat)
 {
-    field->setValueConverter(new SemitoneConverter());
+    field->setValueConverter(new IntSemitoneConverter());
     field->hooks.clear();
 
     const auto result = field->componentValueChanged("5 semitones");
@@ -144,7 +144,7 @@ TEST_F(ProviderWithValueConverterTest, EnteringTheStoredValueOnlyShowsItInTheCon
 
 TEST_F(ProviderWithValueConverterTest, NewConverterRedisplaysAtOnceAndNullReturnsToTheDefault)
 {
-    field->setValueConverter(new SemitoneConverter());
+    field->setValueConverter(new IntSemitoneConverter());
     EXPECT_EQ(field->text, "5 st");
 
     field->setValueConverter(nullptr);

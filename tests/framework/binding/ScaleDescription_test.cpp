@@ -17,7 +17,7 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 const ScaleDescription transpose({{-24.0f, 0.0f}, {0.0f, 0.5f}, {24.0f, 1.0f}}, "Transpose");
 const ScaleDescription frequency({{0.0f, 0.0f}, {100.0f, 0.25f}, {1000.0f, 1.0f}}, "Frequency");
 
-struct Case
+struct DescriptionCase
 {
     const ScaleDescription* scale;
     float plain;
@@ -26,7 +26,7 @@ struct Case
 
 TEST(ScaleDescriptionTest, PlainToNormalised)
 {
-    const Case cases[] = {
+    const DescriptionCase cases[] = {
         {&transpose, -30.0f, 0.0f}, {&transpose, -24.0f, 0.0f}, {&transpose, -12.0f, 0.25f},
         {&transpose, 0.0f, 0.5f},   {&transpose, 6.0f, 0.625f}, {&transpose, 24.0f, 1.0f},
         {&transpose, 30.0f, 1.0f},  {&frequency, 50.0f, 0.125f}, {&frequency, 100.0f, 0.25f},
@@ -38,7 +38,7 @@ TEST(ScaleDescriptionTest, PlainToNormalised)
 
 TEST(ScaleDescriptionTest, NormalisedToPlain)
 {
-    const Case cases[] = {
+    const DescriptionCase cases[] = {
         {&transpose, -24.0f, -0.5f}, {&transpose, -24.0f, 0.0f},  {&transpose, -12.0f, 0.25f},
         {&transpose, 6.0f, 0.625f},  {&transpose, 24.0f, 1.0f},   {&transpose, 24.0f, 2.0f},
         {&transpose, -24.0f, nan},   {&frequency, 50.0f, 0.125f}, {&frequency, 550.0f, 0.625f},

@@ -6,13 +6,12 @@
 namespace
 {
 using tavrin::ValidationResult;
-using tavrin::Validation;
 using tavrin::DataBinding::Binding;
 using tavrin::DataBinding::ProviderBase;
 using tavrin::DataBinding::ToggleButtonProvider;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
-struct OnlyFalse final : Validation<bool>
+struct OnlyFalse final : tavrin::Validation<bool>
 {
     ValidationResult<bool> validate(const bool& value) const override
     {

@@ -10,7 +10,7 @@ namespace
 using tavrin::NullValueConverter;
 using tavrin::StaticCastConverter;
 
-constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+constexpr auto floatNan = std::numeric_limits<float>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<float>::infinity();
 
 TEST(StaticCastConverter, FloatToIntTruncatesTowardsZeroAndRefusesWhatNoIntHolds)
@@ -32,7 +32,7 @@ TEST(StaticCastConverter, FloatToIntTruncatesTowardsZeroAndRefusesWhatNoIntHolds
         {3e9f, false, 0},
         {infinity, false, 0},
         {-infinity, false, 0},
-        {nan, false, 0},
+        {floatNan, false, 0},
     };
 
     const StaticCastConverter<float, int> converter;

@@ -16,7 +16,7 @@ namespace
 using Mapping = MelvoraPlugin::Mapping;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
-constexpr int blockSize = 512;
+constexpr int midiBlockSize = 512;
 constexpr int firstMapPoint = 7; // host index of "MapPoint0", after the seven other parameters
 
 juce::MidiBuffer midiOf(std::initializer_list<juce::MidiMessage> messages)
@@ -36,7 +36,7 @@ class MelvoraPluginMidiInputTest : public tavrin::test::MessageThreadFixture
 protected:
     MelvoraPluginMidiInputTest()
     {
-        plugin->prepareToPlay(44100.0, blockSize);
+        plugin->prepareToPlay(44100.0, midiBlockSize);
         runBlock({});
         dispatchPending();
     }
@@ -58,7 +58,7 @@ protected:
 
     std::unique_ptr<MelvoraPlugin> plugin = std::make_unique<MelvoraPlugin>();
     tavrin::melvora::StateModel& model = plugin->getStateModel();
-    juce::AudioBuffer<float> buffer{2, blockSize};
+    juce::AudioBuffer<float> buffer{2, midiBlockSize};
     juce::MidiBuffer midi;
 };
 

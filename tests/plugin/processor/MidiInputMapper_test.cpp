@@ -54,7 +54,7 @@ std::vector<int> heldClasses(const MidiInputMapper& mapper)
     return classes;
 }
 
-std::vector<int> targetsOf(const Mapping& map)
+std::vector<int> mappedTargetsOf(const Mapping& map)
 {
     std::vector<int> targets;
     for (int i = 0; i < 12; ++i)
@@ -186,7 +186,7 @@ TEST(MidiInputMapperNearest, RangeOneWithOnlyCHeldPullsItsNeighboursOnly)
     Mapping map;
     mapper.mapToHeldNotes(map, 0);
 
-    EXPECT_EQ(targetsOf(map), (std::vector<int>{0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+    EXPECT_EQ(mappedTargetsOf(map), (std::vector<int>{0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
 }
 
 TEST(MidiInputMapperNearest, UpperClassWinsATie)
@@ -198,7 +198,7 @@ TEST(MidiInputMapperNearest, UpperClassWinsATie)
     mapper.mapToHeldNotes(map, 0);
 
     // Class 1 is a semitone from both, class 7 five from both: each goes up.
-    EXPECT_EQ(targetsOf(map), (std::vector<int>{0, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(mappedTargetsOf(map), (std::vector<int>{0, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0}));
 }
 
 struct NearestCase
@@ -314,7 +314,7 @@ TEST_P(MappingRoot, IsTheTranspositionRoundedAwayFromZeroPlusTheInputRoot)
     const int c0 = (12 - c.root) % 12;
     expected.setTarget((11 - c.root + 12) % 12, c0);
     expected.setTarget((1 - c.root + 12) % 12, c0);
-    EXPECT_EQ(targetsOf(map), targetsOf(expected));
+    EXPECT_EQ(mappedTargetsOf(map), mappedTargetsOf(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(MidiInputMapper, MappingRoot,
@@ -470,7 +470,7 @@ TEST_F(MidiInputMapperBlocks, RestoredSavedStateIsWrittenAndComesBackAtTheEnd)
         mapper.endMidiMapping(values, map);
     }
     dispatchPending();
-    EXPECT_EQ(targetsOf(map), std::vector<int>(restored.begin(), restored.end()));
+    EXPECT_EQ(mappedTargetsOf(map), std::vector<int>(restored.begin(), restored.end()));
     EXPECT_EQ(outputScale.getValue(), -1);
 }
 

@@ -113,7 +113,7 @@ struct HandBuiltState
 };
 
 // The document's text inside a wrapped block.
-std::string textOf(const juce::MemoryBlock& block)
+std::string documentTextOf(const juce::MemoryBlock& block)
 {
     if (block.getSize() < 9)
         return "(not a wrapped document)";
@@ -171,7 +171,7 @@ TEST_F(StateDocumentTest, ARestoredStateWritesTheSameBytes)
 
     ASSERT_TRUE(state.setState(saved));
 
-    EXPECT_EQ(textOf(state.bytes()), textOf(saved));
+    EXPECT_EQ(documentTextOf(state.bytes()), documentTextOf(saved));
     EXPECT_EQ(state.bytes(), saved);
 }
 
@@ -198,7 +198,7 @@ TEST_F(StateDocumentTest, ARestoreAskedForOnAnotherThreadRunsOnTheMessageThread)
 
     EXPECT_TRUE(restored.get());
     EXPECT_EQ(recorder.onMessageThread, std::optional<bool>(true));
-    EXPECT_EQ(textOf(state.bytes()), textOf(saved));
+    EXPECT_EQ(documentTextOf(state.bytes()), documentTextOf(saved));
 }
 
 TEST_F(StateDocumentTest, ANewerDocumentRestoresWhatThisVersionKnows)
@@ -224,7 +224,7 @@ TEST_F(StateDocumentTest, ANewerDocumentRestoresWhatThisVersionKnows)
     juce::AudioProcessor::copyXmlToBinary(*newer, block);
     ASSERT_TRUE(state.setState(block));
 
-    EXPECT_EQ(textOf(state.bytes()), textOf(saved));
+    EXPECT_EQ(documentTextOf(state.bytes()), documentTextOf(saved));
 }
 
 TEST_F(StateDocumentTest, MissingElementsAndAttributesKeepTheirValues)
@@ -302,7 +302,7 @@ TEST_F(StateDocumentTest, MissingElementsAndAttributesKeepTheirValues)
 
         juce::MemoryBlock expectedBytes;
         juce::AudioProcessor::copyXmlToBinary(*expected, expectedBytes);
-        EXPECT_EQ(textOf(restored.bytes()), textOf(expectedBytes));
+        EXPECT_EQ(documentTextOf(restored.bytes()), documentTextOf(expectedBytes));
     }
 }
 
@@ -366,11 +366,11 @@ TEST_F(StateDocumentTest, EachValueIsTakenOnlyWhenItParsesAndLiesInRange)
         if (c.taken)
         {
             ASSERT_NE(after, before) << "the case must change a value";
-            EXPECT_EQ(textOf(after), textOf(block));
+            EXPECT_EQ(documentTextOf(after), documentTextOf(block));
         }
         else
         {
-            EXPECT_EQ(textOf(after), textOf(before));
+            EXPECT_EQ(documentTextOf(after), documentTextOf(before));
         }
     }
 }
@@ -491,7 +491,7 @@ TEST_F(StateDocumentTest, FuzzedBlocksNeverCrashNorLeaveAValueOutOfRange)
         if (state.setState(block))
         {
             ++accepted;
-            ASSERT_EQ(firstValueOutOfRange(state.model, state.mappingManager.getMapping(), state.mapper), "") << "case " << n << ": " << textOf(block);
+            ASSERT_EQ(firstValueOutOfRange(state.model, state.mappingManager.getMapping(), state.mapper), "") << "case " << n << ": " << documentTextOf(block);
         }
     }
 

@@ -34,17 +34,17 @@ trap 'rm -f "$table"' EXIT
       print object "\t" word[i] "\t" operands
     }' >"$table"
 
-# The instructions of one object.
-instructions_of() {
-  awk -F'\t' -v o="$1" '$1 == o' "$table"
-}
-
-# Instructions of the object (from stdin) that a build for set $1 must not hold.
-later_than() {
-  local set=$1
-  awk -F'\t' -v set="$set" '
+status=0
+# One pass over the table for the object: its instructions that a build for the set must not hold.
+# "check" reports them with their counts and fails when there are any; "engages" only succeeds when
+# there are some.
+judge() {
+  local mode=$1 object=$2 set=$3
+  awk -F'\t' -v mode="$mode" -v object="$object" -v set="$set" -v archive="$archive" '
     function any(pattern) { return $2 ~ pattern }
+    $1 != object { next }
     {
+      own++
       bit_manipulation = any("^(andn|bextr|blsi|blsmsk|blsr|bzhi|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)$")
       ssse3 = any("^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])$")
       sse41 = any("^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblendvb|pblendw|pcmpeqq|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x[bwd][wdq]|pmuldq|pmulld|ptest|round[ps][sd])$")
@@ -62,29 +62,19 @@ later_than() {
       else if (set == "sse3") later = later || ssse3 || sse41 || vex
       else if (set == "sse41") later = later || vex
       else later = later || fma_f16c || avx2 || avx512
-      if (later) print "  " $2 $3
-    }'
+      if (later) offending[$2 $3]++
+    }
+    END {
+      if (mode == "engages") exit length(offending) == 0
+      if (own == 0) { print object ": not found in " archive ", or empty"; exit 1 }
+      if (length(offending) == 0) { print object ": " own " instructions, none beyond " set; exit 0 }
+      print object ": instructions beyond " set ":"
+      for (instruction in offending) printf "%7d   %s\n", offending[instruction], instruction
+      exit 1
+    }' "$table"
 }
-
-status=0
 check() {
-  local object=$1 set=$2
-  local own
-  own=$(instructions_of "$object")
-  if [ -z "$own" ]; then
-    echo "$object: not found in $archive, or empty"
-    status=1
-    return
-  fi
-  local offending
-  offending=$(later_than "$set" <<<"$own" | sort | uniq -c)
-  if [ -n "$offending" ]; then
-    echo "$object: instructions beyond $set:"
-    echo "$offending"
-    status=1
-  else
-    echo "$object: $(wc -l <<<"$own") instructions, none beyond $set"
-  fi
+  judge check "$1" "$2" || status=1
 }
 
 avx_object=""
@@ -128,11 +118,11 @@ fi
 
 # The rules must engage: judged as an SSE4.1 build, the AVX object is full of later instructions,
 # and judged as an SSE2 build, the primitives' SSE3 object holds SSE3 ones.
-if [ -n "$avx_object" ] && [ -z "$(instructions_of "$avx_object" | later_than sse41)" ]; then
+if [ -n "$avx_object" ] && ! judge engages "$avx_object" sse41; then
   echo "$avx_object: no AVX instruction recognised; the classification is broken"
   status=1
 fi
-if $primitives_archive && [ -z "$(instructions_of PrimitivesSse3.cpp.o | later_than sse2)" ]; then
+if $primitives_archive && ! judge engages PrimitivesSse3.cpp.o sse2; then
   echo "PrimitivesSse3.cpp.o: no SSE3 instruction recognised; the classification is broken"
   status=1
 fi
