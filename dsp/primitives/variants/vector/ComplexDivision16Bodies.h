@@ -16,7 +16,7 @@ __m128d scaleFactorForCI16(std::int32_t sf)
 __m128d exactSumsPd(__m128i sums)
 {
     const __m128d v = _mm_cvtepi32_pd(sums);
-    return selectPd(_mm_cmpeq_pd(v, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483648.0), v);
+    return select(_mm_cmpeq_pd(v, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483648.0), v);
 }
 
 struct ComplexNumerators
@@ -52,7 +52,7 @@ __m128i complexQuotients(__m128i d, __m128i y, __m128d factor, int lanes, int& z
 {
     const __m128i zero = _mm_cmpeq_epi32(d, _mm_setzero_si128());
     zeroLanes |= _mm_movemask_ps(_mm_castsi128_ps(zero)) & lanes;
-    const __m128i divisor = selectSi(zero, _mm_set1_epi32(static_cast<int>(0xFFFF0001u)), d);
+    const __m128i divisor = select(zero, _mm_set1_epi32(static_cast<int>(0xFFFF0001u)), d);
     const __m128i den = _mm_madd_epi16(divisor, divisor);
     const __m128d g01 = _mm_div_pd(factor, exactSumsPd(den));
     const __m128d g23 = _mm_div_pd(factor, exactSumsPd(_mm_unpackhi_epi64(den, den)));

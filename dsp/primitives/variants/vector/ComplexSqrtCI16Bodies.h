@@ -35,7 +35,7 @@ __m128i packedPairs(__m128i real, __m128i imag)
 
 __m128i negatedWhere(__m128i mask, __m128i v)
 {
-    return selectInt(mask, _mm_sub_epi32(_mm_setzero_si128(), v), v);
+    return select(mask, _mm_sub_epi32(_mm_setzero_si128(), v), v);
 }
 
 // Four elements without a scale factor. A = |z| rounded to the nearest integer (the truncated
@@ -44,7 +44,7 @@ __m128i negatedWhere(__m128i mask, __m128i v)
 __m128i complexRootsCI16(__m128i pairs)
 {
     __m128i q = _mm_madd_epi16(pairs, pairs);
-    q = selectInt(_mm_srai_epi32(q, 31), _mm_set1_epi32(0x7FFFFFFF), q);
+    q = select(_mm_srai_epi32(q, 31), _mm_set1_epi32(0x7FFFFFFF), q);
     const __m128 v = select(_mm_castsi128_ps(_mm_cmpeq_epi32(q, _mm_setzero_si128())), _mm_set1_ps(0.5f), _mm_cvtepi32_ps(q));
     const __m128 y = _mm_rsqrt_ps(v);
     const __m128 a = _mm_mul_ps(v, y);

@@ -4,16 +4,6 @@
 // back, so a caller's untouched pages stay clean; only the float rescale's results depend on the
 // grouping.
 
-std::uintptr_t byteAddress(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
-bool on16(const void* p)
-{
-    return byteAddress(p) % 16 == 0;
-}
-
 // ---- CI16: exact squares (re re + im im up to 2^31, compared unsigned), rescale in double ----
 
 // Four elements' squared magnitudes, biased by 2^31 so that a signed comparison orders them as
@@ -64,7 +54,7 @@ void storeElements16(std::int16_t* p, __m128i v, std::int32_t elements)
 template <std::size_t elementBytes, class T>
 std::int32_t headBefore16(const T* p, std::int32_t count)
 {
-    const std::uintptr_t address = byteAddress(p);
+    const std::uintptr_t address = addressValue(p);
     if (address % elementBytes != 0)
         return 0;
     const auto head = static_cast<std::int32_t>((16 - address % 16) % 16 / elementBytes);
@@ -186,9 +176,9 @@ void thresholdRescale16(std::int32_t level, const std::int16_t* src, std::int16_
     std::int32_t i = 0;
     for (const std::int32_t head = headBefore16<4>(dst, count); i < head; ++i)
         single(i);
-    if (!on16(dst + 2 * i))
+    if (!alignedTo<16>(dst + 2 * i))
         i = rescaleBlocks16<false, false, false>(src, dst, i, count, r);
-    else if (!on16(src + 2 * i))
+    else if (!alignedTo<16>(src + 2 * i))
         i = rescaleBlocks16<true, false, false>(src, dst, i, count, r);
     else if (src == dst)
         i = rescaleBlocks16<true, true, true>(src, dst, i, count, r);
@@ -294,9 +284,9 @@ void thresholdValue64(const double* src, double* dst, std::int32_t count, const 
     const ComplexValue64 v{_mm_set1_pd(*level * *level), _mm_loadu_pd(value)};
     if (src == dst)
         thresholdValue64InPlace<above>(dst, count, v);
-    else if (!on16(dst))
+    else if (!alignedTo<16>(dst))
         thresholdValue64Blocks<above, false, false>(src, dst, count, v);
-    else if (!on16(src))
+    else if (!alignedTo<16>(src))
         thresholdValue64Blocks<above, true, false>(src, dst, count, v);
     else
         thresholdValue64Blocks<above, true, true>(src, dst, count, v);
@@ -356,7 +346,7 @@ void thresholdRescale64(const double* level, const double* src, double* dst, std
 {
     const ComplexRescale64 r{_mm_set1_pd(*level), _mm_set1_pd(*level * *level), flag != 0};
     std::int32_t i = 0;
-    if (on16(src) && on16(dst))
+    if (alignedTo<16>(src) && alignedTo<16>(dst))
         i = src == dst ? rescaleBlocks64<true, true>(src, dst, count, r) : rescaleBlocks64<true, false>(src, dst, count, r);
     else
         i = rescaleBlocks64<false, false>(src, dst, count, r);
@@ -425,7 +415,7 @@ void thresholdValue32(const float* src, float* dst, std::int32_t count, const fl
         storeComplex32(dst + 2 * i, blend32(spreadLow(selection(squares32(x, x))), replacement, x), elements);
     };
     std::int32_t i = 0;
-    if (byteAddress(dst) % 16 == 8)
+    if (addressValue(dst) % 16 == 8)
         upToTwo(i++, 1);
     for (; count - i >= 4; i += 4)
     {
@@ -534,7 +524,7 @@ void rescaleGroups32(const float* src, float* dst, std::int32_t count, bool alig
             storeComplex32(dst + 2 * i, g.lo, elements);
     };
     std::int32_t i = 0;
-    if (byteAddress(src) % 16 == 8)
+    if (addressValue(src) % 16 == 8)
         small(i++, 1);
     const __m128 all = groupLanes(4);
     if (alignedFours)
@@ -572,8 +562,8 @@ void thresholdRescale32InPlace(const float* level, float* array, std::int32_t co
 {
     const FloatRescale r = floatRescale(level);
     const bool above = flag == 1;
-    const std::int32_t head = byteAddress(array) % 16 == 8 ? 1 : 0;
-    rescaleGroups32(array, array, count, on16(array + 2 * head),
+    const std::int32_t head = addressValue(array) % 16 == 8 ? 1 : 0;
+    rescaleGroups32(array, array, count, alignedTo<16>(array + 2 * head),
                     [&](Group32& g, __m128 lanes) { return thresholdGroupInPlace_CF32(g, lanes, above, r); });
 }
 
@@ -587,8 +577,8 @@ void thresholdRescale32(const float* level, const float* src, float* dst, std::i
         return;
     }
     const FloatRescale r = floatRescale(level);
-    const std::int32_t head = byteAddress(src) % 16 == 8 ? 1 : 0;
-    const bool alignedFours = on16(src + 2 * head) && on16(dst + 2 * head);
+    const std::int32_t head = addressValue(src) % 16 == 8 ? 1 : 0;
+    const bool alignedFours = alignedTo<16>(src + 2 * head) && alignedTo<16>(dst + 2 * head);
     const GroupStep32 step = flag == 1 ? thresholdGroupAbove_CF32 : thresholdGroupBelow_CF32;
     rescaleGroups32(src, dst, count, alignedFours, [&](Group32& g, __m128 lanes) { return step(g, lanes, r); });
 }

@@ -3,11 +3,6 @@
 // the fixed order of their accumulators, one vector each: a real term goes to lane 0, a pair to
 // lanes 0 and 1, a complex term to its (re, im) lanes.
 
-std::uintptr_t addressOf(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 // ---- loads that need no more than the element's own alignment ----
 
 __m128i load128i(const void* p)
@@ -133,7 +128,7 @@ void dotI16I16(const std::int16_t* a, const std::int16_t* b, std::int64_t count,
 {
     ExactSum64 sum;
     std::int64_t singles = 0, i = 0;
-    for (; i < count && addressOf(a + i) % 16 != 0; ++i)
+    for (; i < count && addressValue(a + i) % 16 != 0; ++i)
         singles += short64(a, i) * short64(b, i);
     const auto blocks = [&](auto loadB) {
         for (; count - i >= 16; i += 16)
@@ -142,7 +137,7 @@ void dotI16I16(const std::int16_t* a, const std::int16_t* b, std::int64_t count,
             sum.addPairSums(_mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i + 8)), loadB(b + i + 8)));
         }
     };
-    if (addressOf(b + i) % 16 == 0)
+    if (addressValue(b + i) % 16 == 0)
         blocks([](const std::int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); });
     else
         blocks([](const std::int16_t* p) { return load128i(p); });
@@ -157,7 +152,7 @@ void dotI16I16NoHead(const std::int16_t* a, const std::int16_t* b, std::int64_t 
 {
     ExactSum64 sum;
     std::int64_t i = 0;
-    if (addressOf(a) % 16 == 0 && addressOf(b) % 16 == 0)
+    if (addressValue(a) % 16 == 0 && addressValue(b) % 16 == 0)
         for (; count - i >= 16; i += 16)
         {
             const auto* pa = reinterpret_cast<const __m128i*>(a + i);
@@ -263,7 +258,7 @@ void dotF32CF32toCF64(const float* a, const float* b, std::int64_t count, double
     __m128d A = _mm_setzero_pd(), B = A;
     const auto term = [&](std::int64_t k) { return _mm_mul_pd(floatInBothLanes(a + k), twoFloatsWidened(b + 2 * k)); };
     std::int64_t i = 0;
-    if ((addressOf(a) & 4u) != 0 && count >= 1)
+    if ((addressValue(a) & 4u) != 0 && count >= 1)
         A = _mm_add_pd(A, term(i++));
     for (; count - i >= 4; i += 4)
     {
@@ -348,11 +343,11 @@ void dotF32CF32toCF32(const float* a, const float* b, std::int64_t count, float*
         return _mm_mul_ps(_mm_unpacklo_ps(x, x), _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(b + 2 * k)));
     };
     std::int64_t i = 0;
-    bool twelve = addressOf(b) % 16 == 0;
-    if (addressOf(b) % 16 == 8 && count >= 1)
+    bool twelve = addressValue(b) % 16 == 0;
+    if (addressValue(b) % 16 == 8 && count >= 1)
     {
         A = _mm_add_ps(A, single(i++));
-        twelve = addressOf(a + 1) % 4 == 0;
+        twelve = addressValue(a + 1) % 4 == 0;
     }
     if (twelve)
         for (; count - i >= 12; i += 12)
@@ -394,7 +389,7 @@ void dotCF32CF32toCF32(const float* a, const float* b, std::int64_t count, float
     };
     // One element of a vector, +0 in slot 1.
     const auto single = [](const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); };
-    const bool head = addressOf(a) % 16 != 0 && addressOf(b) % 16 != 0 && (addressOf(a) % 16 == 8 || addressOf(b) % 16 == 8);
+    const bool head = addressValue(a) % 16 != 0 && addressValue(b) % 16 != 0 && (addressValue(a) % 16 == 8 || addressValue(b) % 16 == 8);
     std::int64_t i = 0;
     if (head && count >= 1)
     {
@@ -407,7 +402,7 @@ void dotCF32CF32toCF32(const float* a, const float* b, std::int64_t count, float
         if (i < count)
             add(single(a + 2 * i), single(b + 2 * i));
     };
-    if (head && addressOf(a + 2) % 16 != 0)
+    if (head && addressValue(a + 2) % 16 != 0)
         run(exchanged);
     else
         run(plain);
@@ -457,18 +452,18 @@ void dotF64F64(const double* a, const double* b, std::int64_t count, double* res
     __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
     const auto single = [&](std::int64_t k) { acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(oneDouble(a + k), oneDouble(b + k))); };
     std::int64_t i = 0;
-    if (addressOf(a) % 16 == 0 && addressOf(b) % 16 == 0)
+    if (addressValue(a) % 16 == 0 && addressValue(b) % 16 == 0)
         pairsInBlocks<true, true>(a, b, i, count, 8, acc);
     else
     {
-        const bool pickA = addressOf(b) % 8 != 0 && addressOf(a) % 8 == 0;
+        const bool pickA = addressValue(b) % 8 != 0 && addressValue(a) % 8 == 0;
         const double* p = pickA ? a : b;
         const double* other = pickA ? b : a;
-        if (addressOf(p) % 8 == 0)
+        if (addressValue(p) % 8 == 0)
         {
-            if (addressOf(p) % 16 == 8 && count >= 1)
+            if (addressValue(p) % 16 == 8 && count >= 1)
                 single(i++);
-            if (addressOf(other + i) % 16 == 0)
+            if (addressValue(other + i) % 16 == 0)
                 pairsInBlocks<true, true>(a, b, i, count, 8, acc);
             else if (pickA)
                 pairsInBlocks<true, false>(a, b, i, count, 6, acc);
@@ -490,7 +485,7 @@ void dotF64CF64(const double* a, const double* b, std::int64_t count, double* re
         acc[which] = _mm_add_pd(acc[which], _mm_mul_pd(bothLanes(a + k), _mm_loadu_pd(b + 2 * k)));
     };
     std::int64_t i = 0;
-    if (addressOf(b) % 16 == 0)
+    if (addressValue(b) % 16 == 0)
         for (; count - i >= 4; i += 4)
         {
             add(0, i);
@@ -602,7 +597,7 @@ void dotI16I32Scaled(const std::int16_t* a, const std::int32_t* b, std::int64_t 
     const auto single = [&](std::int64_t k) { A = _mm_add_pd(A, _mm_mul_pd(oneShortWidened(a + k), oneIntWidened(b + k))); };
     const auto pair = [&](std::int64_t k) { return _mm_mul_pd(twoShortsWidened(a + k), twoIntsWidened(b + k)); };
     std::int64_t i = 0;
-    for (; i < count && addressOf(a + i) % 16 != 0; ++i)
+    for (; i < count && addressValue(a + i) % 16 != 0; ++i)
         single(i);
     for (; count - i >= 8; i += 8)
     {

@@ -21,12 +21,6 @@ void writeOne(T* p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
-template <std::size_t alignment, class T>
-bool alignedTo(const T* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p) % alignment == 0;
-}
-
 // Partial vectors: the low 8 or 4 bytes of a register from or to any address (inline: not every
 // build uses them all).
 inline __m128i loadLow8(const void* p)

@@ -36,16 +36,6 @@ void storePacked(float* p, __m128 v)
         _mm_storeu_ps(p, v);
 }
 
-bool isAligned16(const void* p)
-{
-    return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0;
-}
-
-__m128d selectDoubles(__m128d mask, __m128d ifSet, __m128d ifClear)
-{
-    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
-}
-
 // ---- F64 ----
 
 // Head and tail elements.
@@ -68,7 +58,7 @@ __m128d divideExactPairF64(__m128d divisor, __m128d dividend, std::int32_t& indi
     indication |= _mm_movemask_pd(zero);
     const __m128d sign = _mm_set1_pd(-0.0);
     const __m128d dividendSign = _mm_or_pd(_mm_andnot_pd(sign, quotient), _mm_and_pd(sign, dividend));
-    return selectDoubles(zero, dividendSign, quotient);
+    return select(zero, dividendSign, quotient);
 }
 
 // Within 2^+-255 every divisor keeps each product, the product's reciprocal and each partial
@@ -128,7 +118,7 @@ std::int32_t divideF64(const double* divisors, const double* dividends, double* 
         dst[0] = divideOneF64(divisors[0], dividends[0], indication);
         i = 1;
     }
-    if (isAligned16(divisors + i) && isAligned16(dividends + i))
+    if (alignedTo<16>(divisors + i) && alignedTo<16>(dividends + i))
         for (; n - i >= 8; i += 8)
             divideBlock8F64<true>(divisors + i, dividends + i, dst + i, indication);
     else
@@ -152,7 +142,7 @@ __m128d reciprocalPairCF64(__m128d den, std::int32_t& indication)
         return _mm_mul_pd(swapped, _mm_div_pd(_mm_set1_pd(1.0), _mm_mul_pd(den, swapped)));
     const __m128d zero = _mm_cmpeq_pd(den, _mm_setzero_pd());
     indication |= _mm_movemask_pd(zero);
-    return selectDoubles(zero, _mm_set1_pd(__builtin_nan("")), _mm_div_pd(_mm_set1_pd(1.0), den));
+    return select(zero, _mm_set1_pd(__builtin_nan("")), _mm_div_pd(_mm_set1_pd(1.0), den));
 }
 
 template <bool dstAligned, bool sourcesAligned>
@@ -179,9 +169,9 @@ std::int32_t divideCF64(const double* divisors, const double* dividends, double*
     std::int32_t indication = 0;
     const std::int64_t n = count;
     const std::int64_t pairs = n / 2;
-    if (!isAligned16(dst))
+    if (!alignedTo<16>(dst))
         dividePairsCF64<false, false>(divisors, dividends, dst, pairs, indication);
-    else if (isAligned16(divisors) && isAligned16(dividends))
+    else if (alignedTo<16>(divisors) && alignedTo<16>(dividends))
         dividePairsCF64<true, true>(divisors, dividends, dst, pairs, indication);
     else
         dividePairsCF64<true, false>(divisors, dividends, dst, pairs, indication);
@@ -281,9 +271,9 @@ std::int32_t divideCF32(const float* divisors, const float* dividends, float* ds
         i = 1;
     }
     const std::int64_t groups = n - i >= 4 ? (n - i) / 4 : 0;
-    if (!isAligned16(dst + 2 * i))
+    if (!alignedTo<16>(dst + 2 * i))
         divideGroupsCF32<false, false>(divisors + 2 * i, dividends + 2 * i, dst + 2 * i, groups, indication);
-    else if (isAligned16(divisors + 2 * i) && isAligned16(dividends + 2 * i))
+    else if (alignedTo<16>(divisors + 2 * i) && alignedTo<16>(dividends + 2 * i))
         divideGroupsCF32<true, true>(divisors + 2 * i, dividends + 2 * i, dst + 2 * i, groups, indication);
     else
         divideGroupsCF32<true, false>(divisors + 2 * i, dividends + 2 * i, dst + 2 * i, groups, indication);

@@ -12,15 +12,10 @@ __m128i squareLow32(__m128i a)
     return _mm_unpacklo_epi32(evenSquares, oddSquares);
 }
 
-__m128i selectInt(__m128i mask, __m128i ifSet, __m128i ifClear)
-{
-    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
-}
-
 // Signed 32-bit minimum with a constant.
 __m128i atMostInt(__m128i v, std::int32_t cap)
 {
     const __m128i limit = _mm_set1_epi32(cap);
-    return selectInt(_mm_cmpgt_epi32(v, limit), limit, v);
+    return select(_mm_cmpgt_epi32(v, limit), limit, v);
 }
 } // namespace squareRoots

@@ -82,7 +82,7 @@ __m128i roundedRootsUp(__m128i x, const RootPlan& p)
     const __m128i X = _mm_sll_epi32(limited, p.squareShift);
     const __m128i up = _mm_cmpgt_epi32(_mm_sub_epi32(X, squareLow32(r)), r);
     const __m128i beyond = _mm_cmpgt_epi32(x, _mm_set1_epi32(p.largestX));
-    return selectInt(beyond, _mm_set1_epi32(p.cap), atMostInt(_mm_sub_epi32(r, up), p.cap));
+    return select(beyond, _mm_set1_epi32(p.cap), atMostInt(_mm_sub_epi32(r, up), p.cap));
 }
 
 // The rounded scaled roots of four inputs 0 <= x <= 65535.

@@ -302,11 +302,6 @@ std::int64_t lnHeadTo16(const void* address, std::int64_t elementBytes)
     return misalignment == 0 ? 0 : (16 - misalignment) / elementBytes;
 }
 
-std::uintptr_t lnAddress(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 // Head, block range and tail in index order; the block range only for 32 elements or more where
 // the member's alignment allows it.
 template <class In, class Out, bool scaled, LnStash stash>
@@ -328,7 +323,7 @@ int lnRun(const In* src, Out* dst, std::int64_t n, const LnScale& scale, unsigne
 // The AVX build has no float member.
 [[maybe_unused]] int lnF32(const float* src, float* dst, std::int64_t n, void* work)
 {
-    const bool blocks = lnAddress(src) % 16 == lnAddress(dst) % 16 && lnAddress(dst) % 4 == 0;
+    const bool blocks = addressValue(src) % 16 == addressValue(dst) % 16 && addressValue(dst) % 4 == 0;
     return lnRun<float, float, false, LnStash::kInWorkSInDst>(src, dst, n, LnScale{_mm_setzero_ps(), _mm_setzero_ps()}, static_cast<unsigned char*>(work), blocks, lnHeadTo16(dst, 4));
 }
 
@@ -365,7 +360,7 @@ unsigned char* lnPastHeader(void* work)
 int lnI32Scaled(const std::int32_t* src, std::int32_t* dst, std::int64_t n, const float* mult, void* work)
 {
     const LnScale scale = lnScaleWithHeader(*mult, work);
-    const bool blocks = lnAddress(src) % 16 == lnAddress(dst) % 16 && lnAddress(dst) % 4 == 0;
+    const bool blocks = addressValue(src) % 16 == addressValue(dst) % 16 && addressValue(dst) % 4 == 0;
     return lnRun<std::int32_t, std::int32_t, true, LnStash::kInWorkSInDst>(src, dst, n, scale, lnPastHeader(work), blocks, lnHeadTo16(dst, 4));
 }
 
@@ -373,20 +368,20 @@ int lnI32ScaledInPlace(std::int32_t* srcDst, std::int64_t n, const float* mult, 
 {
     const LnScale scale = lnScaleWithHeader(*mult, work);
     return lnRun<std::int32_t, std::int32_t, true, LnStash::kThenSInWork>(srcDst, srcDst, n, scale, lnPastHeader(work),
-                                                                          lnAddress(srcDst) % 4 == 0, lnHeadTo16(srcDst, 4));
+                                                                          addressValue(srcDst) % 4 == 0, lnHeadTo16(srcDst, 4));
 }
 
 int lnI32toI16Scaled(const std::int32_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work)
 {
     const LnScale scale = lnScaleWithHeader(lnScaleOf(scaleFactor), work);
-    return lnRun<std::int32_t, std::int16_t, true, LnStash::sInWorkKInDst>(src, dst, n, scale, lnPastHeader(work), lnAddress(src) % 4 == 0,
+    return lnRun<std::int32_t, std::int16_t, true, LnStash::sInWorkKInDst>(src, dst, n, scale, lnPastHeader(work), addressValue(src) % 4 == 0,
                                                                            lnHeadTo16(src, 4));
 }
 
 int lnI16Scaled(const std::int16_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work)
 {
     const LnScale scale = lnScaleWithHeader(lnScaleOf(scaleFactor), work);
-    const bool blocks = lnAddress(src) % 2 == 0 && lnAddress(dst) % 2 == 0 && lnAddress(src) % 16 == lnAddress(dst) % 16;
+    const bool blocks = addressValue(src) % 2 == 0 && addressValue(dst) % 2 == 0 && addressValue(src) % 16 == addressValue(dst) % 16;
     return lnRun<std::int16_t, std::int16_t, true, LnStash::sInWorkKInDst>(src, dst, n, scale, lnPastHeader(work), blocks, lnHeadTo16(dst, 2));
 }
 
@@ -394,5 +389,5 @@ int lnI16ScaledInPlace(std::int16_t* srcDst, std::int64_t n, std::int32_t scaleF
 {
     const LnScale scale = lnScaleWithHeader(lnScaleOf(scaleFactor), work);
     return lnRun<std::int16_t, std::int16_t, true, LnStash::sThenKInWork>(srcDst, srcDst, n, scale, lnPastHeader(work),
-                                                                          lnAddress(srcDst) % 2 == 0, lnHeadTo16(srcDst, 2));
+                                                                          addressValue(srcDst) % 2 == 0, lnHeadTo16(srcDst, 2));
 }

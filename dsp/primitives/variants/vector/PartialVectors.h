@@ -33,11 +33,6 @@ void storeLow(void* p, __m128i v)
         _mm_storeu_si16(p, v);
 }
 
-std::uintptr_t addressValue(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 // The low `bytes` bytes (2, 4, 8 or 16), for a tail whose width is known only at run time.
 __m128i loadLowBytes(const void* p, std::size_t bytes)
 {

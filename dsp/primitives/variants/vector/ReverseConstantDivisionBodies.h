@@ -77,7 +77,7 @@ std::int32_t divRevConstF32(const float* src, const float* constant, float* dst,
             d.group(1);
         if ((address(d.dst) & 8u) != 0 && left() >= 1)
             d.group(left() >= 2 ? 2 : 1);
-        if (isAligned16(d.src))
+        if (alignedTo<16>(d.src))
             while (left() >= 8)
                 d.block8<true>();
         else
@@ -147,7 +147,7 @@ std::int32_t divRevConstU16(const std::uint16_t* src, std::uint16_t constant, st
         if (++i >= n)
             return indication;
     }
-    if (isAligned16(src + i))
+    if (alignedTo<16>(src + i))
         for (; n - i >= 8; i += 8)
             _mm_store_si128(reinterpret_cast<__m128i*>(dst + i),
                             divideBlock8RevU16(_mm_load_si128(reinterpret_cast<const __m128i*>(src + i)), cs, indication));

@@ -101,7 +101,7 @@ std::int32_t divideI16ByShift(const std::int16_t* divisors, const std::int16_t* 
 __m128i scaledPairInDouble(__m128i d, __m128i y, __m128d factor)
 {
     const __m128d divisor = _mm_cvtepi32_pd(d);
-    const __m128d usable = selectPd(_mm_cmpeq_pd(divisor, _mm_setzero_pd()), _mm_set1_pd(0x1p-100), divisor);
+    const __m128d usable = select(_mm_cmpeq_pd(divisor, _mm_setzero_pd()), _mm_set1_pd(0x1p-100), divisor);
     const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(y), factor), usable);
     const __m128i converted = _mm_cvtpd_epi32(limitPd(q, -32768.0, 32767.0));
     return _mm_packs_epi32(converted, converted);

@@ -134,7 +134,7 @@ std::int16_t quotientI16InDouble(std::int16_t d, std::int16_t y, double power, i
 __m128d quotientPairInDouble(__m128i d, __m128i y, __m128d power)
 {
     const __m128d divisor = _mm_cvtepi32_pd(d);
-    const __m128d scaled = selectPd(_mm_cmpeq_pd(divisor, _mm_setzero_pd()), _mm_set1_pd(0x1p-100), _mm_mul_pd(divisor, power));
+    const __m128d scaled = select(_mm_cmpeq_pd(divisor, _mm_setzero_pd()), _mm_set1_pd(0x1p-100), _mm_mul_pd(divisor, power));
     return limitPd(_mm_div_pd(_mm_cvtepi32_pd(y), scaled), -32768.0, 32767.0);
 }
 

@@ -17,7 +17,7 @@ __m128i scaledQuotientsI32(__m128i divisors, __m128i dividends, __m128d factor, 
     zeroLanes |= _mm_movemask_pd(zero) & lanes;
     // A zero divisor divides by 2^-100 instead: any nonzero y F (at least 2^-64) goes far beyond the
     // limits with its sign, and 0 stays 0, without touching the other lane.
-    const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(dividends), factor), selectPd(zero, _mm_set1_pd(0x1p-100), d));
+    const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(dividends), factor), select(zero, _mm_set1_pd(0x1p-100), d));
     return _mm_cvtpd_epi32(limitPd(q, -2147483648.0, 2147483647.0));
 }
 
@@ -83,7 +83,7 @@ __m128i blockQuotientsI32ByI16(__m128i divisors, __m128i dividends, __m128d fact
     const __m128i d = widenLowI16(divisors);
     const __m128i zero = _mm_cmpeq_epi32(d, _mm_setzero_si128());
     zeroLanes |= _mm_movemask_ps(_mm_castsi128_ps(zero));
-    const __m128i usable = selectSi(zero, _mm_set1_epi32(1), d);
+    const __m128i usable = select(zero, _mm_set1_epi32(1), d);
     const __m128d d01 = _mm_cvtepi32_pd(usable);
     const __m128d d23 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(usable, usable));
     const __m128d r = _mm_div_pd(factor, _mm_mul_pd(d01, d23));
@@ -97,7 +97,7 @@ __m128i blockQuotientsI32ByI16(__m128i divisors, __m128i dividends, __m128d fact
     const __m128i q = convertFourPd(q01, q23);
     const __m128i positive = _mm_and_si128(zero, _mm_cmpgt_epi32(dividends, _mm_setzero_si128()));
     const __m128i negative = _mm_and_si128(zero, _mm_cmplt_epi32(dividends, _mm_setzero_si128()));
-    const __m128i patched = selectSi(positive, _mm_set1_epi32(32767), selectSi(negative, _mm_set1_epi32(-32768), q));
+    const __m128i patched = select(positive, _mm_set1_epi32(32767), select(negative, _mm_set1_epi32(-32768), q));
     return _mm_packs_epi32(patched, patched);
 }
 

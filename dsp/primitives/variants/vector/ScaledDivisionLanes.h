@@ -28,16 +28,6 @@ bool addressBitsSet(const void* p, std::uintptr_t bits)
     return (reinterpret_cast<std::uintptr_t>(p) & bits) != 0;
 }
 
-__m128d selectPd(__m128d mask, __m128d ifSet, __m128d ifClear)
-{
-    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
-}
-
-__m128i selectSi(__m128i mask, __m128i ifSet, __m128i ifClear)
-{
-    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
-}
-
 // Minimum with the upper bound first, then maximum with the lower one.
 __m128d limitPd(__m128d q, double lowest, double highest)
 {

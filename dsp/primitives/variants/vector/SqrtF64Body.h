@@ -34,11 +34,6 @@ void rootBlocksF64(const double* src, double* dst, std::int32_t count, std::int3
     }
 }
 
-bool alignedTo16(const void* p)
-{
-    return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0;
-}
-
 std::int32_t sqrtF64(const double* src, double* dst, std::int32_t n)
 {
     const unsigned entry = _mm_getcsr();
@@ -50,9 +45,9 @@ std::int32_t sqrtF64(const double* src, double* dst, std::int32_t n)
         ++dst;
         --n;
     }
-    if (!alignedTo16(dst))
+    if (!alignedTo<16>(dst))
         rootBlocksF64<false, false>(src, dst, n, negatives);
-    else if (!alignedTo16(src))
+    else if (!alignedTo<16>(src))
         rootBlocksF64<false, true>(src, dst, n, negatives);
     else
         rootBlocksF64<true, true>(src, dst, n, negatives);

@@ -1,6 +1,6 @@
 // Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))), S = sum of x, Q = sum of x^2,
 // for the SSE4.1 and SSE3 builds. Included inside a build's anonymous namespace after
-// FillExtremeLanes.h. Doubles sum in a fixed order, which fixes the rounding of S and Q; 16-bit
+// FillExtremeLanes.h and SumBodies.h (the scale factor's power of two). Doubles sum in a fixed order, which fixes the rounding of S and Q; 16-bit
 // sums are exact integers.
 
 namespace fillExtreme
@@ -127,18 +127,6 @@ struct ShortSums
     }
 };
 
-// 2^-sf written straight into a double's exponent field, 1023 - sf held to 0 .. 2047: sf >= 1023
-// gives +0, sf <= -1024 gives +infinity.
-double powerOfTwoDown(std::int32_t sf)
-{
-    std::int64_t exponent = 1023 - std::int64_t{sf};
-    exponent = exponent < 0 ? 0 : exponent > 2047 ? 2047 : exponent;
-    const std::uint64_t bits = static_cast<std::uint64_t>(exponent) << 52;
-    double multiplier;
-    std::memcpy(&multiplier, &bits, sizeof multiplier);
-    return multiplier;
-}
-
 void standardDeviationI16(const std::int16_t* src, std::int32_t n, std::int32_t* out, std::int32_t sf)
 {
     std::int64_t s = 0, q = 0;
@@ -193,7 +181,8 @@ void standardDeviationI16(const std::int16_t* src, std::int32_t n, std::int32_t*
         addOne();
     s += sums.takeSum();
     q += sums.squareTotal();
-    const double scaled = deviationOf(static_cast<double>(s), static_cast<double>(q), static_cast<double>(n)) * powerOfTwoDown(sf);
+    // 2^-sf is +0 from sf = 1023 on and +inf from sf = -1024 down.
+    const double scaled = deviationOf(static_cast<double>(s), static_cast<double>(q), static_cast<double>(n)) * _mm_cvtsd_f64(scaleFactorPower(sf));
     // Also a NaN (0 times infinity) becomes the cap; the conversion rounds in the caller's mode.
     const double capped = scaled <= 2147483647.0 ? scaled : 2147483647.0;
     *out = _mm_cvtsd_si32(_mm_set_sd(capped));

@@ -4,16 +4,6 @@
 
 #include "dsp/primitives/variants/vector/PartialVectors.h"
 
-__m128i select(__m128i mask, __m128i ifSet, __m128i ifClear)
-{
-    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
-}
-
-__m128d select(__m128d mask, __m128d ifSet, __m128d ifClear)
-{
-    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
-}
-
 // Registers of every element type through the same loads and stores: __m128 for floats, __m128d
 // for doubles, __m128i for integers.
 template <class T>
