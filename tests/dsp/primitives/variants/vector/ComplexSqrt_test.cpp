@@ -204,9 +204,15 @@ TEST_P(ComplexSqrtF64, NegativeZeroImaginaryPartCountsAsNonNegative)
 
 TEST_P(ComplexSqrtF32, NegativeZeroImaginaryPartFollowsTheBuildsSignTest)
 {
+    // The float roots start from the reciprocal square-root estimate, whose last bits differ between
+    // processors: the sign is exact, the size within the worked values' tolerance.
     const bool signBits = GetParam().build == Build::sse3;
-    EXPECT_EQ(rootOfOne(kernel(), -4.0f, -0.0f, false).imag(), signBits ? -2.0f : 2.0f);
-    EXPECT_EQ(rootOfOne(kernel(), -4.0f, -0.0f, true).imag(), 2.0f) << "the peeled element compares";
+    const float inBlock = rootOfOne(kernel(), -4.0f, -0.0f, false).imag();
+    const float peeled = rootOfOne(kernel(), -4.0f, -0.0f, true).imag();
+    EXPECT_EQ(std::signbit(inBlock), signBits);
+    EXPECT_NEAR(std::fabs(inBlock), 2.0f, 4 * toleranceOf<float>());
+    EXPECT_FALSE(std::signbit(peeled)) << "the peeled element compares";
+    EXPECT_NEAR(peeled, 2.0f, 4 * toleranceOf<float>());
     const std::complex<float> minusZeroReal = rootOfOne(kernel(), -0.0f, 4.0f, false);
     EXPECT_NEAR(minusZeroReal.real(), std::sqrt(2.0f), 1e-6f);
     EXPECT_NEAR(minusZeroReal.imag(), std::sqrt(2.0f), 1e-6f);
