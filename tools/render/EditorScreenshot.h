@@ -24,11 +24,11 @@ inline constexpr int lastView = 3;
 bool selectView(juce::AudioPluginInstance& plugin, int view, juce::String& error);
 
 // Sets each parameter (name, number in its own units) as setParameterFromText does, hands the values
-// to the prepared plug-in with blocks of silence, and then puts `view` into the state when there is
-// one. A state read before the plug-in has taken a value in would bring the old value back, so the
-// state's round trip is repeated, the values set again, until every one comes through it. False with
-// `error` set on a refused parameter, a refused state or when `timeoutMs` runs out.
-// The plug-in is prepared at `sampleRate` and `blockSize` for the blocks and released afterwards.
+// to the plug-in with blocks of silence (prepared at `sampleRate` and `blockSize` for them, released
+// afterwards), and then puts `view` into the state when there is one. A state read before the
+// plug-in has taken a value in would bring the old value back, so the state's round trip is
+// repeated, the values set again, until every one comes through it. False with `error` set on a
+// refused parameter, a refused state or when `timeoutMs` runs out.
 bool setParametersAndView(juce::AudioPluginInstance& plugin,
                           const std::vector<std::pair<juce::String, juce::String>>& parameters,
                           std::optional<int> view, double sampleRate, int blockSize, int timeoutMs,
