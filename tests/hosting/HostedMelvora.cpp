@@ -2,6 +2,8 @@
 
 #include "tools/host/MessageLoop.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -43,6 +45,17 @@ bool dispatchUntil(const std::function<bool()>& done)
         melvora::host::runMessageLoop(5);
     }
     return true;
+}
+
+Steinberg::Vst::IComponent* vst3ComponentOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void* component = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return static_cast<Steinberg::Vst::IComponent*>(visitor.component);
 }
 
 juce::File melvoraBundle()

@@ -11,6 +11,11 @@
 #include <functional>
 #include <memory>
 
+namespace Steinberg::Vst
+{
+class IComponent;
+}
+
 namespace melvora::test
 {
 // Generous for a sanitized build on a loaded machine; only a failing test waits this long.
@@ -46,6 +51,10 @@ bool dispatchUntil(const std::function<bool()>& done);
 // The description the module declares, read once.
 const juce::PluginDescription& melvoraDescription();
 juce::File melvoraBundle();
+
+// The module's own component behind a hosted instance, for what JUCE's hosting does not pass on (a
+// DAW's direct calls, the unit information). Null for an instance that is not a VST3 one.
+Steinberg::Vst::IComponent* vst3ComponentOf(juce::AudioPluginInstance& instance);
 
 // Two different voice-like melodies (left and right) with a little noise: a signal that the engine
 // tracks and whose every sample differs from its neighbours, so a misalignment cannot hide.

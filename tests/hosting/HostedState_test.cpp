@@ -125,6 +125,33 @@ TEST_F(HostedMelvoraState, AScreenshotsViewGoesIntoTheStateAndLeavesTheRest)
     }
 }
 
+// melvora-render --param ... --view: the values given reach the state the editor opens in, whatever
+// the view, and the view with them (reading the state for the view must not bring the old values back).
+TEST_F(HostedMelvoraState, TheParametersGivenWithAScreenshotsViewComeThroughItsState)
+{
+    const std::vector<std::pair<juce::String, juce::String>> given{
+        {"PitchCorrect", "80"}, {"Transpose", "5"}, {"MapPoint2", "7"}, {"MapPoint3", "9"}};
+    for (const int view : {render::firstView, 1, 2, render::lastView})
+    {
+        SCOPED_TRACE(view);
+        juce::String error;
+        auto instance = host::createVst3Instance(melvoraDescription(), 44100.0, 512, error);
+        ASSERT_NE(instance, nullptr) << error;
+        ASSERT_TRUE(render::setParametersAndView(*instance, given, view, 44100.0, 512, 20000, error)) << error;
+
+        const auto document = documentOf(*instance);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(savedValue(*document, "SelectedView"), juce::String(view));
+        for (const auto& [name, value] : given)
+        {
+            EXPECT_DOUBLE_EQ(savedValue(*document, name).getDoubleValue(), value.getDoubleValue()) << name;
+            auto* parameter = host::findParameter(*instance, name);
+            ASSERT_NE(parameter, nullptr) << name;
+            EXPECT_DOUBLE_EQ(parameter->getCurrentValueAsText().getDoubleValue(), value.getDoubleValue()) << name;
+        }
+    }
+}
+
 TEST_F(HostedMelvoraState, ABlockFromElsewhereChangesNothing)
 {
     const auto defaults = documentOf(*plugin);
