@@ -1,6 +1,7 @@
 #include "tests/hosting/aax/InstanceHost.h"
 
 #include "hosts/aax/acf/HostIdentifiers.h"
+#include "hosts/aax/effect/AAX_IACFEffectParameters.h"
 
 #include <memory>
 
@@ -256,6 +257,14 @@ TestInstanceHost::TestInstanceHost(const InstanceHostOptions& options)
         AnswerWith(transports[i], mTransport.Get());
     if (options.factory)
         AnswerWith(id::componentFactory, mFactory.Get());
+}
+
+TestGuiHost::TestGuiHost(TestInstanceHost& instance, IACFUnknown* effectParameters)
+{
+    AnswerWith(id::controller1, &instance.Controller());
+    AnswerWith(id::transport1, &instance.Transport());
+    if (effectParameters != nullptr)
+        AnswerWith(aax_effect_id::effectParameters, effectParameters);
 }
 
 } // namespace aax_test_host

@@ -217,4 +217,12 @@ private:
     HostRef<TestComponentFactory> mFactory;
 };
 
+// The unknown that a GUI object attaches to: the instance's controller and transport, and the
+// effect-parameters object the host hands out (null: the host refuses it).
+class TestGuiHost final : public HostObject<IACFUnknown>
+{
+public:
+    TestGuiHost(TestInstanceHost& instance, IACFUnknown* effectParameters);
+};
+
 } // namespace aax_test_host

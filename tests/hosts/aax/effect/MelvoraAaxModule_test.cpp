@@ -23,6 +23,19 @@ namespace
 {
 using namespace aax_test_host;
 
+// Every effect object starts JUCE in the module, which connects to the display, and the last one
+// to go closes that connection. On a server with no other client (Xvfb, no window manager) that
+// close makes the server reset, and a connection tried while it resets is refused: the editor test
+// used to fail so when it came after other tests on a loaded machine. A connection of the test's
+// own, open from the start of the process, keeps the server from ever losing its last client.
+class HeldDisplay final : public testing::Environment
+{
+public:
+    void SetUp() override { tavrin::test::prepareDisplay(); }
+};
+
+[[maybe_unused]] const auto* const heldDisplay = testing::AddGlobalTestEnvironment(new HeldDisplay);
+
 constexpr std::uint32_t controlsChunk = AAX_CEffectParameters::controlsChunkId;
 constexpr std::uint32_t stateChunk = melvora_aax_description::stateChunkId;
 
@@ -191,23 +204,12 @@ TEST_F(MelvoraAaxWithVst3, PlaysTheSameAudioAsTheVst3Module)
     EXPECT_GT(energy, 1.0f) << "the effect must have produced sound";
 }
 
-// A host that hands the GUI object the instance's controller and its effect-parameters object.
-class GuiHost final : public HostObject<IACFUnknown>
-{
-public:
-    GuiHost(TestInstanceHost& instance, IACFUnknown* effectParameters)
-    {
-        AnswerWith(aax_host_id::controller1, &instance.Controller());
-        AnswerWith(aax_effect_id::effectParameters, effectParameters);
-    }
-};
-
 TEST_F(MelvoraAax, TheGuiOpensSizesAndClosesTheEditorInTheHostsView)
 {
     ASSERT_TRUE(tavrin::test::prepareDisplay());
     {
         AaxMelvoraInstance instance;
-        auto guiHost = MakeHostObject<GuiHost>(instance.host(), instance.unknown());
+        auto guiHost = MakeHostObject<TestGuiHost>(instance.host(), instance.unknown());
         IACFUnknown* created = aaxEffectDescriptor().Creator(aaxCreatorEffectGUI)();
         void* answer = nullptr;
         ASSERT_EQ(created->QueryInterface(aax_effect_id::effectGui, &answer), 0);
