@@ -4,6 +4,7 @@
 #include "hosts/aax/effect/AAX_IACFEffectParameters.h"
 
 #include <memory>
+#include <utility>
 
 namespace aax_test_host
 {
@@ -126,6 +127,12 @@ std::vector<AutomationCall> TestAutomation::Calls() const
 {
     std::lock_guard lock(mLock);
     return mCalls;
+}
+
+std::vector<AutomationCall> TestAutomation::TakeCalls()
+{
+    std::lock_guard lock(mLock);
+    return std::exchange(mCalls, {});
 }
 
 std::vector<std::string> TestAutomation::Registered() const

@@ -105,6 +105,8 @@ public:
     // requested values back to the effect from here).
     void OnRequest(std::function<void(const std::string&, double)> commit);
     std::vector<AutomationCall> Calls() const;
+    // The calls so far, forgotten here (a long run would otherwise keep them all).
+    std::vector<AutomationCall> TakeCalls();
     std::vector<std::string> Registered() const;
 
 private:

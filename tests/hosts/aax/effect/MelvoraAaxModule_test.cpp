@@ -10,12 +10,11 @@
 #include "tests/framework/ui/DesktopFixture.h"
 #include "tests/hosting/HostedMelvora.h"
 #include "tests/hosting/StateChunks.h"
+#include "tests/hosts/aax/effect/AaxMelvoraChecks.h"
 #include "tests/hosts/aax/effect/AaxMelvoraInstance.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace melvora::test
 {
@@ -46,19 +45,6 @@ double current(const AaxMelvoraInstance& instance, const char* id)
     return value;
 }
 
-// Polls, in short slices, until `done` holds; false after a time-out that only a failing test reaches.
-bool waitFor(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // The document as JUCE writes it out again, so that two documents compare by content.
 std::string normalised(const std::string& text)
 {
@@ -71,12 +57,6 @@ juce::String valueIn(const std::string& document, const char* element)
     const auto xml = juce::parseXML(document);
     const auto* child = xml != nullptr ? xml->getChildByName(element) : nullptr;
     return child != nullptr ? child->getStringAttribute("currentValue") : juce::String();
-}
-
-std::string documentOf(const std::vector<unsigned char>& stateChunkData)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(stateChunkData.data(), static_cast<int>(stateChunkData.size()));
-    return xml != nullptr ? xml->toString().toStdString() : std::string();
 }
 
 class MelvoraAax : public testing::Test
