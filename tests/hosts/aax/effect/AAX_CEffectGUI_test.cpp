@@ -47,26 +47,7 @@ private:
     std::vector<std::string> log;
 };
 
-class HeldGui
-{
-public:
-    HeldGui() : gui(new RecordingGui)
-    {
-        void* answer = nullptr;
-        gui->QueryInterface(aax_effect_id::effectGui, &answer);
-        interface = static_cast<AAX_IACFEffectGUI*>(answer);
-    }
-    ~HeldGui() { interface->Release(); }
-    HeldGui(const HeldGui&) = delete;
-    HeldGui& operator=(const HeldGui&) = delete;
-
-    RecordingGui* operator->() const noexcept { return gui; }
-    AAX_IACFEffectGUI* host() const noexcept { return interface; }
-
-private:
-    RecordingGui* gui;
-    AAX_IACFEffectGUI* interface = nullptr;
-};
+using HeldGui = HeldObject<RecordingGui, AAX_IACFEffectGUI, aax_effect_id::effectGui>;
 
 // References held on a component object, found without changing them.
 std::uint32_t referencesOf(IACFUnknown* object)
