@@ -15,18 +15,17 @@
 
 #include <gtest/gtest.h>
 
-
 namespace melvora::test
 {
 namespace
 {
 using namespace aax_test_host;
 
-// Every effect object starts JUCE in the module, which connects to the display, and the last one
-// to go closes that connection. On a server with no other client (Xvfb, no window manager) that
-// close makes the server reset, and a connection tried while it resets is refused: the editor test
-// used to fail so when it came after other tests on a loaded machine. A connection of the test's
-// own, open from the start of the process, keeps the server from ever losing its last client.
+// JUCE in the module, started with the first effect object, connects to the display, and shut down
+// with the last, closes that connection. On a server with no other client (Xvfb, no window manager) that
+// close makes the server reset, and a connection tried while it resets is refused (on a loaded
+// machine, now and then, the editor test's after two other tests). A connection of the test's own,
+// open from the start of the process, keeps the server from ever losing its last client.
 class HeldDisplay final : public testing::Environment
 {
 public:
