@@ -1,8 +1,10 @@
 #include "tests/hosting/aax/InstanceHost.h"
 
 #include "hosts/aax/acf/HostIdentifiers.h"
+#include "hosts/aax/effect/AAX_IACFEffectParameters.h"
 
 #include <memory>
+#include <utility>
 
 namespace aax_test_host
 {
@@ -125,6 +127,12 @@ std::vector<AutomationCall> TestAutomation::Calls() const
 {
     std::lock_guard lock(mLock);
     return mCalls;
+}
+
+std::vector<AutomationCall> TestAutomation::TakeCalls()
+{
+    std::lock_guard lock(mLock);
+    return std::exchange(mCalls, {});
 }
 
 std::vector<std::string> TestAutomation::Registered() const
@@ -256,6 +264,14 @@ TestInstanceHost::TestInstanceHost(const InstanceHostOptions& options)
         AnswerWith(transports[i], mTransport.Get());
     if (options.factory)
         AnswerWith(id::componentFactory, mFactory.Get());
+}
+
+TestGuiHost::TestGuiHost(TestInstanceHost& instance, IACFUnknown* effectParameters)
+{
+    AnswerWith(id::controller1, &instance.Controller());
+    AnswerWith(id::transport1, &instance.Transport());
+    if (effectParameters != nullptr)
+        AnswerWith(aax_effect_id::effectParameters, effectParameters);
 }
 
 } // namespace aax_test_host

@@ -105,6 +105,8 @@ public:
     // requested values back to the effect from here).
     void OnRequest(std::function<void(const std::string&, double)> commit);
     std::vector<AutomationCall> Calls() const;
+    // The calls so far, forgotten here (a long run would otherwise keep them all).
+    std::vector<AutomationCall> TakeCalls();
     std::vector<std::string> Registered() const;
 
 private:
@@ -215,6 +217,14 @@ private:
     HostRef<TestTransport> mTransport;
     HostRef<TestPageTableService> mPageTableService;
     HostRef<TestComponentFactory> mFactory;
+};
+
+// The unknown that a GUI object attaches to: the instance's controller and transport, and the
+// effect-parameters object the host hands out (null: the host refuses it).
+class TestGuiHost final : public HostObject<IACFUnknown>
+{
+public:
+    TestGuiHost(TestInstanceHost& instance, IACFUnknown* effectParameters);
 };
 
 } // namespace aax_test_host

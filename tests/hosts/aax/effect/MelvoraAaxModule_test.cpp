@@ -10,18 +10,29 @@
 #include "tests/framework/ui/DesktopFixture.h"
 #include "tests/hosting/HostedMelvora.h"
 #include "tests/hosting/StateChunks.h"
+#include "tests/hosts/aax/effect/AaxMelvoraChecks.h"
 #include "tests/hosts/aax/effect/AaxMelvoraInstance.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace melvora::test
 {
 namespace
 {
 using namespace aax_test_host;
+
+// JUCE in the module, started with the first effect object, connects to the display, and shut down
+// with the last, closes that connection. On a server with no other client (Xvfb, no window manager) that
+// close makes the server reset, and a connection tried while it resets is refused (on a loaded
+// machine, now and then, the editor test's after two other tests). A connection of the test's own,
+// open from the start of the process, keeps the server from ever losing its last client.
+class HeldDisplay final : public testing::Environment
+{
+public:
+    void SetUp() override { tavrin::test::prepareDisplay(); }
+};
+
+[[maybe_unused]] const auto* const heldDisplay = testing::AddGlobalTestEnvironment(new HeldDisplay);
 
 constexpr std::uint32_t controlsChunk = AAX_CEffectParameters::controlsChunkId;
 constexpr std::uint32_t stateChunk = melvora_aax_description::stateChunkId;
@@ -31,19 +42,6 @@ double current(const AaxMelvoraInstance& instance, const char* id)
     double value = -1.0;
     EXPECT_EQ(instance.effect().CurrentNormalizedValue(id, &value), 0) << id;
     return value;
-}
-
-// Polls, in short slices, until `done` holds; false after a time-out that only a failing test reaches.
-bool waitFor(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // The document as JUCE writes it out again, so that two documents compare by content.
@@ -58,12 +56,6 @@ juce::String valueIn(const std::string& document, const char* element)
     const auto xml = juce::parseXML(document);
     const auto* child = xml != nullptr ? xml->getChildByName(element) : nullptr;
     return child != nullptr ? child->getStringAttribute("currentValue") : juce::String();
-}
-
-std::string documentOf(const std::vector<unsigned char>& stateChunkData)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(stateChunkData.data(), static_cast<int>(stateChunkData.size()));
-    return xml != nullptr ? xml->toString().toStdString() : std::string();
 }
 
 class MelvoraAax : public testing::Test
@@ -191,23 +183,12 @@ TEST_F(MelvoraAaxWithVst3, PlaysTheSameAudioAsTheVst3Module)
     EXPECT_GT(energy, 1.0f) << "the effect must have produced sound";
 }
 
-// A host that hands the GUI object the instance's controller and its effect-parameters object.
-class GuiHost final : public HostObject<IACFUnknown>
-{
-public:
-    GuiHost(TestInstanceHost& instance, IACFUnknown* effectParameters)
-    {
-        AnswerWith(aax_host_id::controller1, &instance.Controller());
-        AnswerWith(aax_effect_id::effectParameters, effectParameters);
-    }
-};
-
 TEST_F(MelvoraAax, TheGuiOpensSizesAndClosesTheEditorInTheHostsView)
 {
     ASSERT_TRUE(tavrin::test::prepareDisplay());
     {
         AaxMelvoraInstance instance;
-        auto guiHost = MakeHostObject<GuiHost>(instance.host(), instance.unknown());
+        auto guiHost = MakeHostObject<TestGuiHost>(instance.host(), instance.unknown());
         IACFUnknown* created = aaxEffectDescriptor().Creator(aaxCreatorEffectGUI)();
         void* answer = nullptr;
         ASSERT_EQ(created->QueryInterface(aax_effect_id::effectGui, &answer), 0);
