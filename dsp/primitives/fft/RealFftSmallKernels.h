@@ -443,6 +443,21 @@ void smallRealForward16(const float* x, float* dst, float scale)
     std::memcpy(dst, out, sizeof(out));
 }
 
+// The outputs u + p, v - i q, u - p and v + i q of a forward four-point butterfly, the last two as
+// their conjugates, which the packed spectrum holds in their stead: each as (re, im) at its place.
+[[gnu::always_inline]] inline void forwardButterflyBins(SmallCx u, SmallCx v, SmallCx p, SmallCx q, float* sum, float* turnedSum,
+                                                        float* conjugateDifference, float* conjugateTurnedDifference)
+{
+    sum[0] = u.re + p.re;
+    sum[1] = u.im + p.im;
+    turnedSum[0] = v.re + q.im;
+    turnedSum[1] = v.im - q.re;
+    conjugateDifference[0] = u.re - p.re;
+    conjugateDifference[1] = p.im - u.im;
+    conjugateTurnedDifference[0] = v.re - q.im;
+    conjugateTurnedDifference[1] = 0.0f - (v.im + q.re);
+}
+
 // Eight columns of four. The even bins are the 16-point real DFT of a_n = x_n + x_(n+16). The odd
 // bins come from output 1 of every column r, d_r - i d_(r+8) with d_n = x_n - x_(n+16), turned by
 // e^(-2 pi i r/32); the eight-point DFT across the columns gives X_(1 + 4 k), which holds the odd
@@ -508,22 +523,10 @@ void smallRealForward32(const float* x, float* dst, float scale)
     const SmallCx pOdd{r1.re + r3.re, r1.im + r3.im};
     const SmallCx qOdd{r1.re - r3.re, r1.im - r3.im};
 
-    out[2] = u.re + p.re; // X1
-    out[3] = u.im + p.im;
-    out[30] = u.re - p.re; // X15 = conj X17
-    out[31] = p.im - u.im;
-    out[18] = v.re + q.im; // X9
-    out[19] = v.im - q.re;
-    out[14] = v.re - q.im; // X7 = conj X25
-    out[15] = 0.0f - (v.im + q.re);
-    out[10] = uOdd.re + pOdd.re; // X5
-    out[11] = uOdd.im + pOdd.im;
-    out[22] = uOdd.re - pOdd.re; // X11 = conj X21
-    out[23] = pOdd.im - uOdd.im;
-    out[26] = vOdd.re + qOdd.im; // X13
-    out[27] = vOdd.im - qOdd.re;
-    out[6] = vOdd.re - qOdd.im; // X3 = conj X29
-    out[7] = 0.0f - (vOdd.im + qOdd.re);
+    // T_0 .. T_7 = X_1, X_5, .., X_29: the even ones from the sums' butterfly, the odd ones from the
+    // differences'.
+    forwardButterflyBins(u, v, p, q, out + 2, out + 18, out + 30, out + 14);
+    forwardButterflyBins(uOdd, vOdd, pOdd, qOdd, out + 10, out + 26, out + 22, out + 6);
     std::memcpy(dst, out, sizeof(out));
 }
 
