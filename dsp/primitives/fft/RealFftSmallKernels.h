@@ -408,39 +408,37 @@ void smallRealForward16(const float* x, float* dst, float scale)
     const float a37 = a[3] + a[7];
     const float bigD = a04 + a26;
     const float bigE = a15 + a37;
-    float out[16];
-    out[0] = bigD + bigE;
-    out[1] = bigD - bigE;
-    out[8] = a04 - a26;
-    out[9] = a37 - a15;
+    dst[0] = bigD + bigE;
+    dst[1] = bigD - bigE;
+    dst[8] = a04 - a26;
+    dst[9] = a37 - a15;
 
     const float a0m4 = a[0] - a[4];
     const float a2m6 = a[2] - a[6];
     const float pq = p + q;
     const float qp = q - p;
-    out[4] = a0m4 + pq;
-    out[5] = qp - a2m6;
-    out[12] = a0m4 - pq;
-    out[13] = qp + a2m6;
+    dst[4] = a0m4 + pq;
+    dst[5] = qp - a2m6;
+    dst[12] = a0m4 - pq;
+    dst[13] = qp + a2m6;
 
     const float dPlus = d[0] + o;
     const float dMinus = d[0] - o;
     const float gf = g + f;
     const float mh = m + h;
     const float ij = i + j;
-    out[2] = dPlus + gf;
-    out[3] = mh + ij;
-    out[14] = dPlus - gf;
-    out[15] = ij - mh;
+    dst[2] = dPlus + gf;
+    dst[3] = mh + ij;
+    dst[14] = dPlus - gf;
+    dst[15] = ij - mh;
 
     const float iMinusJ = i - j;
     const float fg = f - g;
     const float mMinusH = m - h;
-    out[6] = dMinus - iMinusJ;
-    out[7] = fg - mMinusH;
-    out[10] = dMinus + iMinusJ;
-    out[11] = fg + mMinusH;
-    std::memcpy(dst, out, sizeof(out));
+    dst[6] = dMinus - iMinusJ;
+    dst[7] = fg - mMinusH;
+    dst[10] = dMinus + iMinusJ;
+    dst[11] = fg + mMinusH;
 }
 
 // The outputs u + p, v - i q, u - p and v + i q of a forward four-point butterfly, the last two as
@@ -654,12 +652,11 @@ template <int N>
     }
 }
 
+// The first layer holds every input, so the samples may go straight to dst, even in place.
 template <int N, bool Scaled>
 void smallRealInverse(const float* src, float* dst, float scale)
 {
-    float x[N];
-    inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), x, 1);
-    std::memcpy(dst, x, sizeof(x));
+    inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), dst, 1);
 }
 
 // The rows of a build's small-kernel table, forward half then inverse half, each half: real
