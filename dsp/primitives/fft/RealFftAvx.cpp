@@ -22,6 +22,7 @@ namespace avxFft
 namespace
 {
 #include "dsp/primitives/fft/FftAvxLanes.h"
+#include "dsp/primitives/fft/FftSseLanes.h" // the small kernels of 4 and 8 values
 using L = FftAvxLanes;
 
 struct B
@@ -196,7 +197,7 @@ void firstTwoPasses(const float* src, const float* window, float* area, std::siz
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto smallKernels = smallKernelRows<7>();
+constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesAvx.h"
 #include "dsp/primitives/fft/RealFftEntries.h"

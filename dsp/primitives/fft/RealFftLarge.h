@@ -148,7 +148,7 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
                 if (radices[s] == 4)
                     radixPass<4, S, false>(work, rows * f, l, t, nullptr);
                 else
-                    radixPass<8, S, false>(work, rows * f, l, t, nullptr);
+                    radixPass<8, S, false, crossRootHalf>(work, rows * f, l, t, nullptr);
                 t += segmentFloats(radices[s], l);
             }
             l *= static_cast<std::size_t>(radices[s]);
