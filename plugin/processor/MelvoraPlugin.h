@@ -33,6 +33,7 @@
 #include "plugin/processor/MidiInputMapper.h"
 #include "plugin/processor/ParameterEngineBindings.h"
 #include "plugin/processor/ScaleList.h"
+#include "plugin/processor/StateDocument.h"
 #include "plugin/processor/StateModel.h"
 #include "plugin/processor/UserSettings.h"
 
@@ -136,7 +137,8 @@ private:
     void inputOrOutputScaleChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
 
     void releaseLocked() noexcept;
-    Mapping readBlockMap(const Mapping& current) noexcept;
+    tavrin::melvora::HostParameterValues currentHostValues() const;
+    void showMapInParameters();
     void mapMidiInput(const juce::MidiBuffer& midi, tavrin::melvora::BlockValues& values, Mapping& blockMap) noexcept;
     void processChunk(bool silent) noexcept;
     void bypassChunk() noexcept;
@@ -176,9 +178,6 @@ private:
     juce::CriticalSection displayLock;
     std::array<float, 12> chromaDisplay{};
     juce::Array<tavrin::melvora::MapPointParameter*> mapPointParameters; // owned by the base
-    // The map-point targets the last block saw: a block takes a target only when the host moved it,
-    // so a block that runs while the message thread edits the map cannot undo the edit.
-    std::array<int, 12> lastMapPointTargets{};
     bool engineResetPending = false;
     tavrin::melvora::MidiInputMapper midiInputMapper;
     BlockParameter rootPitchValue;

@@ -1,6 +1,7 @@
 #include "tests/hosting/HostedMelvora.h"
 
 #include "tools/host/MessageLoop.h"
+#include "tools/host/WindowManagerAtoms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,17 @@ namespace melvora::test
 {
 namespace
 {
+bool displayReady = false;
+
 class HostMessageThread : public testing::Environment
 {
 public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        // Before the module is loaded: its JUCE looks the window-manager atoms up once, at start.
+        displayReady = host::internWindowManagerAtoms();
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override { initialiser.reset(); }
 
 private:
@@ -24,11 +32,37 @@ private:
 [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment(new HostMessageThread);
 } // namespace
 
+bool hasDisplay()
+{
+    return displayReady;
+}
+
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock block;
     instance.getStateInformation(block);
     return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& block)
+{
+    const auto hostState = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    const auto* component = hostState != nullptr ? hostState->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || !componentState.fromBase64Encoding(component->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary(componentState.getData(), static_cast<int>(componentState.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance)
+{
+    return documentIn(stateOf(instance));
+}
+
+juce::String savedValue(const juce::XmlElement& document, const juce::String& name)
+{
+    const auto* element = document.getChildByName(name);
+    return element != nullptr ? element->getStringAttribute("currentValue") : juce::String();
 }
 
 bool dispatchUntil(const std::function<bool()>& done)

@@ -35,8 +35,19 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
+// Whether an X display was there when the tests started, ready for editor windows.
+bool hasDisplay();
+
 // The host block of the instance's state, as a host saves it in a project.
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance);
+
+// The effect's own document inside a host's state block: the VST3 host keeps the component's state
+// in base64 under "IComponent". Null when the block holds no such document.
+std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& hostState);
+std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance);
+
+// The "currentValue" of the document's element `name`; empty when there is none.
+juce::String savedValue(const juce::XmlElement& document, const juce::String& name);
 
 // Values reach the plug-in's state through its own message thread, and its reports reach the
 // wrapper's parameters through the host's: runs the host's loop, in short slices, until `done`
