@@ -78,6 +78,9 @@ protected:
         host.join();
     }
 
+    // As a generic parameter list does: the host's message thread hands it on at once.
+    void setOnMessageThread(int index, float value) { automated[static_cast<size_t>(index)]->setValue(value); }
+
     std::vector<float> hostValues() const
     {
         std::vector<float> values;
@@ -165,6 +168,11 @@ std::string differences(const std::vector<float>& actual, const std::vector<floa
 
 TEST_F(HostedRestore, EachParameterSetWithoutAudioIsSavedAndARestoreBringsBackTheEarlierState)
 {
+    // The earlier state away from the defaults, so that each restore moves a value back somewhere.
+    for (int index = 0; index < static_cast<int>(automated.size()) - 1; ++index)
+        setOnHostThread(index, farFrom(index, automated[static_cast<size_t>(index)]->getValue()));
+    processBlock();
+
     for (int index = 0; index < static_cast<int>(automated.size()); ++index)
     {
         const auto name = automated[static_cast<size_t>(index)]->getName(64);
@@ -197,7 +205,7 @@ TEST_F(HostedRestore, SavesAndRestoresHoldInAnyOrderOfSettingProcessingAndTheEdi
 {
     ASSERT_TRUE(hasDisplay()) << "the editor needs an X display";
 
-    const auto steps = orderSetting("MELVORA_RESTORE_ORDER_STEPS", 80);
+    const auto steps = orderSetting("MELVORA_RESTORE_ORDER_STEPS", 120);
     const auto seed = static_cast<unsigned>(orderSetting("MELVORA_RESTORE_ORDER_SEED", 44));
     std::mt19937 random(seed);
     const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
@@ -215,8 +223,8 @@ TEST_F(HostedRestore, SavesAndRestoresHoldInAnyOrderOfSettingProcessingAndTheEdi
 
     for (juce::int64 step = 0; step < steps; ++step)
     {
-        const auto operation = pick(10);
-        if (operation < 4)
+        const auto operation = pick(11);
+        if (operation < 3)
         {
             const auto index = pick(static_cast<int>(automated.size()));
             auto value = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
@@ -224,7 +232,10 @@ TEST_F(HostedRestore, SavesAndRestoresHoldInAnyOrderOfSettingProcessingAndTheEdi
                 value = std::round(value);
             else if (isWholeStep(index))
                 value = static_cast<float>(pick(12)) / highestTarget;
-            setOnHostThread(index, value);
+            if (pick(2) == 0)
+                setOnHostThread(index, value);
+            else
+                setOnMessageThread(index, value);
             expected[static_cast<size_t>(index)] = value;
             untouched.reset();
             history += "set " + automated[static_cast<size_t>(index)]->getName(64).toStdString() + ", ";
@@ -249,6 +260,12 @@ TEST_F(HostedRestore, SavesAndRestoresHoldInAnyOrderOfSettingProcessingAndTheEdi
         {
             processBlock();
             history += "block, ";
+        }
+        else if (operation < 10)
+        {
+            // With the editor open, the plug-in's messages run only in the host's loop.
+            host::runMessageLoop(20);
+            history += "host loop, ";
         }
         else if (editor == nullptr)
         {
