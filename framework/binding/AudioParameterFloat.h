@@ -68,8 +68,9 @@ public:
     // Calls the listeners once, later, on the message thread.
     void notifyListenersAsync() { triggerAsyncUpdate(); }
 
-    // Whether a value set since the listeners were last called has yet to reach them. Any thread;
-    // may say true for a moment after they have heard of it, never false before.
+    // Whether a value set since the listeners were last called has yet to reach them: true from the
+    // end of a setValue that changed the value until the listeners have been called with it (or a
+    // later one). Any thread.
     bool isAwaitingListeners() const noexcept { return valueChanges.load() != heardChanges.load(); }
 
 private:

@@ -3,8 +3,8 @@
 // The host parameter "MapPoint<i>" that holds the target of pitch class i of the map (both counted
 // in semitones above the input root) so that a host can automate the map. Normalised value of a
 // target t: t / 11; target of a normalised value v: 11·v rounded to the nearest integer, halves
-// away from zero. A value outside 0..1 gives a target outside 0..11, which the processor ignores
-// when it builds a block's map; a NaN or infinite value is ignored here.
+// away from zero. A value outside 0..1 gives a target outside 0..11, which the parameter reports but
+// the map refuses; a NaN or infinite value is ignored here.
 //
 // A host's value (setValue) goes into the mapping manager's map at once, so that what the host set is
 // saved and shown with no audio running. The processor's own moves (setTargetWithGesture) follow the

@@ -5,10 +5,10 @@
 // all, and the manager that owns the current map and tells its listeners of every change.
 //
 // Threads: the whole map is packed into one 64-bit atomic (twelve 4-bit targets and the 12-bit
-// mask), so no reader ever sees half of a change. getMapping, storeIfUnchanged and storeTarget are
-// for the audio thread (storeTarget for any thread): lock-free, except that posting a stored change
-// enters JUCE's message queue for the moment of the append. setMapping, the listener list and every listener call belong to the message
-// thread. A change stored from the audio thread reaches the listeners through a posted
+// mask), so no reader ever sees half of a change. getMapping and storeIfUnchanged are for the audio
+// thread, storeTarget for any thread: lock-free, except that posting a stored change enters JUCE's
+// message queue for the moment of the append. setMapping, the listener list and every listener call
+// belong to the message thread. A change stored elsewhere reaches the listeners through a posted
 // CallListenersMessage (see there for when it does nothing).
 // Allocation: none, except the one message storeIfUnchanged or storeTarget posts when it stores a
 // change.

@@ -13,8 +13,9 @@
 // display as it was for that chunk while the editor side holds it. After prepareToPlay a steady
 // block (no value changes) allocates nothing; it posts a message only when the map or a shared value
 // changes. Every posted message refers to its target weakly, so none runs on a destroyed processor.
-// getStateInformation runs on any thread; setStateInformation restores on the message thread, and a
-// caller on another thread waits for it there.
+// getStateInformation runs on any thread and saves what the host has set, also before the message
+// thread has passed it on; setStateInformation restores on the message thread, and a caller on
+// another thread waits for it there. After a restore every map-point parameter shows the restored map.
 // Host values: any sample rate (an unsupported one leaves the processor silent and raises
 // SampleRateWarningState), any block size (processed in slices), and buffers of any channel count
 // (a mono buffer on a stereo preparation uses its one channel; channels beyond the prepared ones are

@@ -32,6 +32,18 @@ private:
 [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment(new HostMessageThread);
 } // namespace
 
+std::vector<ParameterCase> expectedParameters()
+{
+    std::vector<ParameterCase> cases{
+        {"Sensitivity", "%", 0, 100, 50}, {"Transients", "%", 0, 150, 100}, {"Smoothing", "ms", 0, 300, 46},
+        {"PitchCorrect", "%", 0, 100, 0}, {"DryWet", "%", 0, 100, 100},    {"RootPitch", "", 0, 11, 0},
+        {"Transpose", "st", -24, 24, 0},
+    };
+    for (int i = 0; i < 12; ++i)
+        cases.push_back({"MapPoint" + juce::String(i), "", 0, 11, static_cast<double>(i)});
+    return cases;
+}
+
 bool hasDisplay()
 {
     return displayReady;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace melvora::test
 {
@@ -37,6 +38,19 @@ protected:
 
 // Whether an X display was there when the tests started, ready for editor windows.
 bool hasDisplay();
+
+// One of the effect's parameters as a host sees it.
+struct ParameterCase
+{
+    juce::String name;
+    juce::String unit;
+    double low;
+    double high;
+    double defaultValue;
+};
+
+// The effect's nineteen parameters in host order: the seven named ones, then MapPoint0 to MapPoint11.
+std::vector<ParameterCase> expectedParameters();
 
 // The host block of the instance's state, as a host saves it in a project.
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance);

@@ -22,21 +22,11 @@ namespace melvora::test
 {
 namespace
 {
-constexpr int effectParameterCount = 19; // seven named ones, then MapPoint0 to MapPoint11
+const auto effectParameters = expectedParameters();
+const int effectParameterCount = static_cast<int>(effectParameters.size());
 constexpr int firstMapPoint = 7;
 constexpr int rootPitchIndex = 5;
 constexpr float highestTarget = 11.0f;
-
-// The document keeps the seven named values in their host ranges (RootPitch as a whole number).
-const struct
-{
-    const char* name;
-    double low;
-    double high;
-} namedRanges[] = {
-    {"Sensitivity", 0.0, 100.0}, {"Transients", 0.0, 150.0}, {"Smoothing", 0.0, 300.0}, {"PitchCorrect", 0.0, 100.0},
-    {"DryWet", 0.0, 100.0},      {"RootPitch", 0.0, 11.0},    {"Transpose", -24.0, 24.0},
-};
 
 juce::int64 orderSetting(const char* name, juce::int64 fallback)
 {
@@ -124,31 +114,22 @@ float farFrom(int index, float current)
     return current < 0.5f ? 0.9f : 0.1f;
 }
 
-// Parameters whose value in the document differs from what the host shows, with both values.
+// Parameters whose value in the document differs from what the host shows, with both values. The
+// document keeps the named values in their host ranges (RootPitch as a whole number) and the map's
+// targets as whole numbers.
 std::string disagreements(const juce::XmlElement& document, const std::vector<float>& shown)
 {
     std::string found;
     for (int i = 0; i < effectParameterCount; ++i)
     {
-        const auto value = static_cast<double>(shown[static_cast<size_t>(i)]);
-        juce::String name;
-        bool agrees = false;
-        const auto text = [&](const juce::String& n) { return savedValue(document, n); };
-        if (i < firstMapPoint)
-        {
-            const auto& range = namedRanges[i];
-            name = range.name;
-            const auto plain = range.low + value * (range.high - range.low);
-            agrees = i == rootPitchIndex ? text(name) == juce::String(std::lround(plain))
-                                         : std::abs(text(name).getDoubleValue() - plain) <= 1.0e-4 * (range.high - range.low);
-        }
-        else
-        {
-            name = "MapPoint" + juce::String(i - firstMapPoint);
-            agrees = text(name) == juce::String(std::lround(value * highestTarget));
-        }
-        if (!agrees || text(name).isEmpty())
-            found += (name + " saved " + text(name) + ", host shows " + juce::String(value) + "; ").toStdString();
+        const auto& parameter = effectParameters[static_cast<size_t>(i)];
+        const auto saved = savedValue(document, parameter.name);
+        const auto plain = parameter.low + shown[static_cast<size_t>(i)] * (parameter.high - parameter.low);
+        const auto agrees = isWholeStep(i) ? saved == juce::String(std::lround(plain))
+                                           : std::abs(saved.getDoubleValue() - plain) <= 1.0e-6 * (parameter.high - parameter.low);
+        if (!agrees || saved.isEmpty())
+            found += (parameter.name + " saved " + saved + ", host shows " + juce::String(shown[static_cast<size_t>(i)]) + "; ")
+                         .toStdString();
     }
     return found;
 }
