@@ -149,7 +149,8 @@ std::string differences(const std::vector<float>& actual, const std::vector<floa
 
 TEST_F(HostedRestore, EachParameterSetWithoutAudioIsSavedAndARestoreBringsBackTheEarlierState)
 {
-    // The earlier state away from the defaults, so that each restore moves a value back somewhere.
+    // The earlier state away from the defaults, so that each restore moves a value back somewhere
+    // (all but the bypass, so that the blocks run the effect).
     for (int index = 0; index < static_cast<int>(automated.size()) - 1; ++index)
         setOnHostThread(index, farFrom(index, automated[static_cast<size_t>(index)]->getValue()));
     processBlock();
