@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Steinberg::Vst
 {
@@ -40,8 +41,32 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
+// Whether an X display was there when the tests started, ready for editor windows.
+bool hasDisplay();
+
+// One of the effect's parameters as a host sees it.
+struct ParameterCase
+{
+    juce::String name;
+    juce::String unit;
+    double low;
+    double high;
+    double defaultValue;
+};
+
+// The effect's nineteen parameters in host order: the seven named ones, then MapPoint0 to MapPoint11.
+std::vector<ParameterCase> expectedParameters();
+
 // The host block of the instance's state, as a host saves it in a project.
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance);
+
+// The effect's own document inside a host's state block: the VST3 host keeps the component's state
+// in base64 under "IComponent". Null when the block holds no such document.
+std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& hostState);
+std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance);
+
+// The "currentValue" of the document's element `name`; empty when there is none.
+juce::String savedValue(const juce::XmlElement& document, const juce::String& name);
 
 // Values reach the plug-in's state through its own message thread, and its reports reach the
 // wrapper's parameters through the host's: runs the host's loop, in short slices, until `done`

@@ -19,25 +19,6 @@ const std::vector<std::pair<juce::String, float>> changedParameters{
     {"RootPitch", 5.0f / 11.0f}, {"Transpose", 0.75f}, {"MapPoint3", 9.0f / 11.0f}, {"MapPoint10", 1.0f / 11.0f},
 };
 
-// The effect's own document inside a host's state block: the VST3 host keeps the component's state
-// in base64 under "IComponent". Null when the block holds no such document.
-std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance)
-{
-    const auto block = stateOf(instance);
-    const auto hostState = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
-    const auto* component = hostState != nullptr ? hostState->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock componentState;
-    if (component == nullptr || !componentState.fromBase64Encoding(component->getAllSubText()))
-        return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary(componentState.getData(), static_cast<int>(componentState.getSize()));
-}
-
-juce::String savedValue(const juce::XmlElement& document, const juce::String& name)
-{
-    const auto* element = document.getChildByName(name);
-    return element != nullptr ? element->getStringAttribute("currentValue") : juce::String();
-}
-
 // Whether the plug-in's document holds a value other than `earlier`'s for every name.
 bool changedFrom(juce::AudioPluginInstance& instance, const juce::XmlElement& earlier,
                  const std::vector<juce::String>& names)

@@ -16,27 +16,6 @@ namespace melvora::test
 {
 namespace
 {
-struct ParameterCase
-{
-    juce::String name;
-    juce::String unit;
-    double low;
-    double high;
-    double defaultValue;
-};
-
-std::vector<ParameterCase> expectedParameters()
-{
-    std::vector<ParameterCase> cases{
-        {"Sensitivity", "%", 0, 100, 50}, {"Transients", "%", 0, 150, 100}, {"Smoothing", "ms", 0, 300, 46},
-        {"PitchCorrect", "%", 0, 100, 0}, {"DryWet", "%", 0, 100, 100},    {"RootPitch", "", 0, 11, 0},
-        {"Transpose", "st", -24, 24, 0},
-    };
-    for (int i = 0; i < 12; ++i)
-        cases.push_back({"MapPoint" + juce::String(i), "", 0, 11, static_cast<double>(i)});
-    return cases;
-}
-
 // The plug-in's text for a value, read back as a number (its texts are plain numbers).
 double plainValue(juce::AudioProcessorParameter& parameter, float normalised)
 {
