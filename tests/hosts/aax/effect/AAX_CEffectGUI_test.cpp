@@ -4,9 +4,9 @@
 #include "hosts/aax/effect/AAX_CEffectGUI.h"
 #include "hosts/aax/results/AAX_Results.h"
 #include "hosts/aax/text/AAX_CString.h"
-#include "tests/hosting/aax/InstanceHost.h"
 #include "tests/hosts/aax/effect/FakeEffectHost.h"
 #include "tests/hosts/aax/effect/TestEffect.h"
+#include "tests/support/aax-host/InstanceHost.h"
 
 #include <gtest/gtest.h>
 
