@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fails unless every exported function of an AVX object (global, whether or not hidden from a
-# module's exports) clears the upper halves of the vector registers before it returns: on each way out (a ret, or a jump to another function), the last of
-# vzeroupper, a call and an instruction naming a %ymm register must be a vzeroupper. A function
-# counts as dirty on entry, so one that never touches %ymm must still clear. The scan reads the
-# code in address order, which is how these kernels end: their calls first, then the clear.
+# module's exports) clears the upper halves of the vector registers before it returns: on each way
+# out (a ret, or a jump to another function), the last of vzeroupper, a call and an instruction
+# naming a %ymm register must be a vzeroupper. A function counts as dirty on entry, so one that
+# never touches %ymm must still clear. The scan reads the code in address order, which is how these
+# kernels end: their calls first, then the clear.
 # The scan must engage: the same rules applied to CONTROL, an object of SSE code that never clears,
 # must find fault with it.
 # Usage: check-upper-halves.sh OBJDUMP ARCHIVE OBJECT CONTROL
