@@ -7,7 +7,7 @@
 # such a function for the whole program, which could be another build's (unless every object is
 # judged as sse2, the baseline that all code is compiled for).
 # Usage: check-instruction-sets.sh OBJDUMP ARCHIVE [OBJECT SET]... with SET one of sse2, sse3, sse41,
-# avx; without pairs, the vector primitives' five objects, whose entry points are also looked for.
+# avx; without pairs, the vector primitives' four objects, whose entry points are also looked for.
 # The first avx object proves the rules engage.
 set -euo pipefail
 objdump_tool=$1
@@ -16,8 +16,7 @@ shift 2
 primitives_archive=false
 if [ $# -eq 0 ]; then
   primitives_archive=true
-  set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx MulAddPackedSse2.cpp.o sse2 \
-    ComplexSpectrumSse2.cpp.o sse2
+  set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx PrimitivesSse2.cpp.o sse2
 fi
 
 # "object<TAB>mnemonic<TAB>operands" for every instruction of the archive, prefixes dropped; written
@@ -103,10 +102,10 @@ defines() {
 if $primitives_archive; then
   defines PrimitivesAvx.cpp.o _Z13copyBytes_AVXPKvPvi
   defines PrimitivesAvx.cpp.o _Z9moveBytesPKvPvi
-  defines MulAddPackedSse2.cpp.o _Z21tvrfMulAddPacked_SSE2PfPKfS1_i
-  # The complex dispatch's magnitude and phase below the SSE3 level.
-  defines ComplexSpectrumSse2.cpp.o _Z17vecMagnitude_SSE2PKfPfi
-  defines ComplexSpectrumSse2.cpp.o _Z13vecPhase_SSE2PKfPfi
+  # The packed multiply-add, and the complex dispatch's magnitude and phase below the SSE3 level.
+  for symbol in _Z21tvrfMulAddPacked_SSE2PfPKfS1_i _Z17vecMagnitude_SSE2PKfPfi _Z13vecPhase_SSE2PKfPfi; do
+    defines PrimitivesSse2.cpp.o "$symbol"
+  done
   # The group division and float-pair sums that the primitive variants call.
   for symbol in _Z15divKernel_SSE41Dv4_fS_S_Ri _Z18vecSumKernel_SSE41RPKfl _Z26vecSumKernel_Aligned_SSE41RPKfl; do
     defines PrimitivesSse41.cpp.o "$symbol"
