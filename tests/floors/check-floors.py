@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 PLATFORM = "dsp/vector/platform"
-PRIMITIVES = ["dsp/primitives/vector", "dsp/primitives/fft", "dsp/primitives/variants"]
+PRIMITIVES = ["dsp/primitives/vector", "dsp/primitives/fft", "dsp/primitives/variants", "dsp/primitives/variants/vector"]
 VECTOR = "dsp/vector"
 CONTAINERS = "dsp/engine/containers"
 DSP_BELOW_ENGINE = [PLATFORM, *PRIMITIVES, VECTOR, CONTAINERS]

@@ -1,20 +1,26 @@
-// The vector table's packed-spectrum multiply-add for processor levels 3 to 6, compiled with -msse2
-// alone: level 3 runs it on processors without SSE3. As in the other builds, everything but the
-// entry lives in an anonymous namespace.
+// What processor level 3 runs of the vector primitives, compiled with -msse2 alone for processors
+// without SSE3: the vector table's packed-spectrum multiply-add (for levels 3 to 6), and the
+// magnitude and phase of the complex dispatch below the SSE3 level, the other builds' kernels with
+// their bits. As in the other builds, everything but the entries lives in an anonymous namespace.
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace sse2Build
 {
 namespace
 {
 #include "dsp/primitives/vector/SseLanes.h"
-using L = SseLanes;
+using Lanes = SseLanes;
+using Reg = Lanes::Reg;
+#include "dsp/primitives/vector/ScalarAccess.h"
+#include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 
 // One complex element in the portable table's order of operations.
 void mulAddOne(float* acc, const float* a, const float* b)
@@ -29,17 +35,17 @@ void mulAddOne(float* acc, const float* a, const float* b)
 template <bool Aligned>
 void mulAddTwo(float* acc, const float* a, const float* b)
 {
-    const L::Reg av = Aligned ? L::load(a) : L::loadUnaligned(a);
-    const L::Reg accv = Aligned ? L::load(acc) : L::loadUnaligned(acc);
-    const L::Reg bv = L::loadUnaligned(b);
-    const L::Reg direct = L::mul(av, L::duplicateEven(bv)); // aRe bRe, aIm bRe
-    const L::Reg crossed = L::mul(L::swapPairs(av), L::duplicateOdd(bv)); // aIm bIm, aRe bIm
-    const L::Reg product = L::evenOdd(L::sub(direct, crossed), L::add(direct, crossed));
-    const L::Reg sum = L::add(product, accv);
+    const Lanes::Reg av = Aligned ? Lanes::load(a) : Lanes::loadUnaligned(a);
+    const Lanes::Reg accv = Aligned ? Lanes::load(acc) : Lanes::loadUnaligned(acc);
+    const Lanes::Reg bv = Lanes::loadUnaligned(b);
+    const Lanes::Reg direct = Lanes::mul(av, Lanes::duplicateEven(bv)); // aRe bRe, aIm bRe
+    const Lanes::Reg crossed = Lanes::mul(Lanes::swapPairs(av), Lanes::duplicateOdd(bv)); // aIm bIm, aRe bIm
+    const Lanes::Reg product = Lanes::evenOdd(Lanes::sub(direct, crossed), Lanes::add(direct, crossed));
+    const Lanes::Reg sum = Lanes::add(product, accv);
     if constexpr (Aligned)
-        L::store(acc, sum);
+        Lanes::store(acc, sum);
     else
-        L::storeUnaligned(acc, sum);
+        Lanes::storeUnaligned(acc, sum);
 }
 
 template <bool Aligned>
@@ -80,4 +86,14 @@ void mulAddPacked(float* acc, const float* a, const float* b, int count)
 void tvrfMulAddPacked_SSE2(float* acc, const float* a, const float* b, int count)
 {
     sse2Build::mulAddPacked(acc, a, b, count);
+}
+
+int vecMagnitude_SSE2(const float* src, float* dst, int n)
+{
+    return sse2Build::spectrumEntry<sse2Build::magnitudeKernel>(src, dst, n);
+}
+
+int vecPhase_SSE2(const float* src, float* dst, int n)
+{
+    return sse2Build::spectrumEntry<sse2Build::phaseKernel>(src, dst, n);
 }
