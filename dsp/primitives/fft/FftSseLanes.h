@@ -22,6 +22,8 @@ struct FftSseLanes
     }
     static Reg unpackLow(Reg a, Reg b) { return _mm_unpacklo_ps(a, b); }
     static Reg unpackHigh(Reg a, Reg b) { return _mm_unpackhi_ps(a, b); }
+    // Lane 0 of b, lanes 1 .. 3 of a.
+    static Reg takeLowLane(Reg a, Reg b) { return _mm_move_ss(a, b); }
     // One half only: the eight-lane build's exchange of halves is nothing here.
     static Reg swapHalves(Reg a) { return a; }
 

@@ -3,13 +3,14 @@
 // lanes type (Wide) when it instantiates the rows.
 //
 // Real kernels turn N = 1 .. 32 samples into the packed spectrum (forward) or back (inverse):
-// scalar straight lines, the same bits in every build. Complex kernels compute the unnormalised
-// DFT of M = 1 .. 64 interleaved values in natural order: 4 values one to a 128-bit register, 8 two
-// to one, 16 and more as many as the build's widest register holds, moved as whole registers when
-// source and destination both sit on its boundary and in halves otherwise, with the same arithmetic
-// either way. Each kernel reads its whole source before it writes, so source and destination may be
-// one array; none needs any alignment. Scaled real kernels multiply their first-step values by the
-// scale, scaled complex kernels their outputs or where wideScaleAt says; unscaled ones ignore it.
+// scalar straight lines (the 16-point inverse's steps four to a 128-bit register), the same bits in
+// every build. Complex kernels compute the unnormalised DFT of M = 1 .. 64 interleaved values in
+// natural order: 4 values one to a 128-bit register, 8 two to one, 16 and more as many as the
+// build's widest register holds, moved as whole registers when source and destination both sit on
+// its boundary and in halves otherwise, with the same arithmetic either way. Each kernel reads its
+// whole source before it writes, so source and destination may be one array; none needs any
+// alignment. Scaled real kernels multiply their first-step values by the scale, scaled complex
+// kernels their outputs or where wideScaleAt says; unscaled ones ignore it.
 
 #include "dsp/primitives/fft/RealFftSmallConstants.h"
 
@@ -652,11 +653,104 @@ template <int N>
     }
 }
 
+// The 16-point real inverse with the scalar steps above four to a 128-bit register: every lane
+// does the same operation on the same operands in the same order, so the bits are the scalar
+// path's; only whole-register shuffles are added. The last step runs the four 4-point blocks side
+// by side, one to a lane: the even samples' even half (x[0], x[4], x[8], x[12]) and odd half
+// (x[2], ..), and the odd samples' x[4m + 1] and x[4m + 3]. Lane 0 holds the even samples' odd
+// half, whose sums and differences trade places with the others', so one move of lane 0 mends it.
+template <bool Scaled>
+[[gnu::always_inline]] inline void pairedRealInverse16(const float* src, float* dst, float scale)
+{
+    using Ln = FftSseLanes;
+    using R = Ln::Reg;
+    // Lanes a, b of the first operand and c, d of the second.
+    constexpr auto pick = [](int a, int b, int c, int d) { return a | b << 2 | c << 4 | d << 6; };
+    const R v0 = Ln::loadUnaligned(src); // DC, Nyquist, bin 1
+    const R v1 = Ln::loadUnaligned(src + 4); // bins 2, 3
+    const R v2 = Ln::loadUnaligned(src + 8); // bins 4, 5
+    const R v3 = Ln::loadUnaligned(src + 12); // bins 6, 7
+
+    // First layer. sp = (S_0, S_0, Re S_1, Im D_1), sm = (O_0, O_0, Re D_1, Im S_1), p = (Re S_2,
+    // Im D_2, Re S_3, Im D_3), q = (Re D_2, Im S_2, Re D_3, Im S_3), h = (S_4, -O_4, ..).
+    const R dcBin1 = Ln::shuffle<pick(0, 0, 2, 3)>(v0, v0);
+    const R nyquistBin7 = Ln::shuffle<pick(1, 1, 2, 3)>(v0, v3);
+    const R bins65 = Ln::shuffle<pick(0, 1, 2, 3)>(v3, v2);
+    R sp = Ln::add(dcBin1, nyquistBin7);
+    R sm = Ln::sub(dcBin1, nyquistBin7);
+    R p = Ln::add(v1, bins65);
+    R q = Ln::sub(v1, bins65);
+    R h = Ln::add(v2, v2);
+    if constexpr (Scaled)
+    {
+        const R s = Ln::broadcast(scale);
+        sp = Ln::mul(sp, s);
+        sm = Ln::mul(sm, s);
+        p = Ln::mul(p, s);
+        q = Ln::mul(q, s);
+        h = Ln::mul(h, s);
+    }
+
+    // Second layer of the even samples: f = (e2 + e6, .., d.im, ..), g = (d.re, .., e3 - e7, ..),
+    // e the spectrum of the even samples and d its difference at bin 1.
+    const R e23 = Ln::shuffle<pick(2, 2, 3, 3)>(sp, sm);
+    const R e67 = Ln::shuffle<pick(2, 2, 3, 3)>(p, q);
+    const R f = Ln::add(e23, e67);
+    const R g = Ln::sub(e23, e67);
+    // The odd samples' middle bin D_2 and the even samples' d, both turned by pi/4 (d with the
+    // factor 2 in sqrt 2): turned = (Re D_2', 2 Re d', -Im D_2', -2 Im d'), ' for the turn.
+    const R middleRe = Ln::shuffle<pick(0, 0, 0, 0)>(q, g);
+    const R middleIm = Ln::shuffle<pick(1, 1, 2, 2)>(p, f);
+    const R turnedPairs = Ln::shuffle<pick(0, 2, 1, 3)>(Ln::sub(middleRe, middleIm), Ln::add(middleRe, middleIm));
+    const R turned = Ln::mul(turnedPairs, Ln::Reg{cosine64[8], root2, -cosine64[8], -root2});
+
+    // The odd samples' bins 1 and 3 paired without being formed: (D_1 -+ i conj D_3), turned by
+    // pi/8 and 3 pi/8.
+    const R d1 = Ln::shuffle<pick(2, 2, 3, 3)>(sm, sp);
+    const R d3Swapped = Ln::shuffle<pick(3, 3, 2, 2)>(p, q);
+    const R z = Ln::shuffle<pick(0, 2, 1, 3)>(Ln::sub(d1, d3Swapped), Ln::add(d1, d3Swapped));
+    const R zByCos = Ln::mul(z, Ln::Reg{cosOf64(4), cosOf64(4), cosOf64(12), cosOf64(12)});
+    const R zBySin = Ln::mul(Ln::shuffle<pick(1, 0, 3, 2)>(z, z), Ln::Reg{sinOf64(4), sinOf64(4), sinOf64(12), sinOf64(12)});
+    const R oddBins = Ln::shuffle<pick(0, 2, 1, 3)>(Ln::sub(zByCos, zBySin), Ln::add(zByCos, zBySin));
+
+    // The four 4-point blocks, lanes (even odd half, even even half, x[4m + 1], x[4m + 3]): DC-like
+    // u +- Nyquist-like v, then +- c and -+ w.
+    const R dcs = Ln::unpackLow(sp, sm);
+    const R u = Ln::unpackLow(Ln::sub(dcs, h), Ln::add(dcs, h));
+    const R e54 = Ln::shuffle<pick(1, 1, 0, 0)>(q, p);
+    const R halfV = Ln::shuffle<pick(0, 2, 0, 2)>(e54, turned);
+    const R v = Ln::add(halfV, halfV);
+    const R halfC = Ln::shuffle<pick(0, 0, 2, 2)>(f, g);
+    const R twiceF = Ln::add(halfC, halfC);
+    const R twiceOdd = Ln::add(oddBins, oddBins);
+    const R evenOddNyquists = Ln::shuffle<pick(1, 3, 0, 2)>(turned, twiceF);
+    const R c = Ln::shuffle<pick(0, 2, 0, 1)>(evenOddNyquists, twiceOdd);
+    const R w = Ln::shuffle<pick(1, 3, 2, 3)>(evenOddNyquists, twiceOdd);
+    const R uPlusV = Ln::add(u, v);
+    const R uMinusV = Ln::sub(u, v);
+    const R a = Ln::takeLowLane(uPlusV, uMinusV);
+    const R b = Ln::takeLowLane(uMinusV, uPlusV);
+    const R aPlusC = Ln::add(a, c); // x[2], x[0], x[1], x[3]
+    const R aMinusC = Ln::sub(a, c); // x[10], x[8], x[9], x[11]
+    const R bMinusW = Ln::sub(b, w); // x[14], x[4], x[5], x[7]
+    const R bPlusW = Ln::add(b, w); // x[6], x[12], x[13], x[15]
+    constexpr int natural = pick(1, 2, 0, 3);
+    Ln::storeUnaligned(dst, Ln::shuffle<natural>(aPlusC, aPlusC));
+    Ln::storeUnaligned(dst + 8, Ln::shuffle<natural>(aMinusC, aMinusC));
+    const R x4 = Ln::takeLowLane(bMinusW, bPlusW);
+    const R x12 = Ln::takeLowLane(bPlusW, bMinusW);
+    Ln::storeUnaligned(dst + 4, Ln::shuffle<natural>(x4, x4));
+    Ln::storeUnaligned(dst + 12, Ln::shuffle<natural>(x12, x12));
+}
+
 // The first layer holds every input, so the samples may go straight to dst, even in place.
 template <int N, bool Scaled>
 void smallRealInverse(const float* src, float* dst, float scale)
 {
-    inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), dst, 1);
+    if constexpr (N == 16)
+        pairedRealInverse16<Scaled>(src, dst, scale);
+    else
+        inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), dst, 1);
 }
 
 // The rows of a build's small-kernel table, forward half then inverse half, each half: real

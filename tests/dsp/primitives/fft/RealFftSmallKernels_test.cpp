@@ -233,6 +233,33 @@ TEST_P(SmallKernelTable, RowsGiveTheBitsOfEveryBuild)
     }
 }
 
+// The 16-point real inverse rounds as the 32-point one's even half does. A 32-point spectrum with
+// zero Nyquist and zero bins 9 to 15, bins 1 to 7 and the DC of a 16-point spectrum and half its
+// Nyquist in bin 8's real part makes every sum of the 32-point first layer exact, so the 32-point
+// row's even samples are the 16-point inverse of the same values, bit for bit.
+TEST_P(SmallKernelTable, SixteenPointInverseIsTheEvenHalfOfThirtyTwo)
+{
+    const std::size_t half = GetParam().rows.size() / 2;
+    const FftSmallKernel inverse16 = GetParam().rows[half + 4];
+    const FftSmallKernel inverse32 = GetParam().rows[half + 5];
+    for (unsigned seed = 0; seed < 8; ++seed)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const std::vector<float> spectrum16 = referenceDft::noise(16, 300u + seed);
+        std::vector<float> spectrum32(32, 0.0f);
+        std::copy(spectrum16.begin() + 2, spectrum16.end(), spectrum32.begin() + 2);
+        spectrum32[0] = spectrum16[0];
+        spectrum32[16] = spectrum16[1] * 0.5f;
+        spectrum32[17] = spectrum16[3]; // reaches the odd samples only
+        std::vector<float> samples16(16), samples32(32), evenHalf(16);
+        inverse16(spectrum16.data(), samples16.data(), 0.0f);
+        inverse32(spectrum32.data(), samples32.data(), 0.0f);
+        for (std::size_t m = 0; m < 16; ++m)
+            evenHalf[m] = samples32[2 * m];
+        EXPECT_EQ(samples16, evenHalf);
+    }
+}
+
 // The scaled complex kernels multiply their outputs, except that the eight-lane build scales the
 // inputs of its 32- and 64-point kernels, bit for bit the unscaled kernel on scaled inputs. (The
 // four-lane builds' 16-point kernels scale inside their second pass, which neither form shows.)
