@@ -53,3 +53,18 @@ function(melvora_juce_sources_keep_address_checks_only)
   set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
 endfunction()
 melvora_juce_sources_keep_address_checks_only()
+
+# melvora_add_ui_library(<name> <sources>...): a library of the user interface's floors (the framework,
+# the processor, the editor) on the one JUCE library of the build, compiled as the plug-in's shared
+# code is: JUCE's symbols stay hidden in the plug-in's module, and the sources, which all read JUCE's
+# large headers, compile in batches of eight (tests/batches checks that no two of them define one name).
+function(melvora_add_ui_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN TRUE
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE 8)
+endfunction()

@@ -17,6 +17,7 @@ Peer::Peer(MelvoraPlugin& plugin)
                   plugin.getStateModel().selectedView, plugin.getStateModel()),
       microtuningEditor(plugin.getMappingManager(), plugin.getStateModel(), &plugin.getSharedSettings()),
       processor(&plugin),
+      learnKeyArea(*this, plugin),
       sampleRateWarningPage(lowestSupportedRate),
       productInformation(tavrin::melvora::makeProductInformation())
 {

@@ -1,15 +1,12 @@
 // The Peer's controls, each placed in its section of the main markup as it is made (what is made
 // later lies on top). The learn-key controls and the content border are placed by the
-// state callbacks instead.
+// state callbacks instead (the learn-key area's and the view's).
 
 #include "plugin/editor/Peer.h"
 
-#include "framework/ui/AnimatedImageComponent.h"
 #include "framework/ui/EmbeddedPng.h"
-#include "framework/ui/ImageFrameList.h"
 #include "plugin/editor/ButtonStyles.h"
 #include "plugin/editor/ControlStyles.h"
-#include "plugin/editor/SimpleImageButton.h"
 
 #include <EditorArtwork.h>
 
@@ -18,11 +15,6 @@ namespace
 const juce::Colour captionGrey(0xff9c9c9c);
 const juce::Colour valueBlue(0xffa5d2ff);
 const juce::Colour groupBackground(0xff2e2e2e);
-
-// The sprite sheet's first frame and its last two are the resting and the result pictures.
-constexpr int lastAnimatedFrame = 59;
-constexpr int resultFrame = 61;
-constexpr int animationCycleMs = 2000;
 
 std::unique_ptr<juce::ImageComponent> makePicture(const juce::Image& picture, juce::RectanglePlacement placement)
 {
@@ -40,7 +32,7 @@ juce::Image productLogo()
 void Peer::createControls()
 {
     createHeaderControls();
-    createLearnKeyControls();
+    learnKeyArea.createControls();
     createFooterValueControls();
     createContentControls();
     createProductInformationButtons();
@@ -71,30 +63,6 @@ void Peer::createHeaderControls()
                                                                     {}, 14.0f, valueBlue));
     tavrin::melvora::UpDownButtonsStyle::apply(*components.find<juce::Button>("InputScaleRootUpButton"),
                                                *components.find<juce::Button>("InputScaleRootDownButton"));
-}
-
-void Peer::createLearnKeyControls()
-{
-    components.createTextButton("KeyDetectionStartButton", "Learn key");
-
-    const auto sheet = tavrin::ImageFrameList::fromSpriteSheet();
-    auto& animation = components.add(
-        "KeyDetectionAnimation",
-        std::make_unique<tavrin::AnimatedImageComponent>(sheet->subList(lastAnimatedFrame + 1), animationCycleMs));
-    animation.setImagePlacement(juce::RectanglePlacement::stretchToFit);
-    components.add("KeyDetectionResult",
-                   makePicture(sheet->getFrame(resultFrame), juce::RectanglePlacement::stretchToFit));
-    components.createLabel("KeyDetectionResultLabel", {}, juce::Justification::centred, 14.0f, valueBlue);
-
-    const auto cancel =
-        tavrin::loadEmbeddedPng(EditorArtwork::LearnKeyCancelIcon_png, EditorArtwork::LearnKeyCancelIcon_pngSize);
-    const auto apply =
-        tavrin::loadEmbeddedPng(EditorArtwork::LearnKeyApplyIcon_png, EditorArtwork::LearnKeyApplyIcon_pngSize);
-    for (const auto* name : {"KeyDetectionCancelButton", "KeyDetectionDiscardButton"})
-        components.add(name, std::make_unique<tavrin::melvora::SimpleImageButton>(
-                                 cancel, juce::RectanglePlacement::centred, juce::String()));
-    components.add("KeyDetectionApplyButton", std::make_unique<tavrin::melvora::SimpleImageButton>(
-                                                  apply, juce::RectanglePlacement::centred, juce::String()));
 }
 
 void Peer::createContentControls()

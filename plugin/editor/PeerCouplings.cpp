@@ -59,14 +59,7 @@ void Peer::registerProviders()
     model.transpose.addProvider(new TransposeStep(button("TransposeDownButton"), TransposeStep::Decrement),
                                 &providers, true);
 
-    auto& learnKey = model.keyDetectionState;
-    learnKey.addProvider(new ButtonProvider<int>(button("KeyDetectionStartButton"), 1), &providers, true);
-    learnKey.addProvider(new ButtonProvider<int>(button("KeyDetectionCancelButton"), 0), &providers, true);
-    learnKey.addProvider(new ButtonProvider<int>(button("KeyDetectionApplyButton"), 3), &providers, true);
-    learnKey.addProvider(new ButtonProvider<int>(button("KeyDetectionDiscardButton"), 0), &providers, true);
-    learnKey.addProvider(
-        new GenericProvider<int>("Peer::keyDetectionStateChanged", this, &Peer::keyDetectionStateChanged),
-        &providers, true);
+    learnKeyArea.registerProviders(providers);
 
     addScaleItems();
 

@@ -1,10 +1,8 @@
-// The Peer's answers to the three state bindings: which view is shown, what the learn-key area shows,
-// and whether the sample-rate warning covers the window. Each reads the binding's value as it is now.
+// The Peer's answers to its two state bindings: which view is shown, and whether the sample-rate
+// warning covers the window. Each reads the binding's value as it is now.
 
 #include "plugin/editor/Peer.h"
 
-#include "plugin/editor/EditorMarkups.h"
-#include "plugin/editor/PitchClassNames.h"
 #include "plugin/processor/MelvoraPlugin.h"
 
 namespace
@@ -33,14 +31,6 @@ void showOrCollapse(tavrin::Layout::Section* section, bool shown)
         return;
     section->setVisibility(shown ? tavrin::Layout::visible : tavrin::Layout::collapsed);
     section->updateComponentVisibility();
-}
-
-juce::String resultText(int root, int scale, const tavrin::melvora::ScaleList& scales)
-{
-    if (root < 0 || root > 11 || scale < 0 || scale >= scales.size())
-        return "-";
-    return juce::String(std::string(tavrin::melvora::pitchClassNames[static_cast<size_t>(root)])) + " " +
-           scales.getName(scale);
 }
 } // namespace
 
@@ -84,62 +74,6 @@ void Peer::selectedViewChanged(const tavrin::DataBinding::ValueChangedEvent<int>
     // Views of the same size get no resized call, so their sections are laid out here.
     if (!sizeChanges || layout.columns)
         rootSection->updateLayout();
-}
-
-void Peer::keyDetectionStateChanged(const tavrin::DataBinding::ValueChangedEvent<int>&)
-{
-    if (rootSection == nullptr || rootSection->tryFindByPath("*/LearnKey") == nullptr)
-        return;
-
-    auto* area = rootSection->tryFindByPath("*/LearnKey/Component");
-    if (area == nullptr)
-        return;
-
-    const auto& model = processor->getStateModel();
-    const auto state = model.keyDetectionState.getValue();
-    area->deleteAllChildren();
-    area->releaseComponent();
-
-    const auto insets = [area](const char* child, int top, int left, int bottom, int right)
-    {
-        if (auto* found = area->findByPath(child))
-            found->setComponentInsets(juce::BorderSize<int>(top, left, bottom, right));
-    };
-
-    switch (state)
-    {
-    case 0:
-        placeComponent("*/LearnKey/Component", "KeyDetectionStartButton");
-        break;
-    case 1:
-        area->arrangeHorizontally();
-        area->applyMarkupText(tavrin::melvora::markups::learnKeyDetecting, {});
-        // The buttons draw 33 x 33 round their 23 x 23 areas; the animation runs on under the button.
-        insets("Cancel", -3, -5, -7, -5);
-        insets("Animation", 0, 0, 0, -25);
-        placeComponent("*/LearnKey/Component/Animation", "KeyDetectionAnimation");
-        placeComponent("*/LearnKey/Component/Cancel", "KeyDetectionCancelButton");
-        break;
-    case 2:
-        area->arrangeHorizontally();
-        area->applyMarkupText(tavrin::melvora::markups::learnKeyResult, {});
-        insets("Discard", -3, -5, -7, -5);
-        insets("Result", 0, -23, 0, -25);
-        insets("Result/Label", 0, -10, 0, 10);
-        insets("Apply", -3, -25, -7, 15);
-        placeComponent("*/LearnKey/Component/Apply", "KeyDetectionApplyButton");
-        placeComponent("*/LearnKey/Component/Result", "KeyDetectionResult");
-        placeComponent("*/LearnKey/Component/Result/Label", "KeyDetectionResultLabel");
-        placeComponent("*/LearnKey/Component/Discard", "KeyDetectionDiscardButton");
-        if (auto* text = components.find<juce::Label>("KeyDetectionResultLabel"))
-            text->setText(resultText(model.keyDetectionResultRoot.getValue(), model.keyDetectionResultScale.getValue(),
-                                     processor->getScaleList()),
-                          juce::dontSendNotification);
-        break;
-    default:
-        // Applying: empty until the processor is back at 0.
-        break;
-    }
 }
 
 void Peer::sampleRateChanged(const tavrin::DataBinding::ValueChangedEvent<bool>&)

@@ -10,7 +10,6 @@ namespace tavrin::melvora
 
 namespace
 {
-constexpr std::uint32_t allClasses = (1u << pitchClasses) - 1u;
 constexpr int bitsPerTarget = 4;
 constexpr int maskShift = pitchClasses * bitsPerTarget; // 48: targets below, mask above
 } // namespace

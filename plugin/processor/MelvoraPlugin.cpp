@@ -3,8 +3,8 @@
 #include "framework/binding/AudioParameterFloatProvider.h"
 #include "framework/binding/GenericProvider.h"
 #include "framework/binding/NormalisableRangeConverter.h"
-#include "plugin/editor/MelvoraPluginEditor.h"
 #include "plugin/processor/EnginePitchShifts.h"
+#include "plugin/processor/KeyDetectionStates.h"
 #include "plugin/processor/KeyStableTime.h"
 #include "plugin/processor/MappingChangeHandling.h"
 #include "plugin/processor/MappingFromScales.h"
@@ -28,6 +28,7 @@ using tavrin::DataBinding::GenericProvider;
 using tavrin::DataBinding::ValueChangedEvent;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 namespace ParameterIds = tavrin::melvora::ParameterIds;
+namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
 using tavrin::melvora::pitchClasses;
 
 constexpr int inputFifoCapacity = 16384;
@@ -396,27 +397,27 @@ void MelvoraPlugin::keyDetectionResultCallback(int root, int scaleIndex)
 {
     stateModel.keyDetectionResultRoot.setValueAsync(root, Source::Internal);
     stateModel.keyDetectionResultScale.setValueAsync(scaleIndex, Source::Internal);
-    stateModel.keyDetectionState.setValueAsync(2, Source::Internal);
+    stateModel.keyDetectionState.setValueAsync(KeyDetectionStates::ready, Source::Internal);
 }
 
 void MelvoraPlugin::keyDetectionStateChanged(const ValueChangedEvent<int>& event)
 {
     switch (*event.newValue)
     {
-    case 0:
+    case KeyDetectionStates::idle:
         keyDetectionRunner.setActive(false);
         break;
-    case 1:
+    case KeyDetectionStates::detecting:
         keyDetectionRunner.setActive(true);
         break;
-    case 3:
+    case KeyDetectionStates::apply:
         // No key found: there is nothing to apply (a root of -1 would wrap to B).
         if (const auto root = stateModel.keyDetectionResultRoot.getValue(); root >= 0 && root < 12)
         {
             stateModel.inputScaleRoot.setValueAsync(root, event.sourceType);
             stateModel.inputScale.setValueAsync(stateModel.keyDetectionResultScale.getValue(), event.sourceType);
         }
-        stateModel.keyDetectionState.setValueAsync(0, event.sourceType);
+        stateModel.keyDetectionState.setValueAsync(KeyDetectionStates::idle, event.sourceType);
         break;
     default:
         break;
@@ -549,11 +550,6 @@ bool MelvoraPlugin::acceptsMidi() const
 bool MelvoraPlugin::producesMidi() const
 {
     return true;
-}
-
-juce::AudioProcessorEditor* MelvoraPlugin::createEditor()
-{
-    return new MelvoraPluginEditor(*this);
 }
 
 bool MelvoraPlugin::hasEditor() const

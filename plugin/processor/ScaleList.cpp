@@ -8,11 +8,6 @@
 namespace tavrin::melvora
 {
 
-namespace
-{
-constexpr ScaleList::Pattern allClasses = (1u << pitchClasses) - 1u;
-} // namespace
-
 ScaleList::ScaleList()
 {
     const struct

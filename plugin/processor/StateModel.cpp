@@ -1,6 +1,7 @@
 #include "plugin/processor/StateModel.h"
 
 #include "framework/binding/MinMaxValidation.h"
+#include "plugin/processor/KeyDetectionStates.h"
 #include "plugin/processor/PitchClasses.h"
 
 #include <string>
@@ -37,7 +38,7 @@ StateModel::StateModel()
 
     // No preset is selected until the editor's microtuning panel selects one.
     microtuningPreset.setDefaultValue(-1);
-    keyDetectionState.setDefaultValue(0);
+    keyDetectionState.setDefaultValue(KeyDetectionStates::idle);
     keyDetectionResultRoot.setDefaultValue(0);
     keyDetectionResultScale.setDefaultValue(0);
     midiQuantizationRange.setDefaultValue(6);

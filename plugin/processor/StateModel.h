@@ -46,7 +46,7 @@ private:
 
 public:
     DataBinding::Binding<int> microtuningPreset{"MicrotuningPreset"};
-    DataBinding::Binding<int> keyDetectionState{"KeyDetectionState"}; // 0 idle, 1 detecting, 2 ready, 3 apply
+    DataBinding::Binding<int> keyDetectionState{"KeyDetectionState"}; // KeyDetectionStates
     DataBinding::Binding<int> keyDetectionResultRoot{"KeyDetectionResultRoot"};
     DataBinding::Binding<int> keyDetectionResultScale{"KeyDetectionResultScale"};
     DataBinding::Binding<int> midiQuantizationRange{"MidiQuantizationRange"}; // semitones

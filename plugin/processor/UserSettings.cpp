@@ -60,7 +60,7 @@ bool holdsEveryEntry(const juce::MemoryBlock& content)
     return true;
 }
 
-// Reads the stream up to `limit` bytes; false when it holds more.
+// Reads the stream up to one byte past the document screen's size; false when it holds more than that size.
 bool readAtMost(juce::InputStream& stream, juce::MemoryOutputStream& content)
 {
     content.writeFromInputStream(stream, static_cast<juce::int64>(maxDocumentBytes) + 1);

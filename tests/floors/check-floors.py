@@ -26,7 +26,9 @@ DSP = [*DSP_BELOW_ENGINE, "dsp/engine", "dsp/keydetect"]
 # the signal processing's.
 JUCE = "juce"
 FRAMEWORK = ["framework/binding", "framework/layout", "framework/ui"]
-PLUGIN = ["plugin"]
+PROCESSOR = "plugin/processor"
+EDITOR = "plugin/editor"
+PLUGIN = ["plugin", PROCESSOR, EDITOR]
 
 FLOORS = {
     PLATFORM: [],
@@ -42,9 +44,11 @@ FLOORS = {
     "framework/binding": [JUCE],
     "framework/layout": [JUCE, "framework/binding"],
     "framework/ui": [JUCE, "framework/binding", "framework/layout"],
-    # The processor runs the engine and the key detector; the processor and its editor know each
-    # other (the processor creates its editor).
-    "plugin": [JUCE, *FRAMEWORK, *DSP],
+    # The processor runs the engine and the key detector; the editor shows the processor; the
+    # plug-in's shared code (plugin/) ties the two together.
+    PROCESSOR: [JUCE, *FRAMEWORK, *DSP],
+    EDITOR: [JUCE, *FRAMEWORK, *DSP, PROCESSOR],
+    "plugin": [JUCE, *FRAMEWORK, *DSP, PROCESSOR, EDITOR],
     # The AAX binding is plain C++ without JUCE, its effect side on its foundation; only Melvora's own
     # wrapper stands on the plug-in.
     "hosts/aax": [],
@@ -53,6 +57,11 @@ FLOORS = {
     # The command-line tools share their host library and the example melody.
     "tools": [JUCE, *FRAMEWORK, *DSP, *PLUGIN, "tools"],
 }
+
+# Links upward that no include follows: the processor's `createEditor` is defined in the editor's
+# library, so the two libraries link each other while the processor's sources include nothing of
+# the editor.
+LINKS_UPWARD = {PROCESSOR: [EDITOR]}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
@@ -68,14 +77,14 @@ def floor_of(folder):
     return best
 
 
-def may_use(user_folder, used_folder):
+def may_use(user_folder, used_folder, linking=False):
     user_row = floor_of(user_folder)
     if user_row is None:
         return True
     used_row = floor_of(used_folder) if used_folder != JUCE else JUCE
     if used_row is None or used_row == user_row:
         return True
-    return used_row in FLOORS[user_row]
+    return used_row in FLOORS[user_row] or (linking and used_row in LINKS_UPWARD.get(user_row, []))
 
 
 def include_breaches(root):
@@ -112,7 +121,7 @@ def link_breaches(links_path):
     for target, used in edges:
         if used not in folders:
             continue  # outside the project: system libraries, GoogleTest, JUCE's own modules
-        if not may_use(folders[target], folders[used]):
+        if not may_use(folders[target], folders[used], linking=True):
             breaches.append(f"{target} ({folders[target]}) links {used} ({folders[used]})")
     return breaches
 
@@ -125,8 +134,8 @@ def check(root, links_path):
 
 
 def self_test():
-    """A small tree with one upward include and one upward link: both must be reported, and
-    nothing else."""
+    """A small tree with upward includes and links: each must be reported, and nothing else (the
+    processor's link to its editor is allowed, an include of the editor is not)."""
     with tempfile.TemporaryDirectory() as root:
         def write(path, text):
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
@@ -138,13 +147,19 @@ def self_test():
         write("dsp/engine/containers/Vector.h", '#include "dsp/vector/VectorTable.h"\n')
         write("dsp/keydetect/Key.cpp", '#include "dsp/engine/containers/Vector.h"\n#include <vector>\n')
         write("dsp/primitives/vector/Kernels.cpp", '#include "dsp/vector/VectorTable.h"\n')
+        write("plugin/editor/Editor.h", '#include "plugin/processor/Plugin.h"\n')
+        write("plugin/processor/Plugin.h", "#pragma once\n")
+        write("plugin/processor/Plugin.cpp", '#include "plugin/editor/Editor.h"\n')
         write("links.txt", "melvora_dsp_vector\tdsp/vector\tmelvora_dsp_platform\n"
                            "melvora_dsp_platform\tdsp/vector/platform\tmelvora_dsp_vector,pthread\n"
                            "melvora_juce\tjuce\t\n"
-                           "melvora_framework_ui\tframework/ui\tmelvora_juce\n")
+                           "melvora_framework_ui\tframework/ui\tmelvora_juce\n"
+                           "melvora_plugin_processor\tplugin/processor\tmelvora_plugin_editor\n"
+                           "melvora_plugin_editor\tplugin/editor\tmelvora_plugin_processor\n")
         includes = include_breaches(root)
         links = link_breaches(os.path.join(root, "links.txt"))
-    expected_includes = ["dsp/primitives/vector/Kernels.cpp includes dsp/vector/VectorTable.h"]
+    expected_includes = ["dsp/primitives/vector/Kernels.cpp includes dsp/vector/VectorTable.h",
+                         "plugin/processor/Plugin.cpp includes plugin/editor/Editor.h"]
     expected_links = ["melvora_dsp_platform (dsp/vector/platform) links melvora_dsp_vector (dsp/vector)"]
     if includes != expected_includes or links != expected_links:
         print(f"planted breaches not reported as expected: {includes} {links}")

@@ -47,22 +47,22 @@ public:
     virtual IACFUnknown* HostObject() const = 0;
 };
 
-// Slots 2, 3, 4, 7, 8, 9, 10 and 13 declare the fields of the component's context, in the host's
-// order of IHostComponentDescriptor1 (audio in, audio out, buffer length, sample rate, private data,
-// data-in port, MIDI node, meters); HostProcessing.h says what each field holds.
+// The named operations and slots 7, 8, 10 and 13 declare the fields of the component's context, in
+// the host's order of IHostComponentDescriptor1 (audio in, audio out, buffer length, sample rate,
+// private data, data-in port, MIDI node, meters); HostProcessing.h says what each field holds.
 class AAX_IComponentDescriptor
 {
 public:
     virtual ~AAX_IComponentDescriptor() = default;
     virtual AAX_Result Slot1() = 0;
-    virtual AAX_Result Slot2(AcfWord) = 0;
-    virtual AAX_Result Slot3(AcfWord) = 0;
-    virtual AAX_Result Slot4(AcfWord) = 0;
+    virtual AAX_Result AddAudioIn(AcfWord field) = 0;
+    virtual AAX_Result AddAudioOut(AcfWord field) = 0;
+    virtual AAX_Result AddAudioBufferLength(AcfWord field) = 0;
     virtual AAX_Result Slot5(AcfWord) = 0;
     virtual AAX_Result Slot6(AcfWord) = 0;
     virtual AAX_Result Slot7(AcfWord) = 0;
     virtual AAX_Result Slot8(AcfWord, AcfWord, AcfWord) = 0;
-    virtual AAX_Result Slot9(AcfWord, AcfWord, AcfWord) = 0;
+    virtual AAX_Result AddDataInPort(AcfWord field, AcfWord packetSize, AcfWord options) = 0;
     virtual AAX_Result Slot10(AcfWord, AcfWord, AcfWord) = 0;
     virtual AAX_Result Slot11(AcfWord, AcfWord) = 0;
     virtual AAX_Result Slot12(AcfWord, AcfWord) = 0;

@@ -41,14 +41,14 @@ AAX_VComponentDescriptor::~AAX_VComponentDescriptor()
 #define MELVORA_FORWARD(interface, missing, call) return interface ? interface->call : missing
 
 AAX_Result AAX_VComponentDescriptor::Slot1() { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot3()); }
-AAX_Result AAX_VComponentDescriptor::Slot2(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioIn(a)); }
-AAX_Result AAX_VComponentDescriptor::Slot3(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioOut(a)); }
-AAX_Result AAX_VComponentDescriptor::Slot4(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioBufferLength(a)); }
+AAX_Result AAX_VComponentDescriptor::AddAudioIn(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioIn(a)); }
+AAX_Result AAX_VComponentDescriptor::AddAudioOut(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioOut(a)); }
+AAX_Result AAX_VComponentDescriptor::AddAudioBufferLength(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioBufferLength(a)); }
 AAX_Result AAX_VComponentDescriptor::Slot5(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot8(a)); }
 AAX_Result AAX_VComponentDescriptor::Slot6(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot9(a)); }
 AAX_Result AAX_VComponentDescriptor::Slot7(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddSampleRate(a)); }
 AAX_Result AAX_VComponentDescriptor::Slot8(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddPrivateData(a, b, c)); }
-AAX_Result AAX_VComponentDescriptor::Slot9(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddDataInPort(a, b, c)); }
+AAX_Result AAX_VComponentDescriptor::AddDataInPort(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddDataInPort(a, b, c)); }
 AAX_Result AAX_VComponentDescriptor::Slot10(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddMidiNode(a, b, c)); }
 AAX_Result AAX_VComponentDescriptor::Slot11(AcfWord a, AcfWord b) { MELVORA_FORWARD(mDescriptor2, AAX_ERROR_UNIMPLEMENTED, Slot19(a, b)); }
 AAX_Result AAX_VComponentDescriptor::Slot12(AcfWord a, AcfWord b) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot14(a, b)); }

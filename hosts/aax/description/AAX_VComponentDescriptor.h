@@ -17,14 +17,14 @@ public:
     ~AAX_VComponentDescriptor() override;
 
     AAX_Result Slot1() override;
-    AAX_Result Slot2(AcfWord) override;
-    AAX_Result Slot3(AcfWord) override;
-    AAX_Result Slot4(AcfWord) override;
+    AAX_Result AddAudioIn(AcfWord field) override;
+    AAX_Result AddAudioOut(AcfWord field) override;
+    AAX_Result AddAudioBufferLength(AcfWord field) override;
     AAX_Result Slot5(AcfWord) override;
     AAX_Result Slot6(AcfWord) override;
     AAX_Result Slot7(AcfWord) override;
     AAX_Result Slot8(AcfWord, AcfWord, AcfWord) override;
-    AAX_Result Slot9(AcfWord, AcfWord, AcfWord) override;
+    AAX_Result AddDataInPort(AcfWord field, AcfWord packetSize, AcfWord options) override;
     AAX_Result Slot10(AcfWord, AcfWord, AcfWord) override;
     AAX_Result Slot11(AcfWord, AcfWord) override;
     AAX_Result Slot12(AcfWord, AcfWord) override;

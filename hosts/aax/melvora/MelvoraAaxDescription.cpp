@@ -15,11 +15,11 @@ using Field = MelvoraAaxContext::Field;
 AAX_Result describeComponent(AAX_IComponentDescriptor& component)
 {
     using namespace melvora_aax_description;
-    component.Slot2(Field::audioInputs);
-    component.Slot3(Field::audioOutputs);
-    component.Slot4(Field::bufferLength);
-    component.Slot9(Field::masterBypass, sizeof(float), 0);
-    component.Slot9(Field::instance, sizeof(MelvoraAaxEffectParameters*), 0);
+    component.AddAudioIn(Field::audioInputs);
+    component.AddAudioOut(Field::audioOutputs);
+    component.AddAudioBufferLength(Field::bufferLength);
+    component.AddDataInPort(Field::masterBypass, sizeof(float), 0);
+    component.AddDataInPort(Field::instance, sizeof(MelvoraAaxEffectParameters*), 0);
 
     auto* properties = component.NewPropertyMap();
     if (properties == nullptr)

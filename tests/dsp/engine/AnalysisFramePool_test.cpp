@@ -9,13 +9,13 @@
 
 namespace
 {
-constexpr int fftSize = 256;
-constexpr int peakCapacity = fftSize / 4;
+constexpr int poolFftSize = 256;
+constexpr int poolPeakCapacity = poolFftSize / 4;
 
 TEST(AnalysisFramePool, HandsOutTheLowestFreeEntryAndTakesFramesBackByIdentity)
 {
     AnalysisFramePool pool;
-    ASSERT_TRUE(pool.init(4, fftSize, peakCapacity, 2));
+    ASSERT_TRUE(pool.init(4, poolFftSize, poolPeakCapacity, 2));
     std::vector<AnalysisFrame*> frames;
     for (int i = 0; i < 4; ++i)
         frames.push_back(pool.acquire());
@@ -26,7 +26,7 @@ TEST(AnalysisFramePool, HandsOutTheLowestFreeEntryAndTakesFramesBackByIdentity)
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->initialised);
         EXPECT_EQ(f->channels, 2);
-        EXPECT_EQ(f->magnitude.getSize(), fftSize / 2 + 1);
+        EXPECT_EQ(f->magnitude.getSize(), poolFftSize / 2 + 1);
     }
 
     EXPECT_TRUE(pool.release(frames[2]));
@@ -44,7 +44,7 @@ TEST(AnalysisFramePool, HandsOutTheLowestFreeEntryAndTakesFramesBackByIdentity)
 TEST(AnalysisFramePool, ResetAndSameSizeInitFreeEverythingWithoutAllocating)
 {
     AnalysisFramePool pool;
-    ASSERT_TRUE(pool.init(3, fftSize, peakCapacity, 1));
+    ASSERT_TRUE(pool.init(3, poolFftSize, poolPeakCapacity, 1));
     AnalysisFrame* first = pool.acquire();
     first->peaks.resize(5);
     first->magnitude[3] = 1.0f;
@@ -56,7 +56,7 @@ TEST(AnalysisFramePool, ResetAndSameSizeInitFreeEverythingWithoutAllocating)
     EXPECT_TRUE(first->peaks.empty());
     EXPECT_EQ(first->magnitude[3], 0.0f);
     EXPECT_EQ(pool.acquire(), first);
-    EXPECT_TRUE(pool.init(3, fftSize, peakCapacity, 1));
+    EXPECT_TRUE(pool.init(3, poolFftSize, poolPeakCapacity, 1));
     EXPECT_EQ(pool.getInUse(), 0);
     EXPECT_EQ(pool.acquire(), first) << "same entries kept";
     EXPECT_EQ(allocations.count(), 0);
@@ -65,8 +65,8 @@ TEST(AnalysisFramePool, ResetAndSameSizeInitFreeEverythingWithoutAllocating)
 TEST(AnalysisFramePool, RefusesSizesItCannotHold)
 {
     AnalysisFramePool pool;
-    EXPECT_FALSE(pool.init(0, fftSize, peakCapacity, 1));
-    EXPECT_FALSE(pool.init(2, fftSize, peakCapacity, 0));
+    EXPECT_FALSE(pool.init(0, poolFftSize, poolPeakCapacity, 1));
+    EXPECT_FALSE(pool.init(2, poolFftSize, poolPeakCapacity, 0));
     EXPECT_EQ(pool.getSize(), 0);
     EXPECT_EQ(pool.acquire(), nullptr);
 }

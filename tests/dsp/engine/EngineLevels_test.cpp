@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int rate = 48000;
+constexpr int engineRate = 48000;
 constexpr int blockSize = 1024;
 constexpr int seconds = 3;
 // Relative RMS difference between the levels' outputs. Every level kernel rounds within about 1e-6
@@ -29,10 +29,10 @@ using Channels = std::vector<std::vector<float>>;
 // channel all carry signal.
 Channels stereoVoices()
 {
-    const int n = seconds * rate;
+    const int n = seconds * engineRate;
     const auto falling = [](int h) { return 0.2 / h; };
-    Channels in{testSignals::sumOfSines(n, rate, testSignals::harmonics(220.0, 1, 10, falling)),
-                testSignals::sumOfSines(n, rate, testSignals::harmonics(330.0, 1, 8, falling))};
+    Channels in{testSignals::sumOfSines(n, engineRate, testSignals::harmonics(220.0, 1, 10, falling)),
+                testSignals::sumOfSines(n, engineRate, testSignals::harmonics(330.0, 1, 8, falling))};
     testSignals::addWhiteNoise(in[0], 1e-3, 1u);
     testSignals::addWhiteNoise(in[1], 1e-3, 2u);
     return in;
@@ -42,7 +42,7 @@ Channels stereoVoices()
 Channels process(const Channels& in)
 {
     MelvoraIf* e = nullptr;
-    EXPECT_EQ(MelvoraIf::CreateInstance(e, blockSize, static_cast<float>(rate), 2), 0);
+    EXPECT_EQ(MelvoraIf::CreateInstance(e, blockSize, static_cast<float>(engineRate), 2), 0);
     if (e == nullptr)
         return {};
     e->setPitchCorrect(1.0f);
@@ -99,7 +99,7 @@ TEST_F(EngineLevels, EngineMadeAtOneLevelReleasesEverythingAtAnother)
         GTEST_SKIP() << "this machine runs level 0 only";
     const ScopedHookLedger ledger;
     MelvoraIf* e = nullptr;
-    ASSERT_EQ(MelvoraIf::CreateInstance(e, blockSize, static_cast<float>(rate), 2), 0);
+    ASSERT_EQ(MelvoraIf::CreateInstance(e, blockSize, static_cast<float>(engineRate), 2), 0);
     cpu.hasCpuid = false;
     present();
     tvrfInitDispatch(-1);

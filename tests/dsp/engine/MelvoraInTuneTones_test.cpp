@@ -21,7 +21,7 @@ using engineRun::Audio;
 using engineRun::EngineHandle;
 using engineRun::run;
 
-constexpr int block = 1024;
+constexpr int hostBlock = 1024;
 constexpr int measured = 16384;
 constexpr int purityHalfWidth = 8; // bins
 constexpr double inTuneSettleSeconds = 0.3; // after the latency: tracks formed, the smoother settled
@@ -68,10 +68,10 @@ struct Rendered
 
 Rendered render(const Kind& kind, const std::vector<float>& in, float pitchCorrect)
 {
-    EngineHandle e(block, kind.rate, 1);
+    EngineHandle e(hostBlock, kind.rate, 1);
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(e->setPitchCorrect(pitchCorrect), 0);
-    Rendered r{run(*e, Audio{in}, block).out[0], 0};
+    Rendered r{run(*e, Audio{in}, hostBlock).out[0], 0};
     r.start = e->getLatency() + static_cast<int>(inTuneSettleSeconds * kind.rate);
     EXPECT_GE(static_cast<int>(r.out.size()), r.start + measured);
     return r;
@@ -79,8 +79,8 @@ Rendered render(const Kind& kind, const std::vector<float>& in, float pitchCorre
 
 int lengthFor(const Kind& kind)
 {
-    const EngineHandle e(block, kind.rate, 1);
-    return e->getLatency() + static_cast<int>(inTuneSettleSeconds * kind.rate) + measured + block;
+    const EngineHandle e(hostBlock, kind.rate, 1);
+    return e->getLatency() + static_cast<int>(inTuneSettleSeconds * kind.rate) + measured + hostBlock;
 }
 
 class InTuneTones : public testing::TestWithParam<Kind>
@@ -181,10 +181,10 @@ TEST(VibratoAroundTheNote, ComesOutSteadyOnTheNote)
             const Kind kind{rate, 6};
             const int length = lengthFor(kind);
             const Rendered steady = render(kind, tone(kind, 220.0, length), 0.0f);
-            EngineHandle e(block, rate, 1);
+            EngineHandle e(hostBlock, rate, 1);
             ASSERT_EQ(e->setPitchCorrect(1.0f), 0);
             ASSERT_EQ(e->setSmoothing(0.0f), 0);
-            const std::vector<float> out = run(*e, Audio{vibratoTone(kind, 220.0, depth, length)}, block).out[0];
+            const std::vector<float> out = run(*e, Audio{vibratoTone(kind, 220.0, depth, length)}, hostBlock).out[0];
             const std::vector<double> centres = partialsOf(220.0, kind.partials);
             const double identityPurity =
                 testSignals::purityDb(steady.out.data() + steady.start, measured, rate, centres, purityHalfWidth);

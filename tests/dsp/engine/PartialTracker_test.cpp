@@ -17,9 +17,9 @@ constexpr int ringSize = 40; // A at 44100 Hz
 constexpr int lookAhead = 5; // L at 44100 Hz
 constexpr int holdFrames = 2; // 23 ms at 44100 Hz, hop 512
 constexpr int candidateCapacity = 46;
-constexpr int peakCapacity = 64;
+constexpr int trackerPeakCapacity = 64;
 constexpr int trackCapacity = candidateCapacity * (lookAhead + holdFrames);
-constexpr double sampleRate = 44100.0;
+constexpr double trackerRate = 44100.0;
 constexpr int hop = 512;
 
 // growth and predicted come out of four float operations on values near 1 and a few hundred Hz.
@@ -32,7 +32,7 @@ protected:
 
     void configure(int capacity, float toleranceCents, int hold)
     {
-        ASSERT_TRUE(tracker.init({candidateCapacity, peakCapacity, capacity}, feed.ring));
+        ASSERT_TRUE(tracker.init({candidateCapacity, trackerPeakCapacity, capacity}, feed.ring));
         tracker.setToleranceCents(toleranceCents);
         tracker.setHoldFrames(hold);
         tracker.setLookAheadFrames(lookAhead);
@@ -55,7 +55,7 @@ protected:
         return list;
     }
 
-    handFrames::FrameFeed feed{ringSize, peakCapacity, candidateCapacity};
+    handFrames::FrameFeed feed{ringSize, trackerPeakCapacity, candidateCapacity};
     PartialTracker tracker;
 };
 
@@ -84,8 +84,8 @@ TEST_F(PartialTrackerTest, SteadyToneIsOneMatchedTrackInEverySlot)
 // 200 -> 260 Hz over three seconds, exponentially, with four harmonics that are not candidates.
 TEST_F(PartialTrackerTest, GlideIsFollowedByOneTrackWhoseGrowthFollowsIt)
 {
-    const int frames = static_cast<int>(std::ceil(3.0 * sampleRate / hop));
-    const auto hzAt = [&](int k) { return static_cast<float>(200.0 * std::pow(1.3, k * hop / sampleRate / 3.0)); };
+    const int frames = static_cast<int>(std::ceil(3.0 * trackerRate / hop));
+    const auto hzAt = [&](int k) { return static_cast<float>(200.0 * std::pow(1.3, k * hop / trackerRate / 3.0)); };
     const Track* first = nullptr;
     for (int k = 0; k < frames; ++k)
     {

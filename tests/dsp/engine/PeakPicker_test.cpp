@@ -19,8 +19,8 @@
 
 namespace
 {
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinite = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 struct Region
 {
@@ -94,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 1, 2}, {3, 3, 4}, {5, 5, 6}, {7, 7, 8}}},
         PickCase{"WiderHalfWidthNeedsTheWholeWindow", 2, {0, 1, 3, 2, 4, 1, 0, 0, 0}, {{0, 4, 8}}},
         // Nothing between the peaks lies below FLT_MAX: the split stays below the upper peak.
-        PickCase{"InfinitiesBetweenPeaksKeepRegionsContiguous", 1, {0, inf, FLT_MAX, inf, 0, 0, 0, 0, 0},
+        PickCase{"InfinitiesBetweenPeaksKeepRegionsContiguous", 1, {0, infinite, FLT_MAX, infinite, 0, 0, 0, 0, 0},
                  {{0, 1, 2}, {3, 3, 8}}},
         // A NaN beside the upper peak makes that peak the smallest value of the span.
-        PickCase{"NanNeverMovesAPeakOutOfItsRegion", 1, {0, 5, nan, 3, 0, 0, 0, 0, 0}, {{0, 1, 2}, {3, 3, 8}}}),
+        PickCase{"NanNeverMovesAPeakOutOfItsRegion", 1, {0, 5, notANumber, 3, 0, 0, 0, 0, 0}, {{0, 1, 2}, {3, 3, 8}}}),
     [](const testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 // Random spectra against the definitions written out directly: a peak is above its lower
@@ -183,11 +183,11 @@ TEST(PeakPicker, FillPeaksOrdersAsAStableSortByFrequency)
             std::vector<float> f(peaks);
             for (int i = 0; i < peaks; ++i)
                 f[static_cast<std::size_t>(i)] = static_cast<float>(i / 3);
-            f[0] = -inf;
+            f[0] = -infinite;
             f[1] = -0.0f;
-            f[peaks - 3] = inf;
-            f[peaks - 2] = nan;
-            f[peaks - 1] = nan;
+            f[peaks - 3] = infinite;
+            f[peaks - 2] = notANumber;
+            f[peaks - 1] = notANumber;
             for (int i = 0; i < peaks; ++i)
             {
                 const int back = std::uniform_int_distribution<int>(0, std::min(reach - 1, i))(random);

@@ -24,11 +24,11 @@ using Audio = std::vector<std::vector<float>>; // per channel
 
 // The normalisation leaves out the newest frame's own window square: a gain ripple of at most
 // 0.7 % (w(H)^2 / 2.98 for Hann at H = N/8), about 0.3 % RMS, plus single-precision FFT noise.
-constexpr double identityRms = 0.01;
+constexpr double resynthesisIdentityRms = 0.01;
 // Sum of seven squares in single precision against the same sum of the exact Hann in double.
 constexpr double normRelative = 1e-5;
 // Over 40 000 samples of a clean tone, zero crossings resolve far below this.
-constexpr double pitchCents = 3.0;
+constexpr double resynthesisCents = 3.0;
 // Float spectra of magnitude ~100 after an interpolation, a rotation and a phase assignment.
 constexpr double shiftRelative = 1e-5;
 constexpr double shiftRadians = 1e-4;
@@ -419,13 +419,13 @@ TEST_F(ResynthesiserShiftRegion, PhaseLockingGivesTheRegionOnePhaseAndKeepsTheOt
     }
 }
 
-struct IdentityCase
+struct ResynthesisIdentityCase
 {
     Config config;
     float gain;
 };
 
-class SteadyIdentity : public ::testing::TestWithParam<IdentityCase>
+class SteadyIdentity : public ::testing::TestWithParam<ResynthesisIdentityCase>
 {
 };
 
@@ -455,15 +455,15 @@ TEST_P(SteadyIdentity, UnshiftedFramesGiveTheInputDelayedByHalfAFrame)
     for (int ch = 0; ch < c.channels; ++ch)
         EXPECT_LT(relativeError(bench.output[static_cast<std::size_t>(ch)], input[static_cast<std::size_t>(ch)], gain,
                                 from, to),
-                  identityRms)
+                  resynthesisIdentityRms)
             << ch;
 }
 
 INSTANTIATE_TEST_SUITE_P(Resynthesiser, SteadyIdentity,
-                         ::testing::Values(IdentityCase{{44100.0f, 4096, 512, 1}, 1.0f},
-                                           IdentityCase{{44100.0f, 4096, 512, 2}, 1.0f},
-                                           IdentityCase{{48000.0f, 4096, 512, 2}, 0.5f},
-                                           IdentityCase{{11025.0f, 2048, 256, 1}, 1.0f}));
+                         ::testing::Values(ResynthesisIdentityCase{{44100.0f, 4096, 512, 1}, 1.0f},
+                                           ResynthesisIdentityCase{{44100.0f, 4096, 512, 2}, 1.0f},
+                                           ResynthesisIdentityCase{{48000.0f, 4096, 512, 2}, 0.5f},
+                                           ResynthesisIdentityCase{{11025.0f, 2048, 256, 1}, 1.0f}));
 
 // A hop sums only the frames that overlap it: the frames before them leave no trace in it, at hops
 // that divide the frame and at hops that do not, up to more than half a frame.
@@ -532,10 +532,10 @@ TEST_P(SteadyShift, ASineAtABinComesOutAtRatioTimesItsFrequency)
     const int to = frames * c.hopSize;
     const std::vector<float>& left = bench.output[0];
     const double measured = testSignals::zeroCrossingFrequency(left.data() + from, to - from, c.sampleRate);
-    EXPECT_NEAR(cents(measured, ratio * hz), 0.0, pitchCents) << measured;
+    EXPECT_NEAR(cents(measured, ratio * hz), 0.0, resynthesisCents) << measured;
     const double measuredRight =
         testSignals::zeroCrossingFrequency(bench.output[1].data() + from, to - from, c.sampleRate);
-    EXPECT_NEAR(cents(measuredRight, ratio * hz), 0.0, pitchCents) << measuredRight;
+    EXPECT_NEAR(cents(measuredRight, ratio * hz), 0.0, resynthesisCents) << measuredRight;
 
     // The second channel keeps its level and phase relative to the first.
     const std::complex<double> l = tone(left, from, to, ratio * hz, c.sampleRate);
@@ -630,14 +630,14 @@ TEST(Resynthesiser, AttackRebuildsTheRegionFromItsLastSteadyFrame)
         if (ratio == 1.0)
         {
             // The steady sine continues, phase-advanced, as if no onset had come.
-            EXPECT_LT(relativeError(attacked.output[0], reference.output[0], 1.0, c.fftSize, to), identityRms);
+            EXPECT_LT(relativeError(attacked.output[0], reference.output[0], 1.0, c.fftSize, to), resynthesisIdentityRms);
         }
         else
         {
             const int from = (steadyFrames + 8) * c.hopSize;
             const double measured =
                 testSignals::zeroCrossingFrequency(attacked.output[0].data() + from, to - from, c.sampleRate);
-            EXPECT_NEAR(cents(measured, ratio * hz), 0.0, pitchCents) << measured;
+            EXPECT_NEAR(cents(measured, ratio * hz), 0.0, resynthesisCents) << measured;
             EXPECT_NEAR(std::abs(tone(attacked.output[0], from, to, ratio * hz, c.sampleRate)),
                         std::abs(tone(reference.output[0], from, to, ratio * hz, c.sampleRate)), 0.02);
         }

@@ -211,13 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A 200 Hz track shifted by 1.2 (its region's ratio, no pull). Harmonics within 25 cents and up to
 // the limit take the ratio; others keep 1.
-struct HarmonicCase
+struct SmoothedHarmonicCase
 {
     float limitHz;
     bool highestTaken; // 3200 Hz, harmonic 16
 };
 
-class TrackSmootherHarmonics : public TrackSmootherTest, public ::testing::WithParamInterface<HarmonicCase>
+class TrackSmootherHarmonics : public TrackSmootherTest, public ::testing::WithParamInterface<SmoothedHarmonicCase>
 {
 };
 
@@ -245,7 +245,7 @@ TEST_P(TrackSmootherHarmonics, HarmonicsTakeTheFundamentalsRatio)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrackSmootherHarmonics,
-                         ::testing::Values(HarmonicCase{3000.0f, false}, HarmonicCase{4000.0f, true}));
+                         ::testing::Values(SmoothedHarmonicCase{3000.0f, false}, SmoothedHarmonicCase{4000.0f, true}));
 
 // Tracks at 200 and 300 Hz with the ratios of their regions (no pull). 600 Hz is harmonic 3 of 200
 // and 2 of 300, 1200 Hz harmonic 6 and 4: the 300 Hz track wins both, whichever goes last. 400 Hz

@@ -515,18 +515,18 @@ class TransientDetectorOnAudio : public testing::TestWithParam<TransientsSetting
 // The noise under the tones: none (float arithmetic alone), 16-bit quantisation, and white noise
 // 50 dB below them. Regions of noise or of a tone's far side lobes lie 60 dB and more below the
 // tones and flag at random; they must not vote a steady tone into attack.
-enum class Floor
+enum class NoiseFloor
 {
     none,
     quantised16,
     noise50dB,
 };
 
-std::vector<float> withFloor(std::vector<float> x, Floor floor)
+std::vector<float> withNoiseFloor(std::vector<float> x, NoiseFloor floor)
 {
-    if (floor == Floor::noise50dB)
+    if (floor == NoiseFloor::noise50dB)
         testSignals::addWhiteNoise(x, 1e-3, 2105);
-    if (floor == Floor::quantised16)
+    if (floor == NoiseFloor::quantised16)
         for (float& v : x)
             v = std::round(v * 32768.0f) / 32768.0f;
     return x;
@@ -553,10 +553,10 @@ TEST_P(TransientDetectorOnAudio, HeldToneStaysSteadyWhileAnOnsetRunsItsCourse)
     const int heldBin = static_cast<int>(std::lround(heldHz / AnalysisChain::sampleRate * AnalysisChain::fftSize));
     const int onsetBin = static_cast<int>(std::lround(onsetHz / AnalysisChain::sampleRate * AnalysisChain::fftSize));
 
-    for (const Floor floor : {Floor::none, Floor::quantised16, Floor::noise50dB})
+    for (const NoiseFloor floor : {NoiseFloor::none, NoiseFloor::quantised16, NoiseFloor::noise50dB})
     {
         SCOPED_TRACE(testing::Message() << "floor " << static_cast<int>(floor));
-        const std::vector<float> x = withFloor(clean, floor);
+        const std::vector<float> x = withNoiseFloor(clean, floor);
         AnalysisChain chain;
         chain.detector.setThreshold(s.threshold);
         chain.detector.setHoldFrames(hold);

@@ -12,11 +12,11 @@ namespace
 {
 const tvrfVectorTable& table = tvrfPortableVectorTable;
 
-constexpr float pi = 3.1415927f;
+constexpr float piFloat = 3.1415927f;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float infinite = std::numeric_limits<float>::infinity();
 
-std::uint32_t bits(float f)
+std::uint32_t floatBits(float f)
 {
     return std::bit_cast<std::uint32_t>(f);
 }
@@ -45,7 +45,7 @@ TEST(PortableVectorTable, MaxIndexTakesLastOfEqualMaximaAndStartsBelowEverything
     float max = 0;
     int index = -1;
     table.maxIndex(nullptr, &max, &index, 0);
-    EXPECT_EQ(bits(max), 0xFCF0BDC2u);
+    EXPECT_EQ(floatBits(max), 0xFCF0BDC2u);
 }
 
 TEST(PortableVectorTable, MinIndexTakesFirstOfEqualMinima)
@@ -59,7 +59,7 @@ TEST(PortableVectorTable, MinIndexTakesFirstOfEqualMinima)
 
     const float big[] = {2e37f, 3e37f};
     table.minIndex(big, &min, &index, 2);
-    EXPECT_EQ(bits(min), 0x7CF0BDC2u); // 1e37 start value kept
+    EXPECT_EQ(floatBits(min), 0x7CF0BDC2u); // 1e37 start value kept
     EXPECT_EQ(index, 0);
 }
 
@@ -119,16 +119,16 @@ TEST(PortableVectorTable, ElementWiseArithmeticFollowsIeee)
     float d[] = {1, 1, -1, 0};
     const float s[] = {0, -0.0f, 0, 0};
     table.div(d, s, 4);
-    EXPECT_EQ(d[0], inf);
-    EXPECT_EQ(d[1], -inf);
-    EXPECT_EQ(d[2], -inf);
+    EXPECT_EQ(d[0], infinite);
+    EXPECT_EQ(d[1], -infinite);
+    EXPECT_EQ(d[2], -infinite);
     EXPECT_TRUE(std::isnan(d[3]));
 
-    float a[] = {-0.0f, -2, nan, inf};
+    float a[] = {-0.0f, -2, nan, infinite};
     a[2] = -nan;
     table.abs(a, 4);
     for (float x : a)
-        EXPECT_EQ(bits(x) & 0x80000000u, 0u);
+        EXPECT_EQ(floatBits(x) & 0x80000000u, 0u);
 
     float r[] = {-4, 9};
     table.sqrt(r, 2);
@@ -180,7 +180,7 @@ TEST(PortableVectorTable, ZeroWritesPositiveZero)
     float v[] = {-1, -0.0f, nan};
     table.zero(v, 3);
     for (float x : v)
-        EXPECT_EQ(bits(x), 0u);
+        EXPECT_EQ(floatBits(x), 0u);
 }
 
 TEST(PortableVectorTable, WrapPhaseLandsInHalfOpenRangeUpToPi)
@@ -188,7 +188,7 @@ TEST(PortableVectorTable, WrapPhaseLandsInHalfOpenRangeUpToPi)
     const struct
     {
         float in, out;
-    } cases[] = {{4, 4 - 2 * pi}, {-pi, pi}, {pi, pi}, {0, 0}, {7 * pi / 2, -pi / 2}};
+    } cases[] = {{4, 4 - 2 * piFloat}, {-piFloat, piFloat}, {piFloat, piFloat}, {0, 0}, {7 * piFloat / 2, -piFloat / 2}};
     for (const auto& c : cases)
     {
         float out = 99;
@@ -203,8 +203,8 @@ TEST(PortableVectorTable, WrapPhaseLandsInHalfOpenRangeUpToPi)
     table.wrapPhase(out.data(), in.data(), static_cast<int>(in.size()));
     for (std::size_t i = 0; i < in.size(); ++i)
     {
-        EXPECT_GT(out[i], -pi);
-        EXPECT_LE(out[i], pi);
+        EXPECT_GT(out[i], -piFloat);
+        EXPECT_LE(out[i], piFloat);
         EXPECT_NEAR(std::sin(out[i]), std::sin(in[i]), 1e-4f);
         EXPECT_NEAR(std::cos(out[i]), std::cos(in[i]), 1e-4f);
     }
@@ -270,22 +270,22 @@ TEST(PortableVectorTable, PhaseOfPackedSpectrum)
     float packed[] = {5, 7, 0, -2, 1, 1, 0, nan, -1, 0};
     float out[5] = {};
     table.phase(out, packed, 5);
-    EXPECT_EQ(out[0], pi);
+    EXPECT_EQ(out[0], piFloat);
     EXPECT_EQ(out[1], 1.5707964f); // +pi/2 on the imaginary axis, whatever the sign
-    EXPECT_FLOAT_EQ(out[2], pi / 4);
+    EXPECT_FLOAT_EQ(out[2], piFloat / 4);
     EXPECT_EQ(out[3], 1.5707964f);
-    EXPECT_EQ(out[4], pi);
+    EXPECT_EQ(out[4], piFloat);
 }
 
 TEST(PortableVectorTable, TranscendentalSlots)
 {
-    float e[] = {0, 1, -inf};
+    float e[] = {0, 1, -infinite};
     table.exp(e, 3);
     EXPECT_EQ(e[0], 1.0f);
     EXPECT_FLOAT_EQ(e[1], 2.7182817f);
     EXPECT_EQ(e[2], 0.0f);
 
-    const float angles[] = {0, pi / 2, pi};
+    const float angles[] = {0, piFloat / 2, piFloat};
     float s[3], c[3];
     table.sinCos(s, c, angles, 3);
     EXPECT_EQ(s[0], 0.0f);

@@ -46,9 +46,10 @@ void PrintTo(const SmallTable& t, std::ostream* os)
 class GuardedFloats
 {
 public:
-    explicit GuardedFloats(std::span<const float> values) : storage(values.size() + 2 * guard, guardValue)
+    explicit GuardedFloats(std::span<const float> values) : storage(guard, guardValue)
     {
-        std::memcpy(data(), values.data(), values.size_bytes());
+        storage.insert(storage.end(), values.begin(), values.end());
+        storage.insert(storage.end(), guard, guardValue);
     }
 
     float* data() { return storage.data() + guard; }

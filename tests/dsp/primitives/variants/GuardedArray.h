@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace variantHarness
@@ -18,7 +20,7 @@ template <class T>
 class Guarded
 {
 public:
-    Guarded(std::size_t count, std::size_t offset = 0) : size(count), storage(count * sizeof(T) + 2 * guardBytes + 64, guardByte)
+    Guarded(std::size_t count, std::size_t offset = 0) : size(count), storage(storageBytes(count), guardByte)
     {
         auto base = reinterpret_cast<std::uintptr_t>(storage.data()) + guardBytes;
         base = (base + 31) / 32 * 32 + offset;
@@ -50,6 +52,16 @@ public:
     std::vector<T> values() const { return std::vector<T>(start, start + size); }
 
 private:
+    // Guards and alignment slack around the elements. A count whose bytes would wrap around is
+    // refused: the storage would come out smaller than the elements it is to hold.
+    static std::size_t storageBytes(std::size_t count)
+    {
+        constexpr std::size_t around = 2 * guardBytes + 64;
+        if (count > (std::numeric_limits<std::size_t>::max() - around) / sizeof(T))
+            throw std::length_error("variantHarness::Guarded: too many elements");
+        return count * sizeof(T) + around;
+    }
+
     std::size_t size;
     std::vector<unsigned char> storage;
     T* start;

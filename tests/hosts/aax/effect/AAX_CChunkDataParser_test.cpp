@@ -52,7 +52,7 @@ TEST(ChunkData, ReadsBackWhatItWroteBitForBit)
     const double values[] = {0.0, -0.0, 1.0 / 3.0, std::numeric_limits<double>::denorm_min(), -1e300,
                              std::numeric_limits<double>::quiet_NaN()};
     for (std::size_t i = 0; i < std::size(values); ++i)
-        writer.PutDouble(("v" + std::to_string(i)).c_str(), values[i]);
+        writer.PutDouble(std::string("v").append(std::to_string(i)).c_str(), values[i]);
     writer.PutInt32("smallest", std::numeric_limits<std::int32_t>::min());
     writer.PutString("name", AAX_CString("odd length"));
     writer.PutString("empty", AAX_CString(""));
@@ -66,7 +66,7 @@ TEST(ChunkData, ReadsBackWhatItWroteBitForBit)
     for (std::size_t i = 0; i < std::size(values); ++i)
     {
         double read = 0.0;
-        ASSERT_TRUE(reader.ReadDouble(("v" + std::to_string(i)).c_str(), &read));
+        ASSERT_TRUE(reader.ReadDouble(std::string("v").append(std::to_string(i)).c_str(), &read));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(values[i])) << i;
     }
     std::int32_t smallest = 0;

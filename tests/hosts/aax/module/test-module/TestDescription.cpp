@@ -26,10 +26,10 @@ AAX_Result describeGain(AAX_ICollection& collection)
     if (effect == nullptr)
         return AAX_ERROR_NULL_OBJECT;
     AAX_IComponentDescriptor* component = effect->NewComponentDescriptor();
-    component->Slot2(test_gain::audioInField);
-    component->Slot3(test_gain::audioOutField);
-    component->Slot4(test_gain::lengthField);
-    component->Slot9(test_gain::gainPortField, sizeof(float), 0);
+    component->AddAudioIn(test_gain::audioInField);
+    component->AddAudioOut(test_gain::audioOutField);
+    component->AddAudioBufferLength(test_gain::lengthField);
+    component->AddDataInPort(test_gain::gainPortField, sizeof(float), 0);
     component->Slot8(test_gain::privateField, test_gain::privateSize, 0);
 
     AAX_IPropertyMap* procedures = component->NewPropertyMap();

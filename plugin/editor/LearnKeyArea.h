@@ -1,0 +1,43 @@
+#pragma once
+
+// The Learn key area of the header: its seven controls, their couplings to the processor's
+// key-detection state, and the switch that shows the controls of each state (the start button when
+// idle; the animation and Cancel while detecting; Apply, the result and Discard when a result is
+// ready; nothing while it is applied). The controls are kept in the Peer's component factory under
+// the names below and placed in the sections under "*/LearnKey".
+//
+// Ownership: the Peer owns the area and the providers it registers, and clears those before the
+// area goes. Message thread only.
+
+#include "framework/binding/Provider.h"
+
+class MelvoraPlugin;
+class Peer;
+
+namespace tavrin::melvora
+{
+class LearnKeyArea
+{
+public:
+    static constexpr const char* startButton = "KeyDetectionStartButton";
+    static constexpr const char* animation = "KeyDetectionAnimation";
+    static constexpr const char* cancelButton = "KeyDetectionCancelButton";
+    static constexpr const char* applyButton = "KeyDetectionApplyButton";
+    static constexpr const char* result = "KeyDetectionResult";
+    static constexpr const char* resultLabel = "KeyDetectionResultLabel";
+    static constexpr const char* discardButton = "KeyDetectionDiscardButton";
+
+    LearnKeyArea(Peer& peer, MelvoraPlugin& processor);
+
+    void createControls();
+    // The buttons set the state; the area follows it (at once: registration pushes the value).
+    void registerProviders(juce::OwnedArray<DataBinding::ProviderBase>& providers);
+    void stateChanged(const DataBinding::ValueChangedEvent<int>& event);
+
+private:
+    Peer& peer;
+    MelvoraPlugin& processor;
+
+    JUCE_DECLARE_NON_COPYABLE(LearnKeyArea)
+};
+} // namespace tavrin::melvora
