@@ -1,6 +1,6 @@
 // Seeded random damage to sound WAV files. Each result is either a reason, or a header whose frames the
-// file really holds, with finite samples: the floats for them are never more than the file's bytes. MELVORA_WAV_MUTATION_COUNT (files)
-// and MELVORA_WAV_MUTATION_SEED run it longer or elsewhere.
+// file really holds, with finite samples: the floats for them are never more than the file's bytes.
+// MELVORA_WAV_MUTATION_COUNT (files) and MELVORA_WAV_MUTATION_SEED run it longer or elsewhere.
 
 #include "tools/host/WavReader.h"
 
@@ -51,7 +51,8 @@ std::vector<Bytes> soundFiles()
               chunk("data", bytesOfSize(3 * 200, 2))}),
         riff({chunk("data", bytesOfSize(8 * 100, 3)), chunk("LIST", bytesOfSize(9, 4)),
               chunk("fmt ", formatContents(float32))}),
-        riff({chunk("fmt ", formatContents(mono8)), chunk("fact", bytesOfSize(4, 5)), chunk("data", bytesOfSize(301, 6))}),
+        riff({chunk("fmt ", formatContents(mono8)), chunk("fact", bytesOfSize(4, 5)),
+              chunk("data", bytesOfSize(301, 6))}),
     };
 }
 
@@ -82,7 +83,8 @@ private:
 
     void damageOnce(Bytes& file)
     {
-        static const std::uint32_t lies32[] = {0, 1, 2, 3, 16, 17, 18, 40, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+        static const std::uint32_t lies32[] = {0,  1,          2,          3,          16,        17,
+                                               18, 40,         0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
         static const std::uint16_t lies16[] = {0, 1, 2, 3, 7, 8, 24, 32, 64, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
         const std::size_t at = offsetIn(file);
         switch (pick(7))

@@ -27,7 +27,8 @@ Run run(const std::vector<std::string>& arguments, const std::optional<Recording
 {
     std::ostringstream out, err;
     int reads = 0;
-    const auto read = [&](const std::string& path, std::vector<std::string>&, std::string& error) -> std::optional<Recording>
+    const auto read = [&](const std::string& path, std::vector<std::string>&,
+                          std::string& error) -> std::optional<Recording>
     {
         ++reads;
         if (!recording)
@@ -131,7 +132,8 @@ TEST_F(KeyToolFiles, DamagedAndUnsupportedFilesSayWhatWasWrong)
         const char* err;
     } cases[] = {
         {"cut recording", riff({chunk("fmt ", formatContents(format)), chunk("data", samples16(1, 4410), 0x80000000u)}),
-         0, " has a header that claims 2147483648 bytes of audio, more than the 8820 bytes the file holds; reading those"},
+         0,
+         " has a header that claims 2147483648 bytes of audio, more than the 8820 bytes the file holds; reading those"},
         {"header alone", riff({chunk("fmt ", formatContents(format)), chunk("data", {}, 44100 * 2 * 3)}), 2,
          " holds no audio (its header claims 264600 bytes of it, the file holds 0 bytes)"},
         {"8 kHz", wav16(8000, 1, 8000 * 14), 2,

@@ -14,7 +14,10 @@ protected:
     juce::TemporaryFile input{".wav"};
     juce::TemporaryFile output{".wav"};
 
-    void write(const wavBytes::Bytes& file) const { wavBytes::writeFile(input.getFile().getFullPathName().toStdString(), file); }
+    void write(const wavBytes::Bytes& file) const
+    {
+        wavBytes::writeFile(input.getFile().getFullPathName().toStdString(), file);
+    }
 };
 
 TEST_F(RenderTool, AUsageErrorNamesTheArgumentAndWhy)
@@ -24,7 +27,8 @@ TEST_F(RenderTool, AUsageErrorNamesTheArgumentAndWhy)
         juce::StringArray arguments;
         const char* problem;
     } cases[] = {
-        {{"--block", "0", "a.wav", "b.wav"}, "--block 0: the block size is a whole number of samples from 1 to 1048576"},
+        {{"--block", "0", "a.wav", "b.wav"},
+         "--block 0: the block size is a whole number of samples from 1 to 1048576"},
         {{"--block", "abc", "a.wav", "b.wav"}, "--block abc: the block size is a whole number"},
         {{"--block", "99999999999999999999", "a.wav", "b.wav"}, "--block 99999999999999999999: the block size"},
         {{"--param", "PitchCorrect", "a.wav", "b.wav"}, "--param PitchCorrect: expects NAME=VALUE"},
