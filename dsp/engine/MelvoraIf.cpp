@@ -7,10 +7,6 @@
 
 namespace
 {
-constexpr float lowestRate = 11025.0f;
-// The highest rate hosts offer; far above it the frame pool alone would take gigabytes.
-constexpr float highestRate = 768000.0f;
-
 // About 93 ms of audio per frame at every rate band (4096 points at 44.1 kHz).
 int fftSizeFor(float sampleRate) noexcept
 {
@@ -41,7 +37,7 @@ void MelvoraIf::operator delete(void* block) noexcept
 int MelvoraIf::CreateInstance(MelvoraIf*& out, int blockSize, float sampleRate, int channels)
 {
     out = nullptr;
-    if (!(sampleRate >= lowestRate && sampleRate <= highestRate) || channels < 1)
+    if (!(sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate) || channels < 1)
         return melvoraStatus::rejected;
     const int fftSize = fftSizeFor(sampleRate);
     try

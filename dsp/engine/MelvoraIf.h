@@ -74,6 +74,11 @@ public:
 
     virtual ~MelvoraIf() = default;
 
+    // The rates CreateInstance accepts, both included.
+    static constexpr float lowestSampleRate = 11025.0f;
+    // The highest rate hosts offer; far above it the frame pool alone would take gigabytes.
+    static constexpr float highestSampleRate = 768000.0f;
+
     // out = the new engine (status 0) or null.
     static int CreateInstance(MelvoraIf*& out, int blockSize, float sampleRate, int channels);
     // 2 for a null p; otherwise deletes the engine, p = null, 0.

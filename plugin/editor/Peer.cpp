@@ -1,16 +1,11 @@
 #include "plugin/editor/Peer.h"
 
+#include "dsp/engine/MelvoraIf.h"
 #include "plugin/editor/EditorMarkups.h"
 #include "plugin/editor/MelvoraProductInformation.h"
 #include "plugin/editor/commands/ShowInfoPanelCommand.h"
 #include "plugin/editor/commands/ShowPreferencePanelCommand.h"
 #include "plugin/processor/MelvoraPlugin.h"
-
-namespace
-{
-// The warning names the engine's lowest rate, below which the processor stays silent.
-constexpr float lowestSupportedRate = 11025.0f;
-} // namespace
 
 Peer::Peer(MelvoraPlugin& plugin)
     : pitchMatrix(plugin.getMappingManager(), [&plugin] { return plugin.getChromaDisplay(); },
@@ -18,7 +13,8 @@ Peer::Peer(MelvoraPlugin& plugin)
       microtuningEditor(plugin.getMappingManager(), plugin.getStateModel(), &plugin.getSharedSettings()),
       processor(&plugin),
       learnKeyArea(*this, plugin),
-      sampleRateWarningPage(lowestSupportedRate),
+      // The warning names the engine's lowest rate, below which the processor stays silent.
+      sampleRateWarningPage(MelvoraIf::lowestSampleRate),
       productInformation(tavrin::melvora::makeProductInformation())
 {
     sampleRateWarningPage.setLookAndFeel(&warningPageLook);

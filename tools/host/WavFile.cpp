@@ -1,43 +1,28 @@
 #include "tools/host/WavFile.h"
 
-#include <limits>
 #include <memory>
 
 namespace melvora::host
 {
-std::optional<AudioFile> readWav(const juce::File& file, juce::String& error)
+std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, const WavHeaderCheck& check)
 {
-    if (! file.existsAsFile())
-    {
-        error = "no such file: " + file.getFullPathName();
-        return std::nullopt;
-    }
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(file.createInputStream().release(), true));
-    if (reader == nullptr)
-    {
-        error = file.getFullPathName() + " is not a WAV file";
-        return std::nullopt;
-    }
-    if (reader->numChannels == 0 || reader->lengthInSamples <= 0)
-    {
-        error = file.getFullPathName() + " holds no audio";
-        return std::nullopt;
-    }
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
-    {
-        error = file.getFullPathName() + " is too long";
-        return std::nullopt;
-    }
     AudioFile result;
-    result.sampleRate = reader->sampleRate;
-    const int length = static_cast<int>(reader->lengthInSamples);
-    result.samples.setSize(static_cast<int>(reader->numChannels), length);
-    if (! reader->read(&result.samples, 0, length, 0, true, true))
+    const auto storage = [&result](const WavHeader& header)
     {
-        error = "could not read " + file.getFullPathName();
+        result.samples.setSize(header.channels, static_cast<int>(header.frames));
+        return std::vector<float*>(result.samples.getArrayOfWritePointers(),
+                                   result.samples.getArrayOfWritePointers() + header.channels);
+    };
+    std::string why;
+    const auto header = readWavFile(file.getFullPathName().toStdString(), why, check, storage);
+    if (! header)
+    {
+        error = file.getFullPathName() + " " + why;
         return std::nullopt;
     }
+    result.sampleRate = header->sampleRate;
+    for (const auto& warning : header->warnings)
+        result.warnings.add(file.getFullPathName() + " " + warning);
     return result;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
-// WAV files in and out of juce::AudioBuffer. Any thread; allocates. Written files hold 32-bit float
-// samples, so that a round trip through a file changes no sample.
+// WAV files in and out of juce::AudioBuffer. Any thread; allocates. Reading goes through the project's
+// reader of damaged files (WavReader.h). Written files hold 32-bit float samples, so that a round trip
+// through a file changes no sample.
+
+#include "tools/host/WavReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,10 +16,12 @@ struct AudioFile
 {
     juce::AudioBuffer<float> samples;
     double sampleRate = 0.0;
+    juce::StringArray warnings; // what was wrong with a file that could still be read
 };
 
-// nullopt with `error` set when the file is missing, is not a WAV file, or holds no audio.
-std::optional<AudioFile> readWav(const juce::File& file, juce::String& error);
+// nullopt with `error` set when the file is missing, is not a WAV file this reader reads, holds no
+// audio, or `check` refuses its header. Messages begin with the file's full path.
+std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, const WavHeaderCheck& check = {});
 
 // Replaces `file`; false with `error` set when it cannot be written.
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, juce::String& error);

@@ -25,13 +25,23 @@ int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader&
         out << usage;
         return 0;
     }
-    if (arguments.size() != 1)
+    if (arguments.size() != 1 || arguments[0].starts_with("-"))
     {
-        err << usage;
+        for (const auto& argument : arguments)
+            if (argument.starts_with("-") && argument != "-h" && argument != "--help")
+            {
+                err << "melvora-key: unknown option " << argument << "\n" << usage;
+                return 2;
+            }
+        err << "melvora-key: expects one recording and nothing else, not " << arguments.size() << " arguments\n"
+            << usage;
         return 2;
     }
     std::string error;
-    const auto recording = read(arguments[0], error);
+    std::vector<std::string> warnings;
+    const auto recording = read(arguments[0], warnings, error);
+    for (const auto& warning : warnings)
+        err << "melvora-key: warning: " << warning << "\n";
     if (!recording)
     {
         err << "melvora-key: " << error << "\n";

@@ -83,6 +83,8 @@ int main(int argc, char** argv)
             std::cerr << "melvora-pitch-report: " << error << '\n';
             return 2;
         }
+        for (const auto& warning : audio[f]->warnings)
+            std::cerr << "melvora-pitch-report: warning: " << warning << '\n';
     }
 
     using melvora::example::melody;

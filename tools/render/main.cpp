@@ -1,14 +1,17 @@
 // melvora-render: loads Melvora.vst3 through JUCE's VST3 hosting, as a host does, and renders a WAV
-// file through it offline, or writes a picture of its editor as a PNG file. See usage() for the options. Exits 2 on a usage error, 1 on any other
-// failure (a missing file, an unknown parameter, a plug-in that does not load), with the reason on
-// standard error.
+// file through it offline, or writes a picture of its editor as a PNG file. See usage() for the
+// options. Exits 2 on a usage error, 1 on any other failure (a missing or unreadable file, a sample
+// rate the effect does not process, an unknown parameter, a plug-in that does not load), with the
+// reason on standard error.
 
 #include "tools/host/HostedPlugin.h"
+#include "tools/host/MelvoraSampleRates.h"
 #include "tools/host/WavFile.h"
 #include "tools/host/WindowManagerAtoms.h"
 #include "tools/render/EditorScreenshot.h"
 #include "tools/render/OfflineRender.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -38,9 +41,10 @@ struct Options
     std::optional<int> view;
 };
 
-int usage()
+int usage(const juce::String& problem)
 {
-    std::cerr << "usage: melvora-render [--plugin PATH.vst3] [--block N] [--param NAME=VALUE]... IN.wav OUT.wav\n"
+    std::cerr << "melvora-render: " << problem << "\n"
+                 "usage: melvora-render [--plugin PATH.vst3] [--block N] [--param NAME=VALUE]... IN.wav OUT.wav\n"
                  "       melvora-render [--plugin PATH.vst3] [--param NAME=VALUE]... --screenshot OUT.png [--view N]\n"
                  "  --plugin      the VST3 bundle (default: the one this build makes)\n"
                  "  --block       host block size in samples (default 512)\n"
@@ -56,54 +60,73 @@ int fail(const juce::String& message)
     return 1;
 }
 
-bool parse(int argc, char** argv, Options& options)
+// A whole number from `low` to `high`, or nothing.
+std::optional<int> wholeNumber(const char* text, long low, long high)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || n < low || n > high)
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
+// Empty when the arguments make a command; otherwise what is wrong with them.
+juce::String parse(int argc, char** argv, Options& options)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     std::vector<juce::File> files;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--plugin" && hasValue)
+        const bool takesValue = arg == "--plugin" || arg == "--block" || arg == "--screenshot" || arg == "--view"
+                                || arg == "--param";
+        if (takesValue && i + 1 == argc)
+            return arg + " needs a value";
+        if (arg == "--plugin")
             options.plugin = cwd.getChildFile(argv[++i]);
-        else if (arg == "--block" && hasValue)
+        else if (arg == "--block")
         {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 1 || n > largestBlockSize)
-                return false;
-            options.blockSize = static_cast<int>(n);
+            const char* text = argv[++i];
+            const auto n = wholeNumber(text, 1, largestBlockSize);
+            if (! n)
+                return "--block " + juce::String(text) + ": the block size is a whole number of samples from 1 to "
+                       + juce::String(largestBlockSize);
+            options.blockSize = *n;
         }
-        else if (arg == "--screenshot" && hasValue)
+        else if (arg == "--screenshot")
             options.screenshot = cwd.getChildFile(argv[++i]);
-        else if (arg == "--view" && hasValue)
+        else if (arg == "--view")
         {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < melvora::render::firstView || n > melvora::render::lastView)
-                return false;
-            options.view = static_cast<int>(n);
+            const char* text = argv[++i];
+            const auto n = wholeNumber(text, melvora::render::firstView, melvora::render::lastView);
+            if (! n)
+                return "--view " + juce::String(text) + ": the view is a whole number from "
+                       + juce::String(melvora::render::firstView) + " to " + juce::String(melvora::render::lastView);
+            options.view = *n;
         }
-        else if (arg == "--param" && hasValue)
+        else if (arg == "--param")
         {
             const juce::String assignment(argv[++i]);
             const int equals = assignment.indexOfChar('=');
             if (equals <= 0)
-                return false;
+                return "--param " + assignment + ": expects NAME=VALUE, for example PitchCorrect=100";
             options.parameters.emplace_back(assignment.substring(0, equals), assignment.substring(equals + 1));
         }
-        else if (! arg.startsWith("--"))
+        else if (! arg.startsWith("-") || arg == "-")
             files.push_back(cwd.getChildFile(arg));
         else
-            return false;
+            return "unknown option " + arg;
     }
     if (options.screenshot != juce::File())
-        return files.empty();
-    if (files.size() != 2 || options.view)
-        return false;
+        return files.empty() ? juce::String() : "--screenshot writes a picture and takes no audio files";
+    if (options.view)
+        return "--view goes with --screenshot";
+    if (files.size() != 2)
+        return "expects an input and an output WAV file, not " + juce::String(files.size()) + " file(s)";
     options.input = files[0];
     options.output = files[1];
-    return true;
+    return {};
 }
 } // namespace
 
@@ -134,8 +157,8 @@ int screenshot(const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    if (! parse(argc, argv, options))
-        return usage();
+    if (const auto problem = parse(argc, argv, options); problem.isNotEmpty())
+        return usage(problem);
 
     // Before JUCE connects to the display, so that a bare X server works too.
     if (options.screenshot != juce::File() && ! melvora::host::internWindowManagerAtoms())
@@ -146,9 +169,12 @@ int main(int argc, char** argv)
         return screenshot(options);
 
     juce::String error;
-    const auto input = melvora::host::readWav(options.input, error);
+    const auto input = melvora::host::readWav(options.input, error, [](const melvora::host::WavHeader& header)
+                                              { return melvora::host::rateMelvoraRefuses(header.sampleRate); });
     if (! input)
         return fail(error);
+    for (const auto& warning : input->warnings)
+        std::cerr << "melvora-render: warning: " << warning << '\n';
 
     auto plugin = melvora::host::loadVst3(options.plugin, input->sampleRate, options.blockSize, error);
     if (plugin == nullptr)

@@ -1,10 +1,14 @@
 #include "tools/key/KeyTool.h"
 
 #include "tests/dsp/keydetect/KeyMaterial.h"
+#include "tests/tools/host/WavBytes.h"
+#include "tools/key/RecordingFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
+#include <unistd.h>
 
 namespace
 {
@@ -23,7 +27,8 @@ Run run(const std::vector<std::string>& arguments, const std::optional<Recording
 {
     std::ostringstream out, err;
     int reads = 0;
-    const auto read = [&](const std::string& path, std::string& error) -> std::optional<Recording>
+    const auto read = [&](const std::string& path, std::vector<std::string>&,
+                          std::string& error) -> std::optional<Recording>
     {
         ++reads;
         if (!recording)
@@ -49,12 +54,23 @@ TEST(KeyTool, HelpPrintsTheUsageAndSucceeds)
 
 TEST(KeyTool, WrongArgumentsAndUnreadableFilesFail)
 {
-    for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"a.wav", "b.wav"},
-                                  std::vector<std::string>{"-h", "a.wav"}})
+    const struct
     {
-        const auto result = run(arguments);
-        EXPECT_EQ(result.status, 2) << arguments.size();
-        EXPECT_EQ(result.err.rfind("usage: melvora-key", 0), 0u);
+        std::vector<std::string> arguments;
+        const char* problem;
+    } cases[] = {
+        {{}, "expects one recording and nothing else, not 0 arguments"},
+        {{"a.wav", "b.wav"}, "expects one recording and nothing else, not 2 arguments"},
+        {{"-h", "a.wav"}, "expects one recording and nothing else, not 2 arguments"},
+        {{"--verbose"}, "unknown option --verbose"},
+        {{"a.wav", "-x"}, "unknown option -x"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.problem;
+        EXPECT_EQ(result.err.rfind("melvora-key: " + std::string(c.problem) + "\nusage: melvora-key", 0), 0u)
+            << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.reads, 0);
     }
@@ -85,5 +101,64 @@ TEST(KeyTool, PrintsTheEndingThenTheKey)
                     rate};
     EXPECT_EQ(run({"short.wav"}, brief).out,
               "the recording ended before the detection did (1.00 s long, 1.00 s of non-silent audio heard)\nnone\n");
+}
+
+class KeyToolFiles : public testing::Test
+{
+protected:
+    std::string path = testing::TempDir() + "key-tool-" + std::to_string(::getpid()) + ".wav";
+    void TearDown() override { std::remove(path.c_str()); }
+
+    ::Run runOn(const std::string& file)
+    {
+        std::ostringstream out, err;
+        const int status = melvora::tools::runKeyTool({file}, melvora::tools::readRecordingFile, out, err);
+        return {status, out.str(), err.str(), 1};
+    }
+};
+
+// The damaged and unsupported files as a user meets them: what was wrong goes to the error stream, and
+// only a file that could be read runs the detection.
+TEST_F(KeyToolFiles, DamagedAndUnsupportedFilesSayWhatWasWrong)
+{
+    using namespace wavBytes;
+    Format format;
+    format.rate = 44100;
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"cut recording", riff({chunk("fmt ", formatContents(format)), chunk("data", samples16(1, 4410), 0x80000000u)}),
+         0,
+         " has a header that claims 2147483648 bytes of audio, more than the 8820 bytes the file holds; reading those"},
+        {"header alone", riff({chunk("fmt ", formatContents(format)), chunk("data", {}, 44100 * 2 * 3)}), 2,
+         " holds no audio (its header claims 264600 bytes of it, the file holds 0 bytes)"},
+        {"8 kHz", wav16(8000, 1, 8000 * 14), 2,
+         " is at 8000 Hz, below the rates Melvora processes (11025 Hz to 768000 Hz)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.file);
+        const auto result = runOn(path);
+        EXPECT_EQ(result.status, c.status);
+        const auto prefix = c.status == 0 ? "melvora-key: warning: " : "melvora-key: ";
+        EXPECT_EQ(result.err, prefix + path + c.err + "\n");
+        // The cut recording is 0.1 s long: the detection runs and ends with the recording.
+        EXPECT_EQ(result.out, c.status == 0 ? "the recording ended before the detection did (0.10 s long, 0.10 s of "
+                                              "non-silent audio heard)\nnone\n"
+                                            : "");
+    }
+}
+
+TEST_F(KeyToolFiles, AFolderOrAMissingFileIsNamedForWhatItIs)
+{
+    EXPECT_EQ(runOn(path).err, "melvora-key: " + path + " does not exist\n");
+    const auto folder = runOn(testing::TempDir());
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "melvora-key: " + testing::TempDir() + " is a folder, not a WAV file\n");
 }
 } // namespace

@@ -1,3 +1,5 @@
+#include "tests/tools/render/RenderToolProcess.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -8,18 +10,6 @@
 
 namespace
 {
-// The tool's exit code and what it wrote; a generous time-out that only a hanging tool reaches.
-int runTool(const juce::StringArray& arguments, juce::String& output)
-{
-    juce::StringArray command{MELVORA_RENDER_TOOL};
-    command.addArray(arguments);
-    juce::ChildProcess tool;
-    if (!tool.start(command))
-        return -1;
-    output = tool.readAllProcessOutput();
-    return tool.waitForProcessToFinish(120000) ? static_cast<int>(tool.getExitCode()) : -2;
-}
-
 class ScreenshotTool : public testing::Test
 {
 protected:
@@ -29,7 +19,7 @@ protected:
 TEST_F(ScreenshotTool, WritesThePictureOfTheEditorAtItsSize)
 {
     juce::String output;
-    ASSERT_EQ(runTool({"--screenshot", shot.getFile().getFullPathName()}, output), 0) << output;
+    ASSERT_EQ(renderTool::run({"--screenshot", shot.getFile().getFullPathName()}, output), 0) << output;
 
     const auto picture = juce::ImageFileFormat::loadFrom(shot.getFile());
     ASSERT_TRUE(picture.isValid()) << "no PNG was written";
@@ -55,7 +45,7 @@ TEST_F(ScreenshotTool, RefusesAViewOutsideZeroToThreeAndAViewWithoutAScreenshot)
                                   juce::StringArray{"--view", "1", "in.wav", "out.wav"}})
     {
         juce::String output;
-        EXPECT_EQ(runTool(arguments, output), 2) << arguments.joinIntoString(" ");
+        EXPECT_EQ(renderTool::run(arguments, output), 2) << arguments.joinIntoString(" ");
     }
     EXPECT_FALSE(juce::File::getCurrentWorkingDirectory().getChildFile("x.png").exists());
 }
