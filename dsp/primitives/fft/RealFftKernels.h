@@ -16,6 +16,9 @@
 //   interleaved values on the way out, 0 copies them as they stand.
 // byteCopy: a copy of bytes between blocks that do not overlap; -8 (a null pointer) or -6 (a count
 //   below 1) before anything is copied, else 0.
+// fftBitReversePermutation: the permutation that starts a large-order transform of 2^m complex
+//   values, src to dst (one buffer, or two that do not overlap), by the record's bit-reversal table
+//   for m, the tiles in work (64 KiB aligned to 32) when the table is the blocked one.
 // The SSE builds also have the plain bit-reversal permutation of n = 2^m complex values (m >= 4)
 // by the direct core's table, in place or into another buffer, and their byte copy kernel, which
 // returns the destination and copies nothing for a count below 1.
@@ -39,7 +42,10 @@
       (float* rows, const float* buffer, int stride, int count, int columns, int interleave),                         \
       fftScatterTile(rows, buffer, stride, count, columns, interleave), __VA_ARGS__)                                  \
     X(byteCopy, byteCopy, int, (const void* source, void* destination, int bytes),                                    \
-      byteCopy(source, destination, bytes), __VA_ARGS__)
+      byteCopy(source, destination, bytes), __VA_ARGS__)                                                              \
+    X(bitReversePermutation, fftBitReversePermutation, void,                                                          \
+      (const float* src, float* dst, int m, const std::int32_t* bitReverse, float* work),                             \
+      bitReversePermutation(src, dst, m, bitReverse, work), __VA_ARGS__)
 
 #define MELVORA_REAL_FFT_SSE_KERNELS(X, ...)                                                                          \
     X(bitReverseInPlace, fftBitReverseInPlace, void, (float* data, std::uint64_t n, const std::int32_t* bitReverse), \

@@ -28,7 +28,7 @@ const KernelCase kernelCases[] = {
 
 void PrintTo(const KernelCase& c, std::ostream* os)
 {
-    *os << caseName(c.build, 0);
+    *os << c.kernels->name;
 }
 
 std::string kernelCaseName(const testing::TestParamInfo<KernelCase>& info)
@@ -159,6 +159,67 @@ TEST_P(LargeMoves, ByteCopyChecksItsArgumentsAndCopiesExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LargeMoves, testing::ValuesIn(kernelCases), kernelCaseName);
+
+// The permutation step at the smallest m of each method: plain (below the build's first blocked
+// m), blocked, and copied first, then permuted in place (SSE3 from 2^18 values, the others from
+// 2^23); in place and into another buffer, whose source stays as it was.
+struct PermutationCase
+{
+    KernelCase kernels;
+    int m;
+    bool blocked; // the table is the blocked form
+};
+
+void PrintTo(const PermutationCase& c, std::ostream* os)
+{
+    *os << c.kernels.kernels->name << "_" << c.m;
+}
+
+const PermutationCase permutationCases[] = {
+    {kernelCases[0], 19, true},  {kernelCases[0], 23, true},  {kernelCases[1], 18, false}, {kernelCases[1], 19, true},
+    {kernelCases[1], 23, true},  {kernelCases[2], 17, false}, {kernelCases[2], 18, false}, {kernelCases[2], 20, true},
+};
+
+class PermutationStep : public testing::TestWithParam<PermutationCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!runnable(GetParam().kernels.build))
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().kernels.build.build->name << " build";
+    }
+};
+
+TEST_P(PermutationStep, ReversesEveryIndex)
+{
+    const int m = GetParam().m;
+    const std::size_t n = std::size_t{1} << m;
+    std::vector<std::int32_t> table(n / 4 + 1024 + 16);
+    if (GetParam().blocked)
+        fftBuildBlockedBitReverse(m, table.data());
+    else
+        fftBuildBitReverse(m, table.data());
+    OddBlock work(65536, 0);
+    const auto permute = GetParam().kernels.kernels->bitReversePermutation;
+    const std::vector<float> indexed = indexedValues(n);
+
+    OddBlock target(static_cast<int>(8 * n), 4);
+    auto* dst = static_cast<float*>(target.get());
+    permute(indexed.data(), dst, m, table.data(), static_cast<float*>(work.get()));
+    expectReversed(dst, n, m);
+    EXPECT_EQ(indexed, indexedValues(n)) << "the source changed";
+
+    std::memcpy(dst, indexed.data(), 8 * n);
+    permute(dst, dst, m, table.data(), static_cast<float*>(work.get()));
+    expectReversed(dst, n, m);
+    EXPECT_TRUE(target.guardsIntact() && work.guardsIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, PermutationStep, testing::ValuesIn(permutationCases),
+                         [](const testing::TestParamInfo<PermutationCase>& info) {
+                             const std::string name = info.param.kernels.kernels->name;
+                             return (name == "SSE4.1" ? std::string("SSE41") : name) + "_" + std::to_string(info.param.m);
+                         });
 
 // ---- The SSE builds' plain permutations and byte copy kernels ----
 
