@@ -4,8 +4,9 @@
 // between the reads that pull a piece into the cache ahead of its copy), B::cachePerCore (the
 // cache size is shared among the package's cores), B::copiesBackwards (an aligned source may be
 // copied from the end), B::shiftedLoads (a source 4 bytes off alignment is read by aligned loads
-// shifted together, which needs SSSE3) and B::smallFromEnd (the form of the copies below 64
-// bytes). Source and destination never overlap; a count of 0 copies nothing.
+// shifted together, which needs SSSE3), B::crossLineLoads (an unaligned source is read by SSE3's
+// load for loads that cross cache lines, where the processor has it) and B::smallFromEnd (the form
+// of the copies below 64 bytes). Source and destination never overlap; a count of 0 copies nothing.
 
 // Plain arrays, not initializer lists: no library template may be compiled with this build's flags.
 constexpr std::size_t wideSmallPieces[] = {32, 16};
@@ -184,6 +185,18 @@ void copyBytes(const unsigned char* s, unsigned char* d, std::size_t n)
             return;
         }
         copyStepsForwards<loadAligned16>(s, d, n);
+    }
+    else if constexpr (Build::crossLineLoads)
+    {
+        std::uint64_t features = 0;
+        if (getCpuFeatureMask(&features, nullptr) == 0 && (features & cpuFeature::sse3) != 0)
+        {
+            const std::size_t steps = n / 64;
+            fftCopyStepsCrossingLines_SSE3(s, d, steps);
+            s += 64 * steps;
+            d += 64 * steps;
+            n -= 64 * steps;
+        }
     }
     else if constexpr (Build::shiftedLoads)
     {

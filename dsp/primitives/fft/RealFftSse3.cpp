@@ -1,12 +1,15 @@
-// The SSE3 build of the real FFT, compiled for SSE2 alone: it also serves the SSE2 level. Every
+// The SSE3 build of the real FFT, compiled for SSE2 alone: it also serves the SSE2 level (its one
+// SSE3 load lives in RealFftSse3Loads.cpp, called where the processor offers SSE3). Every
 // kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
 // to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftKernels.h"
+#include "dsp/primitives/fft/RealFftSse3Loads.h"
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
+#include "dsp/vector/platform/CpuFeatures.h"
 #include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/platform/Status.h"
 
@@ -53,12 +56,14 @@ struct B
     static constexpr std::uint64_t copyPieceBytes = std::uint64_t{1} << 23;
     static void copy(const unsigned char* s, unsigned char* d, std::size_t n);
     // The byte copy (RealFftCopyBytesSse.h): streaming considered from 512 KiB, with the cache
-    // shared among the package's cores and one read a 128-byte line ahead of it; always forwards.
+    // shared among the package's cores and one read a 128-byte line ahead of it; always forwards,
+    // unaligned sources by SSE3's load for lines crossed where the processor has it.
     static constexpr std::size_t streamingFrom = 0x80000;
     static constexpr std::size_t touchStride = 128;
     static constexpr bool cachePerCore = true;
     static constexpr bool copiesBackwards = false;
     static constexpr bool shiftedLoads = false;
+    static constexpr bool crossLineLoads = true;
     static constexpr bool smallFromEnd = true;
 };
 

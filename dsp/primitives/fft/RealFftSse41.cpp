@@ -3,10 +3,12 @@
 // list's entries (RealFftPrimitives.h) leave it.
 
 #include "dsp/primitives/fft/RealFftKernels.h"
+#include "dsp/primitives/fft/RealFftSse3Loads.h"
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
+#include "dsp/vector/platform/CpuFeatures.h"
 #include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/platform/Status.h"
 
@@ -58,6 +60,7 @@ struct B
     static constexpr bool cachePerCore = false;
     static constexpr bool copiesBackwards = true;
     static constexpr bool shiftedLoads = true;
+    static constexpr bool crossLineLoads = false;
     static constexpr bool smallFromEnd = false;
 };
 

@@ -238,11 +238,12 @@ void PrintTo(const SseCase& c, std::ostream* os)
 }
 
 // A processor that reports a 512 KiB cache in identification leaf 2 (one core per package in leaf
-// 4), as Intel's or as another vendor's; every other leaf answers as this processor does. Counts
-// the leaf-2 queries.
+// 4), as Intel's or as another vendor's, with SSE3 or without; every other leaf answers as this
+// processor does. Counts the leaf-2 queries.
 struct PresentedCaches
 {
     static inline bool intel = true;
+    static inline bool sse3 = true;
     static inline int cacheQueries = 0;
 
     static void query(CpuRegisters& out, int leaf, int subleaf)
@@ -255,6 +256,8 @@ struct PresentedCaches
             std::memcpy(&out.ecx, intel ? "ntel" : "cAMD", 4);
             out.eax = out.eax < 4 ? 4 : out.eax;
         }
+        else if (leaf == 1 && !sse3)
+            out.ecx &= ~1u;
         else if (leaf == 2)
         {
             ++cacheQueries;
@@ -276,11 +279,12 @@ protected:
 
     void TearDown() override { setCpuIdentification(nativeCpuIdentification()); }
 
-    static void present(bool intel)
+    static void present(bool intel, bool sse3 = true)
     {
         CpuIdentification presented = nativeCpuIdentification();
         presented.query = PresentedCaches::query;
         PresentedCaches::intel = intel;
+        PresentedCaches::sse3 = sse3;
         PresentedCaches::cacheQueries = 0;
         setCpuIdentification(presented);
     }
@@ -346,21 +350,26 @@ TEST_P(SseMoves, CopyBytesAroundTheStreamingThreshold)
     }
 }
 
+// On a processor with SSE3 and on one without (whose unaligned sources take SSE2's load).
 TEST_P(SseMoves, CopyBytesOfEveryShortLengthAtEveryPairOfOffsets)
 {
     const std::vector<float> pattern = referenceDft::noise(256, 19u);
     const auto* bytes = reinterpret_cast<const unsigned char*>(pattern.data());
-    for (std::size_t n = 0; n <= 300; ++n)
-        for (std::size_t from = 0; from < 16; ++from)
-            for (std::size_t to = 0; to < 16; ++to)
-            {
-                OddBlock target(static_cast<int>(n) + 1, to);
-                std::memset(target.get(), 0xEE, n + 1);
-                GetParam().kernels->copyBytes(bytes + from, target.get(), static_cast<int>(n));
-                const auto* got = static_cast<const unsigned char*>(target.get());
-                ASSERT_TRUE(std::memcmp(got, bytes + from, n) == 0 && got[n] == 0xEE && target.guardsIntact())
-                    << n << " bytes, offsets " << from << ", " << to;
-            }
+    for (const bool sse3 : {true, false})
+    {
+        present(true, sse3);
+        for (std::size_t n = 0; n <= 300; ++n)
+            for (std::size_t from = 0; from < 16; ++from)
+                for (std::size_t to = 0; to < 16; ++to)
+                {
+                    OddBlock target(static_cast<int>(n) + 1, to);
+                    std::memset(target.get(), 0xEE, n + 1);
+                    GetParam().kernels->copyBytes(bytes + from, target.get(), static_cast<int>(n));
+                    const auto* got = static_cast<const unsigned char*>(target.get());
+                    ASSERT_TRUE(std::memcmp(got, bytes + from, n) == 0 && got[n] == 0xEE && target.guardsIntact())
+                        << n << " bytes, offsets " << from << ", " << to << (sse3 ? "" : ", no SSE3");
+                }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SseMoves, testing::ValuesIn(sseCases),
