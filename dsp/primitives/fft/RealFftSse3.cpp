@@ -49,7 +49,8 @@ struct B
     static constexpr std::size_t firstPassStep = 8; // block kernels' pass 1: values a step
     static constexpr std::uintptr_t prefetchAhead = 0; // no prefetching
     static constexpr std::size_t prefetchLines = 0;
-    // Real order 17: the plain permutation and one block kernel over all 2^16 complex values.
+    // Real order 17: the plain permutation and one block kernel over all 2^16 complex values, on
+    // the record and sizes of a direct-core order.
     static constexpr int permutedBlockOrder = 17;
     // From 2^18 values (2 MiB) a permutation into another buffer copies first, 8 MiB at a time.
     static constexpr int copyFirstFrom = 18;
