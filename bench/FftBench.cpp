@@ -191,12 +191,13 @@ constexpr NamedLevel levels[] = {
 };
 
 // The sizes that the engine and the key detector use, and a spread over the other paths of the
-// builds: the small kernels (16, 64 points), the direct core's top (2^16, 2^18) and the large-order
+// builds: the small kernels (4 to 128 points: the real kernels, then the complex kernels of 16, 32
+// and, in the AVX build, 64 values), the direct core's top (2^16, 2^18) and the large-order
 // transform (2^20, 2^22).
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->RangeMultiplier(2)->Range(2048, 32768);
-    for (const int order : {4, 6, 16, 18, 20, 22})
+    for (const int order : {2, 3, 4, 5, 6, 7, 16, 18, 20, 22})
         b->Arg(1 << order);
     b->Unit(benchmark::kMicrosecond);
 }

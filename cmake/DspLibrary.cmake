@@ -12,3 +12,16 @@ endfunction()
 function(melvora_set_isa_flags flags)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${flags}")
 endfunction()
+
+# The primitive variants are carried by the modules though nothing in them calls a variant: their
+# objects go into the module itself, where an archive would give the linker only what is called.
+# (Objects rather than CMake 3.24's WHOLE_ARCHIVE link feature, which the oldest CMake the project
+# supports lacks.) The archives are linked behind them for the floors check and the libraries they
+# call. Built with hidden visibility, the kernels stay out of the module's exported symbols.
+function(melvora_carry_primitive_variants target)
+  set(variants melvora_dsp_primitives_variants_vector melvora_dsp_primitives_variants_fft)
+  foreach(library IN LISTS variants)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${variants})
+endfunction()

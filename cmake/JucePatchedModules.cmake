@@ -1,16 +1,20 @@
 # JUCE modules built from a patched copy where JUCE 7.0.5 mishandles outside input on a path that the
-# effect's own code cannot guard. Everything else comes from Debian's JUCE as it is.
+# effect's own code cannot guard: a damaged state chunk, a host that passes more channels than agreed.
+# Everything else comes from Debian's JUCE as it is.
 #
-# At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and each
-# patch of cmake/patches/ is applied to the copy with `patch -p1`. The copy is made again when a patch
-# or the original module file changes; a patch that no longer applies stops the configuration.
+# At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and the
+# patches of cmake/patches/ are applied to the copy with `patch -p1`, in the order listed below. The
+# copy is made again when a patch or the original module file changes; a patch that no longer applies
+# stops the configuration.
 #
 # Hook: melvora_use_patched_vst3_wrapper(), called in the directory that calls juce_add_plugin, makes
 # the VST3 wrapper target (Melvora_VST3) compile JUCE's VST3 client source from the patched copy: it
 # points the INTERFACE_SOURCES of JUCE's interface target juce_audio_plugin_client_VST3 at the copy.
 # The copy's other files are identical to Debian's, so its headers may be found in either place.
 
-set(melvora_vst3_wrapper_patch "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-state.patch")
+set(melvora_vst3_wrapper_patches
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-state.patch"
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-channels.patch")
 
 # Copies `module` into <build>/juce-patched and applies `patches` (a list); sets `out_root` to the
 # folder that holds the copy.
@@ -66,7 +70,7 @@ function(melvora_patch_juce_module module patches out_root)
 endfunction()
 
 function(melvora_use_patched_vst3_wrapper)
-  melvora_patch_juce_module(juce_audio_plugin_client "${melvora_vst3_wrapper_patch}" root)
+  melvora_patch_juce_module(juce_audio_plugin_client "${melvora_vst3_wrapper_patches}" root)
 
   set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
   set(patched "${root}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")

@@ -25,8 +25,8 @@ awk '/^\[  PASSED  \] [0-9]+ test/ { cases += $4 } END { print cases " GoogleTes
 # more; nothing else is built.
 tsan_build=build/tsan
 tsan_tests=(framework/binding/melvora-tests-framework-binding-stress plugin/processor/melvora-tests-plugin-processor-stress
-            hosting/melvora-tests-hosting-threads hosting/aax/melvora-tests-aax-module-threads
-            hosts/aax/effect/melvora-tests-aax-effect-threads)
+            hosting/melvora-tests-hosting-threads hosts/aax/module/melvora-tests-aax-module-threads
+            hosts/aax/melvora/melvora-tests-aax-effect-threads)
 cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=thread -DMELVORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]##*/}"
 for test in "${tsan_tests[@]}"; do

@@ -133,15 +133,18 @@ void subIntoKernel(const float* a, const float* b, float* dst, int n)
 
 using BinaryEntry = int (*)(const float* a, const float* b, float* dst, int count);
 
-// Entries 0 and 5 run. Entries 1 to 3 repeat entry 0 (the kernels behind it are the same code in
-// every build), entry 4 holds the SSE4.1 build and entry 5 the AVX build.
+// Entries 0, 2 and 5 run. Entries 1 to 4 repeat entry 0: the kernels behind it are plain SSE2 code.
 constexpr BinaryEntry addEntries[6] = {complexAddEntry, complexAddEntry, complexAddEntry,
                                        complexAddEntry, complexAddEntry, complexAddEntry_AVX};
 constexpr BinaryEntry subEntries[6] = {complexSubEntry, complexSubEntry, complexSubEntry,
                                        complexSubEntry, complexSubEntry, complexSubEntry_AVX};
-// The set whose magnitude and phase each entry runs.
-constexpr const PrimitiveBuild* spectrumEntries[6] = {&primitivesSse3, &primitivesSse3, &primitivesSse3,
-                                                      &primitivesSse3, &primitivesSse41, &primitivesAvx};
+// Entries 0 and 1 hold the SSE2 builds, which processors without SSE3 run, 2 and 3 the SSE3 builds,
+// 4 the SSE4.1 and 5 the AVX builds.
+using SpectrumEntry = int (*)(const float* src, float* dst, int count);
+constexpr SpectrumEntry magnitudeEntries[6] = {vecMagnitude_SSE2, vecMagnitude_SSE2, vecMagnitude_SSE3,
+                                               vecMagnitude_SSE3, vecMagnitude_SSE41, vecMagnitude_AVX};
+constexpr SpectrumEntry phaseEntries[6] = {vecPhase_SSE2, vecPhase_SSE2, vecPhase_SSE3,
+                                           vecPhase_SSE3, vecPhase_SSE41, vecPhase_AVX};
 
 int entryIndex()
 {
@@ -196,10 +199,10 @@ int dispatchComplexSub(const float* a, const float* b, float* dst, int count)
 
 int dispatchComplexMagnitude(const float* src, float* dst, int count)
 {
-    return spectrumEntries[entryIndex()]->magnitude(src, dst, count);
+    return magnitudeEntries[entryIndex()](src, dst, count);
 }
 
 int dispatchComplexPhase(const float* src, float* dst, int count)
 {
-    return spectrumEntries[entryIndex()]->phase(src, dst, count);
+    return phaseEntries[entryIndex()](src, dst, count);
 }

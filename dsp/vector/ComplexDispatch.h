@@ -4,10 +4,11 @@
 
 // The four complex operations of the engine's complex vectors. Each jumps through a fixed table of
 // six entries selected by the published complexDispatchIndex (dsp/vector/Dispatch.h): 5, the AVX
-// builds, while the AVX level is published, else 0. Every entry gives the same bits on a processor:
-// exact element-wise add and subtract, and the SSE3 magnitude and phase kernels
-// (dsp/primitives/vector/VectorPrimitives.h, about 22 bits), whose AVX build of the phase computes
-// eight lanes at a time with the same bits in each.
+// builds, while the AVX level is published, 2, the SSE3 builds, at the SSE3 and SSE4.2 levels, else
+// 0, the SSE2 builds, so that a processor without SSE3 runs none of its instructions. Every entry
+// gives the same bits on a processor: exact element-wise add and subtract, and the magnitude and
+// phase kernels (dsp/primitives/vector/VectorPrimitives.h, about 22 bits), whose AVX build of the
+// phase computes eight lanes at a time with the same bits in each.
 //
 // Any thread, on distinct arrays; nothing allocates; no state. Complex arrays are interleaved
 // (re, im) float pairs and count is a number of complex values; n is a number of floats.
@@ -17,7 +18,7 @@
 // The entry that runs while a level is published, for tvrfInitDispatch's record.
 constexpr int complexDispatchIndexAt(int level)
 {
-    return level == cpuLevelAvx ? 5 : 0;
+    return level == cpuLevelAvx ? 5 : level >= cpuLevelSse3 ? 2 : 0;
 }
 
 // dst = a + b over 2 * count floats.

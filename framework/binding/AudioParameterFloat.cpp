@@ -45,6 +45,8 @@ void AudioParameterFloat::setValue(float newValue)
     if (value.exchange(limited) == limited)
         return;
 
+    // After the value: whoever sees this count also sees the value.
+    valueChanges.fetch_add(1);
     changed.store(1);
     triggerAsyncUpdate();
 }
@@ -137,10 +139,13 @@ void AudioParameterFloat::setPlainValueNotifyingHost(float plainValue)
 
 void AudioParameterFloat::handleAsyncUpdate()
 {
+    // Counted before the value is read, so that a change racing with this call stays awaited.
+    const auto changes = valueChanges.load();
     const auto normalised = value.load();
     const auto plain = toPlain(normalised);
     listeners.call([this, normalised, plain](Listener& listener)
                    { listener.parameterValueChanged(this, normalised, plain); });
+    heardChanges.store(changes);
 }
 
 } // namespace tavrin

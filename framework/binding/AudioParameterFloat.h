@@ -68,6 +68,11 @@ public:
     // Calls the listeners once, later, on the message thread.
     void notifyListenersAsync() { triggerAsyncUpdate(); }
 
+    // Whether a value set since the listeners were last called has yet to reach them: true from the
+    // end of a setValue that changed the value until the listeners have been called with it (or a
+    // later one). Any thread.
+    bool isAwaitingListeners() const noexcept { return valueChanges.load() != heardChanges.load(); }
+
 private:
     void handleAsyncUpdate() override;
     float toPlain(float normalised) const;
@@ -80,6 +85,8 @@ private:
     juce::ListenerList<Listener> listeners;
     std::atomic<int> changed{1};
     std::atomic<int> ignoreCounter{0};
+    std::atomic<unsigned> valueChanges{0};
+    std::atomic<unsigned> heardChanges{0};
 
     static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                   "host and audio threads meet here without locks");

@@ -173,11 +173,9 @@ void Panel::mouseDoubleClick(const juce::MouseEvent&)
 
 void Panel::paint(juce::Graphics& g)
 {
-    if (auto* lookAndFeel = dynamic_cast<tvrLookAndFeel*>(&getLookAndFeel()))
-    {
-        lookAndFeel->fillPanelBackground(g, getWidth(), getHeight());
-        lookAndFeel->drawPanelOutline(g, getWidth(), getHeight());
-    }
+    // Whatever the look-and-feel: a panel made without an owner keeps JUCE's default one.
+    tvrLookAndFeel::fillPanelBackground(g, getWidth(), getHeight());
+    tvrLookAndFeel::drawPanelOutline(g, getWidth(), getHeight());
 }
 
 bool Panel::keyPressed(const juce::KeyPress& key)

@@ -28,10 +28,11 @@ int targetOf(float normalised) noexcept
 constexpr int ignoredUnderAax = 10;
 } // namespace
 
-MapPointParameter::MapPointParameter(const MappingManager& mappingManager, int pitchClass,
+MapPointParameter::MapPointParameter(MappingManager& manager, int pitchClass,
                                      juce::AudioProcessor::WrapperType wrapperType)
-    : index(pitchClass),
-      target(mappingManager.getMapping().getTarget(pitchClass)),
+    : mappingManager(manager),
+      index(pitchClass),
+      target(manager.getMapping().getTarget(pitchClass)),
       ignoreCount(wrapperType == juce::AudioProcessor::wrapperType_AAX ? ignoredUnderAax : 0)
 {
 }
@@ -43,14 +44,22 @@ float MapPointParameter::getValue() const
 
 void MapPointParameter::setValue(float newValue)
 {
+    // A target outside 0..11 stays with the parameter; the map refuses it.
+    if (apply(newValue))
+        mappingManager.storeTarget(index, targetOf(newValue));
+}
+
+bool MapPointParameter::apply(float newValue)
+{
     if (!std::isfinite(newValue))
-        return;
+        return false;
 
     for (auto pending = ignoreCount.load(); pending > 0;)
         if (ignoreCount.compare_exchange_weak(pending, pending - 1))
-            return;
+            return false;
 
     target.store(targetOf(newValue));
+    return true;
 }
 
 float MapPointParameter::getDefaultValue() const
@@ -80,7 +89,7 @@ void MapPointParameter::setTargetWithGesture(int t)
 
     const auto normalised = normalisedOf(t);
     beginChangeGesture();
-    setValue(normalised);
+    apply(normalised);
     sendValueChangedMessageToListeners(normalised);
     endChangeGesture();
 }

@@ -3,15 +3,20 @@
 // The host parameter "MapPoint<i>" that holds the target of pitch class i of the map (both counted
 // in semitones above the input root) so that a host can automate the map. Normalised value of a
 // target t: t / 11; target of a normalised value v: 11·v rounded to the nearest integer, halves
-// away from zero. A value outside 0..1 gives a target outside 0..11, which the processor ignores
-// when it builds a block's map; a NaN or infinite value is ignored here.
+// away from zero. A value outside 0..1 gives a target outside 0..11, which the parameter reports but
+// the map refuses; a NaN or infinite value is ignored here.
 //
-// Under the AAX wrapper (given at construction) the first ten calls of setValue, from the host or
-// from the processor, are dropped.
+// A host's value (setValue) goes into the mapping manager's map at once, so that what the host set is
+// saved and shown with no audio running. The processor's own moves (setTargetWithGesture) follow the
+// map instead and leave it alone.
+//
+// Under the AAX wrapper (given at construction) the first ten values, from the host or from the
+// processor, are dropped.
 //
 // Threads: setValue, getValue and getTarget run on any thread (host threads, the audio thread, the
-// message thread) without a lock: the target and the ignore counter are atomics.
-// setTargetWithGesture notifies the host on the calling thread.
+// message thread) without a lock: the target and the ignore counter are atomics. A setValue that
+// changes the map posts the mapping manager's listener call (one allocation). setTargetWithGesture
+// notifies the host on the calling thread.
 
 #include "plugin/processor/MappingManager.h"
 
@@ -25,8 +30,9 @@ namespace tavrin::melvora
 class MapPointParameter final : public juce::AudioProcessorParameter
 {
 public:
-    // pitchClass is 0..11; the initial target is the manager's current target of that class.
-    MapPointParameter(const MappingManager& mappingManager, int pitchClass,
+    // pitchClass is 0..11; the initial target is the manager's current target of that class. The
+    // manager must outlive the parameter.
+    MapPointParameter(MappingManager& mappingManager, int pitchClass,
                       juce::AudioProcessor::WrapperType wrapperType);
 
     float getValue() const override;
@@ -44,6 +50,10 @@ public:
     void setTargetWithGesture(int t);
 
 private:
+    // The ignore counter's verdict and the new target; false when the value was dropped.
+    bool apply(float newValue);
+
+    MappingManager& mappingManager;
     const int index;
     std::atomic<int> target;
     std::atomic<int> ignoreCount;

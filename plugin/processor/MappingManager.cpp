@@ -117,6 +117,30 @@ bool MappingManager::storeIfUnchanged(const Mapping& expected, const Mapping& bl
     return true;
 }
 
+bool MappingManager::storeTarget(int i, int t)
+{
+    if (!juce::isPositiveAndBelow(i, pitchClasses) || !juce::isPositiveAndBelow(t, pitchClasses))
+        return false;
+
+    auto seen = current.load();
+    Mapping updated;
+
+    do
+    {
+        updated = unpack(seen);
+
+        if (updated.getTarget(i) == t)
+            return false;
+
+        updated.setTarget(i, t);
+    } while (!current.compare_exchange_weak(seen, pack(updated)));
+
+    if (auto* message = new (std::nothrow) CallListenersMessage(*this, unpack(seen), updated, true))
+        message->post();
+
+    return true;
+}
+
 void MappingManager::callListeners(const Mapping& old, const Mapping& now, bool fromAudioThread)
 {
     for (int i = listeners.size(); --i >= 0;)

@@ -6,11 +6,12 @@
 //
 // Threads: the whole map is packed into one 64-bit atomic (twelve 4-bit targets and the 12-bit
 // mask), so no reader ever sees half of a change. getMapping and storeIfUnchanged are for the audio
-// thread: lock-free, except that posting a stored change enters JUCE's message queue for the moment
-// of the append. setMapping, the listener list and every listener call belong to the message
-// thread. A change stored from the audio thread reaches the listeners through a posted
+// thread, storeTarget for any thread: lock-free, except that posting a stored change enters JUCE's
+// message queue for the moment of the append. setMapping, the listener list and every listener call
+// belong to the message thread. A change stored elsewhere reaches the listeners through a posted
 // CallListenersMessage (see there for when it does nothing).
-// Allocation: none, except the one message storeIfUnchanged posts when it stores a change.
+// Allocation: none, except the one message storeIfUnchanged or storeTarget posts when it stores a
+// change.
 
 #include <juce_core/juce_core.h>
 
@@ -73,6 +74,11 @@ public:
     // never overwritten (the next block starts from it). When it stores a map that differs from
     // `expected`, it posts the listener call (expected, blockMap, true). Returns whether it stored.
     bool storeIfUnchanged(const Mapping& expected, const Mapping& blockMap);
+
+    // Any thread: target t (0..11) for class i (0..11) in the current map, whatever else changes
+    // meanwhile. When the map changes, posts the listener call (old, new, true): the caller already
+    // shows the new target. Returns whether it changed the map.
+    bool storeTarget(int i, int t);
 
 private:
     friend class CallListenersMessage;

@@ -101,7 +101,6 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
         auto* parameter = new tavrin::melvora::MapPointParameter(mappingManager, i, wrapperType);
         addParameter(parameter);
         mapPointParameters.add(parameter);
-        lastMapPointTargets[static_cast<size_t>(i)] = parameter->getTarget();
     }
 
     majorScaleIndex = scaleList.indexOfName("major");
@@ -347,8 +346,9 @@ void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     tavrin::melvora::pushParametersToEngine(parameterEngineBindings, engine, true);
 
+    // A host's map points are in the map already: they go there when the host sets them.
     const auto blockStart = mappingManager.getMapping();
-    auto blockMap = readBlockMap(blockStart);
+    auto blockMap = blockStart;
 
     if (stateModel.midiInputIsActive.getValue())
         mapMidiInput(midi, values, blockMap);
@@ -434,32 +434,7 @@ void MelvoraPlugin::mapMidiInput(const juce::MidiBuffer& midi, tavrin::melvora::
         return;
 
     for (int i = 0; i < mapPointParameters.size(); ++i)
-    {
-        auto* parameter = mapPointParameters.getUnchecked(i);
-        parameter->setTargetWithGesture(blockMap.getTarget(i));
-        // Our own move, not the host's: the next block must not read it back over a newer edit.
-        lastMapPointTargets[static_cast<size_t>(i)] = parameter->getTarget();
-    }
-}
-
-MelvoraPlugin::Mapping MelvoraPlugin::readBlockMap(const Mapping& current) noexcept
-{
-    auto blockMap = current;
-
-    for (int i = 0; i < mapPointParameters.size(); ++i)
-    {
-        const auto target = mapPointParameters.getUnchecked(i)->getTarget();
-        auto& lastTarget = lastMapPointTargets[static_cast<size_t>(i)];
-
-        // setTarget ignores a target outside 0..11, so the stored one stays in force.
-        if (target != lastTarget)
-        {
-            lastTarget = target;
-            blockMap.setTarget(i, target);
-        }
-    }
-
-    return blockMap;
+        mapPointParameters.getUnchecked(i)->setTargetWithGesture(blockMap.getTarget(i));
 }
 
 template <typename Chunk>
@@ -617,9 +592,46 @@ juce::PropertiesFile* MelvoraPlugin::getUserSettings()
 
 void MelvoraPlugin::getStateInformation(juce::MemoryBlock& destData)
 {
-    const auto document =
-        tavrin::melvora::createStateDocument(stateModel, mappingManager.getMapping(), midiInputMapper);
+    const auto document = tavrin::melvora::createStateDocument(stateModel, currentHostValues(),
+                                                               mappingManager.getMapping(), midiInputMapper);
     copyXmlToBinary(*document, destData);
+}
+
+// A binding hears of its host parameter only once the message thread has run, and a host may save
+// right after it has set a value, from any thread: until the binding has heard, the parameter holds
+// what the host set. Otherwise the binding is saved, which also keeps a value that the parameter
+// dropped under the AAX wrapper's first-changes rule.
+tavrin::melvora::HostParameterValues MelvoraPlugin::currentHostValues() const
+{
+    const auto valueOf = [this](const juce::String& id, const Binding<float>& binding)
+    {
+        const auto* parameter = findParameter(id);
+        return parameter->isAwaitingListeners() ? parameter->getPlainValue() : binding.getValue();
+    };
+
+    auto rootPitch = stateModel.inputScaleRoot.getValue();
+
+    // Truncated as the parameter's own provider hands it to its int binding.
+    if (const auto* parameter = findParameter(ParameterIds::rootPitch); parameter->isAwaitingListeners())
+        tavrin::StaticCastConverter<float, int>().convert(parameter->getPlainValue(), rootPitch);
+
+    return {valueOf(ParameterIds::sensitivity, stateModel.sensitivity),
+            valueOf(ParameterIds::transients, stateModel.transients),
+            valueOf(ParameterIds::smoothing, stateModel.smoothing),
+            valueOf(ParameterIds::pitchCorrect, stateModel.pitchCorrect),
+            valueOf(ParameterIds::dryWet, stateModel.dryWet),
+            rootPitch,
+            valueOf(ParameterIds::transpose, stateModel.transpose)};
+}
+
+// Every map point shows the map now in force, also one that the host had moved to a target that the
+// map refused, or to the target the restored map also holds.
+void MelvoraPlugin::showMapInParameters()
+{
+    const auto map = mappingManager.getMapping();
+
+    for (int i = 0; i < mapPointParameters.size(); ++i)
+        mapPointParameters.getUnchecked(i)->setTargetWithGesture(map.getTarget(i));
 }
 
 void MelvoraPlugin::setStateInformation(const void* data, int sizeInBytes)
@@ -632,6 +644,7 @@ void MelvoraPlugin::setStateInformation(const void* data, int sizeInBytes)
     tavrin::melvora::StateTargets targets{stateModel, mappingManager, midiInputMapper, scaleList,
                                           [this](const juce::String& id) { return hostRanges[id]; }};
     tavrin::melvora::restoreStateDocument(*document, targets);
+    showMapInParameters();
 }
 
 bool MelvoraPlugin::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -13,8 +13,9 @@
 // display as it was for that chunk while the editor side holds it. After prepareToPlay a steady
 // block (no value changes) allocates nothing; it posts a message only when the map or a shared value
 // changes. Every posted message refers to its target weakly, so none runs on a destroyed processor.
-// getStateInformation runs on any thread; setStateInformation restores on the message thread, and a
-// caller on another thread waits for it there.
+// getStateInformation runs on any thread and saves what the host has set, also before the message
+// thread has passed it on; setStateInformation restores on the message thread, and a caller on
+// another thread waits for it there. After a restore every map-point parameter shows the restored map.
 // Host values: any sample rate (an unsupported one leaves the processor silent and raises
 // SampleRateWarningState), any block size (processed in slices), and buffers of any channel count
 // (a mono buffer on a stereo preparation uses its one channel; channels beyond the prepared ones are
@@ -33,6 +34,7 @@
 #include "plugin/processor/MidiInputMapper.h"
 #include "plugin/processor/ParameterEngineBindings.h"
 #include "plugin/processor/ScaleList.h"
+#include "plugin/processor/StateDocument.h"
 #include "plugin/processor/StateModel.h"
 #include "plugin/processor/UserSettings.h"
 
@@ -136,7 +138,8 @@ private:
     void inputOrOutputScaleChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
 
     void releaseLocked() noexcept;
-    Mapping readBlockMap(const Mapping& current) noexcept;
+    tavrin::melvora::HostParameterValues currentHostValues() const;
+    void showMapInParameters();
     void mapMidiInput(const juce::MidiBuffer& midi, tavrin::melvora::BlockValues& values, Mapping& blockMap) noexcept;
     void processChunk(bool silent) noexcept;
     void bypassChunk() noexcept;
@@ -176,9 +179,6 @@ private:
     juce::CriticalSection displayLock;
     std::array<float, 12> chromaDisplay{};
     juce::Array<tavrin::melvora::MapPointParameter*> mapPointParameters; // owned by the base
-    // The map-point targets the last block saw: a block takes a target only when the host moved it,
-    // so a block that runs while the message thread edits the map cannot undo the edit.
-    std::array<int, 12> lastMapPointTargets{};
     bool engineResetPending = false;
     tavrin::melvora::MidiInputMapper midiInputMapper;
     BlockParameter rootPitchValue;

@@ -225,19 +225,20 @@ template void writeStateElement<int>(juce::XmlElement&, const juce::String&, int
 template void writeStateElement<bool>(juce::XmlElement&, const juce::String&, bool);
 template void writeStateElement<float>(juce::XmlElement&, const juce::String&, float);
 
-std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const MappingManager::Mapping& map,
+std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const HostParameterValues& hostValues,
+                                                      const MappingManager::Mapping& map,
                                                       const MidiInputMapper& mapper)
 {
     auto document = std::make_unique<juce::XmlElement>(rootTag);
     document->setAttribute("version", "1.3.0+2007167");
 
-    writeStateElement(*document, ParameterIds::sensitivity, model.sensitivity.getValue());
-    writeStateElement(*document, ParameterIds::transients, model.transients.getValue());
-    writeStateElement(*document, ParameterIds::smoothing, model.smoothing.getValue());
-    writeStateElement(*document, ParameterIds::pitchCorrect, model.pitchCorrect.getValue());
-    writeStateElement(*document, ParameterIds::dryWet, model.dryWet.getValue());
-    writeStateElement(*document, ParameterIds::rootPitch, model.inputScaleRoot.getValue());
-    writeStateElement(*document, ParameterIds::transpose, model.transpose.getValue());
+    writeStateElement(*document, ParameterIds::sensitivity, hostValues.sensitivity);
+    writeStateElement(*document, ParameterIds::transients, hostValues.transients);
+    writeStateElement(*document, ParameterIds::smoothing, hostValues.smoothing);
+    writeStateElement(*document, ParameterIds::pitchCorrect, hostValues.pitchCorrect);
+    writeStateElement(*document, ParameterIds::dryWet, hostValues.dryWet);
+    writeStateElement(*document, ParameterIds::rootPitch, hostValues.rootPitch);
+    writeStateElement(*document, ParameterIds::transpose, hostValues.transpose);
     writeStateElement(*document, model.microtuningPreset.getName(), model.microtuningPreset.getValue());
     writeStateElement(*document, model.selectedView.getName(), model.selectedView.getValue());
     writeStateElement(*document, model.midiQuantizationRange.getName(), model.midiQuantizationRange.getValue());

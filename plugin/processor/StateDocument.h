@@ -4,7 +4,8 @@
 // saved binding, the pitch-class map and the MIDI input mapper's saved map, in the framework's binary
 // wrapper (AudioProcessor::copyXmlToBinary).
 //
-// Writing reads each binding once (lock-free) and the map as one copy; any thread.
+// Writing reads each binding once (lock-free) and the map as one copy; any thread. The values that
+// host parameters carry come from the caller.
 // Reading takes only this effect's document (the binary wrapper around a "melvoraPlugin" element)
 // and refuses anything else whole: random bytes, an empty or truncated block, another effect's
 // document, a text that the document screen refuses (DocumentScreen.h). Restoring takes each known element's value when it parses exactly (an int in decimal, a
@@ -31,7 +32,20 @@ namespace tavrin::melvora
 template <typename T>
 void writeStateElement(juce::XmlElement& parent, const juce::String& name, T value);
 
-std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const MappingManager::Mapping& map,
+// The values of the seven host parameters, in their host ranges, saved in place of their bindings'.
+struct HostParameterValues
+{
+    float sensitivity;
+    float transients;
+    float smoothing;
+    float pitchCorrect;
+    float dryWet;
+    int rootPitch;
+    float transpose;
+};
+
+std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const HostParameterValues& hostValues,
+                                                      const MappingManager::Mapping& map,
                                                       const MidiInputMapper& mapper);
 
 // The document inside a host's block; null unless the block is this effect's document.

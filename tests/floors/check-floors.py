@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 PLATFORM = "dsp/vector/platform"
-PRIMITIVES = ["dsp/primitives/vector", "dsp/primitives/fft", "dsp/primitives/variants"]
+PRIMITIVES = ["dsp/primitives/vector", "dsp/primitives/fft", "dsp/primitives/variants", "dsp/primitives/variants/vector"]
 VECTOR = "dsp/vector"
 CONTAINERS = "dsp/engine/containers"
 DSP_BELOW_ENGINE = [PLATFORM, *PRIMITIVES, VECTOR, CONTAINERS]
@@ -45,7 +45,11 @@ FLOORS = {
     # The processor runs the engine and the key detector; the processor and its editor know each
     # other (the processor creates its editor).
     "plugin": [JUCE, *FRAMEWORK, *DSP],
-    "hosts/aax": [JUCE, *FRAMEWORK, *DSP, *PLUGIN],
+    # The AAX binding is plain C++ without JUCE, its effect side on its foundation; only Melvora's own
+    # wrapper stands on the plug-in.
+    "hosts/aax": [],
+    "hosts/aax/effect": ["hosts/aax"],
+    "hosts/aax/melvora": [JUCE, *FRAMEWORK, *DSP, *PLUGIN, "hosts/aax", "hosts/aax/effect"],
     # The command-line tools share their host library and the example melody.
     "tools": [JUCE, *FRAMEWORK, *DSP, *PLUGIN, "tools"],
 }

@@ -44,18 +44,6 @@ constexpr int activationRounds = 24;
 constexpr int stateSaveRounds = 60;
 constexpr int messageThreadRounds = 30;
 
-// The module's own component, which a DAW switches on and off directly.
-Steinberg::Vst::IComponent* componentOf(juce::AudioPluginInstance& instance)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    return visitor.component;
-}
-
 bool allFinite(const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -75,7 +63,7 @@ TEST_F(HostedMelvoraThreads, AudioActivationStateAndParameterThreadsTogether)
     setParameter("PitchCorrect", 1.0f);
     const auto savedBefore = stateOf(*plugin);
 
-    auto* component = componentOf(*plugin);
+    auto* component = vst3ComponentOf(*plugin);
     ASSERT_NE(component, nullptr);
 
     const auto signal = stereoTestSignal(sampleRate, 1.0);

@@ -1,6 +1,9 @@
 #include "tests/hosting/HostedMelvora.h"
 
 #include "tools/host/MessageLoop.h"
+#include "tools/host/WindowManagerAtoms.h"
+
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +14,17 @@ namespace melvora::test
 {
 namespace
 {
+bool displayReady = false;
+
 class HostMessageThread : public testing::Environment
 {
 public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        // Before the module is loaded: its JUCE looks the window-manager atoms up once, at start.
+        displayReady = host::internWindowManagerAtoms();
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override { initialiser.reset(); }
 
 private:
@@ -24,11 +34,49 @@ private:
 [[maybe_unused]] const auto* const environment = testing::AddGlobalTestEnvironment(new HostMessageThread);
 } // namespace
 
+std::vector<ParameterCase> expectedParameters()
+{
+    std::vector<ParameterCase> cases{
+        {"Sensitivity", "%", 0, 100, 50}, {"Transients", "%", 0, 150, 100}, {"Smoothing", "ms", 0, 300, 46},
+        {"PitchCorrect", "%", 0, 100, 0}, {"DryWet", "%", 0, 100, 100},    {"RootPitch", "", 0, 11, 0},
+        {"Transpose", "st", -24, 24, 0},
+    };
+    for (int i = 0; i < 12; ++i)
+        cases.push_back({"MapPoint" + juce::String(i), "", 0, 11, static_cast<double>(i)});
+    return cases;
+}
+
+bool hasDisplay()
+{
+    return displayReady;
+}
+
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock block;
     instance.getStateInformation(block);
     return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& block)
+{
+    const auto hostState = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    const auto* component = hostState != nullptr ? hostState->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || !componentState.fromBase64Encoding(component->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary(componentState.getData(), static_cast<int>(componentState.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance)
+{
+    return documentIn(stateOf(instance));
+}
+
+juce::String savedValue(const juce::XmlElement& document, const juce::String& name)
+{
+    const auto* element = document.getChildByName(name);
+    return element != nullptr ? element->getStringAttribute("currentValue") : juce::String();
 }
 
 bool dispatchUntil(const std::function<bool()>& done)
@@ -43,6 +91,17 @@ bool dispatchUntil(const std::function<bool()>& done)
         melvora::host::runMessageLoop(5);
     }
     return true;
+}
+
+Steinberg::Vst::IComponent* vst3ComponentOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void* component = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return static_cast<Steinberg::Vst::IComponent*>(visitor.component);
 }
 
 juce::File melvoraBundle()

@@ -10,6 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+namespace Steinberg::Vst
+{
+class IComponent;
+}
 
 namespace melvora::test
 {
@@ -35,8 +41,32 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
+// Whether an X display was there when the tests started, ready for editor windows.
+bool hasDisplay();
+
+// One of the effect's parameters as a host sees it.
+struct ParameterCase
+{
+    juce::String name;
+    juce::String unit;
+    double low;
+    double high;
+    double defaultValue;
+};
+
+// The effect's nineteen parameters in host order: the seven named ones, then MapPoint0 to MapPoint11.
+std::vector<ParameterCase> expectedParameters();
+
 // The host block of the instance's state, as a host saves it in a project.
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance);
+
+// The effect's own document inside a host's state block: the VST3 host keeps the component's state
+// in base64 under "IComponent". Null when the block holds no such document.
+std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& hostState);
+std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance);
+
+// The "currentValue" of the document's element `name`; empty when there is none.
+juce::String savedValue(const juce::XmlElement& document, const juce::String& name);
 
 // Values reach the plug-in's state through its own message thread, and its reports reach the
 // wrapper's parameters through the host's: runs the host's loop, in short slices, until `done`
@@ -46,6 +76,10 @@ bool dispatchUntil(const std::function<bool()>& done);
 // The description the module declares, read once.
 const juce::PluginDescription& melvoraDescription();
 juce::File melvoraBundle();
+
+// The module's own component behind a hosted instance, for what JUCE's hosting does not pass on (a
+// DAW's direct calls, the unit information). Null for an instance that is not a VST3 one.
+Steinberg::Vst::IComponent* vst3ComponentOf(juce::AudioPluginInstance& instance);
 
 // Two different voice-like melodies (left and right) with a little noise: a signal that the engine
 // tracks and whose every sample differs from its neighbours, so a misalignment cannot hide.

@@ -19,25 +19,6 @@ const std::vector<std::pair<juce::String, float>> changedParameters{
     {"RootPitch", 5.0f / 11.0f}, {"Transpose", 0.75f}, {"MapPoint3", 9.0f / 11.0f}, {"MapPoint10", 1.0f / 11.0f},
 };
 
-// The effect's own document inside a host's state block: the VST3 host keeps the component's state
-// in base64 under "IComponent". Null when the block holds no such document.
-std::unique_ptr<juce::XmlElement> documentOf(juce::AudioPluginInstance& instance)
-{
-    const auto block = stateOf(instance);
-    const auto hostState = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
-    const auto* component = hostState != nullptr ? hostState->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock componentState;
-    if (component == nullptr || !componentState.fromBase64Encoding(component->getAllSubText()))
-        return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary(componentState.getData(), static_cast<int>(componentState.getSize()));
-}
-
-juce::String savedValue(const juce::XmlElement& document, const juce::String& name)
-{
-    const auto* element = document.getChildByName(name);
-    return element != nullptr ? element->getStringAttribute("currentValue") : juce::String();
-}
-
 // Whether the plug-in's document holds a value other than `earlier`'s for every name.
 bool changedFrom(juce::AudioPluginInstance& instance, const juce::XmlElement& earlier,
                  const std::vector<juce::String>& names)
@@ -122,6 +103,33 @@ TEST_F(HostedMelvoraState, AScreenshotsViewGoesIntoTheStateAndLeavesTheRest)
         const auto after = documentOf(*plugin);
         after->getChildByName("SelectedView")->setAttribute("currentValue", savedValue(*before, "SelectedView"));
         EXPECT_TRUE(after->isEquivalentTo(before.get(), false)) << view;
+    }
+}
+
+// melvora-render --param ... --view: the values given reach the state the editor opens in, whatever
+// the view, and the view with them (reading the state for the view must not bring the old values back).
+TEST_F(HostedMelvoraState, TheParametersGivenWithAScreenshotsViewComeThroughItsState)
+{
+    const std::vector<std::pair<juce::String, juce::String>> given{
+        {"PitchCorrect", "80"}, {"Transpose", "5"}, {"MapPoint2", "7"}, {"MapPoint3", "9"}};
+    for (const int view : {render::firstView, 1, 2, render::lastView})
+    {
+        SCOPED_TRACE(view);
+        juce::String error;
+        auto instance = host::createVst3Instance(melvoraDescription(), 44100.0, 512, error);
+        ASSERT_NE(instance, nullptr) << error;
+        ASSERT_TRUE(render::setParametersAndView(*instance, given, view, 44100.0, 512, 20000, error)) << error;
+
+        const auto document = documentOf(*instance);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(savedValue(*document, "SelectedView"), juce::String(view));
+        for (const auto& [name, value] : given)
+        {
+            EXPECT_DOUBLE_EQ(savedValue(*document, name).getDoubleValue(), value.getDoubleValue()) << name;
+            auto* parameter = host::findParameter(*instance, name);
+            ASSERT_NE(parameter, nullptr) << name;
+            EXPECT_DOUBLE_EQ(parameter->getCurrentValueAsText().getDoubleValue(), value.getDoubleValue()) << name;
+        }
     }
 }
 

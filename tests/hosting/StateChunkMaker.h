@@ -72,7 +72,8 @@ public:
         static const char* const fragments[] = {
             "<", ">", "</", "/>", "<?p?>", "<!--", "-->", "<![CDATA[", "]]>", "&", "&#x41;", "&#65;", "&amp;",
             "\"", "'", "=", "<!DOCTYPE a>", "<a>", "</a>", "<a/<?pi x?>>", "nan", "inf", "1e39", "-0", "\xC3\xA9",
-            "\xC3", "\xFF", " ", "9999999999", "<melvoraPlugin>", "</melvoraPlugin>", "currentValue=\"1\""};
+            "\xC3", "\xFF", " ", "9999999999", "<melvoraPlugin>", "</melvoraPlugin>", "currentValue=\"1\"",
+            "<>", "</>", " =\"1\"", "\xE9\x9F\xB3\xE9\xAB\x98", "CurrentValue=\"0\""};
         for (int n = 1 + below(6); --n >= 0;)
         {
             const auto at = static_cast<size_t>(below(static_cast<int>(text.size()) + 1));
@@ -92,20 +93,29 @@ public:
         return text;
     }
 
-    // Changes to the tree: values out of range or not numbers, elements removed, copied, renamed,
-    // nested and added.
+    // Changes to the tree: values out of range, subnormal, huge, long or not numbers, elements
+    // removed, copied (with another value), renamed (also to their name in another case), nested and
+    // added, attributes named in another case.
     std::string mutateDocument(const std::string& text)
     {
-        static const char* const values[] = {"nan", "inf", "-inf", "1e39", "-1", "12", "11", "0", "100.0", "150.1",
-                                             "-24.5", "3.4e38", "", " 5", "0x10", "2147483648", "-50", "50.0001", "1"};
         const auto document = juce::parseXML(text);
         for (int n = 1 + below(6); --n >= 0;)
         {
             auto* element = randomElement(*document);
             auto* parent = element == document.get() ? nullptr : findParent(*document, *element);
-            switch (below(6))
+            switch (below(9))
             {
-                case 0: element->setAttribute("currentValue", values[below(juce::numElementsInArray(values))]); break;
+                case 0: element->setAttribute("currentValue", value()); break;
+                case 6: element->setTagName(caseTurned(element->getTagName())); break;
+                case 7: element->setAttribute(caseTurned("currentValue"), value()); break;
+                case 8:
+                    if (parent != nullptr)
+                    {
+                        auto* twin = new juce::XmlElement(*element);
+                        twin->setAttribute("currentValue", value());
+                        parent->addChildElement(twin);
+                    }
+                    break;
                 case 1: if (parent != nullptr) parent->removeChildElement(element, true); break;
                 case 2: if (parent != nullptr) parent->addChildElement(new juce::XmlElement(*element)); break;
                 case 3: element->setTagName(randomElement(*document)->getTagName()); break;
@@ -192,6 +202,28 @@ public:
     }
 
 private:
+    juce::String value()
+    {
+        static const char* const values[] = {"nan", "inf", "-inf", "1e39", "-1", "12", "11", "0", "100.0", "150.1",
+                                             "-24.5", "3.4e38", "", " 5", "0x10", "2147483648", "-50", "50.0001", "1",
+                                             "1e-45", "4.9e-324", "-1e-310", "1e308", "1e309", "-0",
+                                             "Gr\xC3\xB6\xC3\x9F" "e", "\xE9\x9F\xB3"};
+        if (below(8) == 0)
+            return juce::String::repeatedString("7", 256 + below(4000));
+        return juce::String::fromUTF8(values[below(juce::numElementsInArray(values))]);
+    }
+
+    // The text with one letter's case turned, or all of it.
+    juce::String caseTurned(const juce::String& text)
+    {
+        if (text.isEmpty() || below(2) == 0)
+            return text.toUpperCase() != text ? text.toUpperCase() : text.toLowerCase();
+        const int at = below(text.length());
+        const auto letter = text.substring(at, at + 1);
+        const auto turned = letter.toUpperCase() != letter ? letter.toUpperCase() : letter.toLowerCase();
+        return text.substring(0, at) + turned + text.substring(at + 1);
+    }
+
     static inline const char interestingBytes[] = {0, 1, 0x7f, static_cast<char>(0x80), static_cast<char>(0xff),
                                                    '<', '>', '?', '&', '"', '/', '!', ';'};
     static inline const juce::int64 interestingCounts[] = {0, 1, -1, 23, 0x7fffffff, 0x80000000LL, 0xffffffffLL,

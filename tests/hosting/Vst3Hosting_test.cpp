@@ -2,38 +2,20 @@
 
 #include "tests/hosting/HostedMelvora.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace melvora::test
 {
 namespace
 {
-struct ParameterCase
-{
-    juce::String name;
-    juce::String unit;
-    double low;
-    double high;
-    double defaultValue;
-};
-
-std::vector<ParameterCase> expectedParameters()
-{
-    std::vector<ParameterCase> cases{
-        {"Sensitivity", "%", 0, 100, 50}, {"Transients", "%", 0, 150, 100}, {"Smoothing", "ms", 0, 300, 46},
-        {"PitchCorrect", "%", 0, 100, 0}, {"DryWet", "%", 0, 100, 100},    {"RootPitch", "", 0, 11, 0},
-        {"Transpose", "st", -24, 24, 0},
-    };
-    for (int i = 0; i < 12; ++i)
-        cases.push_back({"MapPoint" + juce::String(i), "", 0, 11, static_cast<double>(i)});
-    return cases;
-}
-
 // The plug-in's text for a value, read back as a number (its texts are plain numbers).
 double plainValue(juce::AudioProcessorParameter& parameter, float normalised)
 {
@@ -105,14 +87,7 @@ TEST_F(HostedMelvoraParameters, EveryFurtherParameterIsTheWrappersOwnBypassOrAHi
 // as hosts and validators do (JUCE's host lists programs only when there are two or more).
 juce::StringArray vst3ProgramNames(juce::AudioPluginInstance& instance)
 {
-    struct ComponentOf : juce::ExtensionsVisitor
-    {
-        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
-        void* component = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-
-    auto* component = static_cast<Steinberg::Vst::IComponent*>(visitor.component);
+    auto* component = vst3ComponentOf(instance);
     Steinberg::Vst::IUnitInfo* units = nullptr;
     if (component == nullptr ||
         component->queryInterface(Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**>(&units)) !=
@@ -247,5 +222,133 @@ TEST_F(HostedMelvoraAudio, TenSecondsOfStereoThroughTheEngineComeOutFiniteAtTheI
         EXPECT_NEAR(20.0 * std::log10(outputLevel / inputLevel), 0.0, levelToleranceDb) << "channel " << c;
     }
 }
+
+// A host that agrees a layout and then lays out its blocks itself, with `given` channels on each bus
+// (Ardour 7 gives a mono track's effect two).
+struct ChannelCountCase
+{
+    std::string label;
+    juce::AudioChannelSet layout;
+    int given;
+
+    friend void PrintTo(const ChannelCountCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class HostedMelvoraGivenChannels : public HostedMelvora, public testing::WithParamInterface<ChannelCountCase>
+{
+protected:
+    // `input` (one row per given channel) through the module's own process call in host blocks; every
+    // output channel starts each block filled with `unwritten`.
+    std::vector<std::vector<float>> processGiven(const std::vector<std::vector<float>>& input, int blockSize)
+    {
+        Steinberg::Vst::IAudioProcessor* audio = nullptr;
+        auto* component = vst3ComponentOf(*plugin);
+        if (component == nullptr ||
+            component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)) !=
+                Steinberg::kResultOk)
+        {
+            ADD_FAILURE() << "no IAudioProcessor";
+            return {};
+        }
+
+        const auto channels = input.size();
+        const auto length = static_cast<int>(input[0].size());
+        std::vector<std::vector<float>> output(channels, std::vector<float>(input[0].size()));
+        std::vector<std::vector<float>> in(channels, std::vector<float>(static_cast<size_t>(blockSize)));
+        std::vector<std::vector<float>> out(channels, std::vector<float>(static_cast<size_t>(blockSize)));
+        std::vector<float*> inPointers, outPointers;
+        for (size_t c = 0; c < channels; ++c)
+        {
+            inPointers.push_back(in[c].data());
+            outPointers.push_back(out[c].data());
+        }
+
+        Steinberg::Vst::AudioBusBuffers inputBus{}, outputBus{};
+        inputBus.numChannels = outputBus.numChannels = static_cast<Steinberg::int32>(channels);
+        inputBus.channelBuffers32 = inPointers.data();
+        outputBus.channelBuffers32 = outPointers.data();
+        Steinberg::Vst::ProcessData data;
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+
+        for (int position = 0; position < length; position += blockSize)
+        {
+            const int n = std::min(blockSize, length - position);
+            data.numSamples = n;
+            for (size_t c = 0; c < channels; ++c)
+            {
+                std::copy_n(input[c].begin() + position, n, in[c].begin());
+                std::fill(out[c].begin(), out[c].end(), unwritten);
+            }
+            EXPECT_EQ(audio->process(data), Steinberg::kResultOk);
+            for (size_t c = 0; c < channels; ++c)
+                std::copy_n(out[c].begin(), n, output[c].begin() + position);
+        }
+        audio->release();
+        return output;
+    }
+
+    static constexpr float unwritten = 0.25f;
+};
+
+TEST_P(HostedMelvoraGivenChannels, TheAgreedChannelsAreProcessedAndEachExtraOutputIsAMonoCopyOrSilent)
+{
+    const auto& param = GetParam();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(param.layout);
+    layout.outputBuses.add(param.layout);
+    ASSERT_TRUE(plugin->setBusesLayout(layout));
+    prepareWithLatency(44100.0, 512);
+    const int latency = plugin->getLatencySamples();
+
+    // With DryWet at 0 the effect gives its input back delayed by the latency, sample for sample. A
+    // silent block through JUCE's own hosting hands the value to the plug-in.
+    setParameter("DryWet", 0.0f);
+    juce::AudioBuffer<float> silence(param.layout.size(), 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock(silence, midi);
+
+    // Every given channel different, so that an extra input channel read in place of an agreed one shows.
+    const auto signal = stereoTestSignal(44100.0, 1.0);
+    std::vector<std::vector<float>> input;
+    for (int c = 0; c < param.given; ++c)
+    {
+        const auto* source = signal.getReadPointer(c % 2);
+        input.emplace_back(source, source + signal.getNumSamples());
+        for (auto& x : input.back())
+            x *= 1.0f / static_cast<float>(1 + c / 2);
+    }
+    const auto output = processGiven(input, 512);
+    ASSERT_EQ(output.size(), input.size());
+
+    const int agreed = param.layout.size();
+    for (int c = 0; c < param.given; ++c)
+    {
+        // An agreed channel is its own input delayed; an extra one copies a mono bus's only channel
+        // and is silent on a wider bus.
+        const bool copiesMono = c >= agreed && agreed == 1;
+        const bool silent = c >= agreed && agreed > 1;
+        int mismatches = 0;
+        for (int n = 0; n < signal.getNumSamples(); ++n)
+        {
+            const float delayedInput = n < latency ? 0.0f : input[static_cast<size_t>(copiesMono ? 0 : c)][static_cast<size_t>(n - latency)];
+            const float expected = silent ? 0.0f : delayedInput;
+            mismatches += output[static_cast<size_t>(c)][static_cast<size_t>(n)] != expected;
+        }
+        EXPECT_EQ(mismatches, 0) << "channel " << c << " of " << param.given;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChannelCounts, HostedMelvoraGivenChannels,
+    testing::Values(ChannelCountCase{"MonoGivenOne", juce::AudioChannelSet::mono(), 1},
+                    ChannelCountCase{"MonoGivenTwo", juce::AudioChannelSet::mono(), 2},
+                    ChannelCountCase{"StereoGivenTwo", juce::AudioChannelSet::stereo(), 2},
+                    ChannelCountCase{"StereoGivenThree", juce::AudioChannelSet::stereo(), 3}),
+    [](const testing::TestParamInfo<ChannelCountCase>& info) { return info.param.label; });
 } // namespace
 } // namespace melvora::test

@@ -23,6 +23,8 @@ constexpr int largestBlockSize = 1 << 20;
 constexpr int latencyReportTimeoutMs = 2000;
 // How long the editor may take to draw itself (a sanitized build on a loaded machine is slow).
 constexpr int screenshotTimeoutMs = 20000;
+// How long the parameters given may take to come through the state that carries the view.
+constexpr int parametersTimeoutMs = 20000;
 constexpr double screenshotSampleRate = 44100.0;
 
 struct Options
@@ -111,10 +113,8 @@ int screenshot(const Options& options)
     auto plugin = melvora::host::loadVst3(options.plugin, screenshotSampleRate, options.blockSize, error);
     if (plugin == nullptr)
         return fail(error);
-    for (const auto& [name, value] : options.parameters)
-        if (! melvora::render::setParameterFromText(*plugin, name, value, error))
-            return fail(error);
-    if (options.view && ! melvora::render::selectView(*plugin, *options.view, error))
+    if (! melvora::render::setParametersAndView(*plugin, options.parameters, options.view, screenshotSampleRate,
+                                                options.blockSize, parametersTimeoutMs, error))
         return fail(error);
 
     const auto picture = melvora::render::takeEditorScreenshot(*plugin, screenshotTimeoutMs, error);

@@ -60,4 +60,31 @@ struct FftAvxLanes
         r2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
         r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
     }
+
+    // Interleaved complex values, four to a register, as the small kernels hold them.
+    static Reg swapParts(Reg a) { return _mm256_permute_ps(a, _MM_SHUFFLE(2, 3, 0, 1)); }
+    static Reg negateReal(Reg a) { return _mm256_xor_ps(a, _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f)); }
+    static Reg negateImag(Reg a) { return _mm256_xor_ps(a, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f)); }
+    // Off a 32-byte boundary: loads and stores of 128 bits, two complex values each.
+    static Reg loadHalves(const float* p)
+    {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 4), 1);
+    }
+    static void storeHalves(float* p, Reg v)
+    {
+        _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+        _mm_storeu_ps(p + 4, _mm256_extractf128_ps(v, 1));
+    }
+    // Complex value i of r[j] to value j of r[i], i, j = 0 .. 3.
+    static void transposeComplex(Reg* r)
+    {
+        const __m256d low01 = _mm256_unpacklo_pd(_mm256_castps_pd(r[0]), _mm256_castps_pd(r[1])); // 0 of each | 2 of each
+        const __m256d high01 = _mm256_unpackhi_pd(_mm256_castps_pd(r[0]), _mm256_castps_pd(r[1])); // 1 | 3
+        const __m256d low23 = _mm256_unpacklo_pd(_mm256_castps_pd(r[2]), _mm256_castps_pd(r[3]));
+        const __m256d high23 = _mm256_unpackhi_pd(_mm256_castps_pd(r[2]), _mm256_castps_pd(r[3]));
+        r[0] = _mm256_castpd_ps(_mm256_permute2f128_pd(low01, low23, 0x20));
+        r[1] = _mm256_castpd_ps(_mm256_permute2f128_pd(high01, high23, 0x20));
+        r[2] = _mm256_castpd_ps(_mm256_permute2f128_pd(low01, low23, 0x31));
+        r[3] = _mm256_castpd_ps(_mm256_permute2f128_pd(high01, high23, 0x31));
+    }
 };

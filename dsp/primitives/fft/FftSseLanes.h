@@ -48,4 +48,26 @@ struct FftSseLanes
 
     // 4 x 4 transpose within each 128-bit lane.
     static void transpose(Reg& r0, Reg& r1, Reg& r2, Reg& r3) { _MM_TRANSPOSE4_PS(r0, r1, r2, r3); }
+
+    // Interleaved complex values, two to a register, as the small kernels hold them.
+    static Reg swapParts(Reg a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)); }
+    static Reg negateReal(Reg a) { return _mm_xor_ps(a, _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f)); }
+    static Reg negateImag(Reg a) { return _mm_xor_ps(a, _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f)); }
+    // Off a 16-byte boundary: one unaligned load, and a 64-bit store per complex value.
+    static Reg loadHalves(const float* p) { return _mm_loadu_ps(p); }
+    static void storeHalves(float* p, Reg v)
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p + 2), v);
+    }
+    // One complex value in the low half, moved in 64 bits.
+    static Reg loadOneComplex(const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); }
+    static void storeOneComplex(float* p, Reg v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
+    // Complex value i of r[j] to value j of r[i], i, j = 0, 1.
+    static void transposeComplex(Reg* r)
+    {
+        const Reg first = r[0];
+        r[0] = _mm_movelh_ps(first, r[1]);
+        r[1] = _mm_movehl_ps(r[1], first);
+    }
 };

@@ -24,6 +24,7 @@ namespace avxFft
 namespace
 {
 #include "dsp/primitives/fft/FftAvxLanes.h"
+#include "dsp/primitives/fft/FftSseLanes.h" // the small kernels of 4 and 8 values
 using L = FftAvxLanes;
 
 struct B
@@ -210,7 +211,7 @@ void firstTwoPasses(const float* src, const float* window, float* area, std::siz
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto smallKernels = smallKernelRows<7>();
+constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesAvx.h"
 #include "dsp/primitives/fft/RealFftEntries.h"

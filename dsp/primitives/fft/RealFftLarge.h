@@ -164,7 +164,7 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
                 if (radices[s] == 4)
                     radixPass<4, S, PassStore::area>(work, rows * f, l, t, nullptr);
                 else
-                    radixPass<8, S, PassStore::area>(work, rows * f, l, t, nullptr);
+                    radixPass<8, S, PassStore::area, crossRootHalf>(work, rows * f, l, t, nullptr);
                 t += segmentFloats(radices[s], l);
             }
             l *= static_cast<std::size_t>(radices[s]);

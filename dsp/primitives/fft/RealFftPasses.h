@@ -69,16 +69,17 @@ void butterfly4(Cx b0, Cx b1, Cx b2, Cx b3, Cx* out)
 }
 
 // sqrt(1/2) one unit in the last place above the nearest float (0x3F3504F4), as the radix-8
-// passes of every build use it.
+// passes of the core and the block kernels use it; the large transform's cross stages pass the
+// nearest float instead.
 constexpr float rootHalf = 0.70710683f;
 
 // out[r] = sum_q b[q] w8^(qr): sums and differences of b[q] and b[q + 4]; the differences turned by
 // w8^q feed the odd outputs, the sums the even ones.
-template <int S>
+template <int S, float RootHalf>
 [[gnu::always_inline]] inline void butterfly8(const Cx* b, Cx* out)
 {
-    const Reg plus = L::broadcast(rootHalf);
-    const Reg minus = L::broadcast(-rootHalf);
+    const Reg plus = L::broadcast(RootHalf);
+    const Reg minus = L::broadcast(-RootHalf);
     Cx s[4];
     Cx d[4];
     for (int q = 0; q < 4; ++q)
@@ -193,8 +194,9 @@ enum class PassStore
 // A radix-R pass from blocks of m values (m a multiple of the lanes) to blocks of R m over `values`
 // values. The twiddle segment holds, per run of V values k, for q = 1 .. R-1, V cosines and V
 // negated sines of 2 pi q k/(R m); every group of R blocks reads the same segment. dst may be the
-// work area itself: each step reads all of its inputs before it writes the same addresses.
-template <int R, int S, PassStore Store>
+// work area itself: each step reads all of its inputs before it writes the same addresses. A radix-8
+// pass turns by RootHalf for sqrt(1/2).
+template <int R, int S, PassStore Store, float RootHalf = rootHalf>
 void radixPass(float* area, std::size_t values, std::size_t m, const float* twiddles, float* dst)
 {
     const int* reversed = R == 4 ? reversed4 : reversed8;
@@ -215,7 +217,7 @@ void radixPass(float* area, std::size_t values, std::size_t m, const float* twid
             if constexpr (R == 4)
                 butterfly4<S>(b[0], b[1], b[2], b[3], out);
             else
-                butterfly8<S>(b, out);
+                butterfly8<S, RootHalf>(b, out);
             for (std::size_t r = 0; r < R; ++r)
             {
                 const std::size_t at = 2 * (run + r * m + k);

@@ -1,38 +1,17 @@
-// The fixed-size kernels of the small orders, written once for every build: scalar code, or SSE2
-// code on pairs of complex values, whose loops all have constant bounds and unroll into straight
-// lines with constant twiddles, so every build gives the same bits. Included inside a build's
-// anonymous namespace after <immintrin.h>.
+// The fixed-size kernels of the small orders, written once for every build. Included inside a
+// build's anonymous namespace after <immintrin.h> and FftSseLanes.h; the build names its widest
+// lanes type (Wide) when it instantiates the rows.
 //
-// Real kernels turn N = 1 .. 32 samples into the packed spectrum (forward) or back (inverse);
-// complex kernels compute the unnormalised DFT of M = 1 .. 64 interleaved values in natural order.
-// Each reads its whole source before it writes, so source and destination may be one array; none
-// needs any alignment. A scaled kernel multiplies its first-step values (real kernels) or its
-// outputs (complex kernels) by the scale; an unscaled one ignores the argument.
+// Real kernels turn N = 1 .. 32 samples into the packed spectrum (forward) or back (inverse):
+// scalar straight lines, the same bits in every build. Complex kernels compute the unnormalised
+// DFT of M = 1 .. 64 interleaved values in natural order: 4 values one to a 128-bit register, 8 two
+// to one, 16 and more as many as the build's widest register holds, moved as whole registers when
+// source and destination both sit on its boundary and in halves otherwise, with the same arithmetic
+// either way. Each kernel reads its whole source before it writes, so source and destination may be
+// one array; none needs any alignment. Scaled real kernels multiply their first-step values by the
+// scale, scaled complex kernels their outputs or where wideScaleAt says; unscaled ones ignore it.
 
-// The float nearest to cos(2 pi j/64), j = 0 .. 16; the last exactly 0.
-constexpr float cosine64[17] = {
-    0x1p+0f,           0x1.fd88dap-1f, 0x1.f6297cp-1f, 0x1.e9f416p-1f, 0x1.d906bcp-1f, 0x1.c38b3p-1f,
-    0x1.a9b662p-1f,    0x1.8bc806p-1f, 0x1.6a09e6p-1f, 0x1.44cf32p-1f, 0x1.1c73b4p-1f, 0x1.e2b5d4p-2f,
-    0x1.87de2ap-2f,    0x1.294062p-2f,0x1.8f8b84p-3f, 0x1.917a6cp-4f, 0.0f,
-};
-
-// cos and sin of 2 pi j/64 for any j, by quarter-wave symmetry.
-constexpr float cosOf64(int j)
-{
-    const int q = j & 63;
-    if (q <= 16)
-        return cosine64[q];
-    if (q <= 32)
-        return -cosine64[32 - q];
-    if (q <= 48)
-        return -cosine64[q - 32];
-    return cosine64[64 - q];
-}
-
-constexpr float sinOf64(int j)
-{
-    return cosOf64(j - 16);
-}
+#include "dsp/primitives/fft/RealFftSmallConstants.h"
 
 struct SmallCx
 {
@@ -52,197 +31,295 @@ template <int S>
         return {z.re * c - z.im * s, z.im * c + z.re * s};
 }
 
-// out[k] = sum_n in[n stride] e^(S 2 pi i nk/M), k = 0 .. M-1. Above four points the values split
-// into columns r = 0 .. M/R-1 of R values (stride M/R): an R-point DFT of every column, each output
-// k1 of column r turned by e^(S 2 pi i r k1/M), then an (M/R)-point DFT across the columns giving
-// out[k1 + R k2]. R is 8 for 64 points, else 4.
-template <int M, int S>
-[[gnu::always_inline]] inline void smallDft(const SmallCx* in, int stride, SmallCx* out)
-{
-    if constexpr (M == 1)
-        out[0] = in[0];
-    else if constexpr (M == 2)
-    {
-        out[1] = {in[0].re - in[stride].re, in[0].im - in[stride].im};
-        out[0] = {in[0].re + in[stride].re, in[0].im + in[stride].im};
-    }
-    else if constexpr (M == 4)
-    {
-        const SmallCx z0 = in[0], z1 = in[stride], z2 = in[2 * stride], z3 = in[3 * stride];
-        const SmallCx u{z0.re + z2.re, z0.im + z2.im};
-        const SmallCx v{z0.re - z2.re, z0.im - z2.im};
-        const SmallCx p{z1.re + z3.re, z1.im + z3.im};
-        const SmallCx q{z1.re - z3.re, z1.im - z3.im};
-        // q turned by S i: a swap of its parts and one sign, no multiply.
-        const SmallCx w = S < 0 ? SmallCx{q.im, -q.re} : SmallCx{-q.im, q.re};
-        out[0] = {u.re + p.re, u.im + p.im};
-        out[2] = {u.re - p.re, u.im - p.im};
-        out[1] = {v.re + w.re, v.im + w.im};
-        out[3] = {v.re - w.re, v.im - w.im};
-    }
-    else
-    {
-        constexpr int R = M == 64 ? 8 : 4;
-        constexpr int columns = M / R;
-        SmallCx column[columns][R];
-        #pragma GCC unroll 64
-        for (int r = 0; r < columns; ++r)
-        {
-            smallDft<R, S>(in + r * stride, columns * stride, column[r]);
-            #pragma GCC unroll 64
-            for (int k1 = 1; k1 < R; ++k1)
-                if (r != 0)
-                    column[r][k1] = turnBy64<S>(column[r][k1], r * k1 * (64 / M));
-        }
-        #pragma GCC unroll 64
-        for (int k1 = 0; k1 < R; ++k1)
-        {
-            SmallCx across[columns];
-            #pragma GCC unroll 64
-            for (int r = 0; r < columns; ++r)
-                across[r] = column[r][k1];
-            SmallCx result[columns];
-            smallDft<columns, S>(across, 1, result);
-            #pragma GCC unroll 64
-            for (int k2 = 0; k2 < columns; ++k2)
-                out[k1 + R * k2] = result[k2];
-        }
-    }
-}
-
-// From eight points on, the kernels work on pairs of complex values in 128-bit registers (SSE2
-// instructions, the same in every build): columns r, r + 1 side by side through the first pass and
-// the twiddles, then 2 x 2 transposes give registers of outputs k1, k1 + 1 of one column, whose
-// second pass leaves Z_(k1 + R k2), Z_(k1 + 1 + R k2) side by side, stored as they stand.
-using SmallPair = __m128;
-
-// v times S i: a swap of the parts and one sign per value.
-template <int S>
-[[gnu::always_inline]] inline SmallPair turnQuarter(SmallPair v)
-{
-    const SmallPair swapped = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_xor_ps(swapped, S < 0 ? _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f) : _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f));
-}
-
-// The first value times e^(S 2 pi i a/64), the second times e^(S 2 pi i b/64).
-template <int S>
-[[gnu::always_inline]] inline SmallPair turnPair(SmallPair v, int a, int b)
-{
-    const SmallPair c = _mm_setr_ps(cosOf64(a), cosOf64(a), cosOf64(b), cosOf64(b));
-    const SmallPair s = S < 0 ? _mm_setr_ps(sinOf64(a), -sinOf64(a), sinOf64(b), -sinOf64(b))
-                              : _mm_setr_ps(-sinOf64(a), sinOf64(a), -sinOf64(b), sinOf64(b));
-    const SmallPair swapped = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_add_ps(_mm_mul_ps(v, c), _mm_mul_ps(swapped, s));
-}
-
-// The P-point DFT of x[0 .. P-1], lane by lane, in natural order.
-template <int P, int S>
-[[gnu::always_inline]] inline void pairDft(SmallPair* x)
-{
-    if constexpr (P == 2)
-    {
-        const SmallPair a = x[0];
-        x[0] = _mm_add_ps(a, x[1]);
-        x[1] = _mm_sub_ps(a, x[1]);
-    }
-    else if constexpr (P == 4)
-    {
-        const SmallPair u = _mm_add_ps(x[0], x[2]);
-        const SmallPair v = _mm_sub_ps(x[0], x[2]);
-        const SmallPair p = _mm_add_ps(x[1], x[3]);
-        const SmallPair q = turnQuarter<S>(_mm_sub_ps(x[1], x[3]));
-        x[0] = _mm_add_ps(u, p);
-        x[2] = _mm_sub_ps(u, p);
-        x[1] = _mm_add_ps(v, q);
-        x[3] = _mm_sub_ps(v, q);
-    }
-    else
-    {
-        static_assert(P == 8);
-        SmallPair even[4] = {x[0], x[2], x[4], x[6]};
-        SmallPair odd[4] = {x[1], x[3], x[5], x[7]};
-        pairDft<4, S>(even);
-        pairDft<4, S>(odd);
-        const SmallPair rootHalf = _mm_set1_ps(cosine64[8]);
-        odd[1] = _mm_mul_ps(_mm_add_ps(odd[1], turnQuarter<S>(odd[1])), rootHalf); // (1 + S i) sqrt(1/2)
-        odd[2] = turnQuarter<S>(odd[2]);
-        odd[3] = _mm_mul_ps(_mm_sub_ps(turnQuarter<S>(odd[3]), odd[3]), rootHalf); // (-1 + S i) sqrt(1/2)
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k)
-        {
-            x[k] = _mm_add_ps(even[k], odd[k]);
-            x[k + 4] = _mm_sub_ps(even[k], odd[k]);
-        }
-    }
-}
-
-// M >= 8 points as R x (M/R), R = 8 for 64 points, else 4: see smallDft.
-template <int M, int S, bool Scaled>
-[[gnu::always_inline]] inline void pairedDft(const float* src, float* dst, float scale)
-{
-    constexpr int R = M == 64 ? 8 : 4;
-    constexpr int columns = M / R;
-    SmallPair column[columns / 2][R]; // columns 2cp, 2cp + 1 side by side; output k1
-#pragma GCC unroll 64
-    for (int cp = 0; cp < columns / 2; ++cp)
-    {
-#pragma GCC unroll 64
-        for (int m = 0; m < R; ++m)
-            column[cp][m] = _mm_loadu_ps(src + 2 * (2 * cp + m * columns));
-        pairDft<R, S>(column[cp]);
-#pragma GCC unroll 64
-        for (int k1 = 1; k1 < R; ++k1)
-            column[cp][k1] = turnPair<S>(column[cp][k1], 2 * cp * k1 * (64 / M), (2 * cp + 1) * k1 * (64 / M));
-    }
-    SmallPair across[R / 2][columns]; // outputs k1, k1 + 1 of column r side by side
-#pragma GCC unroll 64
-    for (int kp = 0; kp < R / 2; ++kp)
-    {
-#pragma GCC unroll 64
-        for (int cp = 0; cp < columns / 2; ++cp)
-        {
-            const SmallPair a = column[cp][2 * kp];
-            const SmallPair b = column[cp][2 * kp + 1];
-            across[kp][2 * cp] = _mm_movelh_ps(a, b);
-            across[kp][2 * cp + 1] = _mm_movehl_ps(b, a);
-        }
-        pairDft<columns, S>(across[kp]);
-    }
-    const SmallPair factor = _mm_set1_ps(scale);
-#pragma GCC unroll 64
-    for (int kp = 0; kp < R / 2; ++kp)
-#pragma GCC unroll 64
-        for (int k2 = 0; k2 < columns; ++k2)
-            _mm_storeu_ps(dst + 2 * (2 * kp + R * k2), Scaled ? _mm_mul_ps(across[kp][k2], factor) : across[kp][k2]);
-}
-
-template <int M, int S, bool Scaled>
-void smallComplexKernel(const float* src, float* dst, float scale)
-{
-    if constexpr (M == 1 && !Scaled)
-        std::memcpy(dst, src, 2 * sizeof(float)); // bit for bit, signalling NaNs included
-    else if constexpr (M >= 8)
-        pairedDft<M, S, Scaled>(src, dst, scale);
-    else
-    {
-        SmallCx in[M];
-        std::memcpy(in, src, sizeof(in));
-        SmallCx out[M];
-        smallDft<M, S>(in, 1, out);
-#pragma GCC unroll 64
-        for (int k = 0; k < M; ++k)
-        {
-            dst[2 * k] = Scaled ? out[k].re * scale : out[k].re;
-            dst[2 * k + 1] = Scaled ? out[k].im * scale : out[k].im;
-        }
-    }
-}
-
 template <bool Scaled>
 [[gnu::always_inline]] inline float firstStep(float v, float scale)
 {
     return Scaled ? v * scale : v;
 }
+
+// ---- Complex kernels ----
+
+template <bool Scaled>
+void smallComplex1(const float* src, float* dst, float scale)
+{
+    if constexpr (Scaled)
+    {
+        const float re = src[0] * scale;
+        const float im = src[1] * scale;
+        dst[0] = re;
+        dst[1] = im;
+    }
+    else
+        std::memcpy(dst, src, 2 * sizeof(float)); // bit for bit, signalling NaNs included
+}
+
+// Its own inverse: (z0 + z1, z0 - z1), the difference written first.
+template <bool Scaled>
+void smallComplex2(const float* src, float* dst, float scale)
+{
+    const float sumRe = src[0] + src[2];
+    const float sumIm = src[1] + src[3];
+    const float differenceRe = src[0] - src[2];
+    const float differenceIm = src[1] - src[3];
+    dst[2] = firstStep<Scaled>(differenceRe, scale);
+    dst[3] = firstStep<Scaled>(differenceIm, scale);
+    dst[0] = firstStep<Scaled>(sumRe, scale);
+    dst[1] = firstStep<Scaled>(sumIm, scale);
+}
+
+// v turned by S i (forward -i, inverse +i): a swap of the parts and one sign, no multiply.
+template <class Ln, int S>
+[[gnu::always_inline]] inline typename Ln::Reg turnQuarter(typename Ln::Reg v)
+{
+    return S < 0 ? Ln::negateImag(Ln::swapParts(v)) : Ln::negateReal(Ln::swapParts(v));
+}
+
+// The four-point DFT of x[0 .. 3], lane by lane, in natural order, as two radix-2 steps: u, v = x0
+// +- x2 and p, q = x1 +- x3, then u +- p and v -+ w with w = -i q (the inverse takes v - w first).
+// With Middle the scale multiplies u, v, p and q between the steps.
+template <class Ln, int S, bool Middle = false>
+[[gnu::always_inline]] inline void smallButterfly4(typename Ln::Reg* x, typename Ln::Reg factor)
+{
+    using Reg = typename Ln::Reg;
+    Reg u = Ln::add(x[0], x[2]);
+    Reg v = Ln::sub(x[0], x[2]);
+    Reg p = Ln::add(x[1], x[3]);
+    Reg q = Ln::sub(x[1], x[3]);
+    if constexpr (Middle)
+    {
+        u = Ln::mul(u, factor);
+        v = Ln::mul(v, factor);
+        p = Ln::mul(p, factor);
+        q = Ln::mul(q, factor);
+    }
+    const Reg w = turnQuarter<Ln, -1>(q);
+    x[0] = Ln::add(u, p);
+    x[2] = Ln::sub(u, p);
+    x[1] = S < 0 ? Ln::add(v, w) : Ln::sub(v, w);
+    x[3] = S < 0 ? Ln::sub(v, w) : Ln::add(v, w);
+}
+
+// The eight-point DFT of x[0 .. 7], lane by lane, in natural order, as three radix-2 steps: sums and
+// differences of x_m and x_(m+4); the differences e1 and e3 times sqrt(1/2) first and then turned
+// by 1 + S i and -1 + S i with their own swapped copies, e2 by S i; then the four-point DFTs of the
+// sums (even outputs) and of the turned differences (odd outputs).
+template <class Ln, int S>
+[[gnu::always_inline]] inline void smallButterfly8(typename Ln::Reg* x)
+{
+    using Reg = typename Ln::Reg;
+    const Reg rootHalf = Ln::broadcast(cosine64[8]);
+    Reg sums[4];
+    Reg differences[4];
+#pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m)
+    {
+        sums[m] = Ln::add(x[m], x[m + 4]);
+        differences[m] = Ln::sub(x[m], x[m + 4]);
+    }
+    const Reg e1 = Ln::mul(differences[1], rootHalf);
+    const Reg e3 = Ln::mul(differences[3], rootHalf);
+    differences[1] = Ln::add(e1, turnQuarter<Ln, S>(e1));
+    differences[2] = turnQuarter<Ln, S>(differences[2]);
+    differences[3] = Ln::sub(turnQuarter<Ln, S>(e3), e3);
+    smallButterfly4<Ln, S>(sums, Reg{});
+    smallButterfly4<Ln, S>(differences, Reg{});
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+    {
+        x[2 * k] = sums[k];
+        x[2 * k + 1] = differences[k];
+    }
+}
+
+// Four values, one to a register, each moved with one 64-bit load or store.
+template <int S, bool Scaled>
+void smallComplex4(const float* src, float* dst, float scale)
+{
+    using Ln = FftSseLanes;
+    Ln::Reg x[4];
+#pragma GCC unroll 4
+    for (int n = 0; n < 4; ++n)
+        x[n] = Ln::loadOneComplex(src + 2 * n);
+    smallButterfly4<Ln, S>(x, Ln::Reg{});
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+        Ln::storeOneComplex(dst + 2 * k, Scaled ? Ln::mul(x[k], Ln::broadcast(scale)) : x[k]);
+}
+
+// Eight values as 4 x 2: two columns (z_2m and z_2m+1) side by side in four 128-bit registers, their
+// four-point DFTs, column 1's outputs turned by e^(S i pi k1/4), and two-point DFTs across, each
+// output stored on its own in natural order.
+template <int S, bool Scaled>
+void smallComplex8(const float* src, float* dst, float scale)
+{
+    using Ln = FftSseLanes;
+    using Reg = Ln::Reg;
+    Reg x[4];
+#pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m)
+        x[m] = Ln::loadUnaligned(src + 4 * m);
+    smallButterfly4<Ln, S>(x, Reg{});
+    // Column 1's outputs 1 and 3 in one register, turned by e^(S i pi/4) and e^(3 S i pi/4): a sum
+    // and a difference with their swapped parts, then one multiply.
+    const Reg odd = _mm_movehl_ps(x[3], x[1]);
+    const Reg oddSwapped = Ln::swapParts(odd);
+    const Reg mixed = S < 0 ? _mm_xor_ps(oddSwapped, _mm_setr_ps(0.0f, -0.0f, -0.0f, 0.0f))
+                            : _mm_xor_ps(oddSwapped, _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f));
+    const float w = cosine64[8];
+    const Reg turned = Ln::mul(Ln::add(odd, mixed), _mm_setr_ps(w, w, -w, -w));
+    // Column 1's output 2 turned by S i.
+    const Reg swapped2 = _mm_shuffle_ps(x[2], x[2], _MM_SHUFFLE(2, 3, 1, 0));
+    const Reg x2 = _mm_xor_ps(swapped2, S < 0 ? _mm_setr_ps(0.0f, 0.0f, 0.0f, -0.0f) : _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f));
+    const Reg column0Low = _mm_movelh_ps(x[0], x[1]); // outputs 0, 1 of column 0
+    const Reg column1Low = _mm_movelh_ps(_mm_movehl_ps(x[0], x[0]), turned);
+    const Reg column0High = _mm_shuffle_ps(x2, x[3], _MM_SHUFFLE(1, 0, 1, 0)); // outputs 2, 3
+    const Reg column1High = _mm_shuffle_ps(x2, turned, _MM_SHUFFLE(3, 2, 3, 2));
+    Reg out[4] = {Ln::add(column0Low, column1Low), Ln::add(column0High, column1High), Ln::sub(column0Low, column1Low),
+                  Ln::sub(column0High, column1High)};
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        Ln::storeHalves(dst + 4 * i, Scaled ? Ln::mul(out[i], Ln::broadcast(scale)) : out[i]);
+}
+
+// Where a scaled complex kernel of 16 values or more multiplies by its scale (the unscaled ones:
+// nowhere). The eight-lane build scales the inputs of 32 and 64 values, the four-lane builds the
+// middle of the 16-value kernel's second pass; every other kernel scales its outputs.
+enum class ScaleAt
+{
+    nowhere,
+    output,
+    input,
+    secondPassMiddle,
+};
+
+template <class Wide>
+constexpr ScaleAt wideScaleAt(int values)
+{
+    if constexpr (Wide::lanes == 8)
+        return values == 16 ? ScaleAt::output : ScaleAt::input;
+    else
+        return values == 16 ? ScaleAt::secondPassMiddle : ScaleAt::output;
+}
+
+// The twiddle pairs (C, S) of the kernel of M values, W to a register, in the order it reads them:
+// for each register of columns g W .. g W + W - 1 and each first-pass output k1 = 1 .. R - 1, C
+// holds cos a twice and S (sin a, -sin a) for every value, a = 2 pi r k1/M for column r; v C +
+// swap(v) S turns v by e^(-i a), v C - swap(v) S by e^(+i a). Zero is stored as +0.
+template <int M, int W>
+struct SmallTwiddles
+{
+    static constexpr int radix = M == 64 ? 8 : 4;
+    static constexpr int groups = M / radix / W;
+    static constexpr std::size_t floats = static_cast<std::size_t>(groups * (radix - 1) * 4 * W);
+    alignas(32) static constexpr std::array<float, floats> pairs = [] {
+        std::array<float, floats> t{};
+        std::size_t at = 0;
+        for (int g = 0; g < groups; ++g)
+            for (int k1 = 1; k1 < radix; ++k1, at += 4 * W)
+                for (int j = 0; j < W; ++j)
+                {
+                    const int a = (g * W + j) * k1 * (64 / M);
+                    t[at + 2 * j] = cosOf64(a);
+                    t[at + 2 * j + 1] = cosOf64(a);
+                    t[at + 2 * W + 2 * j] = 0.0f + sinOf64(a);
+                    t[at + 2 * W + 2 * j + 1] = 0.0f - sinOf64(a);
+                }
+        return t;
+    }();
+};
+
+template <class Ln, int S>
+[[gnu::always_inline]] inline typename Ln::Reg smallTurn(typename Ln::Reg v, const float* pair)
+{
+    constexpr std::size_t w = Ln::lanes;
+    const auto product = Ln::mul(v, Ln::load(pair));
+    const auto swappedProduct = Ln::mul(Ln::swapParts(v), Ln::load(pair + w));
+    return S < 0 ? Ln::add(product, swappedProduct) : Ln::sub(product, swappedProduct);
+}
+
+template <class Ln, int P, int S, bool Middle>
+[[gnu::always_inline]] inline void smallDftLanes(typename Ln::Reg* x, typename Ln::Reg factor)
+{
+    if constexpr (P == 4)
+        smallButterfly4<Ln, S, Middle>(x, factor);
+    else
+        smallButterfly8<Ln, S>(x);
+}
+
+// M = 16, 32 or 64 values as R x (M/R), R = 8 for 64 values, else 4, W values to a register:
+// column r (values r + m M/R) W columns to a register through an R-point DFT and the twiddles,
+// W x W transposes into registers of outputs k1 .. k1 + W - 1 of one column, and an (M/R)-point DFT
+// across the columns whose output k2 is Z_(k1 + R k2) .. Z_(k1 + W - 1 + R k2), stored as it stands.
+template <class Wide, int M, int S, ScaleAt Scale, bool Aligned>
+[[gnu::always_inline]] inline void wideDft(const float* src, float* dst, float scale)
+{
+    using Reg = typename Wide::Reg;
+    constexpr int W = static_cast<int>(Wide::lanes) / 2;
+    constexpr int R = M == 64 ? 8 : 4;
+    constexpr int columns = M / R;
+    constexpr int groups = columns / W;
+    const Reg factor = Wide::broadcast(scale);
+    const float* twiddles = SmallTwiddles<M, W>::pairs.data();
+    Reg column[groups][R];
+#pragma GCC unroll 8
+    for (int g = 0; g < groups; ++g)
+    {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+        {
+            const float* p = src + 2 * (g * W + m * columns);
+            column[g][m] = Aligned ? Wide::load(p) : Wide::loadHalves(p);
+            if constexpr (Scale == ScaleAt::input)
+                column[g][m] = Wide::mul(column[g][m], factor);
+        }
+        smallDftLanes<Wide, R, S, false>(column[g], factor);
+#pragma GCC unroll 8
+        for (int k1 = 1; k1 < R; ++k1)
+            column[g][k1] = smallTurn<Wide, S>(column[g][k1], twiddles + 4 * W * (g * (R - 1) + k1 - 1));
+    }
+    Reg across[R / W][columns];
+#pragma GCC unroll 8
+    for (int kb = 0; kb < R / W; ++kb)
+    {
+#pragma GCC unroll 8
+        for (int g = 0; g < groups; ++g)
+        {
+            Reg block[W];
+#pragma GCC unroll 8
+            for (int i = 0; i < W; ++i)
+                block[i] = column[g][kb * W + i];
+            Wide::transposeComplex(block);
+#pragma GCC unroll 8
+            for (int j = 0; j < W; ++j)
+                across[kb][g * W + j] = block[j];
+        }
+        smallDftLanes<Wide, columns, S, Scale == ScaleAt::secondPassMiddle>(across[kb], factor);
+    }
+#pragma GCC unroll 8
+    for (int kb = 0; kb < R / W; ++kb)
+#pragma GCC unroll 8
+        for (int k2 = 0; k2 < columns; ++k2)
+        {
+            const Reg out = Scale == ScaleAt::output ? Wide::mul(across[kb][k2], factor) : across[kb][k2];
+            float* p = dst + 2 * (kb * W + R * k2);
+            if constexpr (Aligned)
+                Wide::store(p, out);
+            else
+                Wide::storeHalves(p, out);
+        }
+}
+
+template <class Wide, int M, int S, ScaleAt Scale>
+void wideComplexKernel(const float* src, float* dst, float scale)
+{
+    const auto addresses = reinterpret_cast<std::uintptr_t>(src) | reinterpret_cast<std::uintptr_t>(dst);
+    if (addresses % (sizeof(float) * Wide::lanes) == 0)
+        wideDft<Wide, M, S, Scale, true>(src, dst, scale);
+    else
+        wideDft<Wide, M, S, Scale, false>(src, dst, scale);
+}
+
+// ---- Real forward kernels ----
 
 template <bool Scaled>
 void smallRealForward1(const float* src, float* dst, float scale)
@@ -252,7 +329,6 @@ void smallRealForward1(const float* src, float* dst, float scale)
     else
         std::memcpy(dst, src, sizeof(float));
 }
-
 // The two-point kernel is its own inverse: (x0 + x1, x0 - x1).
 template <bool Scaled>
 void smallReal2(const float* src, float* dst, float scale)
@@ -311,9 +387,9 @@ void smallRealForward16(const float* x, float* dst, float scale)
     for (int n = 0; n < 8; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 8], scale);
-        d[n] = firstStep<Scaled>(x[n] - x[n + 8], scale);
+        d[n] = firstStep<Scaled>(n == 4 ? x[12] - x[4] : x[n] - x[n + 8], scale);
     }
-    const float m = 0.0f - d[4]; // x_12 - x_4
+    const float m = d[4]; // the one difference taken the other way round, as the outputs want it
     const float c = cosine64[4];
     const float s = cosine64[12];
     const float w = cosine64[8];
@@ -332,60 +408,72 @@ void smallRealForward16(const float* x, float* dst, float scale)
     const float a37 = a[3] + a[7];
     const float bigD = a04 + a26;
     const float bigE = a15 + a37;
-    float out[16];
-    out[0] = bigD + bigE;
-    out[1] = bigD - bigE;
-    out[8] = a04 - a26;
-    out[9] = a37 - a15;
+    dst[0] = bigD + bigE;
+    dst[1] = bigD - bigE;
+    dst[8] = a04 - a26;
+    dst[9] = a37 - a15;
 
     const float a0m4 = a[0] - a[4];
     const float a2m6 = a[2] - a[6];
     const float pq = p + q;
     const float qp = q - p;
-    out[4] = a0m4 + pq;
-    out[5] = qp - a2m6;
-    out[12] = a0m4 - pq;
-    out[13] = qp + a2m6;
+    dst[4] = a0m4 + pq;
+    dst[5] = qp - a2m6;
+    dst[12] = a0m4 - pq;
+    dst[13] = qp + a2m6;
 
     const float dPlus = d[0] + o;
     const float dMinus = d[0] - o;
     const float gf = g + f;
     const float mh = m + h;
     const float ij = i + j;
-    out[2] = dPlus + gf;
-    out[3] = mh + ij;
-    out[14] = dPlus - gf;
-    out[15] = ij - mh;
+    dst[2] = dPlus + gf;
+    dst[3] = mh + ij;
+    dst[14] = dPlus - gf;
+    dst[15] = ij - mh;
 
     const float iMinusJ = i - j;
     const float fg = f - g;
     const float mMinusH = m - h;
-    out[6] = dMinus - iMinusJ;
-    out[7] = fg - mMinusH;
-    out[10] = dMinus + iMinusJ;
-    out[11] = fg + mMinusH;
-    std::memcpy(dst, out, sizeof(out));
+    dst[6] = dMinus - iMinusJ;
+    dst[7] = fg - mMinusH;
+    dst[10] = dMinus + iMinusJ;
+    dst[11] = fg + mMinusH;
 }
 
-// The even bins are the 16-point real DFT of a_n = x_n + x_(n+16); the odd bins X_(2k+1) are the
-// 16-point DFT of d_n e^(-2 pi i n/32), d_n = x_n - x_(n+16), of which bins 0 .. 7 are wanted.
+// The outputs u + p, v - i q, u - p and v + i q of a forward four-point butterfly, the last two as
+// their conjugates, which the packed spectrum holds in their stead: each as (re, im) at its place.
+[[gnu::always_inline]] inline void forwardButterflyBins(SmallCx u, SmallCx v, SmallCx p, SmallCx q, float* sum, float* turnedSum,
+                                                        float* conjugateDifference, float* conjugateTurnedDifference)
+{
+    sum[0] = u.re + p.re;
+    sum[1] = u.im + p.im;
+    turnedSum[0] = v.re + q.im;
+    turnedSum[1] = v.im - q.re;
+    conjugateDifference[0] = u.re - p.re;
+    conjugateDifference[1] = p.im - u.im;
+    conjugateTurnedDifference[0] = v.re - q.im;
+    conjugateTurnedDifference[1] = 0.0f - (v.im + q.re);
+}
+
+// Eight columns of four. The even bins are the 16-point real DFT of a_n = x_n + x_(n+16). The odd
+// bins come from output 1 of every column r, d_r - i d_(r+8) with d_n = x_n - x_(n+16), turned by
+// e^(-2 pi i r/32); the eight-point DFT across the columns gives X_(1 + 4 k), which holds the odd
+// bins above 16 as the conjugates of those below.
 template <bool Scaled>
 void smallRealForward32(const float* x, float* dst, float scale)
 {
     float a[16];
-    SmallCx turned[16];
+    float d[16];
     #pragma GCC unroll 64
     for (int n = 0; n < 16; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 16], scale);
-        const float d = firstStep<Scaled>(x[n] - x[n + 16], scale);
-        turned[n] = {d * cosOf64(2 * n), 0.0f - d * sinOf64(2 * n)};
+        d[n] = firstStep<Scaled>(x[n] - x[n + 16], scale);
     }
+    float out[32];
     float even[16];
     smallRealForward16<false>(a, even, 1.0f);
-    SmallCx odd[16];
-    smallDft<16, -1>(turned, 1, odd);
-    float out[32];
     out[0] = even[0];
     out[1] = even[1];
     #pragma GCC unroll 64
@@ -394,83 +482,187 @@ void smallRealForward32(const float* x, float* dst, float scale)
         out[4 * k] = even[2 * k];
         out[4 * k + 1] = even[2 * k + 1];
     }
-    #pragma GCC unroll 64
-    for (int k = 0; k < 8; ++k)
+
+    const float w = cosine64[8];
+    SmallCx t[8];
+    t[0] = {d[0], 0.0f - d[8]};
+    t[4] = {(d[4] - d[12]) * w, (d[4] + d[12]) * -w};
+    #pragma GCC unroll 8
+    for (int r = 1; r < 8; ++r)
     {
-        out[4 * k + 2] = odd[k].re;
-        out[4 * k + 3] = odd[k].im;
+        if (r == 4)
+            continue;
+        const float c = cosOf64(2 * r);
+        const float s = sinOf64(2 * r);
+        t[r] = {d[r] * c + d[r + 8] * -s, d[r] * -s + d[r + 8] * -c};
     }
+    // The eight-point DFT of t: sums and differences of t_m and t_(m+4), the differences turned by
+    // e^(-i pi m/4) (by sqrt(1/2) first for m = 1, 3), then four-point DFTs of both.
+    SmallCx s[4];
+    SmallCx e[4];
+    #pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m)
+    {
+        s[m] = {t[m].re + t[m + 4].re, t[m].im + t[m + 4].im};
+        e[m] = {t[m].re - t[m + 4].re, t[m].im - t[m + 4].im};
+    }
+    const SmallCx e1{e[1].re * w, e[1].im * w};
+    const SmallCx e3{e[3].re * w, e[3].im * w};
+    const SmallCx r1{e1.re + e1.im, e1.im - e1.re};
+    const SmallCx r3{e3.im - e3.re, 0.0f - (e3.re + e3.im)};
+
+    const SmallCx u{s[0].re + s[2].re, s[0].im + s[2].im};
+    const SmallCx v{s[0].re - s[2].re, s[0].im - s[2].im};
+    const SmallCx p{s[1].re + s[3].re, s[1].im + s[3].im};
+    const SmallCx q{s[1].re - s[3].re, s[1].im - s[3].im};
+    // e_2 turned by -i is (e2.im, -e2.re), folded into the sums that take it.
+    const SmallCx uOdd{e[0].re + e[2].im, e[0].im - e[2].re};
+    const SmallCx vOdd{e[0].re - e[2].im, e[0].im + e[2].re};
+    const SmallCx pOdd{r1.re + r3.re, r1.im + r3.im};
+    const SmallCx qOdd{r1.re - r3.re, r1.im - r3.im};
+
+    // T_0 .. T_7 = X_1, X_5, .., X_29: the even ones from the sums' butterfly, the odd ones from the
+    // differences'.
+    forwardButterflyBins(u, v, p, q, out + 2, out + 18, out + 30, out + 14);
+    forwardButterflyBins(uOdd, vOdd, pOdd, qOdd, out + 10, out + 26, out + 22, out + 6);
     std::memcpy(dst, out, sizeof(out));
 }
 
-// The first layer of the real inverse of N points: each bin k paired with its mirror N/2 - k gives
-// S_k = X_k + conj(X_(N/2-k)) and O_k = (X_k - conj(X_(N/2-k))) e^(+2 pi i k/N), k = 0 .. N/4, two
-// Hermitian half spectra of N/2 points in packed form, whose real inverses are the even and the odd
-// samples.
-template <int N, bool Scaled>
-[[gnu::always_inline]] inline void realInverseLayer(const float* spectrum, float* sums, float* turned, float scale)
+// ---- Real inverse kernels ----
+
+// The first layer of the real inverse of N points: bins k and N/2 - k (k = 0 .. N/4) give the sums
+// S_k = X_k + conj X_(N/2-k), the packed spectrum of N/2 points whose real inverse is the even
+// samples, and the differences D_k = X_k - conj X_(N/2-k), which turned by e^(2 pi i k/N) are the
+// spectrum O of the odd samples; O_0 = DC - Nyquist and O_(N/4) = -2 im_(N/4) are real.
+template <int N>
+struct InverseLayer
 {
-    const float dc = spectrum[0];
-    const float nyquist = spectrum[1];
-    sums[0] = firstStep<Scaled>(dc + nyquist, scale);
-    turned[0] = firstStep<Scaled>(dc - nyquist, scale);
-    if constexpr (N == 2)
-        return;
-    else
+    float sums[N / 2];
+    float o0;
+    float twiceImQuarter; // -O_(N/4)
+    SmallCx d[N / 4]; // D_1 .. D_(N/4 - 1) at their indices
+};
+
+template <int N, bool Scaled>
+[[gnu::always_inline]] inline InverseLayer<N> inverseLayer(const float* spectrum, float scale)
+{
+    InverseLayer<N> l{};
+    l.sums[0] = firstStep<Scaled>(spectrum[0] + spectrum[1], scale);
+    l.o0 = firstStep<Scaled>(spectrum[0] - spectrum[1], scale);
+    const float reQuarter = spectrum[N / 2];
+    const float imQuarter = spectrum[N / 2 + 1];
+    l.sums[1] = firstStep<Scaled>(reQuarter + reQuarter, scale);
+    l.twiceImQuarter = firstStep<Scaled>(imQuarter + imQuarter, scale);
+    #pragma GCC unroll 8
+    for (int k = 1; k < N / 4; ++k)
     {
-        const float re = spectrum[N / 2];
-        const float im = spectrum[N / 2 + 1];
-        sums[1] = firstStep<Scaled>(re + re, scale);
-        turned[1] = 0.0f - firstStep<Scaled>(im + im, scale); // 2i im turned by i
-        #pragma GCC unroll 64
-        for (int k = 1; k < N / 4; ++k)
-        {
-            const float reK = spectrum[2 * k];
-            const float imK = spectrum[2 * k + 1];
-            const float reM = spectrum[N - 2 * k];
-            const float imM = spectrum[N - 2 * k + 1];
-            sums[2 * k] = firstStep<Scaled>(reK + reM, scale);
-            sums[2 * k + 1] = firstStep<Scaled>(imK - imM, scale);
-            const SmallCx difference{firstStep<Scaled>(reK - reM, scale), firstStep<Scaled>(imK + imM, scale)};
-            const SmallCx o = turnBy64<1>(difference, k * (64 / N));
-            turned[2 * k] = o.re;
-            turned[2 * k + 1] = o.im;
-        }
+        const float reK = spectrum[2 * k];
+        const float imK = spectrum[2 * k + 1];
+        const float reMirror = spectrum[N - 2 * k];
+        const float imMirror = spectrum[N - 2 * k + 1];
+        l.sums[2 * k] = firstStep<Scaled>(reK + reMirror, scale);
+        l.sums[2 * k + 1] = firstStep<Scaled>(imK - imMirror, scale);
+        l.d[k] = {firstStep<Scaled>(reK - reMirror, scale), firstStep<Scaled>(imK + imMirror, scale)};
     }
+    return l;
 }
+
+template <int N>
+[[gnu::always_inline]] inline void inverseFromLayer(const InverseLayer<N>& l, float* x, int stride);
 
 // Samples x[0], x[stride], .. of the N-point real inverse of a packed spectrum.
 template <int N>
-[[gnu::always_inline]] inline void realInverseSplit(const float* spectrum, float* x, int stride)
+[[gnu::always_inline]] inline void inverseSamples(const float* spectrum, float* x, int stride)
 {
-    if constexpr (N == 1)
-        x[0] = spectrum[0];
+    inverseFromLayer<N>(inverseLayer<N, false>(spectrum, 1.0f), x, stride);
+}
+
+// The odd samples of N = 16 or 32 points. O is split once more without being formed: its own sums
+// and differences pair O_j with O_(N/4-j), and since O_(N/4-j) = D_(N/4-j) e^(i pi/2) e^(-2 pi i j/N),
+// the sums are (D_j - i conj D_(N/4-j)) e^(2 pi i j/N) and the turned differences
+// (D_j + i conj D_(N/4-j)) e^(6 pi i j/N): one product each where the plain split takes two and a
+// third turn by pi/4. The middle bin O_(N/8) = D_(N/8) e^(i pi/4) gives the two halves' real
+// Nyquist values twice its real part and minus twice its imaginary part.
+template <int N>
+[[gnu::always_inline]] inline void fusedOddSamples(const InverseLayer<N>& l, float* x, int stride)
+{
+    constexpr int quarter = N / 4;
+    float sums[quarter]; // spectrum of the samples x[4m + 1]
+    float turned[quarter]; // of the samples x[4m + 3]
+    sums[0] = l.o0 - l.twiceImQuarter;
+    turned[0] = l.o0 + l.twiceImQuarter;
+    const SmallCx middle = l.d[N / 8];
+    if constexpr (N == 16)
+    {
+        const float w = cosine64[8];
+        const float re = (middle.re - middle.im) * w;
+        const float negatedIm = (middle.re + middle.im) * -w;
+        sums[1] = re + re;
+        turned[1] = negatedIm + negatedIm;
+    }
     else
     {
-        float sums[N / 2];
-        float turned[N / 2];
-        realInverseLayer<N, false>(spectrum, sums, turned, 1.0f);
-        realInverseSplit<N / 2>(sums, x, 2 * stride);
-        realInverseSplit<N / 2>(turned, x + stride, 2 * stride);
+        // The doubling rides in the product with +-sqrt(2), as in the eight-point kernel.
+        sums[1] = (middle.re - middle.im) * root2;
+        turned[1] = (middle.re + middle.im) * -root2;
+    }
+    #pragma GCC unroll 8
+    for (int j = 1; j < N / 8; ++j)
+    {
+        const SmallCx a = l.d[j];
+        const SmallCx b = l.d[quarter - j];
+        const SmallCx s = turnBy64<1>({a.re - b.im, a.im - b.re}, j * (64 / N));
+        const SmallCx o = turnBy64<1>({a.re + b.im, a.im + b.re}, 3 * j * (64 / N));
+        sums[2 * j] = s.re;
+        sums[2 * j + 1] = s.im;
+        turned[2 * j] = o.re;
+        turned[2 * j + 1] = o.im;
+    }
+    inverseSamples<quarter>(sums, x + stride, 4 * stride);
+    inverseSamples<quarter>(turned, x + 3 * stride, 4 * stride);
+}
+
+template <int N>
+[[gnu::always_inline]] inline void inverseFromLayer(const InverseLayer<N>& l, float* x, int stride)
+{
+    if constexpr (N == 4)
+    {
+        x[0] = l.sums[0] + l.sums[1];
+        x[2 * stride] = l.sums[0] - l.sums[1];
+        x[stride] = l.o0 - l.twiceImQuarter;
+        x[3 * stride] = l.o0 + l.twiceImQuarter;
+    }
+    else if constexpr (N == 8)
+    {
+        inverseSamples<4>(l.sums, x, 2 * stride);
+        // O_1 = D_1 e^(i pi/4): twice its parts, by sqrt(2) in one product each.
+        const float twiceRe = (l.d[1].re - l.d[1].im) * root2;
+        const float negatedTwiceIm = (l.d[1].re + l.d[1].im) * -root2;
+        const float sum = l.o0 - l.twiceImQuarter;
+        const float difference = l.o0 + l.twiceImQuarter;
+        x[stride] = sum + twiceRe;
+        x[3 * stride] = difference + negatedTwiceIm;
+        x[5 * stride] = sum - twiceRe;
+        x[7 * stride] = difference - negatedTwiceIm;
+    }
+    else
+    {
+        inverseSamples<N / 2>(l.sums, x, 2 * stride);
+        fusedOddSamples<N>(l, x, stride);
     }
 }
 
+// The first layer holds every input, so the samples may go straight to dst, even in place.
 template <int N, bool Scaled>
 void smallRealInverse(const float* src, float* dst, float scale)
 {
-    float sums[N / 2];
-    float turned[N / 2];
-    realInverseLayer<N, Scaled>(src, sums, turned, scale);
-    float x[N];
-    realInverseSplit<N / 2>(sums, x, 2);
-    realInverseSplit<N / 2>(turned, x + 1, 2);
-    std::memcpy(dst, x, sizeof(x));
+    inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), dst, 1);
 }
 
 // The rows of a build's small-kernel table, forward half then inverse half, each half: real
-// kernels of 2^k points (k = 0 .. 5), the same scaled, complex kernels of 2^c points (c = 0 ..
-// complexOrders - 1), the same scaled.
-template <int ComplexOrders>
+// kernels of 2^k points (k = 0 .. 5), the same scaled, complex kernels of 2^c values (c = 0 ..
+// ComplexOrders - 1), the same scaled; the kernels of 16 values and more use Wide's registers.
+template <class Wide, int ComplexOrders>
 constexpr std::array<FftSmallKernel, 2 * (12 + 2 * ComplexOrders)> smallKernelRows()
 {
     constexpr int half = 12 + 2 * ComplexOrders;
@@ -492,32 +684,30 @@ constexpr std::array<FftSmallKernel, 2 * (12 + 2 * ComplexOrders)> smallKernelRo
         rows[half + real + 3] = scaled ? smallRealInverse<8, true> : smallRealInverse<8, false>;
         rows[half + real + 4] = scaled ? smallRealInverse<16, true> : smallRealInverse<16, false>;
         rows[half + real + 5] = scaled ? smallRealInverse<32, true> : smallRealInverse<32, false>;
-        const FftSmallKernel forward[] = {
-            scaled ? smallComplexKernel<1, -1, true> : smallComplexKernel<1, -1, false>,
-            scaled ? smallComplexKernel<2, -1, true> : smallComplexKernel<2, -1, false>,
-            scaled ? smallComplexKernel<4, -1, true> : smallComplexKernel<4, -1, false>,
-            scaled ? smallComplexKernel<8, -1, true> : smallComplexKernel<8, -1, false>,
-            scaled ? smallComplexKernel<16, -1, true> : smallComplexKernel<16, -1, false>,
-            scaled ? smallComplexKernel<32, -1, true> : smallComplexKernel<32, -1, false>,
-        };
-        const FftSmallKernel inverse[] = {
-            forward[0],
-            forward[1], // one and two points are their own inverses
-            scaled ? smallComplexKernel<4, 1, true> : smallComplexKernel<4, 1, false>,
-            scaled ? smallComplexKernel<8, 1, true> : smallComplexKernel<8, 1, false>,
-            scaled ? smallComplexKernel<16, 1, true> : smallComplexKernel<16, 1, false>,
-            scaled ? smallComplexKernel<32, 1, true> : smallComplexKernel<32, 1, false>,
-        };
-        for (int c = 0; c < 6; ++c)
-        {
-            rows[complex + c] = forward[c];
-            rows[half + complex + c] = inverse[c];
-        }
-        if constexpr (ComplexOrders > 6)
-        {
-            rows[complex + 6] = scaled ? smallComplexKernel<64, -1, true> : smallComplexKernel<64, -1, false>;
-            rows[half + complex + 6] = scaled ? smallComplexKernel<64, 1, true> : smallComplexKernel<64, 1, false>;
-        }
+        // One and two values are their own inverses.
+        rows[complex + 0] = rows[half + complex + 0] = scaled ? smallComplex1<true> : smallComplex1<false>;
+        rows[complex + 1] = rows[half + complex + 1] = scaled ? smallComplex2<true> : smallComplex2<false>;
+        rows[complex + 2] = scaled ? smallComplex4<-1, true> : smallComplex4<-1, false>;
+        rows[half + complex + 2] = scaled ? smallComplex4<1, true> : smallComplex4<1, false>;
+        rows[complex + 3] = scaled ? smallComplex8<-1, true> : smallComplex8<-1, false>;
+        rows[half + complex + 3] = scaled ? smallComplex8<1, true> : smallComplex8<1, false>;
+    }
+    constexpr int plain = 12;
+    constexpr int scaledRows = 12 + ComplexOrders;
+    rows[plain + 4] = wideComplexKernel<Wide, 16, -1, ScaleAt::nowhere>;
+    rows[half + plain + 4] = wideComplexKernel<Wide, 16, 1, ScaleAt::nowhere>;
+    rows[scaledRows + 4] = wideComplexKernel<Wide, 16, -1, wideScaleAt<Wide>(16)>;
+    rows[half + scaledRows + 4] = wideComplexKernel<Wide, 16, 1, wideScaleAt<Wide>(16)>;
+    rows[plain + 5] = wideComplexKernel<Wide, 32, -1, ScaleAt::nowhere>;
+    rows[half + plain + 5] = wideComplexKernel<Wide, 32, 1, ScaleAt::nowhere>;
+    rows[scaledRows + 5] = wideComplexKernel<Wide, 32, -1, wideScaleAt<Wide>(32)>;
+    rows[half + scaledRows + 5] = wideComplexKernel<Wide, 32, 1, wideScaleAt<Wide>(32)>;
+    if constexpr (ComplexOrders > 6)
+    {
+        rows[plain + 6] = wideComplexKernel<Wide, 64, -1, ScaleAt::nowhere>;
+        rows[half + plain + 6] = wideComplexKernel<Wide, 64, 1, ScaleAt::nowhere>;
+        rows[scaledRows + 6] = wideComplexKernel<Wide, 64, -1, wideScaleAt<Wide>(64)>;
+        rows[half + scaledRows + 6] = wideComplexKernel<Wide, 64, 1, wideScaleAt<Wide>(64)>;
     }
     return rows;
 }

@@ -76,7 +76,7 @@ struct B
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto smallKernels = smallKernelRows<6>();
+constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesSse.h"
 #include "dsp/primitives/fft/RealFftCopyBytesSse.h"

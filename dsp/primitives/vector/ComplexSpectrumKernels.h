@@ -1,7 +1,8 @@
-// The complex-spectrum kernels: plain four-lane SSE (with SSE3's horizontal add and add-subtract),
-// the same code in every build, except the phase, which runs on the build's lanes with the same
-// bits in every lane. Included inside a build's anonymous namespace after the intrinsics,
-// <cstddef>, <cstdint>, <cstring>, ScalarAccess.h and the build's `Lanes` and `Reg`.
+// The magnitude and phase kernels: plain four-lane SSE, the same code in every build, except the
+// phase, which runs on the build's lanes with the same bits in every lane. Nothing goes beyond
+// SSE2 where the build does not (the SSE2 build serves the complex dispatch below the SSE3 level).
+// Included inside a build's anonymous namespace after the intrinsics, <cstddef>, <cstdint>,
+// <cstring>, ScalarAccess.h and the build's `Lanes` and `Reg`.
 
 #include "dsp/primitives/vector/PhaseLanes.h"
 
@@ -24,6 +25,22 @@ float magnitudeOfOne(float re, float im)
     return _mm_cvtss_f32(s >= floatFromBits(smallestNormalBits) ? newtonMagnitude(sv) : _mm_sqrt_ps(sv));
 }
 
+// (a0 + a1, a2 + a3, b0 + b1, b2 + b3), each sum with its even element as the first operand, as
+// SSE3's horizontal add forms it: of two NaNs the first operand's payload comes out, so every build
+// must keep that order. Without SSE3 the addition is written in asm, where the compiler cannot
+// swap its operands as it may swap those of an add intrinsic.
+__m128 pairSums(__m128 a, __m128 b)
+{
+#ifdef __SSE3__
+    return _mm_hadd_ps(a, b);
+#else
+    __m128 sums = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 odds = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    __asm__("addps %1, %0" : "+x"(sums) : "x"(odds));
+    return sums;
+#endif
+}
+
 // Eight values from 16 floats; the estimate is used only when it holds for all eight sums.
 void magnitudeOfEight(const float* src, __m128& low, __m128& high)
 {
@@ -31,8 +48,8 @@ void magnitudeOfEight(const float* src, __m128& low, __m128& high)
     const __m128 v1 = _mm_loadu_ps(src + 4);
     const __m128 v2 = _mm_loadu_ps(src + 8);
     const __m128 v3 = _mm_loadu_ps(src + 12);
-    const __m128 s0 = _mm_hadd_ps(_mm_mul_ps(v0, v0), _mm_mul_ps(v1, v1));
-    const __m128 s1 = _mm_hadd_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(v3, v3));
+    const __m128 s0 = pairSums(_mm_mul_ps(v0, v0), _mm_mul_ps(v1, v1));
+    const __m128 s1 = pairSums(_mm_mul_ps(v2, v2), _mm_mul_ps(v3, v3));
     const __m128 smallestNormal = constant(smallestNormalBits);
     const int normal = _mm_movemask_ps(_mm_cmpgt_ps(s0, smallestNormal)) & _mm_movemask_ps(_mm_cmpgt_ps(s1, smallestNormal));
     if (normal == 0xF)
@@ -132,41 +149,14 @@ void phaseKernel(const float* src, float* dst, std::size_t count)
         _mm_setcsr(csr & 0xFFEEu);
 }
 
-// ---- complex multiply ----
-
-// dst[k] = src[k] * dst[k] over count (re, im) pairs: re = sRe * dRe - sIm * dIm and
-// im = sIm * dRe + sRe * dIm, each product rounded on its own, in the vector and the scalar parts.
-void complexMulKernel(const float* src, float* dst, std::size_t count)
+// The checking entry of a spectrum kernel: pointers first, then the count.
+template <void (*Kernel)(const float*, float*, std::size_t)>
+int spectrumEntry(const float* src, float* dst, int n)
 {
-    std::size_t k = 0;
-    for (; k + 4 <= count; k += 4)
-        for (std::size_t half = 0; half < 8; half += 4)
-        {
-            const __m128 s = _mm_loadu_ps(src + 2 * k + half);
-            const __m128 d = _mm_loadu_ps(dst + 2 * k + half);
-            const __m128 swapped = _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1));
-            const __m128 realTerms = _mm_mul_ps(_mm_moveldup_ps(s), d);
-            const __m128 imaginaryTerms = _mm_mul_ps(_mm_movehdup_ps(s), swapped);
-            _mm_storeu_ps(dst + 2 * k + half, _mm_addsub_ps(realTerms, imaginaryTerms));
-        }
-    for (; k < count; ++k)
-    {
-        const float sRe = loadOne(src + 2 * k), sIm = loadOne(src + 2 * k + 1);
-        const float dRe = loadOne(dst + 2 * k), dIm = loadOne(dst + 2 * k + 1);
-        storeOne(dst + 2 * k, sRe * dRe - sIm * dIm);
-        storeOne(dst + 2 * k + 1, sRe * dIm + sIm * dRe);
-    }
-}
-
-// n floats of a packed spectrum: DC (and, for even n, Nyquist) as reals, the rest as pairs.
-void mulPackedSpectrumKernel(const float* src, float* dst, std::size_t n)
-{
-    storeOne(dst, loadOne(dst) * loadOne(src));
-    std::size_t firstPair = 1;
-    if (n % 2 == 0)
-    {
-        storeOne(dst + 1, loadOne(dst + 1) * loadOne(src + 1));
-        firstPair = 2;
-    }
-    complexMulKernel(src + firstPair, dst + firstPair, (n - firstPair) / 2);
+    if (src == nullptr || dst == nullptr)
+        return primStatus::nullPointer;
+    if (n < 1)
+        return primStatus::badSize;
+    Kernel(src, dst, static_cast<std::size_t>(n));
+    return primStatus::ok;
 }

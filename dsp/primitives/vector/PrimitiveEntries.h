@@ -1,6 +1,7 @@
 // The bodies of the checking entries, written once for every build; the entry list
 // (VectorPrimitives.h) calls them. Included last inside a build's anonymous namespace, after
-// ElementwiseKernels.h, ComplexSpectrumKernels.h and the build's zeroBytes(void*, std::size_t).
+// ElementwiseKernels.h, ComplexSpectrumKernels.h, PackedSpectrumKernels.h and the build's
+// zeroBytes(void*, std::size_t).
 //
 // Pointers are checked first (null: nullPointer), then the count (below 1: badSize); nothing is
 // written on an error. The comparisons of the early returns are ordered: a NaN constant is applied.
@@ -88,17 +89,6 @@ int addProductEntry(const float* a, const float* b, float* dst, int n)
     if (n < 1)
         return primStatus::badSize;
     elementwise(PairSource<Multiply>{a, b, addProductPrefetchBytes(countOf(n))}, dst, countOf(n), Add{});
-    return primStatus::ok;
-}
-
-template <void (*Kernel)(const float*, float*, std::size_t)>
-int spectrumEntry(const float* src, float* dst, int n)
-{
-    if (src == nullptr || dst == nullptr)
-        return primStatus::nullPointer;
-    if (n < 1)
-        return primStatus::badSize;
-    Kernel(src, dst, countOf(n));
     return primStatus::ok;
 }
 

@@ -164,6 +164,11 @@ MELVORA_DECLARE_VECTOR_PRIMITIVES(_SSE3, primitivesSse3)
 // written; nothing happens for a count below 1.
 void tvrfMulAddPacked_SSE2(float* acc, const float* a, const float* b, int count);
 
+// Not entries of a set: the magnitude and phase for the complex dispatch below the SSE3 level, built
+// for SSE2 alone, with the other builds' checks and bits.
+int vecMagnitude_SSE2(const float* src, float* dst, int n);
+int vecPhase_SSE2(const float* src, float* dst, int n);
+
 // Entries of the AVX set alone, written out in its translation unit.
 
 // Byte copies of the AVX build, for the real FFT's AVX build, which copies below 32768 bytes with

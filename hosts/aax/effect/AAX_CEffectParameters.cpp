@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -450,29 +451,30 @@ AcfResult AAX_CEffectParameters::WriteChunk(std::uint32_t chunkId, AAX_ChunkReco
     return mChunkParser.GetChunkData(record);
 }
 
-bool AAX_CEffectParameters::ControlsChunkValuesUsable()
-{
-    std::int32_t count = 0;
-    CountParameters(&count);
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        const auto* parameter = included(i, nullptr, 0);
-        float real = 0.0f;
-        double wide = 0.0;
-        if (parameter != nullptr && parameter->ValueAsFloat(&real) && mChunkParser.ReadDouble(parameter->Identifier(), &wide)
-            && !usableAsFloat(wide))
-            return false;
-    }
-    return true;
-}
-
 AcfResult AAX_CEffectParameters::ReadChunk(std::uint32_t chunkId, const AAX_ChunkRecord* record)
 {
     if (chunkId != controlsChunkId)
         return AAX_ERROR_INVALID_CHUNK_ID;
-    if (!mChunkParser.ParseChunkData(record) || !ControlsChunkValuesUsable())
+    if (!mChunkParser.ParseChunkData(record))
         return AAX_ERROR_MALFORMED_CHUNK;
 
+    // Each parameter's entry is looked up once and every value checked before any is set: a lookup
+    // goes on from the previous hit, so a second pass over a name given twice could find the other
+    // entry, one the check never saw.
+    struct Found
+    {
+        enum Form { real, integer, flag, wide, text };
+        Found(AAX_IParameter* parameter, Form form, double number, std::int32_t whole = 0, AAX_CString words = {})
+            : parameter(parameter), form(form), number(number), whole(whole), words(std::move(words))
+        {
+        }
+        AAX_IParameter* parameter;
+        Form form;
+        double number;
+        std::int32_t whole;
+        AAX_CString words;
+    };
+    std::vector<Found> found;
     std::int32_t count = 0;
     CountParameters(&count);
     for (std::int32_t i = 0; i < count; ++i)
@@ -489,29 +491,43 @@ AcfResult AAX_CEffectParameters::ReadChunk(std::uint32_t chunkId, const AAX_Chun
         if (parameter->ValueAsFloat(&real))
         {
             if (mChunkParser.ReadDouble(identifier, &wide))
-                parameter->SetValueFromFloat(static_cast<float>(wide));
+            {
+                if (!usableAsFloat(wide))
+                    return AAX_ERROR_MALFORMED_CHUNK;
+                found.emplace_back(parameter, Found::real, wide);
+            }
         }
         else if (parameter->ValueAsInt32(&integer))
         {
             if (mChunkParser.ReadInt32(identifier, &integer))
-                parameter->SetValueFromInt32(integer);
+                found.emplace_back(parameter, Found::integer, 0.0, integer);
         }
         else if (parameter->ValueAsBool(&flag))
         {
             if (mChunkParser.ReadInt32(identifier, &integer))
-                parameter->SetValueFromBool(integer != 0);
+                found.emplace_back(parameter, Found::flag, 0.0, integer);
         }
         else if (parameter->ValueAsDouble(&wide))
         {
             if (mChunkParser.ReadDouble(identifier, &wide))
-                parameter->SetValueFromDouble(wide);
+                found.emplace_back(parameter, Found::wide, wide);
         }
         else if (parameter->ValueAsString(&text))
         {
             if (mChunkParser.ReadString(identifier, &text))
-                parameter->SetValueFromString(text);
+                found.emplace_back(parameter, Found::text, 0.0, 0, text);
         }
     }
+
+    for (const auto& entry : found)
+        switch (entry.form)
+        {
+            case Found::real: entry.parameter->SetValueFromFloat(static_cast<float>(entry.number)); break;
+            case Found::integer: entry.parameter->SetValueFromInt32(entry.whole); break;
+            case Found::flag: entry.parameter->SetValueFromBool(entry.whole != 0); break;
+            case Found::wide: entry.parameter->SetValueFromDouble(entry.number); break;
+            case Found::text: entry.parameter->SetValueFromString(entry.words); break;
+        }
     return AAX_SUCCESS;
 }
 

@@ -117,8 +117,6 @@ protected:
 private:
     AAX_IParameter* included(std::int32_t index, const char* missingAssertion, std::int32_t assertionLine) const;
     void FillControlsChunk();
-    // Whether every entry that ReadChunk would apply holds a usable value.
-    bool ControlsChunkValuesUsable();
 
     std::atomic<std::int32_t> mChangeCount{0}; // written by the host's commits, read on any thread
     std::int32_t mCachedChunkSize = 0;

@@ -91,10 +91,11 @@ int publishedLevelFor(int level)
     return tvrfLevelTable(level) != nullptr ? level : static_cast<int>(cpuLevelPortable);
 }
 
-// The complex operations run the AVX builds (entry 5) at the AVX level and entry 0 below it.
+// The complex operations run the AVX builds (entry 5) at the AVX level, the SSE3 builds (entry 2)
+// at the SSE3 and SSE4.2 levels, and the SSE2 builds (entry 0) below.
 bool isOneLevelsRecord(const tvrfDispatchRecord& record)
 {
-    const int complexEntry = record.level == cpuLevelAvx ? 5 : 0;
+    const int complexEntry = record.level == cpuLevelAvx ? 5 : record.level >= cpuLevelSse3 ? 2 : 0;
     return record.table == servingTable(record.level) && record.complexDispatchIndex == complexEntry;
 }
 

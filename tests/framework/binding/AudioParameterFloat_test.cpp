@@ -151,6 +151,41 @@ TEST_F(AudioParameterFloatTest, BurstOfChangesReachesTheListenersOnceWithTheLate
     parameter->removeListener(&second);
 }
 
+// A saver uses it to choose between the parameter and what its listeners hold.
+TEST_F(AudioParameterFloatTest, AValueIsAwaitedFromTheSetUntilTheListenersHaveHeardOfIt)
+{
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_FALSE(parameter->isAwaitingListeners());
+
+    std::thread host([&] { parameter->setValue(0.25f); });
+    host.join();
+    EXPECT_TRUE(parameter->isAwaitingListeners());
+
+    // Still awaited while the listeners are being told: what they hold may not have changed yet.
+    struct AwaitedProbe final : AudioParameterFloat::Listener
+    {
+        void parameterValueChanged(AudioParameterFloat* changed, float, float) override
+        {
+            awaited = changed->isAwaitingListeners();
+        }
+
+        bool awaited = false;
+    } probe;
+    parameter->addListener(&probe);
+    ASSERT_TRUE(runUntilIdle());
+    parameter->removeListener(&probe);
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_TRUE(probe.awaited);
+    EXPECT_FALSE(parameter->isAwaitingListeners());
+
+    // Nothing awaits a repeat, a dropped value or a non-finite one.
+    parameter->setValue(0.25f);
+    parameter->setValue(std::numeric_limits<float>::quiet_NaN());
+    parameter->ignoreNextValueChanges();
+    parameter->setValue(0.5f);
+    EXPECT_FALSE(parameter->isAwaitingListeners());
+}
+
 TEST_F(AudioParameterFloatTest, ListenersAreCalledLastAddedFirst)
 {
     std::vector<int> order;

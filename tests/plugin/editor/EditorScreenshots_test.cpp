@@ -4,12 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 namespace
 {
 using EditorTest = tavrin::test::EditorFixture;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
+
+// JUCE's start-up badge, a child of the first editors of a process over their bottom-right corner.
+bool showsStartupBadge(juce::Component& editor)
+{
+    const auto& children = editor.getChildren();
+    return std::any_of(children.begin(), children.end(),
+                       [](juce::Component* child) { return dynamic_cast<juce::JUCESplashScreen*>(child) != nullptr; });
+}
 
 // How many different colours the picture has: a blank or one-colour picture has one.
 size_t countColours(const juce::Image& image)
@@ -59,6 +69,11 @@ TEST_F(EditorTest, WritesEveryViewAndStateAsAPicture)
              m.sampleRateWarningState.setValue(true, Source::Internal);
          }},
     };
+
+    // The badge goes about 4 s after it is first drawn (shown, then faded out); its first drawing
+    // starts that clock, and the pictures are taken once it has gone.
+    editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    ASSERT_TRUE(runUntil([&] { return !showsStartupBadge(*editor); }, std::chrono::seconds(30)));
 
     for (const auto& shot : shots)
     {

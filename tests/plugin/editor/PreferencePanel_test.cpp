@@ -80,6 +80,25 @@ TEST_F(PreferencePanelTest, OpensWithTheStateModelsValuesAndApplyDisabled)
     EXPECT_FALSE(tavrin::test::visibleBounds(image, image.getBounds()).isEmpty());
 }
 
+TEST_F(PreferencePanelTest, ItsSheetShowsThePanelsBackgroundUnderJucesDefaultLook)
+{
+    open();
+    // Made without an owner, the panel keeps JUCE's default look-and-feel, and still paints itself.
+    ASSERT_EQ(dynamic_cast<tavrin::tvrLookAndFeel*>(&panel->getLookAndFeel()), nullptr);
+
+    tavrin::test::RenderSheet sheet("PreferencePanel");
+    const auto image = sheet.add("background under JUCE's default look", tavrin::test::renderComponent(*panel));
+    ASSERT_EQ(image.getBounds(), panel->getLocalBounds());
+
+    // The side margins between the header and the footer, where no control lies, show the panel's grey.
+    const auto panelGrey = juce::Colour(0xff333333);
+    int otherPixels = 0;
+    for (int y = 100; y <= 230; y += 5)
+        for (const int x : {4, 12, PreferencePanel::width - 12, PreferencePanel::width - 5})
+            otherPixels += image.getPixelAt(x, y) != panelGrey;
+    EXPECT_EQ(otherPixels, 0);
+}
+
 // Each case: what the user does, then the button that ends it.
 struct Case
 {

@@ -18,7 +18,7 @@ constexpr auto aax = juce::AudioProcessor::wrapperType_AAX;
 
 TEST(MapPointParameter, NewParametersFollowTheIdentityMap)
 {
-    const MappingManager manager;
+    MappingManager manager;
 
     for (int i = 0; i < 12; ++i)
     {
@@ -47,7 +47,7 @@ TEST(MapPointParameter, StartsFromTheCurrentTargetAndKeepsTheIdentityAsDefault)
 
 TEST(MapPointParameter, NamesAreCutToTheHostsLength)
 {
-    const MappingManager manager;
+    MappingManager manager;
     const MapPointParameter parameter(manager, 10, vst3);
     EXPECT_EQ(parameter.getName(4), "MapP");
     EXPECT_EQ(parameter.getName(10), "MapPoint10");
@@ -67,7 +67,7 @@ TEST(MapPointParameter, HostValuesRoundToTheNearestTargetHalvesAwayFromZero)
         {1.0e30f, std::numeric_limits<int>::max()},
     };
 
-    const MappingManager manager;
+    MappingManager manager;
 
     for (const auto& c : cases)
     {
@@ -81,7 +81,7 @@ TEST(MapPointParameter, HostValuesRoundToTheNearestTargetHalvesAwayFromZero)
 
 TEST(MapPointParameter, NonFiniteHostValuesChangeNothing)
 {
-    const MappingManager manager;
+    MappingManager manager;
     MapPointParameter parameter(manager, 4, vst3);
 
     for (const float v : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -93,7 +93,7 @@ TEST(MapPointParameter, NonFiniteHostValuesChangeNothing)
 
 TEST(MapPointParameter, TextsAreTargets)
 {
-    const MappingManager manager;
+    MappingManager manager;
     const MapPointParameter parameter(manager, 0, vst3);
     EXPECT_EQ(parameter.getText(5.0f / 11.0f, 10), "5");
     EXPECT_FLOAT_EQ(parameter.getValueForText("5"), 5.0f / 11.0f);
@@ -103,19 +103,47 @@ TEST(MapPointParameter, TextsAreTargets)
         EXPECT_EQ(parameter.getText(parameter.getValueForText(juce::String(t)), 10), juce::String(t));
 }
 
+// No audio needs to run: what the host set is the map that is saved and shown.
+TEST(MapPointParameter, AHostsTargetGoesIntoTheMapAtOnceAndTheProcessorsOwnMovesLeaveItAlone)
+{
+    MappingManager manager;
+    MapPointParameter parameter(manager, 3, vst3);
+
+    parameter.setValue(7.0f / 11.0f);
+    EXPECT_EQ(manager.getMapping().getTarget(3), 7);
+    auto others = manager.getMapping();
+    others.setTarget(3, 3);
+    EXPECT_EQ(others, MappingManager::Mapping()) << "only class 3 moves";
+
+    // A target outside 0..11 stays with the parameter; the map keeps the last one it could take.
+    parameter.setValue(1.5f);
+    EXPECT_EQ(parameter.getTarget(), 17);
+    EXPECT_EQ(manager.getMapping().getTarget(3), 7);
+
+    // The processor moves a parameter to show the map; the map must not follow the parameter back.
+    auto edited = manager.getMapping();
+    edited.setTarget(3, 1);
+    manager.setMapping(edited);
+    parameter.setTargetWithGesture(5);
+    EXPECT_EQ(parameter.getTarget(), 5);
+    EXPECT_EQ(manager.getMapping().getTarget(3), 1);
+}
+
 TEST(MapPointParameter, UnderAaxTheFirstTenValuesAreIgnored)
 {
-    const MappingManager manager;
+    MappingManager manager;
     MapPointParameter parameter(manager, 2, aax);
 
     for (int call = 0; call < 10; ++call)
     {
         parameter.setValue(9.0f / 11.0f);
         ASSERT_EQ(parameter.getTarget(), 2) << "call " << call;
+        ASSERT_EQ(manager.getMapping().getTarget(2), 2) << "call " << call;
     }
 
     parameter.setValue(9.0f / 11.0f);
     EXPECT_EQ(parameter.getTarget(), 9);
+    EXPECT_EQ(manager.getMapping().getTarget(2), 9);
 
     MapPointParameter elsewhere(manager, 2, vst3);
     elsewhere.setValue(9.0f / 11.0f);
@@ -124,7 +152,7 @@ TEST(MapPointParameter, UnderAaxTheFirstTenValuesAreIgnored)
 
 TEST(MapPointParameter, UnderAaxTheProcessorsOwnMovesCountToo)
 {
-    const MappingManager manager;
+    MappingManager manager;
     MapPointParameter parameter(manager, 2, aax);
 
     for (int call = 0; call < 10; ++call)
@@ -137,7 +165,7 @@ TEST(MapPointParameter, UnderAaxTheProcessorsOwnMovesCountToo)
 
 TEST(MapPointParameter, MovingToANewTargetAnnouncesItInsideAGesture)
 {
-    const MappingManager manager;
+    MappingManager manager;
     MapPointParameter parameter(manager, 1, vst3);
     HostEventLog host;
     parameter.addListener(&host);

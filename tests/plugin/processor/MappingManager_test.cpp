@@ -5,6 +5,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -244,6 +245,45 @@ TEST_F(MappingManagerTest, UnchangedBlockStoresAndPostsNothingAndAllocatesNothin
 
     EXPECT_FALSE(stored);
     EXPECT_EQ(allocations, 0);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(log.empty());
+}
+
+// A host's map point, from a thread of the host's: only that target changes, whatever else the map
+// holds, and the listeners hear of it once on the message thread.
+TEST_F(MappingManagerTest, AStoredTargetChangesOnlyThatClassAndIsAnnouncedOnce)
+{
+    auto before = withTarget(2, 9);
+    before.setActive(4, false);
+    manager.setMapping(before);
+    manager.addListener(&first);
+
+    bool stored = false;
+    bool repeated = true;
+    auto host = startWorker(
+        [&]
+        {
+            stored = manager.storeTarget(3, 7);
+            repeated = manager.storeTarget(3, 7);
+        });
+    ASSERT_EQ(host.wait_for(tavrin::test::messageTimeout), std::future_status::ready);
+
+    auto expected = before;
+    expected.setTarget(3, 7);
+    EXPECT_TRUE(stored);
+    EXPECT_FALSE(repeated) << "the same target again is no change";
+    EXPECT_EQ(manager.getMapping(), expected);
+
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].old, before);
+    EXPECT_EQ(log[0].now, expected);
+    EXPECT_TRUE(log[0].fromAudioThread) << "the caller shows the target already";
+
+    log.clear();
+    for (const auto& [i, t] : {std::pair{3, 12}, std::pair{3, -1}, std::pair{12, 0}, std::pair{-1, 0}})
+        EXPECT_FALSE(manager.storeTarget(i, t)) << i << " to " << t;
+    EXPECT_EQ(manager.getMapping(), expected);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(log.empty());
 }

@@ -153,6 +153,27 @@ TEST_F(MelvoraPluginStateTest, ARestoredProcessorWritesTheSameBytesAndTellsTheHo
     }
 }
 
+// Whatever the host did to the map points before, a restore leaves each one showing the restored map,
+// also where the map itself does not change: a target the map refused, or one the host set on the
+// message thread after saving.
+TEST_F(MelvoraPluginStateTest, AfterARestoreEveryMapPointShowsTheRestoredMap)
+{
+    const auto saved = stateOf(*plugin);
+    auto* refused = plugin->getParameters()[firstMapPointIndex + 3];
+    auto* moved = plugin->getParameters()[firstMapPointIndex + 8];
+    refused->setValueNotifyingHost(1.5f); // target 17: the map keeps 3
+    moved->setValueNotifyingHost(2.0f / 11.0f);
+    ASSERT_EQ(plugin->getMappingManager().getMapping().getTarget(8), 2) << "set without audio";
+    ASSERT_NE(stateOf(*plugin), saved);
+
+    plugin->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(plugin->getParameters()[firstMapPointIndex + i]->getValue(), static_cast<float>(i) / 11.0f)
+            << "MapPoint" << i;
+    EXPECT_EQ(stateOf(*plugin), saved);
+}
+
 TEST_F(MelvoraPluginStateTest, ABlockThatIsNotItsDocumentChangesNothing)
 {
     changeEverything(*plugin);

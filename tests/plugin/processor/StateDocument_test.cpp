@@ -57,10 +57,19 @@ struct HandBuiltState
         mappingManager.setMapping(major);
     }
 
+    // Without host parameters here, the bindings stand for what they would hold.
+    tavrin::melvora::HostParameterValues hostValues() const
+    {
+        return {model.sensitivity.getValue(),  model.transients.getValue(), model.smoothing.getValue(),
+                model.pitchCorrect.getValue(), model.dryWet.getValue(),     model.inputScaleRoot.getValue(),
+                model.transpose.getValue()};
+    }
+
     juce::MemoryBlock bytes() const
     {
         juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary(*createStateDocument(model, mappingManager.getMapping(), mapper), block);
+        juce::AudioProcessor::copyXmlToBinary(
+            *createStateDocument(model, hostValues(), mappingManager.getMapping(), mapper), block);
         return block;
     }
 

@@ -42,6 +42,9 @@ TEST_F(ScreenshotTool, WritesThePictureOfTheEditorAtItsSize)
         for (int x = 0; x < picture.getWidth(); x += 3)
             colours.insert(picture.getPixelAt(x, y).getARGB());
     EXPECT_GT(colours.size(), 1u) << "a blank picture";
+    // JUCE's start-up badge shades the bottom-right corner to opaque black while it is shown.
+    EXPECT_NE(picture.getPixelAt(picture.getWidth() - 1, picture.getHeight() - 1).getARGB(), 0xff000000u)
+        << "JUCE's start-up badge is in the picture";
 }
 
 TEST_F(ScreenshotTool, RefusesAViewOutsideZeroToThreeAndAViewWithoutAScreenshot)

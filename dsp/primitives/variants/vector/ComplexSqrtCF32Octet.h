@@ -78,9 +78,11 @@ void complexRootPeeled(const float* src, float* dst)
         dst[1] = q;
         return;
     }
-    const float t = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(q))) + (R < 0 ? -R : R);
+    // Magnitudes by clearing the sign bit: a negation chosen by comparison would keep -0, and the
+    // swapped real part of -4 - 0i would come out -0.
+    const float t = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(q))) + _mm_cvtss_f32(clearSign(_mm_set_ss(R)));
     const float A = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(t)));
-    const float B = (I < 0 ? -I : I) / A;
+    const float B = _mm_cvtss_f32(clearSign(_mm_set_ss(I))) / A;
     const float real = R >= 0 ? A : B;
     const float magnitude = R >= 0 ? B : A;
     dst[0] = real;

@@ -1,4 +1,5 @@
-// Threshold kernels for real elements, written once for every build; SSE2 operations only.
+// Threshold kernels for real elements, written once for every build; SSE2 operations only, except
+// the 32-bit minimum and maximum, which the SSE4.1 and AVX builds take from SSE4.1.
 // Included inside a build's anonymous namespace after VariantLanes.h. Every element gets its rule
 // alone, so the head, the blocks and the tails give the same results.
 
@@ -35,9 +36,16 @@ enum class WriteBack
     whenChanged, // an in-place block whose elements all stay is not stored
 };
 
+// Whether a rule changed any element of a vector: any byte that differs. A rule that knows from its
+// own comparison which lanes it changes passes that test instead, which is cheaper.
+struct AnyBitChanged
+{
+    int operator()(__m128i in, __m128i out) const { return _mm_movemask_epi8(_mm_cmpeq_epi8(in, out)) ^ 0xFFFF; }
+};
+
 // Blocks of `block` elements (one or two vectors) from the start; returns how many it took.
-template <class T, std::int32_t block, WriteBack writeBack, bool srcAligned, bool dstAligned, class Rule>
-std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule)
+template <class T, std::int32_t block, WriteBack writeBack, bool srcAligned, bool dstAligned, class Rule, class Changed>
+std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule, Changed changed)
 {
     constexpr std::int32_t lanes = 16 / sizeof(T);
     constexpr std::int32_t vectors = block / lanes;
@@ -54,10 +62,10 @@ std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule
         }
         if constexpr (writeBack == WriteBack::whenChanged)
         {
-            int same = 0xFFFF;
+            int changes = 0;
             for (std::int32_t v = 0; v < vectors; ++v)
-                same &= _mm_movemask_epi8(_mm_cmpeq_epi8(in[v], out[v]));
-            if (same == 0xFFFF)
+                changes |= changed(in[v], out[v]);
+            if (changes == 0)
                 continue;
         }
         for (std::int32_t v = 0; v < vectors; ++v)
@@ -78,8 +86,8 @@ std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule
 // aligned (a dst not aligned to its element never gets there: its head stops less than one
 // element past a boundary). The blocks run with aligned stores once dst is aligned, and aligned
 // loads where src is too. A count below 1 writes nothing.
-template <class T, std::int32_t block, WriteBack writeBack = WriteBack::always, class Rule>
-void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule)
+template <class T, std::int32_t block, WriteBack writeBack = WriteBack::always, class Rule, class Changed = AnyBitChanged>
+void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule, Changed changed = {})
 {
     std::int32_t i = 0;
     if constexpr (sizeof(T) == 8)
@@ -95,11 +103,11 @@ void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule)
             thresholdFew(src + i, dst + i, 1, rule);
     const bool dstAligned = addressValue(dst + i) % 16 == 0, srcAligned = addressValue(src + i) % 16 == 0;
     if (!dstAligned)
-        i += thresholdBlocks<T, block, writeBack, false, false>(src + i, dst + i, count - i, rule);
+        i += thresholdBlocks<T, block, writeBack, false, false>(src + i, dst + i, count - i, rule, changed);
     else if (!srcAligned)
-        i += thresholdBlocks<T, block, writeBack, false, true>(src + i, dst + i, count - i, rule);
+        i += thresholdBlocks<T, block, writeBack, false, true>(src + i, dst + i, count - i, rule, changed);
     else
-        i += thresholdBlocks<T, block, writeBack, true, true>(src + i, dst + i, count - i, rule);
+        i += thresholdBlocks<T, block, writeBack, true, true>(src + i, dst + i, count - i, rule, changed);
     for (std::int32_t tail = block / 2; tail >= 1; tail /= 2)
         if (count - i >= tail)
         {
@@ -111,11 +119,11 @@ void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule)
 // The in-place kernels pass their array as source and destination, and then run with their own
 // block size and write-back rule (an out-of-place kernel handed one array twice does too, with the
 // same results).
-template <class T, std::int32_t block, std::int32_t inPlaceBlock, WriteBack inPlaceWriteBack, class Rule>
-void thresholdOutOfOrInPlace(const T* src, T* dst, std::int32_t count, Rule rule)
+template <class T, std::int32_t block, std::int32_t inPlaceBlock, WriteBack inPlaceWriteBack, class Rule, class Changed = AnyBitChanged>
+void thresholdOutOfOrInPlace(const T* src, T* dst, std::int32_t count, Rule rule, Changed changed = {})
 {
     if (src == dst)
-        thresholdEach<T, inPlaceBlock, inPlaceWriteBack>(src, dst, count, rule);
+        thresholdEach<T, inPlaceBlock, inPlaceWriteBack>(src, dst, count, rule, changed);
     else
         thresholdEach<T, block>(src, dst, count, rule);
 }
@@ -182,24 +190,36 @@ void threshold16AboveAbs(const std::int16_t* src, std::int16_t* dst, std::int32_
 
 __m128i min32(__m128i a, __m128i b)
 {
+#ifdef __SSE4_1__
+    return _mm_min_epi32(a, b);
+#else
     return select(_mm_cmpgt_epi32(a, b), b, a);
+#endif
 }
 
 __m128i max32(__m128i a, __m128i b)
 {
+#ifdef __SSE4_1__
+    return _mm_max_epi32(a, b);
+#else
     return select(_mm_cmpgt_epi32(b, a), b, a);
+#endif
 }
 
+// In place, an element changes exactly where it lies below (above) the level: that comparison
+// decides the write-back.
 void threshold32Below(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level);
-    thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(src, dst, count, [&](__m128i x) { return max32(x, l); });
+    thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(
+        src, dst, count, [=](__m128i x) { return max32(x, l); }, [=](__m128i x, __m128i) { return _mm_movemask_epi8(_mm_cmpgt_epi32(l, x)); });
 }
 
 void threshold32Above(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level);
-    thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(src, dst, count, [&](__m128i x) { return min32(x, l); });
+    thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(
+        src, dst, count, [=](__m128i x) { return min32(x, l); }, [=](__m128i x, __m128i) { return _mm_movemask_epi8(_mm_cmpgt_epi32(x, l)); });
 }
 
 void threshold32TwoSided(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,

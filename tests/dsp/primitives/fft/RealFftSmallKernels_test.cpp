@@ -7,6 +7,7 @@
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "tests/dsp/vector/ReferenceDft.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -16,7 +17,7 @@
 
 namespace smallKernelConstants
 {
-#include "dsp/primitives/fft/RealFftSmallKernels.h"
+#include "dsp/primitives/fft/RealFftSmallConstants.h"
 } // namespace smallKernelConstants
 
 using namespace realFftHarness;
@@ -205,14 +206,16 @@ TEST_P(SmallKernelTable, EveryRowComputesItsTransform)
 }
 
 // One body per kernel: every row gives the bits of the same row of the SSE3 table (the AVX table's
-// 64-point rows have no counterpart).
+// 64-point rows have no counterpart, and its scaled complex rows of 16 and 32 points scale at
+// another place). The scale is no power of two, whose products would be exact wherever they sit.
 TEST_P(SmallKernelTable, RowsGiveTheBitsOfEveryBuild)
 {
     if (!runnable(smallTables[2].build))
         GTEST_SKIP();
+    const bool eightLanes = GetParam().complexOrders == 7;
     for (const KernelRow& row : rowsOfTable(GetParam()))
     {
-        if (row.kind == KernelKind::complex && row.floats > 64)
+        if (row.kind == KernelKind::complex && (row.floats > 64 || (eightLanes && row.scaled && row.floats >= 32)))
             continue;
         const std::size_t half = GetParam().rows.size() / 2;
         const std::size_t offsetInHalf = row.index % half;
@@ -224,9 +227,80 @@ TEST_P(SmallKernelTable, RowsGiveTheBitsOfEveryBuild)
         }
         const std::vector<float> in = referenceDft::noise(row.floats, 90u + static_cast<unsigned>(row.index));
         std::vector<float> ours(in.size()), theirs(in.size());
-        GetParam().rows[row.index](in.data(), ours.data(), 0.25f);
-        fftSmallKernels_SSE3[sse](in.data(), theirs.data(), 0.25f);
+        GetParam().rows[row.index](in.data(), ours.data(), 0.375f);
+        fftSmallKernels_SSE3[sse](in.data(), theirs.data(), 0.375f);
         EXPECT_EQ(ours, theirs) << "row " << row.index << " against SSE3 row " << sse;
+    }
+}
+
+// The scaled complex kernels multiply their outputs, except that the eight-lane build scales the
+// inputs of its 32- and 64-point kernels, bit for bit the unscaled kernel on scaled inputs. (The
+// four-lane builds' 16-point kernels scale inside their second pass, which neither form shows.)
+TEST_P(SmallKernelTable, ScaledComplexKernelsScaleWhereTheirBuildDoes)
+{
+    const float scale = 0.3f;
+    const bool eightLanes = GetParam().complexOrders == 7;
+    for (const KernelRow& row : rowsOfTable(GetParam()))
+    {
+        const int points = row.floats / 2;
+        if (row.kind != KernelKind::complex || !row.scaled || (!eightLanes && points == 16))
+            continue;
+        SCOPED_TRACE(testing::Message() << "row " << row.index << " (" << points << " points)");
+        const FftSmallKernel plain = GetParam().rows[row.index - static_cast<std::size_t>(GetParam().complexOrders)];
+        const std::vector<float> in = referenceDft::noise(row.floats, 60u + static_cast<unsigned>(row.index));
+        std::vector<float> got(in.size()), want(in.size());
+        GetParam().rows[row.index](in.data(), got.data(), scale);
+        if (eightLanes && points >= 32)
+        {
+            std::vector<float> scaledIn(in.size());
+            for (std::size_t i = 0; i < in.size(); ++i)
+                scaledIn[i] = in[i] * scale;
+            plain(scaledIn.data(), want.data(), 0.0f);
+        }
+        else
+        {
+            plain(in.data(), want.data(), 0.0f);
+            for (float& w : want)
+                w *= scale;
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+// The complex kernels of 16 points and more move whole registers when source and destination both
+// lie on the register's boundary, and halves otherwise: each placement of either, and in place,
+// gives the bits of the call on aligned buffers.
+TEST_P(SmallKernelTable, WideComplexKernelsGiveTheSameBitsAtEveryAlignment)
+{
+    constexpr std::size_t most = 128; // 64 complex values
+    constexpr std::size_t offsets[] = {0, 1, 2, 4}; // in floats from a 32-byte boundary
+    for (const KernelRow& row : rowsOfTable(GetParam()))
+    {
+        if (row.kind != KernelKind::complex || row.floats < 32)
+            continue;
+        SCOPED_TRACE(testing::Message() << "row " << row.index << " (" << row.floats / 2 << " points)");
+        const FftSmallKernel kernel = GetParam().rows[row.index];
+        const std::vector<float> in = referenceDft::noise(row.floats, 70u + static_cast<unsigned>(row.index));
+        const std::size_t bytes = in.size() * sizeof(float);
+        alignas(32) float source[most + 8];
+        alignas(32) float destination[most + 8];
+        std::memcpy(source, in.data(), bytes);
+        kernel(source, destination, 0.375f);
+        const std::vector<float> aligned(destination, destination + in.size());
+        for (const std::size_t from : offsets)
+            for (const std::size_t to : offsets)
+            {
+                std::memcpy(source + from, in.data(), bytes);
+                std::fill(std::begin(destination), std::end(destination), 0.0f);
+                kernel(source + from, destination + to, 0.375f);
+                EXPECT_EQ(std::vector<float>(destination + to, destination + to + in.size()), aligned) << from << " to " << to;
+            }
+        for (const std::size_t at : offsets)
+        {
+            std::memcpy(destination + at, in.data(), bytes);
+            kernel(destination + at, destination + at, 0.375f);
+            EXPECT_EQ(std::vector<float>(destination + at, destination + at + in.size()), aligned) << "in place at " << at;
+        }
     }
 }
 

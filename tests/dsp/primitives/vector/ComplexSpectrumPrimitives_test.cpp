@@ -73,32 +73,28 @@ void runOverLayouts(SpectrumEntry entry, const std::vector<float>& pairs, int co
         }
 }
 
-class ComplexSpectrum : public PerBuild
-{
-};
-
-TEST_P(ComplexSpectrum, MagnitudeAndPhaseMatchDoublePrecisionAtEveryLayout)
+void expectMagnitudeAndPhaseNearDoublePrecision(SpectrumEntry magnitude, SpectrumEntry phase)
 {
     unsigned seed = 11;
     for (const int count : complexCounts())
     {
         const std::vector<float> pairs = normalComponents(2 * static_cast<std::size_t>(count), seed++);
-        runOverLayouts(build().magnitude, pairs, count, [](float re, float im, float result) {
+        runOverLayouts(magnitude, pairs, count, [](float re, float im, float result) {
             const double reference = std::hypot(static_cast<double>(re), static_cast<double>(im));
             ASSERT_NEAR(result, reference, magnitudeRelativeTolerance * reference) << "of (" << re << ", " << im << ")";
         });
-        runOverLayouts(build().phase, pairs, count, [](float re, float im, float result) {
+        runOverLayouts(phase, pairs, count, [](float re, float im, float result) {
             ASSERT_NEAR(result, std::atan2(static_cast<double>(im), static_cast<double>(re)), phaseTolerance)
                 << "of (" << re << ", " << im << ")";
         });
-        if (HasFailure())
+        if (testing::Test::HasFailure())
             return;
     }
 }
 
 // Specials in every position of peels, groups and padded tails: the same bits as the SSE3 build at
 // the same layout (which values share a group of eight depends on the destination's alignment).
-TEST_P(ComplexSpectrum, MagnitudeAndPhaseAgreeWithTheSse3BuildToTheBit)
+void expectTheSse3BuildsBits(SpectrumEntry magnitude, SpectrumEntry phase)
 {
     unsigned seed = 500;
     for (const int count : complexCounts())
@@ -107,8 +103,8 @@ TEST_P(ComplexSpectrum, MagnitudeAndPhaseAgreeWithTheSse3BuildToTheBit)
             SCOPED_TRACE(testing::Message() << "count " << count << ", dst offset " << dstOffset);
             const std::size_t size = static_cast<std::size_t>(count);
             const std::vector<float> pairs = mixedValues(2 * size, seed++);
-            for (const auto& [mine, reference] : {std::pair{build().magnitude, primitivesSse3.magnitude},
-                                                  std::pair{build().phase, primitivesSse3.phase}})
+            for (const auto& [mine, reference] : {std::pair{magnitude, primitivesSse3.magnitude},
+                                                  std::pair{phase, primitivesSse3.phase}})
             {
                 GuardedFloats expected(size, dstOffset), result(size, dstOffset);
                 ASSERT_EQ(reference(pairs.data(), expected.data(), count), primStatus::ok);
@@ -118,6 +114,43 @@ TEST_P(ComplexSpectrum, MagnitudeAndPhaseAgreeWithTheSse3BuildToTheBit)
                 ASSERT_TRUE(result.guardsIntact());
             }
         }
+}
+
+class ComplexSpectrum : public PerBuild
+{
+};
+
+TEST_P(ComplexSpectrum, MagnitudeAndPhaseMatchDoublePrecisionAtEveryLayout)
+{
+    expectMagnitudeAndPhaseNearDoublePrecision(build().magnitude, build().phase);
+}
+
+TEST_P(ComplexSpectrum, MagnitudeAndPhaseAgreeWithTheSse3BuildToTheBit)
+{
+    expectTheSse3BuildsBits(build().magnitude, build().phase);
+}
+
+// The complex dispatch's SSE2 magnitude and phase: the same checks, and the SSE3 build's bits
+// wherever both run (two NaNs summed keep the payload the horizontal add keeps).
+TEST(ComplexSpectrumSse2, MatchesDoublePrecisionAndTheSse3BuildsBits)
+{
+    expectMagnitudeAndPhaseNearDoublePrecision(vecMagnitude_SSE2, vecPhase_SSE2);
+    if (tvrfChooseLevel(-1) < cpuLevelSse3)
+        GTEST_SKIP() << "this processor cannot run the SSE3 build to compare with";
+    expectTheSse3BuildsBits(vecMagnitude_SSE2, vecPhase_SSE2);
+}
+
+TEST(ComplexSpectrumSse2, ErrorsWriteNothing)
+{
+    const float src[2] = {3, 4};
+    for (const SpectrumEntry entry : {vecMagnitude_SSE2, vecPhase_SSE2})
+    {
+        float dst[1] = {-7};
+        EXPECT_EQ(entry(nullptr, dst, 1), primStatus::nullPointer);
+        EXPECT_EQ(entry(src, nullptr, 1), primStatus::nullPointer);
+        EXPECT_EQ(entry(src, dst, 0), primStatus::badSize);
+        EXPECT_EQ(dst[0], -7.0f);
+    }
 }
 
 // Each product rounded, then the sum or difference rounded: exact in double, then rounded once.

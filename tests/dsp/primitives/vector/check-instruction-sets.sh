@@ -4,7 +4,8 @@
 # an SSE4.1 object nothing of SSE4.2 or AVX; an AVX object nothing of AVX2, FMA, F16C or AVX-512.
 # Bit-manipulation, POPCNT and MOVBE instructions count as later for every build. Nor may an object define a weak
 # function (an inline or template function with external linkage): the linker keeps one copy of
-# such a function for the whole program, which could be another build's.
+# such a function for the whole program, which could be another build's (unless every object is
+# judged as sse2, the baseline that all code is compiled for).
 # Usage: check-instruction-sets.sh OBJDUMP ARCHIVE [OBJECT SET]... with SET one of sse2, sse3, sse41,
 # avx; without pairs, the vector primitives' four objects, whose entry points are also looked for.
 # The first avx object proves the rules engage.
@@ -15,7 +16,7 @@ shift 2
 primitives_archive=false
 if [ $# -eq 0 ]; then
   primitives_archive=true
-  set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx MulAddPackedSse2.cpp.o sse2
+  set -- PrimitivesSse3.cpp.o sse3 PrimitivesSse41.cpp.o sse41 PrimitivesAvx.cpp.o avx PrimitivesSse2.cpp.o sse2
 fi
 
 # "object<TAB>mnemonic<TAB>operands" for every instruction of the archive, prefixes dropped; written
@@ -78,8 +79,10 @@ check() {
 }
 
 avx_object=""
+baseline_only=true
 while [ $# -ge 2 ]; do
   check "$1" "$2"
+  if [ "$2" != sse2 ]; then baseline_only=false; fi
   if [ "$2" = avx ] && [ -z "$avx_object" ]; then avx_object=$1; fi
   shift 2
 done
@@ -99,7 +102,10 @@ defines() {
 if $primitives_archive; then
   defines PrimitivesAvx.cpp.o _Z13copyBytes_AVXPKvPvi
   defines PrimitivesAvx.cpp.o _Z9moveBytesPKvPvi
-  defines MulAddPackedSse2.cpp.o _Z21tvrfMulAddPacked_SSE2PfPKfS1_i
+  # The packed multiply-add, and the complex dispatch's magnitude and phase below the SSE3 level.
+  for symbol in _Z21tvrfMulAddPacked_SSE2PfPKfS1_i _Z17vecMagnitude_SSE2PKfPfi _Z13vecPhase_SSE2PKfPfi; do
+    defines PrimitivesSse2.cpp.o "$symbol"
+  done
   # The group division and float-pair sums that the primitive variants call.
   for symbol in _Z15divKernel_SSE41Dv4_fS_S_Ri _Z18vecSumKernel_SSE41RPKfl _Z26vecSumKernel_Aligned_SSE41RPKfl; do
     defines PrimitivesSse41.cpp.o "$symbol"
@@ -109,8 +115,9 @@ if $primitives_archive; then
   done
 fi
 
+# An archive of baseline code alone (every object judged as sse2) has no other build to mix with.
 weak=$("$objdump_tool" -t "$archive" | awk '$2 == "w" && $3 == "F" {print "  " $NF}')
-if [ -n "$weak" ]; then
+if ! $baseline_only && [ -n "$weak" ]; then
   echo "weak functions, which the linker may merge across builds:"
   echo "$weak"
   status=1

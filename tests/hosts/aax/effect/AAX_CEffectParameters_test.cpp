@@ -203,5 +203,26 @@ TEST_F(EffectParameters, AChunkWithAnUnusableValueChangesNothing)
     EXPECT_EQ(effect->value("Gain"), 0.25f);
     EXPECT_EQ(effect->value("Mix"), 0.5f);
 }
+
+// Names given twice: lookups go on from the previous hit, so the read must set exactly the entries
+// that it checked, never the NaN behind them.
+TEST_F(EffectParameters, AChunkThatGivesNamesTwiceSetsTheEntriesItChecked)
+{
+    AAX_CChunkDataParser writer;
+    writer.PutDouble("Gain", 0.25);
+    writer.PutDouble("Tone", 0.75);
+    writer.PutDouble("Gain", 1.0);
+    writer.PutDouble("Tone", std::nan(""));
+    ChunkRecordBuffer buffer(static_cast<std::size_t>(writer.MeasureChunkData()));
+    writer.GetChunkData(buffer.record());
+    buffer.record()->chunkId = controls;
+
+    host.clear();
+    EXPECT_EQ(effect.host()->ReadChunk(controls, buffer.record()), 0);
+    EXPECT_EQ(effect->value("Gain"), 0.25f);
+    EXPECT_EQ(effect->value("Tone"), 0.75f);
+    for (const auto& call : host.calls())
+        EXPECT_EQ(call.find("nan"), std::string::npos) << call;
+}
 } // namespace
 } // namespace melvora::test

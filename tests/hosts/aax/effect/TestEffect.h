@@ -7,6 +7,7 @@
 #include "hosts/aax/effect/AAX_CLinearTaperDelegate.h"
 #include "hosts/aax/effect/AAX_CNumberDisplayDelegate.h"
 #include "hosts/aax/effect/AAX_CParameter.h"
+#include "tests/hosts/aax/effect/HeldObject.h"
 
 #include <array>
 
@@ -49,26 +50,5 @@ private:
     }
 };
 
-// One reference held for the test, released at the end, as a host holds its objects.
-class HeldEffect
-{
-public:
-    HeldEffect() : effect(new TestEffect)
-    {
-        void* answer = nullptr;
-        effect->QueryInterface(aax_effect_id::effectParameters, &answer);
-        interface = static_cast<AAX_IACFEffectParameters*>(answer);
-    }
-    ~HeldEffect() { interface->Release(); }
-    HeldEffect(const HeldEffect&) = delete;
-    HeldEffect& operator=(const HeldEffect&) = delete;
-
-    TestEffect& operator*() const noexcept { return *effect; }
-    TestEffect* operator->() const noexcept { return effect; }
-    AAX_IACFEffectParameters* host() const noexcept { return interface; }
-
-private:
-    TestEffect* effect;
-    AAX_IACFEffectParameters* interface = nullptr;
-};
+using HeldEffect = HeldObject<TestEffect, AAX_IACFEffectParameters, aax_effect_id::effectParameters>;
 } // namespace melvora::test

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fails unless every exported function of an AVX object clears the upper halves of the vector
-# registers before it returns: on each way out (a ret, or a jump to another function), the last of
-# vzeroupper, a call and an instruction naming a %ymm register must be a vzeroupper. A function
-# counts as dirty on entry, so one that never touches %ymm must still clear. The scan reads the
-# code in address order, which is how these kernels end: their calls first, then the clear.
+# Fails unless every exported function of an AVX object (global, whether or not hidden from a
+# module's exports) clears the upper halves of the vector registers before it returns: on each way
+# out (a ret, or a jump to another function), the last of vzeroupper, a call and an instruction
+# naming a %ymm register must be a vzeroupper. A function counts as dirty on entry, so one that
+# never touches %ymm must still clear. The scan reads the code in address order, which is how these
+# kernels end: their calls first, then the clear.
 # The scan must engage: the same rules applied to CONTROL, an object of SSE code that never clears,
 # must find fault with it.
 # Usage: check-upper-halves.sh OBJDUMP ARCHIVE OBJECT CONTROL
@@ -19,7 +20,7 @@ local object=$1
 
 exported=$("$objdump_tool" -t "$archive" | awk -v o="$object" '
   /:[ \t]+file format/ { current = $1; sub(/:$/, "", current); next }
-  current == o && $2 == "g" && $(NF - 2) == ".text" { print $NF }')
+  current == o && $2 == "g" && ($(NF - 2) == ".text" || ($(NF - 1) == ".hidden" && $(NF - 3) == ".text")) { print $NF }')
 if [ -z "$exported" ]; then
   echo "$object: no exported function found in $archive"
   exit 1

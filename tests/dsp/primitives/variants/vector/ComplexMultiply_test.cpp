@@ -100,7 +100,7 @@ TEST_P(FillExtremeWideBuilds, ComplexProductWorkedValues)
     EXPECT_EQ(dst[0], -5.0f);
     EXPECT_EQ(dst[1], 10.0f);
     EXPECT_EQ(dst[2], -1.0f);
-    EXPECT_EQ(dst[3], 0.0f);
+    EXPECT_TRUE(sameValue(dst[3], 0.0f)); // +0, not -0
     EXPECT_TRUE(std::isnan(dst[4])); // inf times 0
     EXPECT_EQ(dst[5], inf);
 }

@@ -105,23 +105,41 @@ void expectControlWordKeptFor(ComplexRoot<F> kernel)
         expectControlWordKept([&] { kernel(input.data(), dst.data(), n); });
 }
 
-// Worked values that every member gives, alone and in a block, with a non-negative real part.
+// A part that should be zero must be that zero to the bit (+0 and -0 compare equal); any other
+// part within the kernel's tolerance.
+template <class F>
+testing::AssertionResult nearPart(F got, F expected)
+{
+    if (expected == 0)
+        return sameValue(got, expected);
+    if (std::fabs(got - expected) <= 4 * toleranceOf<F>() * std::fabs(expected))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "got " << got << ", expected about " << expected;
+}
+
+template <class F>
+struct WorkedRoot
+{
+    F re, im, rootRe, rootIm;
+};
+
+template <class F>
+void expectRoots(ComplexRoot<F> kernel, const WorkedRoot<F>& c, bool peeled)
+{
+    const std::complex<F> got = rootOfOne(kernel, c.re, c.im, peeled);
+    const char* where = peeled ? "peeled" : "in a block";
+    EXPECT_TRUE(nearPart(got.real(), c.rootRe)) << "real part of " << c.re << " + " << c.im << "i, " << where;
+    EXPECT_TRUE(nearPart(got.imag(), c.rootIm)) << "imaginary part of " << c.re << " + " << c.im << "i, " << where;
+}
+
+// Worked values that every member gives, alone and in a block.
 template <class F>
 void expectWorkedValues(ComplexRoot<F> kernel)
 {
-    struct Case
-    {
-        F re, im, rootRe, rootIm;
-    };
-    const Case cases[] = {{4, 0, 2, 0}, {-4, 0, 0, 2}, {0, 2, 1, 1}, {3, -4, 2, -1}, {0, 0, 0, 0}};
-    for (const Case& c : cases)
+    const WorkedRoot<F> cases[] = {{4, 0, 2, 0}, {-4, 0, 0, 2}, {0, 2, 1, 1}, {3, -4, 2, -1}, {0, 0, 0, 0}};
+    for (const WorkedRoot<F>& c : cases)
         for (const bool peeled : {false, true})
-        {
-            const std::complex<F> got = rootOfOne(kernel, c.re, c.im, peeled);
-            EXPECT_NEAR(got.real(), c.rootRe, 4 * toleranceOf<F>()) << c.re << " + " << c.im << "i";
-            EXPECT_NEAR(got.imag(), c.rootIm, 4 * toleranceOf<F>()) << c.re << " + " << c.im << "i";
-            EXPECT_FALSE(std::signbit(got.real())) << c.re << " + " << c.im << "i";
-        }
+            expectRoots(kernel, c, peeled);
 }
 
 template <class F>
@@ -190,23 +208,53 @@ TEST_P(ComplexSqrtF64, LeavesTheControlWordAsFound)
     expectControlWordKeptFor(kernel());
 }
 
-// -4 - 0i: R = -2 counts as negative everywhere, and the imaginary part's sign follows the rule
-// of each member: a comparison (0 + 2i) or, in the SSE3 float build's blocks, I's sign bit (0 - 2i).
-TEST_P(ComplexSqrtF64, NegativeZeroImaginaryPartCountsAsNonNegative)
+// Signed zeros, where the members' sign tests differ: a comparison counts -0 as non-negative (the
+// SSE4.1 float build, the double builds and the SSE3 float build's peeled element, whose magnitudes
+// clear the sign bit), the SSE3 float build's blocks read the sign bits of R and I.
+template <class F>
+struct SignedZeroCase
 {
-    for (const bool peeled : {false, true})
+    F re, im;
+    F comparedRe, comparedIm; // by comparison
+    F signBitRe, signBitIm;   // by sign bits
+};
+
+template <class F>
+const std::vector<SignedZeroCase<F>>& signedZeroCases()
+{
+    static const std::vector<SignedZeroCase<F>> cases = {
+        {4, -F{0}, 2, 0, 2, -F{0}},
+        {-4, -F{0}, 0, 2, 0, -2},
+        {-4, 0, 0, 2, 0, 2},
+        {0, -F{0}, 0, 0, 0, -F{0}},
+        {-F{0}, -F{0}, 0, 0, 0, -F{0}},
+        {-F{0}, 0, 0, 0, 0, 0},
+    };
+    return cases;
+}
+
+template <class F>
+void expectSignedZeros(ComplexRoot<F> kernel, bool blocksUseSignBits)
+{
+    for (const SignedZeroCase<F>& c : signedZeroCases<F>())
     {
-        const std::complex<double> got = rootOfOne(kernel(), -4.0, -0.0, peeled);
-        EXPECT_EQ(got.real(), 0.0);
-        EXPECT_EQ(got.imag(), 2.0);
+        expectRoots(kernel, {c.re, c.im, c.comparedRe, c.comparedIm}, true);
+        if (blocksUseSignBits)
+            expectRoots(kernel, {c.re, c.im, c.signBitRe, c.signBitIm}, false);
+        else
+            expectRoots(kernel, {c.re, c.im, c.comparedRe, c.comparedIm}, false);
     }
 }
 
-TEST_P(ComplexSqrtF32, NegativeZeroImaginaryPartFollowsTheBuildsSignTest)
+TEST_P(ComplexSqrtF64, SignedZerosCountAsNonNegative)
 {
-    const bool signBits = GetParam().build == Build::sse3;
-    EXPECT_EQ(rootOfOne(kernel(), -4.0f, -0.0f, false).imag(), signBits ? -2.0f : 2.0f);
-    EXPECT_EQ(rootOfOne(kernel(), -4.0f, -0.0f, true).imag(), 2.0f) << "the peeled element compares";
+    expectSignedZeros(kernel(), false);
+}
+
+TEST_P(ComplexSqrtF32, SignedZerosFollowTheBuildsSignTest)
+{
+    expectSignedZeros(kernel(), GetParam().build == Build::sse3);
+    // -0 + 4i: the SSE3 blocks swap the roles; the magnitudes agree here because A equals B.
     const std::complex<float> minusZeroReal = rootOfOne(kernel(), -0.0f, 4.0f, false);
     EXPECT_NEAR(minusZeroReal.real(), std::sqrt(2.0f), 1e-6f);
     EXPECT_NEAR(minusZeroReal.imag(), std::sqrt(2.0f), 1e-6f);

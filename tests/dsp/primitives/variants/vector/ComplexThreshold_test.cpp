@@ -462,7 +462,7 @@ TEST_P(RescaleF32Kernel, WorkedGroups)
             EXPECT_TRUE(samePair(&dst[2], {-0.0f, 1.6968f}));
         }
         EXPECT_NEAR(dst[4], 0.5f, 1e-6f);
-        EXPECT_EQ(dst[5], 0.0f);
+        EXPECT_TRUE(sameValue(dst[5], 0.0f));
     }
     // Above, level 1: (3, 4) lands on about (0.6, 0.8), its group's others near themselves.
     const float one = 1.0f;

@@ -379,7 +379,7 @@ TEST_P(FloatDivision, WorkedValuesF64)
     a.fill({5.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0});
     EXPECT_EQ(kernel().f64(b.data(), a.data(), q.data(), 8), 1);
     EXPECT_EQ(q[0], infinity);
-    EXPECT_EQ(q[2], 0.0);
+    EXPECT_TRUE(sameValue(q[2], 0.0));
 
     // A tail element: -0 divides 3 to +infinity; 0/0 gives the default NaN.
     Guarded<double> tb(2), ta(2), tq(2);

@@ -232,7 +232,7 @@ TEST_P(Sums, WorkedValues)
         x[3] = 1;
         double sum = -1;
         kernel().f64(x.data(), 4, &sum);
-        EXPECT_EQ(sum, offset == 0 ? 1.0 : 0.0) << offset;
+        EXPECT_TRUE(sameValue(sum, offset == 0 ? 1.0 : 0.0)) << offset;
     }
     Guarded<double> one(2, 8);
     one[0] = 3;
