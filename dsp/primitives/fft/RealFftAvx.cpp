@@ -2,11 +2,13 @@
 // kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
 // to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
+#include "dsp/primitives/fft/RealFftKernels.h"
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
 #include "dsp/vector/platform/CpuIdentification.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <immintrin.h>
 
@@ -42,6 +44,18 @@ struct B
     static constexpr bool widensGroups = true;
     static constexpr bool blockedSpectrumTables = false;
     static int mulConst(float c, float* p, int n) { return vecMulConst_AVX(c, p, n); }
+    static constexpr std::size_t firstPassStep = 16; // block kernels' pass 1: values a step, 128 bytes
+    static constexpr std::uintptr_t prefetchAhead = 512; // bytes; two lines a step
+    static constexpr std::size_t prefetchLines = 2;
+    static constexpr int permutedBlockOrder = -1; // no order runs the permutation and one block kernel
+    // From 2^23 values (64 MiB) a permutation into another buffer copies first, 64 MiB at a time.
+    static constexpr int copyFirstFrom = 23;
+    static constexpr std::uint64_t copyPieceBytes = std::uint64_t{1} << 26;
+    // String moves from 32 KiB on, where they overtake the vector copy.
+    static void copy(const unsigned char* s, unsigned char* d, std::size_t n)
+    {
+        (n < 32768 ? copyBytes_AVX : moveBytes)(s, d, static_cast<int>(n));
+    }
     // Pass 2 over n values in place, from pass 1's split groups of 4 to groups of 8.
     template <int S>
     static void widenPass(float* area, std::size_t n, const float* twiddles);
@@ -205,5 +219,6 @@ constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
 } // namespace avxFft
 
 MELVORA_DEFINE_REAL_FFT(_AVX, avxFft, realFftAvx, "AVX")
+MELVORA_DEFINE_REAL_FFT_KERNELS(_AVX, avxFft, realFftKernelsAvx, "AVX")
 
 const std::array<FftSmallKernel, 52> fftSmallKernels_AVX = avxFft::smallKernels;

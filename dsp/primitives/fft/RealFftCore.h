@@ -63,22 +63,34 @@ std::size_t segmentFloats(int radix, std::size_t m)
     return 2 * static_cast<std::size_t>(radix - 1) * m;
 }
 
+template <int R, int S>
+void radixPassTo(PassStore store, float* area, std::size_t values, std::size_t m, const float* twiddles, float* dst)
+{
+    if (store == PassStore::interleaved)
+        radixPass<R, S, PassStore::interleaved>(area, values, m, twiddles, dst);
+    else if (store == PassStore::split)
+        radixPass<R, S, PassStore::split>(area, values, m, twiddles, dst);
+    else
+        radixPass<R, S, PassStore::area>(area, values, m, twiddles, dst);
+}
+
 template <int S>
-void twiddledPass(int radix, bool last, float* area, std::size_t values, std::size_t m, const float* twiddles, float* dst)
+void twiddledPass(int radix, PassStore store, float* area, std::size_t values, std::size_t m, const float* twiddles,
+                  float* dst)
 {
     if (radix == 4)
-        last ? radixPass<4, S, true>(area, values, m, twiddles, dst) : radixPass<4, S, false>(area, values, m, twiddles, dst);
+        radixPassTo<4, S>(store, area, values, m, twiddles, dst);
     else
-        last ? radixPass<8, S, true>(area, values, m, twiddles, dst) : radixPass<8, S, false>(area, values, m, twiddles, dst);
+        radixPassTo<8, S>(store, area, values, m, twiddles, dst);
 }
 
 // The twiddled passes from pass `pass` on (blocks of m values, twiddle segment t) over the n values
-// of the area; the AVX build runs every pass whose blocks stay within a chunk chunk by chunk. The
-// last pass writes interleaved pairs to dst when Interleaved, else it leaves the split groups in
-// the area.
-template <int S, bool Interleaved>
+// of the area; the AVX build runs every pass whose blocks stay within a chunk chunk by chunk, after
+// chunkStart(first value of the chunk). The last pass stores its results as lastStore says (dst
+// for the interleaved and split forms).
+template <int S, typename ChunkStart>
 void twiddledPasses(float* area, std::size_t n, const int* radices, int count, int pass, std::size_t m, const float* t,
-                    float* dst)
+                    float* dst, PassStore lastStore, ChunkStart&& chunkStart)
 {
     if (B::plan == PlanRule::avx && n > chunkValues)
     {
@@ -93,11 +105,12 @@ void twiddledPasses(float* area, std::size_t n, const int* radices, int count, i
         }
         for (std::size_t chunk = 0; chunk < n; chunk += chunkValues)
         {
+            chunkStart(chunk);
             std::size_t cm = m;
             const float* ct = t;
             for (int i = pass; i < chunkPasses; ++i)
             {
-                twiddledPass<S>(radices[i], false, area + 2 * chunk, chunkValues, cm, ct, nullptr);
+                twiddledPass<S>(radices[i], PassStore::area, area + 2 * chunk, chunkValues, cm, ct, nullptr);
                 ct += segmentFloats(radices[i], cm);
                 cm *= static_cast<std::size_t>(radices[i]);
             }
@@ -108,7 +121,7 @@ void twiddledPasses(float* area, std::size_t n, const int* radices, int count, i
     }
     for (; pass < count; ++pass)
     {
-        twiddledPass<S>(radices[pass], Interleaved && pass == count - 1, area, n, m, t, dst);
+        twiddledPass<S>(radices[pass], pass == count - 1 ? lastStore : PassStore::area, area, n, m, t, dst);
         t += segmentFloats(radices[pass], m);
         m *= static_cast<std::size_t>(radices[pass]);
     }
@@ -145,5 +158,5 @@ void coreTransform(const float* src, const float* window, float* dst, std::size_
     else
         firstPass<S, false>(src, nullptr, area, n, bitReverse);
 
-    twiddledPasses<S, true>(area, n, radices, count, pass, m, t, dst);
+    twiddledPasses<S>(area, n, radices, count, pass, m, t, dst, PassStore::interleaved, [](std::size_t) {});
 }

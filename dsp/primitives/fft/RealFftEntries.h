@@ -122,6 +122,27 @@ private:
     float* owned = nullptr;
 };
 
+// src times window, element by element, into dst (count floats); returns dst, which the
+// transform then works on in place.
+const float* windowInto(const float* src, const float* window, float* dst, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        dst[i] = src[i] * window[i];
+    return dst;
+}
+
+// The complex transform of n values as the plain permutation into dst and one block kernel over
+// them, with interleaved output.
+template <int S>
+void permutedBlockTransform(const RealFftSpec* record, const float* src, float* dst, std::size_t n, float* work)
+{
+    if (src == dst)
+        fftBitReverseInPlace(dst, n, record->bitReverse);
+    else
+        fftBitReverseCopy(src, dst, n, record->bitReverse);
+    blockKernel<S>(dst, n, record->coreTwiddles, work, interleavedOutput);
+}
+
 // The forward transform of src, or of src times window (element by element) when window is not null.
 int forwardEntry(const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer)
 {
@@ -138,16 +159,15 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     if (record->order > B::lastCoreOrder)
     {
         if (window != nullptr)
-        {
-            for (std::size_t i = 0; i < 2 * m; ++i)
-                dst[i] = src[i] * window[i];
-            src = dst;
-        }
+            src = windowInto(src, window, dst, 2 * m);
         largeTransform<-1>(record, src, dst, record->order - 1, setup.work, record->scaleForward != 0);
     }
     else
     {
-        coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+        if (record->order == B::permutedBlockOrder)
+            permutedBlockTransform<-1>(record, window != nullptr ? windowInto(src, window, dst, 2 * m) : src, dst, m, setup.work);
+        else
+            coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
         if (record->scaleForward != 0)
             B::mulConst(record->scale, dst, n);
     }
@@ -186,7 +206,10 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
         largeTransform<1>(record, dst, dst, record->order - 1, setup.work, record->scaleInverse != 0);
     else
     {
-        coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+        if (record->order == B::permutedBlockOrder)
+            permutedBlockTransform<1>(record, dst, dst, m, setup.work);
+        else
+            coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
         if (record->scaleInverse != 0)
             B::mulConst(record->scale, dst, n);
     }

@@ -6,53 +6,71 @@
 // Pass 1 of a block kernel: every four consecutive values (a, b, c, d) of a bit-reversed block
 // carry the exponents 0, 2, 1, 3 of one 4-point DFT, written to the same places of the area as one
 // split group of four: (a + b) + (c + d), (a - b) + S i (c - d), (a + b) - (c + d), (a - b) - S i (c - d).
+// This is the only pass that reads memory the kernel has not touched yet, so each step of
+// B::firstPassStep values first asks for B::prefetchLines lines from B::prefetchAhead bytes on.
 template <int S>
 void bitReversedFirstPass(const float* block, float* area, std::size_t n)
 {
     const __m128 turnSigns = S < 0 ? _mm_setr_ps(0.0f, -0.0f, -0.0f, 0.0f) : _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f);
     const __m128 upperNegated = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
-    for (std::size_t t = 0; t < n; t += 4)
+    for (std::size_t step = 0; step < n; step += B::firstPassStep)
     {
-        const __m128 ab = _mm_loadu_ps(block + 2 * t);
-        const __m128 cd = _mm_loadu_ps(block + 2 * t + 4);
-        const __m128 ac = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m128 bd = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m128 sums = _mm_add_ps(ac, bd); // a + b, c + d
-        const __m128 differences = _mm_sub_ps(ac, bd); // a - b, c - d
-        const __m128 y02 = _mm_add_ps(_mm_movelh_ps(sums, sums), _mm_xor_ps(_mm_movehl_ps(sums, sums), upperNegated));
-        const __m128 cdSwapped = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(2, 3, 2, 3));
-        const __m128 y13 = _mm_add_ps(_mm_movelh_ps(differences, differences), _mm_xor_ps(cdSwapped, turnSigns));
-        const __m128 low = _mm_unpacklo_ps(y02, y13); // y0.re, y1.re, y0.im, y1.im
-        const __m128 high = _mm_unpackhi_ps(y02, y13); // y2.re, y3.re, y2.im, y3.im
-        _mm_store_ps(area + 2 * t, _mm_movelh_ps(low, high));
-        _mm_store_ps(area + 2 * t + 4, _mm_movehl_ps(high, low));
+        // Addresses past the block's end are fine to prefetch, but not to form as pointers.
+        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(block + 2 * step) + B::prefetchAhead;
+        for (std::size_t line = 0; line < B::prefetchLines; ++line)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + 64 * line), _MM_HINT_T0);
+        for (std::size_t t = step; t < step + B::firstPassStep; t += 4)
+        {
+            const __m128 ab = _mm_loadu_ps(block + 2 * t);
+            const __m128 cd = _mm_loadu_ps(block + 2 * t + 4);
+            const __m128 ac = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m128 bd = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m128 sums = _mm_add_ps(ac, bd); // a + b, c + d
+            const __m128 differences = _mm_sub_ps(ac, bd); // a - b, c - d
+            const __m128 y02 = _mm_add_ps(_mm_movelh_ps(sums, sums), _mm_xor_ps(_mm_movehl_ps(sums, sums), upperNegated));
+            const __m128 cdSwapped = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(2, 3, 2, 3));
+            const __m128 y13 = _mm_add_ps(_mm_movelh_ps(differences, differences), _mm_xor_ps(cdSwapped, turnSigns));
+            const __m128 low = _mm_unpacklo_ps(y02, y13); // y0.re, y1.re, y0.im, y1.im
+            const __m128 high = _mm_unpackhi_ps(y02, y13); // y2.re, y3.re, y2.im, y3.im
+            _mm_store_ps(area + 2 * t, _mm_movelh_ps(low, high));
+            _mm_store_ps(area + 2 * t + 4, _mm_movehl_ps(high, low));
+        }
     }
 }
 
-// In place on a bit-reversed block of n values: its DFT in natural order, left in split groups of
-// V. Works in the block when it is aligned for the area, else in work (8n bytes) and copies back.
-// The eight-lane build's traits bring its pass 2 (Build::widenPass), from groups of 4 to groups of 8.
+// Output mode of the block kernels that asks for interleaved values; any other leaves split groups.
+constexpr int interleavedOutput = 1;
+
+// In place on a bit-reversed block of n values (n >= 64; with eight lanes n >= 4096): its DFT in
+// natural order, as interleaved values or in split groups of V by the output mode. Works in the
+// block when it is aligned for the area, else in work (8n bytes), and the last pass writes the
+// block. The eight-lane build's traits bring its pass 2 (Build::widenPass), from groups of 4 to
+// groups of 8; there pass 1 and pass 2 run chunk by chunk with the other early passes, so that a
+// chunk goes through them all while it is in the cache.
 template <int S, typename Build = B>
-void blockKernel(float* block, std::size_t n, const float* twiddles, float* work)
+void blockKernel(float* block, std::size_t n, const float* twiddles, float* work, int outputMode)
 {
     const bool aligned = reinterpret_cast<std::uintptr_t>(block) % B::areaAlignment == 0;
     float* area = aligned ? block : work;
-    bitReversedFirstPass<S>(block, area, n);
+    const PassStore last = outputMode == interleavedOutput ? PassStore::interleaved
+                         : aligned                         ? PassStore::area
+                                                           : PassStore::split;
     int radices[16];
     const int count = passPlan(log2Of(n), radices);
-    int pass = 0;
-    std::size_t m = 4;
-    const float* t = twiddles;
     if constexpr (Build::widensGroups)
     {
-        Build::template widenPass<S>(area, n, twiddles);
-        t += segmentFloats(radices[0], m);
-        m *= static_cast<std::size_t>(radices[0]);
-        pass = 1;
+        const float* afterWidening = twiddles + segmentFloats(radices[0], 4);
+        twiddledPasses<S>(area, n, radices, count, 1, 4 * static_cast<std::size_t>(radices[0]), afterWidening, block, last,
+                          [&](std::size_t chunk) {
+                              bitReversedFirstPass<S>(block + 2 * chunk, area + 2 * chunk, chunkValues);
+                              Build::template widenPass<S>(area + 2 * chunk, chunkValues, twiddles);
+                          });
     }
-    twiddledPasses<S, false>(area, n, radices, count, pass, m, t, nullptr);
-    if (!aligned)
-        std::memcpy(block, area, 8 * n);
+    else
+    {
+        bitReversedFirstPass<S>(block, area, n);
+        twiddledPasses<S>(area, n, radices, count, 0, 4, twiddles, block, last, [](std::size_t) {});
+    }
 }
 
 // The last cross stage: radix 4, one group of 4 l values. The table holds T1 and T2 of the
@@ -122,7 +140,7 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
                 continue;
             }
         }
-        blockKernel<S>(row, d, record->coreTwiddles, work);
+        blockKernel<S>(row, d, record->coreTwiddles, work, 0);
         if (scaled)
             B::mulConst(record->scale, row, static_cast<int>(2 * d));
     }
@@ -130,11 +148,9 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
     int radices[4];
     const int count = crossPlan(c, radices);
     const float* t = record->levelTwiddles[Depth];
-    const std::size_t groupBytes = 8 * f;
     for (std::size_t g = 0; g < d; g += f)
     {
-        for (std::size_t r = 0; r < rows; ++r)
-            std::memcpy(work + 2 * r * f, data + 2 * (r * d + g), groupBytes);
+        fftGatherTile(data + 2 * g, work, static_cast<int>(d), static_cast<int>(rows), static_cast<int>(f));
         std::size_t l = f;
         for (int s = 0; s < count; ++s)
         {
@@ -146,23 +162,16 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
             else
             {
                 if (radices[s] == 4)
-                    radixPass<4, S, false>(work, rows * f, l, t, nullptr);
+                    radixPass<4, S, PassStore::area>(work, rows * f, l, t, nullptr);
                 else
-                    radixPass<8, S, false, crossRootHalf>(work, rows * f, l, t, nullptr);
+                    radixPass<8, S, PassStore::area, crossRootHalf>(work, rows * f, l, t, nullptr);
                 t += segmentFloats(radices[s], l);
             }
             l *= static_cast<std::size_t>(radices[s]);
         }
-        for (std::size_t r = 0; r < rows; ++r)
-        {
-            float* to = data + 2 * (r * d + g);
-            const float* from = work + 2 * r * f;
-            if constexpr (Depth > 0)
-                std::memcpy(to, from, groupBytes);
-            else
-                for (std::size_t k = 0; k < f; k += V)
-                    L::storeComplex(to + 2 * k, L::load(from + 2 * k), L::load(from + 2 * k + V));
-        }
+        // The outer level hands back interleaved values; an inner one leaves split groups for the
+        // stages of the level above.
+        fftScatterTile(data + 2 * g, work, static_cast<int>(d), static_cast<int>(rows), static_cast<int>(f), Depth == 0 ? 1 : 0);
     }
 }
 

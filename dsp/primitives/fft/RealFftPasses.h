@@ -182,12 +182,21 @@ void firstPass(const float* src, const float* window, float* area, std::size_t n
 constexpr int reversed4[] = {0, 2, 1, 3};
 constexpr int reversed8[] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Where a pass puts its results: back into the area, or (a last pass) into dst as interleaved pairs
+// or as split groups with stores that need no alignment.
+enum class PassStore
+{
+    area,
+    interleaved,
+    split,
+};
+
 // A radix-R pass from blocks of m values (m a multiple of the lanes) to blocks of R m over `values`
 // values. The twiddle segment holds, per run of V values k, for q = 1 .. R-1, V cosines and V
-// negated sines of 2 pi q k/(R m); every group of R blocks reads the same segment. The last pass
-// writes interleaved pairs to dst, which may be the work area itself: each step reads all of its
-// inputs before it writes the same addresses.
-template <int R, int S, bool Last, float RootHalf = rootHalf>
+// negated sines of 2 pi q k/(R m); every group of R blocks reads the same segment. dst may be the
+// work area itself: each step reads all of its inputs before it writes the same addresses. A radix-8
+// pass turns by RootHalf for sqrt(1/2).
+template <int R, int S, PassStore Store, float RootHalf = rootHalf>
 void radixPass(float* area, std::size_t values, std::size_t m, const float* twiddles, float* dst)
 {
     const int* reversed = R == 4 ? reversed4 : reversed8;
@@ -212,8 +221,13 @@ void radixPass(float* area, std::size_t values, std::size_t m, const float* twid
             for (std::size_t r = 0; r < R; ++r)
             {
                 const std::size_t at = 2 * (run + r * m + k);
-                if constexpr (Last)
+                if constexpr (Store == PassStore::interleaved)
                     L::storeComplex(dst + at, out[r].re, out[r].im);
+                else if constexpr (Store == PassStore::split)
+                {
+                    L::storeUnaligned(dst + at, out[r].re);
+                    L::storeUnaligned(dst + at + V, out[r].im);
+                }
                 else
                     storeGroup(area + at, out[r]);
             }

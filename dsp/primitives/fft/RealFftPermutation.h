@@ -1,31 +1,64 @@
-// The bit-reversal permutation that starts the large-order transform, written once for every build:
-// z[rev(m, x)] to position x of n = 2^m complex values, from the source into the destination or in
-// place. Complex values move as 8-byte units.
+// The moves of the large-order transform, written once for every build: the bit-reversal
+// permutation that starts it, the copies of column groups between strided rows and a dense buffer,
+// and the byte copy through which a permutation into another buffer may copy first and then
+// permute in place. z[rev(m, x)] goes to position x of n = 2^m complex values; complex values move
+// as 8-byte units. Included after RealFftPasses.h and the build's traits B: B::blockedFrom (the
+// first complex order of the blocked permutation), B::copyFirstFrom (from this complex order a
+// permutation into another buffer copies in pieces of B::copyPieceBytes, then permutes in place)
+// and B::copy (the build's byte copy kernel).
 //
-// From B::blockedFrom on, blocked through two 4096-value tiles in the work buffer: the index bits
-// are 6 high bits a, m - 12 middle bits j and 6 low bits b; the 64 runs of 64 values with middle
-// bits j form a tile, which goes to the tile of middle bits rev(m - 12, j) with (a, b) sent to
-// (rev(6, b), rev(6, a)) inside it. Below, the direct core's table drives 4 x 4 transpositions.
+// Blocked, through two 4096-value tiles in the work buffer: the index bits are 6 high bits a,
+// m - 12 middle bits j and 6 low bits b; the 64 runs of 64 values with middle bits j form a tile,
+// which goes to the tile of middle bits rev(m - 12, j) with (a, b) sent to (rev(6, b), rev(6, a))
+// inside it. Plain, below B::blockedFrom: the direct core's table drives 4 x 4 transpositions.
 
-constexpr std::size_t tileSide = 64;
-constexpr std::size_t tileValues = tileSide * tileSide;
+// The copy with its argument checks; badSize for a count below 1, nothing copied on failure.
+int byteCopy(const void* source, void* destination, int bytes)
+{
+    if (source == nullptr || destination == nullptr)
+        return primStatus::nullPointer;
+    if (bytes < 1)
+        return primStatus::badSize;
+    B::copy(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination), static_cast<std::size_t>(bytes));
+    return primStatus::ok;
+}
+
+// Columns values (a multiple of 2V) from each of count rows, stride values apart, into the dense
+// buffer (aligned to the lanes), row after row; the rows need only 4-byte alignment.
+void fftGatherTile(const float* rows, float* buffer, int stride, int count, int columns)
+{
+    for (int r = 0; r < count; ++r, rows += 2 * static_cast<std::ptrdiff_t>(stride), buffer += 2 * columns)
+        for (std::size_t k = 0; k < 2 * static_cast<std::size_t>(columns); k += 4 * V)
+            for (std::size_t q = 0; q < 4 * V; q += V)
+                L::store(buffer + k + q, L::loadUnaligned(rows + k + q));
+}
+
+// The reverse of fftGatherTile. With interleave 1 every group of V values goes from split to
+// interleaved on the way; with 0 the values are copied as they stand.
+void fftScatterTile(float* rows, const float* buffer, int stride, int count, int columns, int interleave)
+{
+    for (int r = 0; r < count; ++r, rows += 2 * static_cast<std::ptrdiff_t>(stride), buffer += 2 * columns)
+        for (std::size_t k = 0; k < 2 * static_cast<std::size_t>(columns); k += 4 * V)
+            for (std::size_t q = 0; q < 4 * V; q += 2 * V)
+            {
+                const Reg first = L::load(buffer + k + q);
+                const Reg second = L::load(buffer + k + q + V);
+                if (interleave == 1)
+                    L::storeComplex(rows + k + q, first, second);
+                else
+                {
+                    L::storeUnaligned(rows + k + q, first);
+                    L::storeUnaligned(rows + k + q + V, second);
+                }
+            }
+}
+
+constexpr int tileSide = 64;
+constexpr int tileValues = tileSide * tileSide;
 
 void moveValue(const float* from, float* to)
 {
     std::memcpy(to, from, 2 * sizeof(float));
-}
-
-// The tile of middle bits at `base` (a value index) into `tile`, and back.
-void gatherPermutationTile(const float* data, std::size_t rowStride, std::size_t base, float* tile)
-{
-    for (std::size_t a = 0; a < tileSide; ++a)
-        std::memcpy(tile + 2 * tileSide * a, data + 2 * (a * rowStride + base), 2 * sizeof(float) * tileSide);
-}
-
-void scatterPermutationTile(float* data, std::size_t rowStride, std::size_t base, const float* tile)
-{
-    for (std::size_t a = 0; a < tileSide; ++a)
-        std::memcpy(data + 2 * (a * rowStride + base), tile + 2 * tileSide * a, 2 * sizeof(float) * tileSide);
 }
 
 void swapValues(float* tile, std::size_t x, std::size_t y)
@@ -36,10 +69,10 @@ void swapValues(float* tile, std::size_t x, std::size_t y)
     moveValue(kept, tile + 2 * y);
 }
 
-// The 12-bit reversal of the positions of one tile, in place. A position is t 2048 + 2k + s (t, s
-// one bit, k ten); its reversal s 2048 + 2 rev(10, k) + t. The table lists the pairs k < rev(10, k)
-// (as 4k, 4 rev(10, k)) up to a 0, then the k >= 1 with k = rev(10, k) up to a 0.
-void reverseTile(float* tile, const std::int32_t* tileTable)
+// The 12-bit reversal of the positions of one tile of 4096 values, in place. A position is t 2048 +
+// 2k + s (t, s one bit, k ten); its reversal s 2048 + 2 rev(10, k) + t. The table lists the pairs k
+// < rev(10, k) (as 4k, 4 rev(10, k)) up to a 0, then the k >= 1 with k = rev(10, k) up to a 0.
+void fftBitReverseTile(float* tile, int, const std::int32_t* tileTable)
 {
     const std::int32_t* entry = tileTable;
     for (; *entry != 0; entry += 2)
@@ -60,10 +93,22 @@ void reverseTile(float* tile, const std::int32_t* tileTable)
     }
 }
 
+// The tile of middle bits at value index `base` into `tile`, reversed; and a reversed tile back.
+void takeTile(const float* data, int rowStride, std::size_t base, float* tile, const std::int32_t* tileTable)
+{
+    fftGatherTile(data + 2 * base, tile, rowStride, tileSide, tileSide);
+    fftBitReverseTile(tile, tileValues, tileTable);
+}
+
+void putTile(float* data, int rowStride, std::size_t base, const float* tile)
+{
+    fftScatterTile(data + 2 * base, tile, rowStride, tileSide, tileSide, 0);
+}
+
 void blockedPermutation(const float* src, float* dst, int m, const std::int32_t* bitReverse, float* work)
 {
     const std::size_t tiles = std::size_t{1} << (m - 12);
-    const std::size_t rowStride = std::size_t{1} << (m - 6);
+    const int rowStride = 1 << (m - 6);
     const std::int32_t* tileTable = bitReverse + tiles;
     float* tileA = work;
     float* tileB = work + 2 * tileValues;
@@ -73,62 +118,106 @@ void blockedPermutation(const float* src, float* dst, int m, const std::int32_t*
         const auto partner = static_cast<std::size_t>(bitReverse[j]);
         if (src != dst)
         {
-            gatherPermutationTile(src, rowStride, partner, tileA);
-            reverseTile(tileA, tileTable);
-            scatterPermutationTile(dst, rowStride, base, tileA);
+            takeTile(src, rowStride, partner, tileA, tileTable);
+            putTile(dst, rowStride, base, tileA);
         }
         else if (base <= partner)
         {
-            gatherPermutationTile(dst, rowStride, base, tileA);
-            reverseTile(tileA, tileTable);
+            takeTile(dst, rowStride, base, tileA, tileTable);
             if (base < partner)
             {
-                gatherPermutationTile(dst, rowStride, partner, tileB);
-                reverseTile(tileB, tileTable);
-                scatterPermutationTile(dst, rowStride, base, tileB);
+                takeTile(dst, rowStride, partner, tileB, tileTable);
+                putTile(dst, rowStride, base, tileB);
             }
-            scatterPermutationTile(dst, rowStride, partner, tileA);
+            putTile(dst, rowStride, partner, tileA);
         }
     }
 }
 
 // Group j holds the values 4j + u + v Q (u, v = 0 .. 3, Q = n/4); value 4j + u + v Q goes to
-// p + rev(2, v) + rev(2, u) Q with p = 4 rev(m - 4, j) = B[j]/2, so two groups trade places
-// transposed.
-void plainPermutation(const float* src, float* dst, int m, const std::int32_t* bitReverse)
+// p(j) + rev(2, v) + rev(2, u) Q with p(j) = 4 rev(m - 4, j) = B[j]/2, so two groups trade places
+// transposed; p is its own inverse.
+constexpr std::size_t rev2[] = {0, 2, 1, 3};
+
+std::size_t groupPartner(const std::int32_t* bitReverse, std::size_t j)
 {
-    constexpr std::size_t rev2[] = {0, 2, 1, 3};
-    const std::size_t quarter = std::size_t{1} << (m - 2);
-    const std::size_t groups = std::size_t{1} << (m - 4);
-    const auto place = [&](std::size_t start, std::size_t u, std::size_t v) { return 2 * (start + u + v * quarter); };
-    for (std::size_t j = 0; j < groups; ++j)
+    return static_cast<std::size_t>(bitReverse[j] / 2);
+}
+
+void takeGroup(const float* data, std::size_t start, std::size_t quarter, float (&group)[16][2])
+{
+    for (std::size_t u = 0; u < 4; ++u)
+        for (std::size_t v = 0; v < 4; ++v)
+            moveValue(data + 2 * (start + u + v * quarter), group[4 * u + v]);
+}
+
+// The group taken from one place into the place of its partner, transposed.
+void putGroupTransposed(float* data, std::size_t start, std::size_t quarter, const float (&group)[16][2])
+{
+    for (std::size_t u = 0; u < 4; ++u)
+        for (std::size_t v = 0; v < 4; ++v)
+            moveValue(group[4 * u + v], data + 2 * (start + rev2[v] + rev2[u] * quarter));
+}
+
+void fftBitReverseInPlace(float* data, std::uint64_t n, const std::int32_t* bitReverse)
+{
+    const std::size_t quarter = n / 4;
+    for (std::size_t j = n / 16; j-- > 0;)
     {
         const std::size_t base = 4 * j;
-        const auto partner = static_cast<std::size_t>(bitReverse[j] / 2);
-        if (src == dst && base > partner)
+        const std::size_t partner = groupPartner(bitReverse, j);
+        if (partner < base)
             continue; // exchanged with its partner already
         float group[16][2];
         float partners[16][2];
-        for (std::size_t u = 0; u < 4; ++u)
-            for (std::size_t v = 0; v < 4; ++v)
-            {
-                moveValue(src + place(base, u, v), group[4 * u + v]);
-                moveValue(src + place(partner, u, v), partners[4 * u + v]);
-            }
-        for (std::size_t u = 0; u < 4; ++u)
-            for (std::size_t v = 0; v < 4; ++v)
-            {
-                moveValue(group[4 * u + v], dst + place(partner, rev2[v], rev2[u]));
-                if (src == dst)
-                    moveValue(partners[4 * u + v], dst + place(base, rev2[v], rev2[u]));
-            }
+        takeGroup(data, base, quarter, group);
+        takeGroup(data, partner, quarter, partners);
+        putGroupTransposed(data, partner, quarter, group);
+        if (partner != base)
+            putGroupTransposed(data, base, quarter, partners);
     }
 }
 
+// Up to 65536 values the source is read from its end; above, the destination is written front to
+// back, which is what streams best once the arrays are far larger than the caches.
+constexpr std::uint64_t frontToBackAbove = 65536;
+
+void fftBitReverseCopy(const float* src, float* dst, std::uint64_t n, const std::int32_t* bitReverse)
+{
+    const std::size_t quarter = n / 4;
+    float group[16][2];
+    if (n <= frontToBackAbove)
+        for (std::size_t j = n / 16; j-- > 0;)
+        {
+            takeGroup(src, 4 * j, quarter, group);
+            putGroupTransposed(dst, groupPartner(bitReverse, j), quarter, group);
+        }
+    else
+        for (std::size_t j = 0; j < n / 16; ++j)
+        {
+            takeGroup(src, groupPartner(bitReverse, j), quarter, group);
+            putGroupTransposed(dst, 4 * j, quarter, group);
+        }
+}
+
+// src to dst (which may be one buffer); the work buffer holds the blocked permutation's tiles.
 void bitReversePermutation(const float* src, float* dst, int m, const std::int32_t* bitReverse, float* work)
 {
+    if (src != dst && m >= B::copyFirstFrom)
+    {
+        const std::uint64_t bytes = std::uint64_t{8} << m;
+        for (std::uint64_t at = 0; at < bytes; at += B::copyPieceBytes)
+        {
+            const std::uint64_t piece = bytes - at < B::copyPieceBytes ? bytes - at : B::copyPieceBytes;
+            byteCopy(reinterpret_cast<const unsigned char*>(src) + at, reinterpret_cast<unsigned char*>(dst) + at,
+                     static_cast<int>(piece));
+        }
+        src = dst;
+    }
     if (m >= B::blockedFrom)
         blockedPermutation(src, dst, m, bitReverse, work);
+    else if (src == dst)
+        fftBitReverseInPlace(dst, std::uint64_t{1} << m, bitReverse);
     else
-        plainPermutation(src, dst, m, bitReverse);
+        fftBitReverseCopy(src, dst, std::uint64_t{1} << m, bitReverse);
 }

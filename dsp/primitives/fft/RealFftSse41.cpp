@@ -2,11 +2,15 @@
 // anonymous namespace, so the linker can never hand this build's code to another one; only the
 // list's entries (RealFftPrimitives.h) leave it.
 
+#include "dsp/primitives/fft/RealFftKernels.h"
+#include "dsp/primitives/fft/RealFftSse3Loads.h"
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
 #include "dsp/primitives/vector/VectorPrimitives.h"
 #include "dsp/vector/platform/CacheSize.h"
+#include "dsp/vector/platform/CpuFeatures.h"
 #include "dsp/vector/platform/CpuIdentification.h"
+#include "dsp/vector/platform/Status.h"
 
 #include <immintrin.h>
 
@@ -41,6 +45,23 @@ struct B
     static constexpr bool widensGroups = false;
     static constexpr bool blockedSpectrumTables = false;
     static int mulConst(float c, float* p, int n) { return vecMulConst_SSE41(c, p, n); }
+    static constexpr std::size_t firstPassStep = 8; // block kernels' pass 1: values a step, 64 bytes
+    static constexpr std::uintptr_t prefetchAhead = 256; // bytes; one line a step
+    static constexpr std::size_t prefetchLines = 1;
+    static constexpr int permutedBlockOrder = -1; // no order runs the permutation and one block kernel
+    // From 2^23 values (64 MiB) a permutation into another buffer copies first, 64 MiB at a time.
+    static constexpr int copyFirstFrom = 23;
+    static constexpr std::uint64_t copyPieceBytes = std::uint64_t{1} << 26;
+    static void copy(const unsigned char* s, unsigned char* d, std::size_t n);
+    // The byte copy (RealFftCopyBytesSse.h): streaming considered from 1 MiB, one read a 64-byte
+    // line ahead of it; an aligned source may go backwards, one 4 bytes off by shifted loads.
+    static constexpr std::size_t streamingFrom = 0x100000;
+    static constexpr std::size_t touchStride = 64;
+    static constexpr bool cachePerCore = false;
+    static constexpr bool copiesBackwards = true;
+    static constexpr bool shiftedLoads = true;
+    static constexpr bool crossLineLoads = false;
+    static constexpr bool smallFromEnd = false;
 };
 
 #include "dsp/primitives/fft/RealFftPasses.h"
@@ -54,10 +75,17 @@ struct B
 constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesSse.h"
+#include "dsp/primitives/fft/RealFftCopyBytesSse.h"
+void B::copy(const unsigned char* s, unsigned char* d, std::size_t n)
+{
+    copyBytes(s, d, n);
+}
 #include "dsp/primitives/fft/RealFftEntries.h"
 } // namespace
 } // namespace sse41Fft
 
 MELVORA_DEFINE_REAL_FFT(_SSE41, sse41Fft, realFftSse41, "SSE4.1")
+MELVORA_DEFINE_REAL_FFT_KERNELS(_SSE41, sse41Fft, realFftKernelsSse41, "SSE4.1")
+MELVORA_DEFINE_REAL_FFT_SSE_KERNELS(_SSE41, sse41Fft, realFftSseKernelsSse41, "SSE4.1")
 
 const std::array<FftSmallKernel, 48> fftSmallKernels_SSE41 = sse41Fft::smallKernels;

@@ -105,6 +105,15 @@ inline std::string caseName(const BuildCase& c, int order)
         name = "SSE41";
     return name + "_" + std::to_string(order);
 }
+// x with its low `bits` bits in reverse order.
+inline std::size_t reversedIndex(std::size_t x, int bits)
+{
+    std::size_t r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= ((x >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
 // The largest absolute difference between a float result and its reference, element by element.
 template <class Reference>
 double largestDifference(const std::vector<float>& got, const std::vector<Reference>& want)
