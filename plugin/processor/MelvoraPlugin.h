@@ -107,8 +107,6 @@ public:
     const juce::CriticalSection& getDisplayLock() const noexcept { return displayLock; }
 
 private:
-    using RangeTable = juce::HashMap<juce::String, juce::NormalisableRange<float>>;
-
     // A host parameter that the audio thread reads each block, resolved once while the processor is
     // built so that no block looks a parameter up by name.
     struct BlockParameter
@@ -127,11 +125,9 @@ private:
     // processor on a thread the message thread waits for).
     explicit MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction& constructionScope);
 
-    void addHostParameter(const juce::String& id, const juce::String& unit,
-                          tavrin::DataBinding::Binding<float>& binding);
-    void addRootPitchParameter(const juce::String& unit, tavrin::DataBinding::Binding<int>& binding);
-    tavrin::AudioParameterFloat* createHostParameter(const juce::String& id, const juce::String& unit,
-                                                     float defaultPlain);
+    // The host parameter of row, coupled to its binding in the model.
+    template <typename T>
+    void addHostParameter(const tavrin::melvora::HostParameter& row, tavrin::DataBinding::Binding<T>& binding);
 
     void transposeChanged(const tavrin::DataBinding::ValueChangedEvent<float>& event);
     void inputScaleRootChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
@@ -153,8 +149,6 @@ private:
     template <typename Chunk>
     void reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noexcept;
 
-    RangeTable hostRanges;
-    RangeTable engineRanges;
     tavrin::melvora::StateModel stateModel;
     juce::SharedResourcePointer<tavrin::melvora::UserSettings> userSettings;
     juce::CriticalSection processorLock;
