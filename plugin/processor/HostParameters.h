@@ -50,14 +50,4 @@ inline const HostParameter hostParameters[]{
 
 inline constexpr auto hostParameterCount = std::extent_v<decltype(hostParameters)>;
 
-// The row named id; null for any other id.
-inline const HostParameter* findHostParameter(const juce::String& id) noexcept
-{
-    for (const auto& row : hostParameters)
-        if (row.id == id)
-            return &row;
-
-    return nullptr;
-}
-
 } // namespace tavrin::melvora

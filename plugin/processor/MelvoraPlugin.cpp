@@ -30,7 +30,6 @@ using tavrin::DataBinding::GenericProvider;
 using tavrin::DataBinding::ValueChangedEvent;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 namespace ParameterIds = tavrin::melvora::ParameterIds;
-using tavrin::melvora::HostParameter;
 using tavrin::melvora::hostParameters;
 using tavrin::melvora::pitchClasses;
 
@@ -43,15 +42,6 @@ constexpr int sliceSize = 8192;
 constexpr double keyDetectionSeconds = 10.0;
 // Dry delay lines hold the engine latency plus room for the chunk written before it is read.
 constexpr int dryDelayHeadroom = 4096;
-
-// Into the row's engine range; without one the engine takes the normalised value as it stands.
-tavrin::ValueConverter<float, float>* engineConverterOf(const HostParameter& row)
-{
-    if (row.engineRange)
-        return new tavrin::NormalisableRangeConverter<float>(*row.engineRange);
-
-    return new tavrin::NullValueConverter<float>();
-}
 
 // The engine factory takes a float: a rate no float can hold is handed on as 0, which it refuses.
 float engineRateOf(double sampleRate) noexcept
@@ -74,7 +64,15 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
     juce::LookAndFeel::setDefaultLookAndFeel(&sharedLookAndFeel.get());
 
     for (const auto& row : hostParameters)
-        std::visit([&](auto member) { addHostParameter(row, stateModel.*member); }, row.binding);
+    {
+        hostRanges.set(row.id, row.hostRange);
+
+        if (row.engineRange)
+            engineRanges.set(row.id, *row.engineRange);
+    }
+
+    for (const auto& row : hostParameters)
+        std::visit([&](auto member) { addHostParameter(row.id, row.unit, stateModel.*member); }, row.binding);
 
     stateModel.transpose.addProvider(
         new GenericProvider<float>("MelvoraPlugin::transposeChanged", this, &MelvoraPlugin::transposeChanged), true);
@@ -109,7 +107,7 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
 
     for (const auto& row : hostParameters)
         if (row.setter != nullptr)
-            parameterEngineBindings.add(findParameter(row.id), row.setter, engineConverterOf(row));
+            parameterEngineBindings.add(findParameter(row.id), row.setter, engineConverterOf(row.id));
 
     mappingManager.addListener(this);
 
@@ -126,10 +124,10 @@ MelvoraPlugin::~MelvoraPlugin()
 }
 
 template <typename T>
-void MelvoraPlugin::addHostParameter(const HostParameter& row, Binding<T>& binding)
+void MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String& unit, Binding<T>& binding)
 {
-    auto* parameter = new AudioParameterFloat(row.id, static_cast<float>(binding.getDefaultValue()), row.unit,
-                                              new tavrin::NormalisableRangeConverter<float>(row.hostRange));
+    auto* parameter = new AudioParameterFloat(id, static_cast<float>(binding.getDefaultValue()), unit,
+                                              new tavrin::NormalisableRangeConverter<float>(hostRanges[id]));
     addParameter(parameter);
     binding.addProvider(new AudioParameterFloatProvider<T>(*parameter, new tavrin::StaticCastConverter<float, T>()),
                         false);
@@ -172,12 +170,21 @@ AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
     return nullptr;
 }
 
+// Into the engine range of id; without one the engine takes the normalised value as it stands.
+tavrin::ValueConverter<float, float>* MelvoraPlugin::engineConverterOf(const juce::String& id) const
+{
+    if (engineRanges.contains(id))
+        return new tavrin::NormalisableRangeConverter<float>(engineRanges[id]);
+
+    return new tavrin::NullValueConverter<float>();
+}
+
 MelvoraPlugin::BlockParameter MelvoraPlugin::resolveBlockParameter(const juce::String& id) const
 {
     BlockParameter resolved{findParameter(id), {}};
 
-    if (const auto* row = tavrin::melvora::findHostParameter(id); row != nullptr && row->engineRange)
-        resolved.range = *row->engineRange;
+    if (engineRanges.contains(id))
+        resolved.range = engineRanges[id];
 
     return resolved;
 }

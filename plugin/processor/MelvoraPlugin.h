@@ -107,6 +107,8 @@ public:
     const juce::CriticalSection& getDisplayLock() const noexcept { return displayLock; }
 
 private:
+    using RangeTable = juce::HashMap<juce::String, juce::NormalisableRange<float>>;
+
     // A host parameter that the audio thread reads each block, resolved once while the processor is
     // built so that no block looks a parameter up by name.
     struct BlockParameter
@@ -125,9 +127,12 @@ private:
     // processor on a thread the message thread waits for).
     explicit MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction& constructionScope);
 
-    // The host parameter of row, coupled to its binding in the model.
+    // The host parameter id in its host range, coupled to its binding in the model (an int binding
+    // takes the plain value truncated).
     template <typename T>
-    void addHostParameter(const tavrin::melvora::HostParameter& row, tavrin::DataBinding::Binding<T>& binding);
+    void addHostParameter(const juce::String& id, const juce::String& unit, tavrin::DataBinding::Binding<T>& binding);
+    // The converter of id's engine binding, for the caller to own.
+    tavrin::ValueConverter<float, float>* engineConverterOf(const juce::String& id) const;
 
     void transposeChanged(const tavrin::DataBinding::ValueChangedEvent<float>& event);
     void inputScaleRootChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
@@ -149,6 +154,8 @@ private:
     template <typename Chunk>
     void reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noexcept;
 
+    RangeTable hostRanges; // filled from hostParameters; an unknown id yields 0..1
+    RangeTable engineRanges;
     tavrin::melvora::StateModel stateModel;
     juce::SharedResourcePointer<tavrin::melvora::UserSettings> userSettings;
     juce::CriticalSection processorLock;
