@@ -4,6 +4,7 @@
 #include "framework/binding/GenericProvider.h"
 #include "framework/binding/NormalisableRangeConverter.h"
 #include "plugin/processor/EnginePitchShifts.h"
+#include "plugin/processor/HostParameters.h"
 #include "plugin/processor/KeyDetectionStates.h"
 #include "plugin/processor/KeyStableTime.h"
 #include "plugin/processor/MappingChangeHandling.h"
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <variant>
 
 namespace
 {
@@ -29,6 +31,7 @@ using tavrin::DataBinding::ValueChangedEvent;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 namespace ParameterIds = tavrin::melvora::ParameterIds;
 namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+using tavrin::melvora::hostParameters;
 using tavrin::melvora::pitchClasses;
 
 constexpr int inputFifoCapacity = 16384;
@@ -61,27 +64,16 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
 {
     juce::LookAndFeel::setDefaultLookAndFeel(&sharedLookAndFeel.get());
 
-    hostRanges.set(ParameterIds::sensitivity, {0.0f, 100.0f});
-    hostRanges.set(ParameterIds::transients, {0.0f, 150.0f});
-    hostRanges.set(ParameterIds::smoothing, {0.0f, 300.0f});
-    hostRanges.set(ParameterIds::pitchCorrect, {0.0f, 100.0f});
-    hostRanges.set(ParameterIds::dryWet, {0.0f, 100.0f});
-    hostRanges.set(ParameterIds::rootPitch, {0.0f, 11.0f});
-    hostRanges.set(ParameterIds::transpose, {-24.0f, 24.0f});
+    for (const auto& row : hostParameters)
+    {
+        hostRanges.set(row.id, row.hostRange);
 
-    engineRanges.set(ParameterIds::sensitivity, {0.0f, 0.5f});
-    engineRanges.set(ParameterIds::transients, {0.0f, 1.5f});
-    engineRanges.set(ParameterIds::smoothing, {0.0f, 300.0f});
-    engineRanges.set(ParameterIds::rootPitch, {0.0f, 11.0f});
-    engineRanges.set(ParameterIds::transpose, {-24.0f, 24.0f});
+        if (row.engineRange)
+            engineRanges.set(row.id, *row.engineRange);
+    }
 
-    addHostParameter(ParameterIds::sensitivity, "%", stateModel.sensitivity);
-    addHostParameter(ParameterIds::transients, "%", stateModel.transients);
-    addHostParameter(ParameterIds::smoothing, "ms", stateModel.smoothing);
-    addHostParameter(ParameterIds::pitchCorrect, "%", stateModel.pitchCorrect);
-    addHostParameter(ParameterIds::dryWet, "%", stateModel.dryWet);
-    addRootPitchParameter("", stateModel.inputScaleRoot);
-    addHostParameter(ParameterIds::transpose, "st", stateModel.transpose);
+    for (const auto& row : hostParameters)
+        std::visit([&](auto member) { addHostParameter(row.id, row.unit, stateModel.*member); }, row.binding);
 
     stateModel.transpose.addProvider(
         new GenericProvider<float>("MelvoraPlugin::transposeChanged", this, &MelvoraPlugin::transposeChanged), true);
@@ -114,14 +106,9 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
     transposeValue = resolveBlockParameter(ParameterIds::transpose);
     dryWetValue = resolveBlockParameter(ParameterIds::dryWet);
 
-    parameterEngineBindings.add(findParameter(ParameterIds::sensitivity), &MelvoraIf::setSensitivity,
-                                new tavrin::NormalisableRangeConverter<float>(engineRanges[ParameterIds::sensitivity]));
-    parameterEngineBindings.add(findParameter(ParameterIds::transients), &MelvoraIf::setTransients,
-                                new tavrin::NormalisableRangeConverter<float>(engineRanges[ParameterIds::transients]));
-    parameterEngineBindings.add(findParameter(ParameterIds::smoothing), &MelvoraIf::setSmoothing,
-                                new tavrin::NormalisableRangeConverter<float>(engineRanges[ParameterIds::smoothing]));
-    parameterEngineBindings.add(findParameter(ParameterIds::pitchCorrect), &MelvoraIf::setPitchCorrect,
-                                new tavrin::NullValueConverter<float>());
+    for (const auto& row : hostParameters)
+        if (row.setter != nullptr)
+            parameterEngineBindings.add(findParameter(row.id), row.setter, engineConverterOf(row.id));
 
     mappingManager.addListener(this);
 
@@ -137,36 +124,18 @@ MelvoraPlugin::~MelvoraPlugin()
     releaseResources();
 }
 
-void MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String& unit, Binding<float>& binding)
+template <typename T>
+void MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String& unit, Binding<T>& binding)
 {
-    auto* parameter = createHostParameter(id, unit, binding.getDefaultValue());
-    binding.addProvider(
-        new AudioParameterFloatProvider<float>(*parameter, new tavrin::StaticCastConverter<float, float>()), false);
-    parameter->notifyListenersAsync();
-
-    if (wrapperType == wrapperType_AAX)
-        parameter->ignoreNextValueChanges();
-}
-
-void MelvoraPlugin::addRootPitchParameter(const juce::String& unit, Binding<int>& binding)
-{
-    auto* parameter =
-        createHostParameter(ParameterIds::rootPitch, unit, static_cast<float>(binding.getDefaultValue()));
-    binding.addProvider(new AudioParameterFloatProvider<int>(*parameter, new tavrin::StaticCastConverter<float, int>()),
+    auto* parameter = new AudioParameterFloat(id, static_cast<float>(binding.getDefaultValue()), unit,
+                                              new tavrin::NormalisableRangeConverter<float>(hostRanges[id]));
+    addParameter(parameter);
+    binding.addProvider(new AudioParameterFloatProvider<T>(*parameter, new tavrin::StaticCastConverter<float, T>()),
                         false);
     parameter->notifyListenersAsync();
 
     if (wrapperType == wrapperType_AAX)
         parameter->ignoreNextValueChanges();
-}
-
-AudioParameterFloat* MelvoraPlugin::createHostParameter(const juce::String& id, const juce::String& unit,
-                                                        float defaultPlain)
-{
-    auto* parameter =
-        new AudioParameterFloat(id, defaultPlain, unit, new tavrin::NormalisableRangeConverter<float>(hostRanges[id]));
-    addParameter(parameter);
-    return parameter;
 }
 
 void MelvoraPlugin::transposeChanged(const ValueChangedEvent<float>&)
@@ -200,6 +169,15 @@ AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
                 return hostParameter;
 
     return nullptr;
+}
+
+// Into the engine range of id; without one the engine takes the normalised value as it stands.
+tavrin::ValueConverter<float, float>* MelvoraPlugin::engineConverterOf(const juce::String& id) const
+{
+    if (engineRanges.contains(id))
+        return new tavrin::NormalisableRangeConverter<float>(engineRanges[id]);
+
+    return new tavrin::NullValueConverter<float>();
 }
 
 MelvoraPlugin::BlockParameter MelvoraPlugin::resolveBlockParameter(const juce::String& id) const
@@ -599,25 +577,28 @@ void MelvoraPlugin::getStateInformation(juce::MemoryBlock& destData)
 // dropped under the AAX wrapper's first-changes rule.
 tavrin::melvora::HostParameterValues MelvoraPlugin::currentHostValues() const
 {
-    const auto valueOf = [this](const juce::String& id, const Binding<float>& binding)
+    tavrin::melvora::HostParameterValues values;
+
+    for (std::size_t i = 0; i < tavrin::melvora::hostParameterCount; ++i)
     {
-        const auto* parameter = findParameter(id);
-        return parameter->isAwaitingListeners() ? parameter->getPlainValue() : binding.getValue();
-    };
+        const auto& row = hostParameters[i];
+        const auto* parameter = findParameter(row.id);
 
-    auto rootPitch = stateModel.inputScaleRoot.getValue();
+        std::visit(
+            [&](auto member)
+            {
+                auto value = (stateModel.*member).getValue();
 
-    // Truncated as the parameter's own provider hands it to its int binding.
-    if (const auto* parameter = findParameter(ParameterIds::rootPitch); parameter->isAwaitingListeners())
-        tavrin::StaticCastConverter<float, int>().convert(parameter->getPlainValue(), rootPitch);
+                // Converted as the parameter's own provider hands it to its binding (an int truncated).
+                if (parameter->isAwaitingListeners())
+                    tavrin::StaticCastConverter<float, decltype(value)>().convert(parameter->getPlainValue(), value);
 
-    return {valueOf(ParameterIds::sensitivity, stateModel.sensitivity),
-            valueOf(ParameterIds::transients, stateModel.transients),
-            valueOf(ParameterIds::smoothing, stateModel.smoothing),
-            valueOf(ParameterIds::pitchCorrect, stateModel.pitchCorrect),
-            valueOf(ParameterIds::dryWet, stateModel.dryWet),
-            rootPitch,
-            valueOf(ParameterIds::transpose, stateModel.transpose)};
+                values[i] = value;
+            },
+            row.binding);
+    }
+
+    return values;
 }
 
 // Every map point shows the map now in force, also one that the host had moved to a target that the
@@ -637,8 +618,7 @@ void MelvoraPlugin::setStateInformation(const void* data, int sizeInBytes)
     if (document == nullptr)
         return;
 
-    tavrin::melvora::StateTargets targets{stateModel, mappingManager, midiInputMapper, scaleList,
-                                          [this](const juce::String& id) { return hostRanges[id]; }};
+    tavrin::melvora::StateTargets targets{stateModel, mappingManager, midiInputMapper, scaleList};
     tavrin::melvora::restoreStateDocument(*document, targets);
     showMapInParameters();
 }

@@ -127,11 +127,12 @@ private:
     // processor on a thread the message thread waits for).
     explicit MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction& constructionScope);
 
-    void addHostParameter(const juce::String& id, const juce::String& unit,
-                          tavrin::DataBinding::Binding<float>& binding);
-    void addRootPitchParameter(const juce::String& unit, tavrin::DataBinding::Binding<int>& binding);
-    tavrin::AudioParameterFloat* createHostParameter(const juce::String& id, const juce::String& unit,
-                                                     float defaultPlain);
+    // The host parameter id in its host range, coupled to its binding in the model (an int binding
+    // takes the plain value truncated).
+    template <typename T>
+    void addHostParameter(const juce::String& id, const juce::String& unit, tavrin::DataBinding::Binding<T>& binding);
+    // The converter of id's engine binding, for the caller to own.
+    tavrin::ValueConverter<float, float>* engineConverterOf(const juce::String& id) const;
 
     void transposeChanged(const tavrin::DataBinding::ValueChangedEvent<float>& event);
     void inputScaleRootChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
@@ -153,7 +154,7 @@ private:
     template <typename Chunk>
     void reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noexcept;
 
-    RangeTable hostRanges;
+    RangeTable hostRanges; // filled from hostParameters; an unknown id yields 0..1
     RangeTable engineRanges;
     tavrin::melvora::StateModel stateModel;
     juce::SharedResourcePointer<tavrin::melvora::UserSettings> userSettings;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The identifiers of the seven host parameters: their names for the host and the keys of the
-// processor's range tables. Made once, when the module is loaded, so that the audio thread can look
+// The identifiers of the seven host parameters: their names for the host and the keys of their rows
+// in HostParameters.h. Made once, when the module is loaded, so that the audio thread can look
 // parameters up without building strings.
 
 #include <juce_core/juce_core.h>

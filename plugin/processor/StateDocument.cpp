@@ -1,7 +1,6 @@
 #include "plugin/processor/StateDocument.h"
 
 #include "plugin/processor/DocumentScreen.h"
-#include "plugin/processor/ParameterIds.h"
 #include "plugin/processor/PitchClasses.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,6 +11,8 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace tavrin::melvora
 {
@@ -126,11 +127,22 @@ void restoreBinding(DataBinding::Binding<T>& binding, const std::optional<T>& va
         binding.setValue(*value, DataBinding::ValueChangeSourceType::Internal);
 }
 
-void restoreHostFloat(const juce::XmlElement& document, const juce::String& id, DataBinding::Binding<float>& binding,
-                      const StateTargets& targets)
+// An int binding's range is the host range's ends, truncated.
+void restoreHostParameter(const juce::XmlElement& document, const HostParameter& row, StateModel& model)
 {
-    const auto range = targets.hostRange(id);
-    restoreBinding(binding, readFloat(document, id, range.start, range.end));
+    const auto& range = row.hostRange;
+    std::visit(
+        [&](auto member)
+        {
+            auto& binding = model.*member;
+
+            if constexpr (std::is_same_v<decltype(member), DataBinding::Binding<float> StateModel::*>)
+                restoreBinding(binding, readFloat(document, row.id, range.start, range.end));
+            else
+                restoreBinding(binding, readInt(document, row.id, static_cast<int>(range.start),
+                                                static_cast<int>(range.end)));
+        },
+        row.binding);
 }
 
 // Only this effect's wrapper around a text that passes the screen reaches the framework's parser.
@@ -156,17 +168,8 @@ void restoreOnMessageThread(const juce::XmlElement& document, StateTargets& targ
 {
     auto& model = targets.model;
 
-    restoreHostFloat(document, ParameterIds::sensitivity, model.sensitivity, targets);
-    restoreHostFloat(document, ParameterIds::transients, model.transients, targets);
-    restoreHostFloat(document, ParameterIds::smoothing, model.smoothing, targets);
-    restoreHostFloat(document, ParameterIds::pitchCorrect, model.pitchCorrect, targets);
-    restoreHostFloat(document, ParameterIds::dryWet, model.dryWet, targets);
-
-    const auto rootRange = targets.hostRange(ParameterIds::rootPitch);
-    restoreBinding(model.inputScaleRoot, readInt(document, ParameterIds::rootPitch, static_cast<int>(rootRange.start),
-                                                 static_cast<int>(rootRange.end)));
-
-    restoreHostFloat(document, ParameterIds::transpose, model.transpose, targets);
+    for (const auto& row : hostParameters)
+        restoreHostParameter(document, row, model);
 
     restoreBinding(model.microtuningPreset, readInt(document, model.microtuningPreset.getName(), noMicrotuningPreset,
                                                     std::numeric_limits<int>::max()));
@@ -232,13 +235,8 @@ std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, c
     auto document = std::make_unique<juce::XmlElement>(rootTag);
     document->setAttribute("version", "1.3.0+2007167");
 
-    writeStateElement(*document, ParameterIds::sensitivity, hostValues.sensitivity);
-    writeStateElement(*document, ParameterIds::transients, hostValues.transients);
-    writeStateElement(*document, ParameterIds::smoothing, hostValues.smoothing);
-    writeStateElement(*document, ParameterIds::pitchCorrect, hostValues.pitchCorrect);
-    writeStateElement(*document, ParameterIds::dryWet, hostValues.dryWet);
-    writeStateElement(*document, ParameterIds::rootPitch, hostValues.rootPitch);
-    writeStateElement(*document, ParameterIds::transpose, hostValues.transpose);
+    for (std::size_t i = 0; i < hostParameterCount; ++i)
+        std::visit([&](auto value) { writeStateElement(*document, hostParameters[i].id, value); }, hostValues[i]);
     writeStateElement(*document, model.microtuningPreset.getName(), model.microtuningPreset.getValue());
     writeStateElement(*document, model.selectedView.getName(), model.selectedView.getValue());
     writeStateElement(*document, model.midiQuantizationRange.getName(), model.midiQuantizationRange.getValue());

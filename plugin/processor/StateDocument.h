@@ -14,6 +14,7 @@
 // what this version knows. Restoring runs on the message thread; a caller on another thread waits
 // for it there, so it must not hold anything the message thread needs.
 
+#include "plugin/processor/HostParameters.h"
 #include "plugin/processor/MappingManager.h"
 #include "plugin/processor/MidiInputMapper.h"
 #include "plugin/processor/ScaleList.h"
@@ -21,8 +22,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
+#include <array>
 #include <memory>
+#include <variant>
 
 namespace tavrin::melvora
 {
@@ -32,17 +34,9 @@ namespace tavrin::melvora
 template <typename T>
 void writeStateElement(juce::XmlElement& parent, const juce::String& name, T value);
 
-// The values of the seven host parameters, in their host ranges, saved in place of their bindings'.
-struct HostParameterValues
-{
-    float sensitivity;
-    float transients;
-    float smoothing;
-    float pitchCorrect;
-    float dryWet;
-    int rootPitch;
-    float transpose;
-};
+// The values of the host parameters in their host ranges, one for each row of hostParameters in its
+// order and of its binding's type, saved in place of their bindings'.
+using HostParameterValues = std::array<std::variant<float, int>, hostParameterCount>;
 
 std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const HostParameterValues& hostValues,
                                                       const MappingManager::Mapping& map,
@@ -58,8 +52,6 @@ struct StateTargets
     MappingManager& mappingManager;
     MidiInputMapper& mapper;
     const ScaleList& scales;
-    // The host range of a host parameter's identifier: a restored value must lie in it.
-    std::function<juce::NormalisableRange<float>(const juce::String& parameterId)> hostRange;
 };
 
 // Bindings change with program-code source, so their providers tell the host parameters and the

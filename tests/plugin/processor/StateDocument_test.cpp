@@ -27,22 +27,6 @@ using tavrin::test::firstValueOutOfRange;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 using Mapping = MappingManager::Mapping;
 
-juce::NormalisableRange<float> hostRangeOf(const juce::String& id)
-{
-    const struct
-    {
-        const char* id;
-        float start, end;
-    } ranges[] = {{"Sensitivity", 0, 100}, {"Transients", 0, 150}, {"Smoothing", 0, 300}, {"PitchCorrect", 0, 100},
-                  {"DryWet", 0, 100},      {"RootPitch", 0, 11},    {"Transpose", -24, 24}};
-
-    for (const auto& range : ranges)
-        if (id == range.id)
-            return {range.start, range.end};
-
-    return {0.0f, 1.0f};
-}
-
 // The model, map and mapper of a processor, built by hand: as a new processor holds them.
 struct HandBuiltState
 {
@@ -118,7 +102,7 @@ struct HandBuiltState
     MappingManager mappingManager;
     MidiInputMapper mapper;
     ScaleList scales;
-    StateTargets targets{model, mappingManager, mapper, scales, hostRangeOf};
+    StateTargets targets{model, mappingManager, mapper, scales};
 };
 
 // The document's text inside a wrapped block.
