@@ -60,6 +60,8 @@ private:
     juce::PropertiesFile& openWhileLocked();
     // False when the file cannot be read and no copy of it could be kept.
     bool reloadWhileLocked(juce::PropertiesFile& settings);
+    // False, and nothing written, when the file with these presets would not read back whole.
+    bool storeWhileLocked(juce::PropertiesFile& settings, const juce::String& presets);
     SetAside setAsideIfUnreadable() const;
     bool keepCopy() const;
 

@@ -13,6 +13,17 @@ namespace
 {
 using namespace tavrin::melvora;
 
+std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+
+    return text;
+}
+
 std::string nested(int depth)
 {
     std::string opened, closed;
@@ -149,6 +160,11 @@ TEST(DocumentScreen, RefusesWhatTheParserCannotReadSafely)
         {"a quote cut short", "<a b=\"x></a>", DocumentVerdict::malformed},
         {"an attribute without a value", "<a b><c/></a>", DocumentVerdict::malformed},
         {"a closing tag without an element", "</a>", DocumentVerdict::malformed},
+        // The parser copies the value it holds at every reference: seconds for 1 MiB.
+        {"an attribute of 1 MiB of references", "<a b=\"" + repeated("&amp;", (maxDocumentBytes - 8) / 5) + "\"/>",
+         DocumentVerdict::denseReferences},
+        {"references after 64 kB of an attribute", "<a b=\"" + std::string(1 << 16, 'x') + repeated("&#1;", 1100) + "\"/>",
+         DocumentVerdict::denseReferences},
     };
 
     for (const auto& c : cases)
@@ -173,6 +189,10 @@ TEST(DocumentScreen, AcceptsWhatLooksDangerousOnlyWhereTheParserSkipsIt)
         {"markup characters in quotes", "<a b='<?p?>' c=\"</a>\"/>"},
         {"every named reference and the last character", "<a>&amp;&lt;&gt;&quot;&apos;&#1114111;</a>"},
         {"a closing tag with white space", "<a><b></b ></a>"},
+        // Text grows in a buffer of its own: references there cost nothing extra.
+        {"text of 1 MiB of references", "<a>" + repeated("&amp;", (maxDocumentBytes - 7) / 5) + "</a>"},
+        {"a thousand names of a hundred references each",
+         "<a>" + repeated("<p Name=\"" + repeated("&#12354;", 100) + "\"/>", 1000) + "</a>"},
     };
 
     // Each text also goes to the framework's parser: a hang there must fail the test, not stall it.
