@@ -84,11 +84,10 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
     const juce::ScopedLock scopedLock(lock);
     const FileLock fileLock(processLock);
-    auto& settings = openWhileLocked();
 
     // Without the lock the read still runs: files are replaced whole, never seen half-written.
-    reloadWhileLocked(settings);
-    return parseScreenedXml(settings.getValue(presetsKey));
+    readAgainWhileLocked();
+    return parseScreenedXml(properties->getValue(presetsKey));
 }
 
 bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
@@ -99,11 +98,11 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
     if (!fileLock.isLocked())
         return false;
 
-    auto& settings = openWhileLocked();
-
     // An unreadable file that cannot be kept aside is not overwritten.
-    if (!reloadWhileLocked(settings))
+    if (!readAgainWhileLocked())
         return false;
+
+    auto& settings = *properties;
 
     const auto stored = settings.getValue(presetsKey);
     auto presets = parseScreenedXml(stored);
@@ -137,18 +136,26 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
 juce::PropertiesFile& UserSettings::openWhileLocked()
 {
     if (properties == nullptr)
-    {
-        // A file that the framework must not read and that cannot be set aside stays where it is, and
-        // this process works without a file: nothing is read from it and nothing is saved over it.
-        const auto aside = setAsideIfUnreadable();
-        properties = std::make_unique<juce::PropertiesFile>(aside.mayBeRead ? file : juce::File(), options);
-    }
+        openAfterSettingAside();
 
     return *properties;
 }
 
-bool UserSettings::reloadWhileLocked(juce::PropertiesFile& settings)
+UserSettings::SetAside UserSettings::openAfterSettingAside()
 {
+    // A file that the framework must not read and that cannot be set aside stays where it is, and
+    // this process works without a file: nothing is read from it and nothing is saved over it.
+    const auto aside = setAsideIfUnreadable();
+    properties = std::make_unique<juce::PropertiesFile>(aside.mayBeRead ? file : juce::File(), options);
+    return aside;
+}
+
+bool UserSettings::readAgainWhileLocked()
+{
+    // Opening has just read the file: a second reading would find the same.
+    if (properties == nullptr)
+        return openAfterSettingAside().kept;
+
     const auto aside = setAsideIfUnreadable();
 
     if (!aside.mayBeRead)
@@ -156,9 +163,9 @@ bool UserSettings::reloadWhileLocked(juce::PropertiesFile& settings)
 
     // The framework's reload adds the file's entries to those in memory; an entry that another
     // process removed must go too.
-    const juce::ScopedLock propertiesLock(settings.getLock());
-    settings.getAllProperties().clear();
-    settings.reload();
+    const juce::ScopedLock propertiesLock(properties->getLock());
+    properties->getAllProperties().clear();
+    properties->reload();
     return aside.kept;
 }
 

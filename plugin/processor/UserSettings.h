@@ -58,8 +58,10 @@ private:
     };
 
     juce::PropertiesFile& openWhileLocked();
-    // False when the file cannot be read and no copy of it could be kept.
-    bool reloadWhileLocked(juce::PropertiesFile& settings);
+    SetAside openAfterSettingAside();
+    // Opens the file, or reads it again when it is open; false when it cannot be read and no copy of
+    // it could be kept.
+    bool readAgainWhileLocked();
     // False, and nothing written, when the file with these presets would not read back whole.
     bool storeWhileLocked(juce::PropertiesFile& settings, const juce::String& presets);
     SetAside setAsideIfUnreadable() const;
