@@ -14,6 +14,8 @@
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/StateDocument.h"
 #include "plugin/processor/UserSettings.h"
+#include "tests/plugin/processor/StateDocumentTexts.h"
+#include "tests/support/MarkupText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,17 +29,9 @@ namespace
 using tavrin::melvora::DocumentVerdict;
 using tavrin::melvora::maxDocumentBytes;
 using tavrin::melvora::screenDocument;
+using melvora::test::repeated;
 
 constexpr std::size_t documentBytes = maxDocumentBytes - 256; // room for the settings file around it
-
-std::string repeated(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 // `inside` in a "melvoraPlugin" element, with a plain attribute filling it to documentBytes.
 std::string document(const std::string& inside)
@@ -77,16 +71,6 @@ const std::string& kind(int which)
     return kinds[which];
 }
 
-juce::MemoryBlock hostBlock(const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write("VC2!", 4);
-    out.writeInt(static_cast<int>(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
-}
-
 template <typename Read>
 void sideBySide(benchmark::State& state, Read&& readKind, Read&& readPlain)
 {
@@ -108,8 +92,8 @@ void sideBySide(benchmark::State& state, Read&& readKind, Read&& readPlain)
 
 void stateRead(benchmark::State& state)
 {
-    const auto block = hostBlock(kind(static_cast<int>(state.range(0))));
-    const auto plain = hostBlock(kind(0));
+    const auto block = tavrin::test::StateDocumentTexts::wrap(kind(static_cast<int>(state.range(0))));
+    const auto plain = tavrin::test::StateDocumentTexts::wrap(kind(0));
     const auto read = [](const juce::MemoryBlock& b)
     {
         return [&b] { benchmark::DoNotOptimize(tavrin::melvora::parseStateDocument(b.getData(), static_cast<int>(b.getSize()))); };

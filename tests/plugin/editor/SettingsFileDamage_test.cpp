@@ -8,6 +8,7 @@
 #include "tests/plugin/editor/SettingsFileBytes.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
+#include "tests/support/MarkupText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,17 +64,6 @@ std::optional<juce::StringArray> namesOnDisk(const juce::File& file)
     return names;
 }
 
-std::string nestedPresets(int depth)
-{
-    std::string open, close;
-    for (int i = 0; i < depth; ++i)
-    {
-        open += "<e>";
-        close += "</e>";
-    }
-    return presets(preset("deep") + open + close);
-}
-
 // Presets whose entry fills the file to `bytesShort` below the size limit, uncompressed.
 std::string presetsFillingTheFile(std::size_t bytesShort)
 {
@@ -108,9 +98,7 @@ TEST_F(SettingsFileDamageTest, EachKindOfDamageKeepsEveryPresetTheListShowed)
 {
     const std::string withText = presets("x" + preset("a") + " y " + preset("b") + "z");
     const std::string fullFile = presetsFillingTheFile(100);
-    std::string ampersands;
-    for (std::size_t i = 0; i < 180000; ++i)
-        ampersands += "&amp;";
+    const auto ampersands = melvora::test::repeated("&amp;", 180000);
 
     struct Row
     {
@@ -152,7 +140,7 @@ TEST_F(SettingsFileDamageTest, EachKindOfDamageKeepsEveryPresetTheListShowed)
         {"presets cut short", file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a")).substr(0, 60)}})),
          {}, true, {"new"}, true},
         {"presets nested too deep",
-         file(compressedSettingsFile({{"MicrotuningPresets", nestedPresets(tavrin::melvora::maxDocumentDepth)}})), {},
+         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("deep") + melvora::test::nestedElements(tavrin::melvora::maxDocumentDepth))}})), {},
          true, {"new"}, true},
         {"presets with a byte that is not UTF-8",
          file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a\xFF"))}})), {}, true, {"new"}, true},

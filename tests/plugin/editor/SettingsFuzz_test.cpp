@@ -12,6 +12,7 @@
 #include "tests/plugin/editor/SettingsFileBytes.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
+#include "tests/support/MarkupText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,13 @@ using tavrin::melvora::MicrotuningPreset;
 using tavrin::melvora::MicrotuningPresetStore;
 using tavrin::melvora::UserSettings;
 using namespace tavrin::test;
+using melvora::test::nestedElements;
+using melvora::test::repeated;
 
 juce::int64 fuzzSetting(const char* name, juce::int64 fallback)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? std::atoll(value) : fallback;
-}
-
-std::string repeat(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
 }
 
 class SettingsFileMaker
@@ -153,14 +148,14 @@ private:
             case 2:
             {
                 const auto depth = maxDocumentDepth - 3 + below(6);
-                text.insert(betweenTags(text), repeat("<e>", static_cast<std::size_t>(depth)) + repeat("</e>", static_cast<std::size_t>(depth)));
+                text.insert(betweenTags(text), nestedElements(depth));
                 break;
             }
             case 3:
             {
                 // A name dense with references, up to the size limit.
                 const auto count = static_cast<std::size_t>(below(2) == 0 ? below(2000) : below(200000));
-                text.insert(betweenTags(text), "<Preset Name=\"" + repeat(below(2) == 0 ? "&amp;" : "&#20013;", count) + "\"/>");
+                text.insert(betweenTags(text), "<Preset Name=\"" + repeated(below(2) == 0 ? "&amp;" : "&#20013;", count) + "\"/>");
                 break;
             }
             case 4: text.resize(anywhere(text)); break;

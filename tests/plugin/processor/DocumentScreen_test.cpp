@@ -1,6 +1,7 @@
 #include "plugin/processor/DocumentScreen.h"
 
 #include "tests/support/HangWatchdog.h"
+#include "tests/support/MarkupText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -12,30 +13,8 @@
 namespace
 {
 using namespace tavrin::melvora;
-
-std::string repeated(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-
-    for (std::size_t i = 0; i < times; ++i)
-        text += piece;
-
-    return text;
-}
-
-std::string nested(int depth)
-{
-    std::string opened, closed;
-
-    for (int i = 0; i < depth; ++i)
-    {
-        opened += "<e>";
-        closed += "</e>";
-    }
-
-    return opened + closed;
-}
+using melvora::test::nestedElements;
+using melvora::test::repeated;
 
 // Random trees of everything the framework's writer must escape: markup characters, quotes, control
 // characters, characters of two to four bytes.
@@ -153,7 +132,7 @@ TEST(DocumentScreen, RefusesWhatTheParserCannotReadSafely)
         {"a reference to zero", "<a>&#0;</a>", DocumentVerdict::unknownReference},
         {"a character cut short", "<a>\xC3</a>", DocumentVerdict::notText},
         {"a zero byte", std::string("<a>\0</a>", 8), DocumentVerdict::notText},
-        {"nested one level too deep", nested(maxDocumentDepth + 1), DocumentVerdict::tooDeep},
+        {"nested one level too deep", nestedElements(maxDocumentDepth + 1), DocumentVerdict::tooDeep},
         {"one byte over the limit", "<a> " + atTheLimit.substr(3), DocumentVerdict::tooLarge},
         {"20 MB", "<a>" + std::string(20 << 20, ' ') + "</a>", DocumentVerdict::tooLarge},
         {"a comment cut short", "<a><!-- x</a>", DocumentVerdict::malformed},
@@ -183,7 +162,7 @@ TEST(DocumentScreen, AcceptsWhatLooksDangerousOnlyWhereTheParserSkipsIt)
         std::string text;
     } cases[] = {
         {"the limit", "<a>" + std::string(maxDocumentBytes - 7, ' ') + "</a>"},
-        {"the deepest nesting", nested(maxDocumentDepth)},
+        {"the deepest nesting", nestedElements(maxDocumentDepth)},
         {"a byte-order mark and a declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>"},
         {"instructions in a comment and a CDATA section", "<a><!-- <?p?> <!DOCTYPE --><![CDATA[<?p?>&#x4]]>x</a>"},
         {"markup characters in quotes", "<a b='<?p?>' c=\"</a>\"/>"},
