@@ -37,9 +37,10 @@ inline constexpr int maxDocumentDepth = 64;
 
 // The parser reads a character reference in an attribute by growing the value it holds by a few
 // bytes, that is by copying it: a 1 MiB value of "&amp;" took it 2 s. The sum, over the references of
-// a document's attribute values, of the bytes of its value before each, is held to 64 MiB: at most
-// some 30 MB copied, a few milliseconds. A preset name of 100 non-ASCII characters, each written as a
-// reference, adds about 40 kB, and 1 MiB of such names about 50 MB.
+// a document's attribute values, of the bytes of its value before each, is held to 64 MiB: the
+// densest 1 MiB documents accepted read in some 12 ms at -O3, against 2 ms for plain text. A preset
+// name of 100 non-ASCII characters, each written as a reference, adds about 40 kB, and 1 MiB of such
+// names about 50 MB.
 inline constexpr std::size_t maxReferenceCost = std::size_t{64} << 20;
 
 enum class DocumentVerdict
