@@ -42,7 +42,7 @@ std::string document(const std::string& inside)
     return open + inside + "<p p=\"" + std::string(fill, 'x') + "\"/></melvoraPlugin>";
 }
 
-// The most of `piece` that the screen accepts in `shape`.
+// The document of shape(n) for the largest n that the screen accepts.
 std::string densest(const std::function<std::string(std::size_t)>& shape)
 {
     std::size_t low = 0, high = documentBytes;
