@@ -5,6 +5,8 @@
 // value as zero-terminated text) and its XML form, and the user presets inside one, judged the way the
 // preset list shows them (a name, and twelve finite values within 50 cents either way).
 
+#include "plugin/processor/DocumentScreen.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -82,14 +84,15 @@ inline std::string escapedAttribute(const std::string& value)
 
 // The framework's XML form: a value that parses as XML is kept as the element, in the framework's
 // indented form, any other as an attribute. Values that start with '<' are kept as they are when
-// `raw`, or when they hold so many references that the framework's parser would take seconds.
+// `raw`, or when the framework's parser could not read them safely (DocumentScreen.h) or quickly.
 inline juce::MemoryBlock xmlSettingsFile(const SettingsEntries& entries, bool raw = false)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
     for (const auto& [key, value] : entries)
     {
         const bool markup = !value.empty() && value.front() == '<';
-        const bool keepAsIs = markup && (raw || std::count(value.begin(), value.end(), '&') > 1000);
+        const bool keepAsIs = markup && (raw || std::count(value.begin(), value.end(), '&') > 1000 ||
+                                         tavrin::melvora::screenDocument(value) != tavrin::melvora::DocumentVerdict::accepted);
         const auto element = !markup || keepAsIs ? nullptr : juce::parseXML(juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
         if (keepAsIs)
             text += "  <VALUE name=\"" + escapedAttribute(key) + "\">" + value + "</VALUE>\n";
