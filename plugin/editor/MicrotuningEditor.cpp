@@ -45,7 +45,7 @@ MicrotuningEditor::MicrotuningEditor(MappingManager& mappings, StateModel& state
     {
         auto* slider = new juce::Slider(sliderName(i));
         MicrotuningSliderStyle::apply(*slider, isInUse(mapping, i));
-        slider->setRange(-50.0, 50.0, 1.0);
+        slider->setRange(-microtuningLimitCents, microtuningLimitCents, 1.0);
         slider->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
         sliders->addChildForComponent(slider)->setComponentInsets(juce::BorderSize<int>(1, 0, 1, 0));
 

@@ -1,11 +1,35 @@
 #include "plugin/editor/MicrotuningPresetStore.h"
 
+#include "plugin/processor/StateModel.h"
 #include "plugin/processor/UserSettings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace tavrin::melvora
 {
+
+namespace
+{
+bool holdsOnlyPlayableCents(const std::array<float, 12>& cents)
+{
+    return std::all_of(cents.begin(), cents.end(),
+                       [](float c) { return std::isfinite(c) && std::abs(c) <= microtuningLimitCents; });
+}
+
+// A stored preset as the list offers it; none for a preset without a name, or with a value the
+// sliders cannot show (the microtuning bindings would take it as it is).
+std::optional<MicrotuningPreset> listedPreset(const juce::XmlElement& element)
+{
+    auto preset = MicrotuningPreset::fromXml(element);
+
+    if (preset.name.isEmpty() || !holdsOnlyPlayableCents(preset.cents))
+        return std::nullopt;
+
+    return preset;
+}
+} // namespace
 
 MicrotuningPresetStore::MicrotuningPresetStore(UserSettings* userSettings) : settings(userSettings) {}
 
@@ -33,13 +57,11 @@ std::vector<MicrotuningPreset> MicrotuningPresetStore::getPresets()
     {
         if (const auto stored = settings->readMicrotuningPresets())
             for (const auto* child : stored->getChildIterator())
-            {
-                auto preset = MicrotuningPreset::fromXml(*child);
-                if (preset.name.isEmpty())
-                    continue;
-                listedUserNames.push_back(preset.name);
-                presets.push_back(std::move(preset));
-            }
+                if (auto preset = listedPreset(*child))
+                {
+                    listedUserNames.push_back(preset->name);
+                    presets.push_back(std::move(*preset));
+                }
     }
     catch (...)
     {
@@ -50,7 +72,8 @@ std::vector<MicrotuningPreset> MicrotuningPresetStore::getPresets()
 
 bool MicrotuningPresetStore::addPreset(const juce::String& name, const std::array<float, 12>& cents)
 {
-    if (name.isEmpty() || settings == nullptr)
+    // A preset the list would not offer is not stored.
+    if (name.isEmpty() || settings == nullptr || !holdsOnlyPlayableCents(cents))
         return false;
 
     try
@@ -79,8 +102,9 @@ bool MicrotuningPresetStore::removePreset(int index)
             [&](juce::XmlElement& presets)
             {
                 auto seen = sameNameBefore;
+                // Counted among the presets the list offered, as the position was.
                 for (auto* child : presets.getChildIterator())
-                    if (child->getStringAttribute("Name") == name && seen-- == 0)
+                    if (const auto listed = listedPreset(*child); listed && listed->name == name && seen-- == 0)
                     {
                         presets.removeChildElement(child, true);
                         removed = true;

@@ -4,7 +4,8 @@
 // deleted), then the user's own, which live in the per-user settings file that every instance and
 // both plug-in modules share. Changes go through the settings file's locked update, which reads the
 // file again first, so presets that other instances stored meanwhile are kept. Presets without a name
-// are left out of the list, so list positions and entries in the preset box stay aligned.
+// are left out of the list, so list positions and entries in the preset box stay aligned, and so are
+// presets with a value the sliders cannot show (beyond 50 cents either way, or not finite).
 // A removal names the preset by the name it had in the last list read (and which of that name it
 // was), never by position alone: another instance may have changed the file since.
 // Never throws; failures are refused with false. Message thread.

@@ -98,8 +98,10 @@ bool skipReference(Cursor& c) noexcept
     return c.at != digits && value > 0 && value <= lastCharacter && c.skip(";");
 }
 
-// After an element's name: attributes up to "/>" (selfClosed) or ">".
-DocumentVerdict skipRestOfStartTag(Cursor& c, bool& selfClosed) noexcept
+// After an element's name: attributes up to "/>" (selfClosed) or ">". The parser grows an attribute's
+// value by a few bytes for each character reference, copying what it holds so far: `referenceCost`
+// adds up those copies, in bytes of the text read before each reference.
+DocumentVerdict skipRestOfStartTag(Cursor& c, bool& selfClosed, std::size_t& referenceCost) noexcept
 {
     for (;;)
     {
@@ -131,6 +133,7 @@ DocumentVerdict skipRestOfStartTag(Cursor& c, bool& selfClosed) noexcept
             return DocumentVerdict::malformed;
 
         const char quote = *c.at++;
+        const auto* value = c.at;
 
         for (;;)
         {
@@ -145,6 +148,11 @@ DocumentVerdict skipRestOfStartTag(Cursor& c, bool& selfClosed) noexcept
 
             if (*c.at == '&')
             {
+                referenceCost += static_cast<std::size_t>(c.at - value);
+
+                if (referenceCost > maxReferenceCost)
+                    return DocumentVerdict::denseReferences;
+
                 if (!skipReference(c))
                     return DocumentVerdict::unknownReference;
             }
@@ -160,6 +168,7 @@ DocumentVerdict skipRestOfStartTag(Cursor& c, bool& selfClosed) noexcept
 DocumentVerdict screenContent(Cursor& c) noexcept
 {
     int depth = 0;
+    std::size_t referenceCost = 0;
 
     while (!c.done())
     {
@@ -222,7 +231,7 @@ DocumentVerdict screenContent(Cursor& c) noexcept
 
         bool selfClosed = false;
 
-        if (const auto verdict = skipRestOfStartTag(c, selfClosed); verdict != DocumentVerdict::accepted)
+        if (const auto verdict = skipRestOfStartTag(c, selfClosed, referenceCost); verdict != DocumentVerdict::accepted)
             return verdict;
 
         if (selfClosed)

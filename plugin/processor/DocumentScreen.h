@@ -10,7 +10,8 @@
 // thread's stack (one level per nested element). So a document passes only when it keeps to the plain
 // markup that the framework itself writes (an optional declaration, elements, quoted attributes,
 // text with named or decimal character references, comments and CDATA sections), is at most
-// maxDocumentBytes long and nests at most maxDocumentDepth deep. Anything else is refused whole,
+// maxDocumentBytes long, nests at most maxDocumentDepth deep and holds no more character references in
+// attribute values than the parser reads quickly (maxReferenceCost). Anything else is refused whole,
 // before the parser sees a byte of it.
 //
 // Threads: any. screenDocument allocates nothing.
@@ -34,6 +35,14 @@ inline constexpr std::size_t maxDocumentBytes = std::size_t{1} << 20;
 // the settings file about 6, and 64 keeps the deepest recursion near 25 kB.
 inline constexpr int maxDocumentDepth = 64;
 
+// The parser reads a character reference in an attribute by growing the value it holds by a few
+// bytes, that is by copying it: a 1 MiB value of "&amp;" took it 2 s. The sum, over the references of
+// a document's attribute values, of the bytes of its value before each, is held to 64 MiB: the
+// densest 1 MiB documents accepted read in some 12 ms at -O3, against 2 ms for plain text. A preset
+// name of 100 non-ASCII characters, each written as a reference, adds about 40 kB, and 1 MiB of such
+// names about 50 MB.
+inline constexpr std::size_t maxReferenceCost = std::size_t{64} << 20;
+
 enum class DocumentVerdict
 {
     accepted,
@@ -42,6 +51,7 @@ enum class DocumentVerdict
     processingInstruction, // "<?" anywhere but in a declaration at the very start
     documentType,          // "<!" that opens neither a comment nor a CDATA section
     unknownReference,      // "&" that starts no named or decimal character reference
+    denseReferences,       // character references in attribute values above maxReferenceCost
     tooDeep,               // elements nested more than maxDocumentDepth deep
     malformed,             // markup the framework never writes (a tag or comment cut short, and so on)
 };

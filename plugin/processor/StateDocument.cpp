@@ -30,7 +30,6 @@ constexpr int noMicrotuningPreset = -1;
 constexpr int viewCount = 4;
 constexpr int minQuantizationRange = 1;
 constexpr int maxQuantizationRange = 6;
-constexpr float microtuningLimit = 50.0f; // cents either way
 
 std::optional<int> parseInt(const juce::String& text)
 {
@@ -194,7 +193,7 @@ void restoreOnMessageThread(const juce::XmlElement& document, StateTargets& targ
 
         if (auto* microtuning = model.getMicrotuning(i))
             restoreBinding(*microtuning,
-                           readFloat(document, "Microtuning" + number, -microtuningLimit, microtuningLimit));
+                           readFloat(document, "Microtuning" + number, -microtuningLimitCents, microtuningLimitCents));
     }
 
     targets.mappingManager.setMapping(map);

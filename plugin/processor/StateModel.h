@@ -19,6 +19,10 @@
 namespace tavrin::melvora
 {
 
+// Cents either way that a microtuning may hold: the editor's sliders span it, and a restored state or
+// a stored preset outside it is not taken.
+inline constexpr float microtuningLimitCents = 50.0f;
+
 class StateModel final
 {
 public:

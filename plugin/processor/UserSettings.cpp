@@ -2,30 +2,16 @@
 
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/SettingsFile.h"
-
-#include <algorithm>
-#include <cstring>
-#include <string_view>
+#include "plugin/processor/SettingsFileCheck.h"
+#include "plugin/processor/SingleLineXml.h"
 
 namespace tavrin::melvora
 {
 
 namespace
 {
-enum class SettingsFileCondition
-{
-    readable,
-    incomplete, // the framework reads part of it, or nothing
-    refused,    // the framework's reader must not see it
-};
-
 constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for another process, then fails
 const char* const presetsKey = "MicrotuningPresets";
-
-// The framework's binary settings formats: a four-character tag, then (compressed or not) the number
-// of entries and each entry's key and value as zero-terminated text.
-constexpr int binaryTag = static_cast<int>(juce::ByteOrder::makeInt('P', 'R', 'O', 'P'));
-constexpr int compressedBinaryTag = static_cast<int>(juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
 
 // One lock per settings file, so that users (and tests with their own folders) do not share one.
 juce::String lockNameFor(const juce::File& settingsFile)
@@ -33,92 +19,17 @@ juce::String lockNameFor(const juce::File& settingsFile)
     return "Tavrin.Melvora.settings." + juce::String::toHexString(settingsFile.getFullPathName().hashCode64());
 }
 
-bool holdsEveryEntry(const juce::MemoryBlock& content)
-{
-    if (content.getSize() < sizeof(juce::uint32))
-        return false;
-
-    const auto count = static_cast<int>(juce::ByteOrder::littleEndianInt(content.getData()));
-
-    if (count < 0)
-        return false;
-
-    const auto* text = static_cast<const char*>(content.getData());
-    const auto size = content.getSize();
-    auto position = sizeof(juce::uint32);
-
-    for (juce::int64 string = 0; string < 2 * static_cast<juce::int64>(count); ++string)
-    {
-        const auto* end = static_cast<const char*>(std::memchr(text + position, 0, size - position));
-
-        if (end == nullptr)
-            return false;
-
-        position = static_cast<std::size_t>(end - text) + 1;
-    }
-
-    return true;
-}
-
-// Reads the stream up to one byte past the document screen's size; false when it holds more than that size.
-bool readAtMost(juce::InputStream& stream, juce::MemoryOutputStream& content)
-{
-    content.writeFromInputStream(stream, static_cast<juce::int64>(maxDocumentBytes) + 1);
-    return content.getDataSize() <= maxDocumentBytes;
-}
-
-// The framework first reads only the first 8192 bytes of an XML file, to check its root element, and
-// steps past their end when a character of several bytes is cut there. It writes its XML settings in
-// ASCII, escaping every other character, so a file with other bytes is not one of its own.
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The framework's reader accepts a damaged binary file after reading only part of it (or nothing),
-// and reads whatever an XML file holds; this one wants every entry the file announces, and refuses
-// what the framework's reader must never see: more than the document screen's size, decompressed or
-// not, and XML that the screen refuses.
 SettingsFileCondition examine(const juce::File& settingsFile)
 {
     juce::FileInputStream stream(settingsFile);
-    juce::MemoryOutputStream raw;
 
     if (!stream.openedOk())
         return SettingsFileCondition::incomplete;
 
-    if (!readAtMost(stream, raw))
-        return SettingsFileCondition::refused;
-
-    const auto* bytes = static_cast<const char*>(raw.getData());
-    const auto size = raw.getDataSize();
-    const auto tag = size >= 4 ? static_cast<int>(juce::ByteOrder::littleEndianInt(bytes)) : 0;
-
-    if (tag == compressedBinaryTag)
-    {
-        juce::MemoryInputStream compressed(bytes + 4, size - 4, false);
-        juce::GZIPDecompressorInputStream decompressed(compressed);
-        juce::MemoryOutputStream content;
-
-        if (!readAtMost(decompressed, content))
-            return SettingsFileCondition::refused;
-
-        return holdsEveryEntry(content.getMemoryBlock()) ? SettingsFileCondition::readable
-                                                         : SettingsFileCondition::incomplete;
-    }
-
-    if (tag == binaryTag)
-        return holdsEveryEntry(juce::MemoryBlock(bytes + 4, size - 4)) ? SettingsFileCondition::readable
-                                                                       : SettingsFileCondition::incomplete;
-
-    const std::string_view text(bytes, size);
-
-    if (screenDocument(text) != DocumentVerdict::accepted || !isAscii(text))
-        return SettingsFileCondition::refused;
-
-    const auto document = parseScreenedXml(text);
-    return document != nullptr && document->hasTagName("PROPERTIES") ? SettingsFileCondition::readable
-                                                                     : SettingsFileCondition::incomplete;
+    // One byte beyond the limit is enough to refuse it.
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock(bytes, static_cast<juce::int64>(maxDocumentBytes) + 1);
+    return examineSettingsFile(bytes);
 }
 } // namespace
 
@@ -173,11 +84,10 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
     const juce::ScopedLock scopedLock(lock);
     const FileLock fileLock(processLock);
-    auto& settings = openWhileLocked();
 
     // Without the lock the read still runs: files are replaced whole, never seen half-written.
-    reloadWhileLocked(settings);
-    return parseScreenedXml(settings.getValue(presetsKey));
+    readAgainWhileLocked();
+    return parseScreenedXml(properties->getValue(presetsKey));
 }
 
 bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
@@ -188,31 +98,29 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
     if (!fileLock.isLocked())
         return false;
 
-    auto& settings = openWhileLocked();
-
     // An unreadable file that cannot be kept aside is not overwritten.
-    if (!reloadWhileLocked(settings))
+    if (!readAgainWhileLocked())
         return false;
 
-    auto presets = parseScreenedXml(settings.getValue(presetsKey));
+    auto& settings = *properties;
+
+    const auto stored = settings.getValue(presetsKey);
+    auto presets = parseScreenedXml(stored);
 
     if (presets == nullptr)
+    {
+        // Presets the list could not show are kept whole, in a copy of the file, before the new
+        // element replaces them.
+        if (stored.isNotEmpty() && !keepCopy())
+            return false;
+
         presets = createMicrotuningPresetsElement();
+    }
 
     if (!change(*presets))
         return false;
 
-    settings.setValue(presetsKey, presets.get());
-
-    if (settings.needsToBeSaved())
-    {
-        // The write failed. Left pending, it would be retried later without reading the file again,
-        // over other processes' changes; the next update reads the file afresh instead.
-        settings.setNeedsToBeSaved(false);
-        return false;
-    }
-
-    return true;
+    return storeWhileLocked(settings, toSingleLineXml(*presets));
 }
 
 bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
@@ -228,18 +136,26 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
 juce::PropertiesFile& UserSettings::openWhileLocked()
 {
     if (properties == nullptr)
-    {
-        // A file that the framework must not read and that cannot be set aside stays where it is, and
-        // this process works without a file: nothing is read from it and nothing is saved over it.
-        const auto aside = setAsideIfUnreadable();
-        properties = std::make_unique<juce::PropertiesFile>(aside.mayBeRead ? file : juce::File(), options);
-    }
+        openAfterSettingAside();
 
     return *properties;
 }
 
-bool UserSettings::reloadWhileLocked(juce::PropertiesFile& settings)
+UserSettings::SetAside UserSettings::openAfterSettingAside()
 {
+    // A file that the framework must not read and that cannot be set aside stays where it is, and
+    // this process works without a file: nothing is read from it and nothing is saved over it.
+    const auto aside = setAsideIfUnreadable();
+    properties = std::make_unique<juce::PropertiesFile>(aside.mayBeRead ? file : juce::File(), options);
+    return aside;
+}
+
+bool UserSettings::readAgainWhileLocked()
+{
+    // Opening has just read the file: a second reading would find the same.
+    if (properties == nullptr)
+        return openAfterSettingAside().kept;
+
     const auto aside = setAsideIfUnreadable();
 
     if (!aside.mayBeRead)
@@ -247,10 +163,42 @@ bool UserSettings::reloadWhileLocked(juce::PropertiesFile& settings)
 
     // The framework's reload adds the file's entries to those in memory; an entry that another
     // process removed must go too.
-    const juce::ScopedLock propertiesLock(settings.getLock());
-    settings.getAllProperties().clear();
-    settings.reload();
+    const juce::ScopedLock propertiesLock(properties->getLock());
+    properties->getAllProperties().clear();
+    properties->reload();
     return aside.kept;
+}
+
+bool UserSettings::storeWhileLocked(juce::PropertiesFile& settings, const juce::String& presets)
+{
+    // The file is written here rather than by the framework, so that it is written only when it will
+    // read back: within the size limit, every entry intact, the presets parsing.
+    if (settings.getFile() != file)
+        return false;
+
+    auto entries = [&settings]
+    {
+        const juce::ScopedLock propertiesLock(settings.getLock());
+        return settings.getAllProperties();
+    }();
+    entries.set(presetsKey, presets);
+
+    const auto bytes = encodeCompressedSettings(entries);
+
+    if (examineSettingsFile(bytes) != SettingsFileCondition::readable || parseScreenedXml(presets) == nullptr)
+        return false;
+
+    // Written whole into a file beside it and moved into place, as the framework writes it.
+    const juce::TemporaryFile written(file);
+
+    if (!file.getParentDirectory().createDirectory() ||
+        !written.getFile().replaceWithData(bytes.getData(), bytes.getSize()) ||
+        !written.overwriteTargetFileWithTemporary())
+        return false;
+
+    const juce::ScopedLock propertiesLock(settings.getLock());
+    settings.getAllProperties().set(presetsKey, presets);
+    return true;
 }
 
 UserSettings::SetAside UserSettings::setAsideIfUnreadable() const

@@ -9,9 +9,11 @@
 // readMicrotuningPresets and updateMicrotuningPresets read the file again first, and an update writes
 // it back while holding one lock across the threads of this process and across processes, so that
 // everyone's presets are kept. A file that cannot be read completely is copied aside first, as
-// "Melvora.settings.unreadable" beside it, and never silently lost. A file that the document screen
-// refuses (DocumentScreen.h: too large, or XML on which the framework's parser could hang or crash)
-// is moved there instead, so that the framework never reads it, and the instance starts without it.
+// "Melvora.settings.unreadable" beside it, and never silently lost; so is a readable file whose
+// presets entry does not parse, before an update replaces the entry. A file that the framework's
+// reader must not see (SettingsFileCheck.h, DocumentScreen.h) is moved there instead, so that the
+// framework never reads it, and the instance starts without it. An update writes the file itself,
+// and only when the result reads back whole.
 //
 // Threads: any; calls are serialised. Allocates. A process that holds the lock for more than five
 // seconds makes an update fail (false) rather than hang the caller.
@@ -58,8 +60,12 @@ private:
     };
 
     juce::PropertiesFile& openWhileLocked();
-    // False when the file cannot be read and no copy of it could be kept.
-    bool reloadWhileLocked(juce::PropertiesFile& settings);
+    SetAside openAfterSettingAside();
+    // Opens the file, or reads it again when it is open; false when it cannot be read and no copy of
+    // it could be kept.
+    bool readAgainWhileLocked();
+    // False, and nothing written, when the file with these presets would not read back whole.
+    bool storeWhileLocked(juce::PropertiesFile& settings, const juce::String& presets);
     SetAside setAsideIfUnreadable() const;
     bool keepCopy() const;
 

@@ -178,6 +178,17 @@ TEST_F(HostedStateFuzz, TheReportedInputsAreRefusedOrLoadedSafely)
     lengthBeyondTheChunk.append(&one, 8);
     lengthBeyondTheChunk.append(chunks::privateIdentifier.data(), chunks::privateIdentifier.size());
 
+    // Sections that read as trees but are not what the wrapper writes: Bypass stays as it was.
+    const auto unlikeJuces = [this](const char* type, const juce::var& bypassValue)
+    {
+        juce::ValueTree tree(type);
+        tree.setProperty("Bypass", bypassValue, nullptr);
+        juce::MemoryOutputStream out;
+        tree.writeToStream(out);
+        return chunks::componentChunk(chunks::documentBlock(changed), out.getMemoryBlock(),
+                                      static_cast<juce::int64>(out.getDataSize()));
+    };
+
     const auto document = [](const std::string& text) { return chunks::documentBlock(text); };
     auto in = [](std::string text, const std::string& after, const std::string& what)
     {
@@ -211,6 +222,10 @@ TEST_F(HostedStateFuzz, TheReportedInputsAreRefusedOrLoadedSafely)
          chunks::componentChunk(document(in(changed, "<MidiInput>", "<?p?>")), section, sectionLength), Expect::refused,
          true},
         {"20 MB", chunks::componentChunk(changed + std::string(20 << 20, ' '), false), Expect::refused, false},
+        {"a section of another type, Bypass on", unlikeJuces("Other", true), Expect::loaded, false},
+        {"a section whose Bypass is the int 1", unlikeJuces(chunks::privateIdentifier.c_str(), 1), Expect::loaded, false},
+        {"a section whose Bypass is the text \"1\"", unlikeJuces(chunks::privateIdentifier.c_str(), "1"), Expect::loaded,
+         false},
     };
 
     for (const auto& c : cases)

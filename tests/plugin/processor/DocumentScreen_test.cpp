@@ -1,6 +1,7 @@
 #include "plugin/processor/DocumentScreen.h"
 
 #include "tests/support/HangWatchdog.h"
+#include "tests/support/MarkupText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -12,19 +13,8 @@
 namespace
 {
 using namespace tavrin::melvora;
-
-std::string nested(int depth)
-{
-    std::string opened, closed;
-
-    for (int i = 0; i < depth; ++i)
-    {
-        opened += "<e>";
-        closed += "</e>";
-    }
-
-    return opened + closed;
-}
+using melvora::test::nestedElements;
+using melvora::test::repeated;
 
 // Random trees of everything the framework's writer must escape: markup characters, quotes, control
 // characters, characters of two to four bytes.
@@ -142,13 +132,18 @@ TEST(DocumentScreen, RefusesWhatTheParserCannotReadSafely)
         {"a reference to zero", "<a>&#0;</a>", DocumentVerdict::unknownReference},
         {"a character cut short", "<a>\xC3</a>", DocumentVerdict::notText},
         {"a zero byte", std::string("<a>\0</a>", 8), DocumentVerdict::notText},
-        {"nested one level too deep", nested(maxDocumentDepth + 1), DocumentVerdict::tooDeep},
+        {"nested one level too deep", nestedElements(maxDocumentDepth + 1), DocumentVerdict::tooDeep},
         {"one byte over the limit", "<a> " + atTheLimit.substr(3), DocumentVerdict::tooLarge},
         {"20 MB", "<a>" + std::string(20 << 20, ' ') + "</a>", DocumentVerdict::tooLarge},
         {"a comment cut short", "<a><!-- x</a>", DocumentVerdict::malformed},
         {"a quote cut short", "<a b=\"x></a>", DocumentVerdict::malformed},
         {"an attribute without a value", "<a b><c/></a>", DocumentVerdict::malformed},
         {"a closing tag without an element", "</a>", DocumentVerdict::malformed},
+        // The parser copies the value it holds at every reference: seconds for 1 MiB.
+        {"an attribute of 1 MiB of references", "<a b=\"" + repeated("&amp;", (maxDocumentBytes - 8) / 5) + "\"/>",
+         DocumentVerdict::denseReferences},
+        {"references after 64 kB of an attribute", "<a b=\"" + std::string(1 << 16, 'x') + repeated("&#1;", 1100) + "\"/>",
+         DocumentVerdict::denseReferences},
     };
 
     for (const auto& c : cases)
@@ -167,12 +162,16 @@ TEST(DocumentScreen, AcceptsWhatLooksDangerousOnlyWhereTheParserSkipsIt)
         std::string text;
     } cases[] = {
         {"the limit", "<a>" + std::string(maxDocumentBytes - 7, ' ') + "</a>"},
-        {"the deepest nesting", nested(maxDocumentDepth)},
+        {"the deepest nesting", nestedElements(maxDocumentDepth)},
         {"a byte-order mark and a declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>"},
         {"instructions in a comment and a CDATA section", "<a><!-- <?p?> <!DOCTYPE --><![CDATA[<?p?>&#x4]]>x</a>"},
         {"markup characters in quotes", "<a b='<?p?>' c=\"</a>\"/>"},
         {"every named reference and the last character", "<a>&amp;&lt;&gt;&quot;&apos;&#1114111;</a>"},
         {"a closing tag with white space", "<a><b></b ></a>"},
+        // Text grows in a buffer of its own: references there cost nothing extra.
+        {"text of 1 MiB of references", "<a>" + repeated("&amp;", (maxDocumentBytes - 7) / 5) + "</a>"},
+        {"a thousand names of a hundred references each",
+         "<a>" + repeated("<p Name=\"" + repeated("&#12354;", 100) + "\"/>", 1000) + "</a>"},
     };
 
     // Each text also goes to the framework's parser: a hang there must fail the test, not stall it.

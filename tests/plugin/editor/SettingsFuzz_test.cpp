@@ -1,0 +1,327 @@
+// Damaged settings files, made at random, met as the editor meets them: open the settings, list the
+// presets, store one, list again. A crash fails under the sanitizers and a hang through the watchdog.
+// After each case: every preset listed before the store is listed after it, or the file is kept whole
+// beside the settings file; a store that succeeded left a file that reads back whole, without the
+// code under test, and lists what that reading finds; a store that failed wrote nothing.
+//
+// MELVORA_SETTINGS_FUZZ_CASES and MELVORA_SETTINGS_FUZZ_SEED run it longer by hand.
+
+#include "plugin/editor/MicrotuningPresetStore.h"
+#include "plugin/processor/DocumentScreen.h"
+#include "plugin/processor/UserSettings.h"
+#include "tests/plugin/editor/SettingsFileBytes.h"
+#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/support/HangWatchdog.h"
+#include "tests/support/MarkupText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+using tavrin::melvora::maxDocumentBytes;
+using tavrin::melvora::maxDocumentDepth;
+using tavrin::melvora::MicrotuningPreset;
+using tavrin::melvora::MicrotuningPresetStore;
+using tavrin::melvora::UserSettings;
+using namespace tavrin::test;
+using melvora::test::nestedElements;
+using melvora::test::repeated;
+
+juce::int64 fuzzSetting(const char* name, juce::int64 fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::atoll(value) : fallback;
+}
+
+class SettingsFileMaker
+{
+public:
+    explicit SettingsFileMaker(juce::int64 seed) : random(seed) {}
+
+    int below(int n) { return random.nextInt(n); }
+
+    template <typename T, std::size_t N>
+    const T& pick(const T (&items)[N])
+    {
+        return items[static_cast<std::size_t>(below(static_cast<int>(N)))];
+    }
+
+    std::array<float, 12> playableCents()
+    {
+        static const float values[] = {0.0f, 11.7f, -14.0f, 50.0f, -50.0f, 1e-6f, 49.99f, 17.5f, -0.001f};
+        std::array<float, 12> cents{};
+        for (auto& c : cents)
+            c = pick(values);
+        return cents;
+    }
+
+    juce::MemoryBlock file()
+    {
+        auto entries = otherEntries();
+        entries.insert(entries.begin() + below(static_cast<int>(entries.size()) + 1),
+                       {below(8) == 0 ? "microtuningpresets" : "MicrotuningPresets", presetsText()});
+
+        // A file filled to within a few hundred bytes of the size limit: a store may not fit.
+        if (below(15) == 0)
+        {
+            const auto used = entryBody(entries).size() + 6 + static_cast<std::size_t>(below(300));
+            if (used < maxDocumentBytes)
+                entries.emplace_back("Bulk", std::string(maxDocumentBytes - used, 'x'));
+        }
+
+        switch (below(4))
+        {
+            case 0:
+            case 1: return binary(entries, true);
+            case 2: return binary(entries, false);
+            default: return xml(entries);
+        }
+    }
+
+private:
+    std::string name()
+    {
+        static const char* const pieces[] = {"a", "Just", " ", "&amp;", "&lt;", "&quot;", "&#233;", "&#20013;",
+                                             "&#128512;", "'", "&gt;", "x-y", "\xC3\xA9", "\xE4\xB8\xAD"};
+        std::string text;
+        for (int i = below(6); --i >= 0;)
+            text += pick(pieces);
+        return text;
+    }
+
+    std::string tuning()
+    {
+        static const char* const values[] = {"0.0", "11.69999980926514", "-50.0", "50.0", "50.5", "-400", "1e30",
+                                             "1e39", "-1e39", "nan", "inf", "abc", "", "1e-45", "49.99999",
+                                             "-14.0", "17.5", "3", "0x10", " 5"};
+        return pick(values);
+    }
+
+    std::string preset()
+    {
+        std::string text = below(10) == 0 ? "<Other" : "<Preset";
+        if (below(10) != 0)
+            text += " Name=\"" + name() + "\"";
+        for (int i = 0; i < 12; ++i)
+            if (below(20) != 0)
+                text += " Tuning" + std::to_string(i) + "=\"" + (below(30) == 0 ? tuning() : std::to_string(i) + ".0") + "\"";
+        return text + "/>";
+    }
+
+    std::string presetsText()
+    {
+        std::string inside;
+        const int count = below(50) == 0 ? 2000 + below(2000) : below(6);
+        for (int i = 0; i < count; ++i)
+            inside += preset();
+        auto text = "<MicrotuningPresets>" + inside + "</MicrotuningPresets>";
+        if (below(4) == 0)
+            mutatePresets(text);
+        return text;
+    }
+
+    std::size_t anywhere(const std::string& text) { return static_cast<std::size_t>(below(static_cast<int>(text.size()) + 1)); }
+
+    // At a place where markup may start: after a tag's end.
+    std::size_t betweenTags(const std::string& text)
+    {
+        const auto at = text.find('>', anywhere(text));
+        return at == std::string::npos ? text.size() : at + 1;
+    }
+
+    void mutatePresets(std::string& text)
+    {
+        static const char* const inserts[] = {
+            "x", " stray ", "<x>t<y/></x>", "t<Preset Name=\"m\"><c><d/></c></Preset>", "<?p?>", "<!-- c -->",
+            "<![CDATA[<a>]]>", "<!DOCTYPE a>", "&#1114111;", "&#1114112;", "&#0;", "&#x41;", "&amp", "&e;",
+            "\xC3", "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xEF\xBB\xBF", "\xF0\x9F\x98", "\xC0\xAF", "\xFF",
+            "<a b=\"1\" b=\"2\"/>", "</MicrotuningPresets>", "<MicrotuningPresets>"};
+        switch (below(7))
+        {
+            case 0: text.insert(betweenTags(text), pick(inserts)); break;
+            case 1: text.insert(anywhere(text), pick(inserts)); break;
+            case 2:
+            {
+                const auto depth = maxDocumentDepth - 3 + below(6);
+                text.insert(betweenTags(text), nestedElements(depth));
+                break;
+            }
+            case 3:
+            {
+                // A name dense with references, up to the size limit.
+                const auto count = static_cast<std::size_t>(below(2) == 0 ? below(2000) : below(200000));
+                text.insert(betweenTags(text), "<Preset Name=\"" + repeated(below(2) == 0 ? "&amp;" : "&#20013;", count) + "\"/>");
+                break;
+            }
+            case 4: text.resize(anywhere(text)); break;
+            case 5:
+                for (int n = 1 + below(4); --n >= 0;)
+                    if (!text.empty())
+                        text[anywhere(text) % text.size()] = static_cast<char>(below(2) == 0 ? pick({'<', '>', '"', '&', '/', '=', ';', '#'}) : below(256));
+                break;
+            default:
+            {
+                const auto at = anywhere(text);
+                const auto piece = text.substr(at, static_cast<std::size_t>(below(200)));
+                text.insert(anywhere(text), piece);
+                break;
+            }
+        }
+    }
+
+    SettingsEntries otherEntries()
+    {
+        static const char* const keys[] = {"KeyMapping", "InternalState", "Other", "x", ""};
+        static const char* const values[] = {"<KEYMAPPINGS basedOnDefaults=\"1\"/>", "dGVzdA==", "", "plain & simple",
+                                             "<unclosed", "\xEF\xBB\xBF<a/>", "caf\xC3\xA9"};
+        static const char* const cutCharacters[] = {"\xC3", "a\xE4\xB8", "\xF4\x90\x80\x80", "\xFF"};
+        SettingsEntries entries;
+        const int count = below(20) == 0 ? 100 + below(60) : below(4);
+        for (int i = 0; i < count; ++i)
+            entries.emplace_back(count > 4 ? "k" + std::to_string(i) : std::string(pick(keys)),
+                                 below(15) == 0 ? pick(cutCharacters) : pick(values));
+        if (below(30) == 0)
+            entries.emplace_back(std::string(250 + static_cast<std::size_t>(below(10)), 'k'), "long key");
+        return entries;
+    }
+
+    juce::MemoryBlock binary(const SettingsEntries& entries, bool compressed)
+    {
+        // Two thirds of the files whole; the others with one kind of damage to the container.
+        const int damage = below(3) != 0 ? -1 : below(5);
+        std::optional<juce::int32> announced;
+        if (damage == 0)
+        {
+            static const juce::int32 counts[] = {0, -1, 1, 2, 1000, 0x7fffffff};
+            announced = below(2) == 0 ? pick(counts) : static_cast<juce::int32>(entries.size()) + below(5) - 2;
+        }
+        auto body = entryBody(entries, announced);
+        if (damage == 1)
+            body.resize(anywhere(body));
+        if (damage == 2 && !body.empty())
+            body[anywhere(body) % body.size()] = static_cast<char>(below(256));
+
+        auto file = binarySettingsFile(body, compressed);
+        // Damage to the compressed bytes themselves, or the file cut short.
+        if (damage == 3 && file.getSize() > 4)
+        {
+            auto* bytes = static_cast<char*>(file.getData());
+            bytes[4 + static_cast<std::size_t>(below(static_cast<int>(file.getSize()) - 4))] ^= static_cast<char>(1 + below(255));
+        }
+        if (damage == 4)
+            file.setSize(static_cast<std::size_t>(below(static_cast<int>(file.getSize()) + 1)));
+        return file;
+    }
+
+    juce::MemoryBlock xml(const SettingsEntries& entries)
+    {
+        const auto block = xmlSettingsFile(entries);
+        std::string text(static_cast<const char*>(block.getData()), block.getSize());
+        if (below(3) == 0)
+            mutatePresets(text);
+        return bytesOf(text);
+    }
+
+    juce::Random random;
+};
+
+std::vector<StoredPreset> userPresets(const std::vector<MicrotuningPreset>& list)
+{
+    std::vector<StoredPreset> presets;
+    for (const auto& p : list)
+        if (p.isUserPreset)
+            presets.push_back({p.name, p.cents});
+    return presets;
+}
+
+// Every preset of `before` (as many times as it is there) is in `after`.
+bool keepsEvery(const std::vector<StoredPreset>& before, const std::vector<StoredPreset>& after)
+{
+    for (const auto& p : before)
+        if (std::count(before.begin(), before.end(), p) > std::count(after.begin(), after.end(), p))
+            return false;
+    return true;
+}
+
+TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
+{
+    const auto cases = fuzzSetting("MELVORA_SETTINGS_FUZZ_CASES", 200);
+    const auto seed = fuzzSetting("MELVORA_SETTINGS_FUZZ_SEED", 20261213);
+    TemporarySettingsHome home;
+    const auto settingsFile = home.currentSettingsFile();
+    SettingsFileMaker maker(seed);
+    melvora::test::HangWatchdog watchdog;
+    int stored = 0, kept = 0, refused = 0, listing = 0;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (juce::int64 n = 0; n < cases; ++n)
+    {
+        const auto where = "case " + std::to_string(n) + ", seed " + std::to_string(seed);
+        SCOPED_TRACE(where);
+        const auto original = maker.file();
+        const auto placed = maker.below(10) == 0 ? home.olderSettingsFile() : settingsFile;
+        ASSERT_TRUE(placed.getParentDirectory().createDirectory());
+        ASSERT_TRUE(placed.replaceWithData(original.getData(), original.getSize()));
+        const StoredPreset added{"fuzz new", maker.playableCents()};
+
+        watchdog.arm(where, std::chrono::seconds(120));
+        {
+            UserSettings settings;
+            MicrotuningPresetStore store(&settings);
+
+            const auto before = userPresets(store.getPresets());
+            listing += before.empty() ? 0 : 1;
+            juce::MemoryBlock beforeStore;
+            settingsFile.loadFileAsData(beforeStore);
+
+            const bool ok = store.addPreset(added.name, added.cents);
+            const auto after = userPresets(store.getPresets());
+            const bool keptWhole = isKeptBeside(settingsFile, original);
+
+            ASSERT_TRUE(keepsEvery(before, after) || keptWhole) << "a listed preset is gone";
+
+            juce::MemoryBlock afterStore;
+            settingsFile.loadFileAsData(afterStore);
+
+            if (ok)
+            {
+                const auto entries = readSettingsEntries(afterStore);
+                ASSERT_TRUE(entries.has_value()) << "the stored file does not read back whole";
+                const auto text = valueOf(*entries, "MicrotuningPresets");
+                ASSERT_TRUE(text.has_value());
+                const auto onDisk = offeredPresets(*text);
+                ASSERT_TRUE(onDisk.has_value());
+                ASSERT_EQ(onDisk->size(), after.size());
+                ASSERT_TRUE(*onDisk == after) << "the list differs from the file";
+                ASSERT_EQ(std::count(after.begin(), after.end(), added), 1);
+                ++stored;
+            }
+            else
+            {
+                ASSERT_TRUE(afterStore == beforeStore) << "a refused store wrote";
+                ASSERT_TRUE(before == after);
+                ++refused;
+            }
+            kept += keptWhole ? 1 : 0;
+        }
+        watchdog.disarm();
+        ASSERT_TRUE(home.config().getChildFile("Tavrin").deleteRecursively());
+    }
+
+    // The generator reaches every outcome.
+    EXPECT_GT(stored, 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(listing, 0);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%lld settings cases in %.1f s: %d listing user presets, %d stored, %d refused, %d kept aside "
+                "(seed %lld)\n",
+                static_cast<long long>(cases), seconds, listing, stored, refused, kept, static_cast<long long>(seed));
+}
+
+} // namespace
