@@ -1,7 +1,7 @@
 // Division and square root from the processor's ~12-bit estimates and one correction, written once
 // over the build's `Lanes`, with their checking entries. Included inside a build's anonymous
 // namespace after ElementwiseKernels.h, ComplexSpectrumKernels.h (bit constants) and
-// PrimitiveEntries.h (countOf).
+// ScaleEntries.h (countOf).
 
 // ---- division ----
 

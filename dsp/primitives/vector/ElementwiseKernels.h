@@ -235,17 +235,5 @@ void elementwise(const Source& src, float* dst, std::size_t n, const Op& op)
     oneByOne(src, dst, end, n, op);
 }
 
-// Prefetch hints where they were measured to pay: the SSE builds' two-array kernels one cache line
-// ahead of the source, the AVX build's add product four lines ahead once its three arrays outgrow
-// 32 KiB together (12 bytes per element).
+// The AVX build's lanes; the SSE builds' are half as wide.
 constexpr bool wideLanes = Lanes::alignment == 32;
-
-std::size_t twoArrayPrefetchBytes()
-{
-    return wideLanes ? 0 : 64;
-}
-
-std::size_t addProductPrefetchBytes(std::size_t n)
-{
-    return wideLanes && 12 * n > 32768 ? 256 : 0;
-}

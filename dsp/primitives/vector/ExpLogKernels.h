@@ -1,7 +1,7 @@
 // The exponential and the natural logarithm with their checking entries: plain four-lane SSE2, the
 // same code in every build (AVX has no 256-bit integer operations to build the exponents with).
 // Included inside a build's anonymous namespace after ComplexSpectrumKernels.h (constant,
-// floatFromBits and the bit constants), PrimitiveEntries.h (countOf) and DivisionKernels.h (the
+// floatFromBits and the bit constants), ScaleEntries.h (countOf) and DivisionKernels.h (the
 // MXCSR constants).
 
 __m128i integers(std::uint32_t bits)

@@ -1,6 +1,7 @@
 // Largest and smallest values (alone, or with where they first occur) and the larger of two arrays
 // element by element; written once over the lane operations of the build that includes this file
-// inside its anonymous namespace, after ElementwiseKernels.h and ComplexSpectrumKernels.h (bitsOf).
+// inside its anonymous namespace, after ElementwiseKernels.h, PrimitiveEntries.h (twoArrayPrefetchBytes)
+// and ComplexSpectrumKernels.h (bitsOf).
 //
 // Every extreme reported is an element of the array, bit for bit, and its index is that element's:
 // the vector accumulators start from the array's own elements, never from a stand-in such as

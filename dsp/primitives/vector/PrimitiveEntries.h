@@ -1,24 +1,22 @@
 // The bodies of the checking entries, written once for every build; the entry list
 // (VectorPrimitives.h) calls them. Included last inside a build's anonymous namespace, after
-// ElementwiseKernels.h, ComplexSpectrumKernels.h, PackedSpectrumKernels.h and the build's
-// zeroBytes(void*, std::size_t).
+// ElementwiseKernels.h, ComplexSpectrumKernels.h, PackedSpectrumKernels.h and ScaleEntries.h (the
+// zero and constant-multiply bodies, and countOf).
 //
 // Pointers are checked first (null: nullPointer), then the count (below 1: badSize); nothing is
 // written on an error. The comparisons of the early returns are ordered: a NaN constant is applied.
 
-std::size_t countOf(int n)
+// Prefetch hints where they were measured to pay: the SSE builds' two-array kernels one cache line
+// ahead of the source, the AVX build's add product four lines ahead once its three arrays outgrow
+// 32 KiB together (12 bytes per element).
+std::size_t twoArrayPrefetchBytes()
 {
-    return static_cast<std::size_t>(n);
+    return wideLanes ? 0 : 64;
 }
 
-int zeroEntry(float* p, int n)
+std::size_t addProductPrefetchBytes(std::size_t n)
 {
-    if (p == nullptr)
-        return primStatus::nullPointer;
-    if (n < 1)
-        return primStatus::badSize;
-    zeroBytes(p, sizeof(float) * countOf(n)); // in size_t: 4n overflows an int from 2^29 floats on
-    return primStatus::ok;
+    return wideLanes && 12 * n > 32768 ? 256 : 0;
 }
 
 template <typename Op>
@@ -55,19 +53,6 @@ int addConstEntry(float c, float* p, int n)
         return primStatus::badSize;
     if (c != 0.0f)
         elementwise(ConstantSource{c}, p, countOf(n), Add{});
-    return primStatus::ok;
-}
-
-int mulConstEntry(float c, float* p, int n)
-{
-    if (p == nullptr)
-        return primStatus::nullPointer;
-    if (n < 1)
-        return primStatus::badSize;
-    if (c == 0.0f) // also -0.0: every element becomes +0.0, infinities and NaN included
-        return zeroEntry(p, n);
-    if (c != 1.0f)
-        elementwise(ConstantSource{c}, p, countOf(n), Multiply{});
     return primStatus::ok;
 }
 

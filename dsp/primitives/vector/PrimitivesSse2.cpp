@@ -1,9 +1,12 @@
 // What processor level 3 runs of the vector primitives, compiled with -msse2 alone for processors
-// without SSE3: the vector table's packed-spectrum multiply-add (for levels 3 to 6), and the
-// magnitude and phase of the complex dispatch below the SSE3 level, the other builds' kernels with
-// their bits. As in the other builds, everything but the entries lives in an anonymous namespace.
+// without SSE3: the vector table's packed-spectrum multiply-add (for levels 3 to 6), the magnitude
+// and phase of the complex dispatch below the SSE3 level, and the constant multiply of the real
+// FFT's build for levels 2 and 3, the other builds' kernels with their bits. As in the other
+// builds, everything but the entries lives in an anonymous namespace.
 
 #include "dsp/primitives/vector/VectorPrimitives.h"
+#include "dsp/vector/platform/CacheSize.h"
+#include "dsp/vector/platform/CpuIdentification.h"
 #include "dsp/vector/platform/Status.h"
 
 #include <immintrin.h>
@@ -18,9 +21,11 @@ namespace
 {
 #include "dsp/primitives/vector/SseLanes.h"
 using Lanes = SseLanes;
-using Reg = Lanes::Reg;
 #include "dsp/primitives/vector/ScalarAccess.h"
+#include "dsp/primitives/vector/ZeroBytesSse.h"
+#include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
+#include "dsp/primitives/vector/ScaleEntries.h"
 
 // One complex element in the portable table's order of operations.
 void mulAddOne(float* acc, const float* a, const float* b)
@@ -96,4 +101,9 @@ int vecMagnitude_SSE2(const float* src, float* dst, int n)
 int vecPhase_SSE2(const float* src, float* dst, int n)
 {
     return sse2Build::spectrumEntry<sse2Build::phaseKernel>(src, dst, n);
+}
+
+int vecMulConst_SSE2(float c, float* p, int n)
+{
+    return sse2Build::mulConstEntry(c, p, n);
 }

@@ -27,6 +27,7 @@ using Lanes = SseLanes;
 #include "dsp/primitives/vector/ElementwiseKernels.h"
 #include "dsp/primitives/vector/ComplexSpectrumKernels.h"
 #include "dsp/primitives/vector/PackedSpectrumKernels.h"
+#include "dsp/primitives/vector/ScaleEntries.h"
 #include "dsp/primitives/vector/PrimitiveEntries.h"
 #include "dsp/primitives/vector/StatisticsKernels.h"
 #include "dsp/primitives/vector/ExtremeKernels.h"

@@ -1,5 +1,5 @@
 // The sine-cosine entry of every build, around the build's sinCosBlock (eight elements) and its
-// sinCosChecksCountFirst. Included inside a build's anonymous namespace after PrimitiveEntries.h
+// sinCosChecksCountFirst. Included inside a build's anonymous namespace after ScaleEntries.h
 // (countOf) and the build's sine-cosine header.
 
 int sinCosEntry(const float* src, float* sineOut, float* cosineOut, int n)

@@ -90,7 +90,8 @@
 //                      true logarithm.
 
 // The entries of every set, one X each (see SetEntries.h); the calls name the bodies, which every
-// set compiles from PrimitiveEntries.h. An entry for every set is its line here and its body there.
+// set compiles from PrimitiveEntries.h and ScaleEntries.h. An entry for every set is its line here
+// and its body there.
 #define MELVORA_VECTOR_PRIMITIVES(X, ...)                                                                              \
     X(zero, vecZero, int, (float* p, int n), zeroEntry(p, n), __VA_ARGS__)                                             \
     X(thresholdBelow, vecThresholdBelow, int, (float* p, int n, float level, float value),                             \
@@ -168,6 +169,10 @@ void tvrfMulAddPacked_SSE2(float* acc, const float* a, const float* b, int count
 // for SSE2 alone, with the other builds' checks and bits.
 int vecMagnitude_SSE2(const float* src, float* dst, int n);
 int vecPhase_SSE2(const float* src, float* dst, int n);
+
+// Not an entry of a set: the constant multiply of the real FFT's build for levels 2 and 3, built for
+// SSE2 alone, with the other builds' checks and bits.
+int vecMulConst_SSE2(float c, float* p, int n);
 
 // Entries of the AVX set alone, written out in its translation unit.
 

@@ -265,6 +265,52 @@ TEST_P(Elementwise, EarlyReturnsAndThresholdExamples)
     EXPECT_EQ(difference[1], 3.0f);
 }
 
+// The real FFT's constant multiply for levels 2 and 3, compiled for SSE2 alone: the exact products,
+// the early returns, and the SSE3 build's bits wherever this processor runs both, NaN payloads included.
+TEST(ConstantMultiplySse2, MatchesTheExactProductsAndTheSse3BuildsBits)
+{
+    const bool sse3Runs = tvrfChooseLevel(-1) >= cpuLevelSse3;
+    const float constants[] = {factor, 0.0f, -0.0f, 1.0f, fromBits(0x7FC00001u), -inf, 0x1p-100f, 3.0e38f};
+    unsigned seed = 2000;
+    for (const float c : constants)
+        for (const std::size_t n : tableOfLengths())
+            for (const std::size_t offset : destinationOffsets)
+            {
+                SCOPED_TRACE(testing::Message() << "constant 0x" << std::hex << bits(c) << std::dec << ", n " << n
+                                                << ", offset " << offset);
+                const std::vector<float> before = mixedValues(n, seed++);
+                GuardedFloats p(n, offset), q(n, offset);
+                p.fill(before);
+                q.fill(before);
+                ASSERT_EQ(vecMulConst_SSE2(c, p.data(), static_cast<int>(n)), primStatus::ok);
+                ASSERT_TRUE(p.guardsIntact());
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    const float expected = c == 0.0f ? 0.0f : c == 1.0f ? before[i] : roundedProduct(c, before[i]);
+                    ASSERT_TRUE(sameResult(p.get(i), expected, c != 1.0f))
+                        << "element " << i << ": 0x" << std::hex << bits(p.get(i)) << ", expected 0x" << bits(expected);
+                }
+                if (! sse3Runs)
+                    continue;
+                ASSERT_EQ(primitivesSse3.mulConst(c, q.data(), static_cast<int>(n)), primStatus::ok);
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(bits(p.get(i)), bits(q.get(i))) << "element " << i;
+            }
+    if (! sse3Runs)
+        GTEST_SKIP() << "this processor cannot run the SSE3 build to compare with";
+}
+
+TEST(ConstantMultiplySse2, ErrorsWriteNothing)
+{
+    float values[2] = {-7.0f, 5.0f};
+    EXPECT_EQ(vecMulConst_SSE2(2.0f, nullptr, 2), primStatus::nullPointer);
+    EXPECT_EQ(vecMulConst_SSE2(0.0f, nullptr, 0), primStatus::nullPointer);
+    EXPECT_EQ(vecMulConst_SSE2(2.0f, values, 0), primStatus::badSize);
+    EXPECT_EQ(vecMulConst_SSE2(0.0f, values, -1), primStatus::badSize);
+    EXPECT_EQ(values[0], -7.0f);
+    EXPECT_EQ(values[1], 5.0f);
+}
+
 class ScopedSimdControl
 {
 public:

@@ -102,8 +102,10 @@ defines() {
 if $primitives_archive; then
   defines PrimitivesAvx.cpp.o _Z13copyBytes_AVXPKvPvi
   defines PrimitivesAvx.cpp.o _Z9moveBytesPKvPvi
-  # The packed multiply-add, and the complex dispatch's magnitude and phase below the SSE3 level.
-  for symbol in _Z21tvrfMulAddPacked_SSE2PfPKfS1_i _Z17vecMagnitude_SSE2PKfPfi _Z13vecPhase_SSE2PKfPfi; do
+  # The packed multiply-add, the complex dispatch's magnitude and phase below the SSE3 level, and the
+  # constant multiply of the real FFT's build for the SSE2 level.
+  for symbol in _Z21tvrfMulAddPacked_SSE2PfPKfS1_i _Z17vecMagnitude_SSE2PKfPfi _Z13vecPhase_SSE2PKfPfi \
+                _Z16vecMulConst_SSE2fPfi; do
     defines PrimitivesSse2.cpp.o "$symbol"
   done
   # The group division and float-pair sums that the primitive variants call.
