@@ -139,21 +139,21 @@ void threshold16ByFlag(std::int32_t level, const std::int16_t* src, std::int16_t
 {
     const __m128i l = level16(level);
     if (flag != 0)
-        thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return _mm_min_epi16(x, l); });
+        thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return _mm_min_epi16(x, l); });
     else
-        thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return _mm_max_epi16(x, l); });
+        thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return _mm_max_epi16(x, l); });
 }
 
 void threshold16BelowValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return select(_mm_cmplt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return select(_mm_cmplt_epi16(x, l), v, x); });
 }
 
 void threshold16AboveValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return select(_mm_cmpgt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return select(_mm_cmpgt_epi16(x, l), v, x); });
 }
 
 // The OR of the three parts: with the lower level above the upper one an element can be below and
@@ -168,14 +168,14 @@ void threshold16TwoSided(const std::int16_t* src, std::int16_t* dst, std::int32_
                          std::int32_t upperLevel, std::int32_t upperValue)
 {
     const __m128i lo = level16(lowerLevel), lv = level16(lowerValue), hi = level16(upperLevel), hv = level16(upperValue);
-    thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
+    thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 16 bits: the most negative level stays itself.
 void threshold16BelowAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) {
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) {
         return select(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l));
     });
 }
@@ -183,7 +183,7 @@ void threshold16BelowAbs(const std::int16_t* src, std::int16_t* dst, std::int32_
 void threshold16AboveAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
 }
 
 // ---- 32-bit ----
@@ -228,14 +228,14 @@ void threshold32TwoSided(const std::int32_t* src, std::int32_t* dst, std::int32_
     const __m128i lo = _mm_set1_epi32(lowerLevel), lv = _mm_set1_epi32(lowerValue);
     const __m128i hi = _mm_set1_epi32(upperLevel), hv = _mm_set1_epi32(upperValue);
     thresholdOutOfOrInPlace<std::int32_t, 8, 4, WriteBack::whenChanged>(
-        src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
+        src, dst, count, [=](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 32 bits, as in 16.
 void threshold32BelowAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
-    thresholdEach<std::int32_t, 4>(src, dst, count, [&](__m128i x) {
+    thresholdEach<std::int32_t, 4>(src, dst, count, [=](__m128i x) {
         return select(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l));
     });
 }
@@ -243,7 +243,7 @@ void threshold32BelowAbs(const std::int32_t* src, std::int32_t* dst, std::int32_
 void threshold32AboveAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
-    thresholdEach<std::int32_t, 8>(src, dst, count, [&](__m128i x) { return max32(min32(x, l), minusL); });
+    thresholdEach<std::int32_t, 8>(src, dst, count, [=](__m128i x) { return max32(min32(x, l), minusL); });
 }
 
 // ---- floats and doubles: the comparisons in the stated forms decide NaN and signed zeros ----
@@ -301,9 +301,9 @@ void thresholdRealByFlag(const T* level, const T* src, T* dst, std::int32_t coun
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
     if (flag != 0)
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return O::firstIfLess(x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [=](auto x) { return O::firstIfLess(x, l); });
     else
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return O::firstIfGreater(x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [=](auto x) { return O::firstIfGreater(x, l); });
 }
 
 // x when L <= x, else the value: a NaN becomes the value.
@@ -312,7 +312,7 @@ void thresholdRealBelowValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach<T, 4>(src, dst, count, [&](auto x) { return select(O::lessOrEqual(l, x), x, v); });
+    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return select(O::lessOrEqual(l, x), x, v); });
 }
 
 // The value when L < x, else x: a NaN stays.
@@ -321,7 +321,7 @@ void thresholdRealAboveValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach<T, 4>(src, dst, count, [&](auto x) { return select(O::lessThan(l, x), v, x); });
+    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return select(O::lessThan(l, x), v, x); });
 }
 
 // Below is not (lower <= x), so a NaN counts as below; above is upper < x.
@@ -332,7 +332,7 @@ void thresholdRealTwoSided(const T* src, T* dst, std::int32_t count, const T* lo
     using O = OpsOf<T>;
     const auto lo = O::broadcast(lowerLevel), lv = O::broadcast(lowerValue);
     const auto hi = O::broadcast(upperLevel), hv = O::broadcast(upperValue);
-    thresholdEach<T, blockOf<T>(4, 2)>(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(4, 2)>(src, dst, count, [=](auto x) {
         const auto below = O::notLessOrEqual(lo, x);
         const auto above = O::lessThan(hi, x);
         return O::orBits(O::orBits(O::andBits(below, lv), O::andBits(above, hv)), O::andNotBits(O::orBits(below, above), x));
@@ -345,7 +345,7 @@ void thresholdRealBelowAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
-    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [=](auto x) {
         const auto m = O::andNotBits(O::signBit(), x);
         return O::orBits(O::firstIfGreater(m, l), O::andBits(O::signBit(), x));
     });
@@ -357,7 +357,7 @@ void thresholdRealAboveAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), minusL = O::sub(O::zero(), l);
-    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [=](auto x) {
         return O::firstIfGreater(O::firstIfLess(x, l), minusL);
     });
 }
