@@ -306,8 +306,8 @@ struct ComplexRescale64
 // Two elements by rule: above L^2 < m, below not (L^2 <= m) (a NaN m is selected and comes out NaN);
 // a selected zero takes L as its real part and keeps its imaginary part; the others (re f, im f)
 // with f = sqrt(L^2 / m). Returns false when nothing was selected, leaving the elements as they were.
-// Above never selects a zero (L^2 < 0 is false), and below meets one rarely: the zero blends, 8 of
-// the pair's 30 instructions, run only for a pair that holds one.
+// Above never selects a zero (L^2 < 0 is false) and below meets one rarely, so the zero blends run
+// only for a pair that holds one.
 template <bool above>
 [[gnu::always_inline]] inline bool rescalePair64(__m128d& e0, __m128d& e1, ComplexRescale64 r)
 {
