@@ -51,6 +51,21 @@ std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule
     constexpr std::int32_t vectors = block / lanes;
     static_assert(vectors == 1 || vectors == 2);
     std::int32_t i = 0;
+    // One-vector blocks two to a trip where every block is stored: the loop's own count, compare and
+    // jump were about half of each block's instructions, and with the entry they left the 16-bit
+    // flag kernel at 0.98 of the scalar loop's count. The blocks, their order and stores stay.
+    if constexpr (vectors == 1 && writeBack == WriteBack::always)
+        for (; count - i >= 2 * block; i += 2 * block)
+            for (std::int32_t b = 0; b < 2 * block; b += block)
+            {
+                const auto* p = reinterpret_cast<const __m128i*>(src + i + b);
+                const __m128i out = toBits(rule(registerOf<T>(srcAligned ? _mm_load_si128(p) : loadBytes(p))));
+                auto* q = reinterpret_cast<__m128i*>(dst + i + b);
+                if constexpr (dstAligned)
+                    _mm_store_si128(q, out);
+                else
+                    _mm_storeu_si128(q, out);
+            }
     for (; count - i >= block; i += block)
     {
         __m128i in[vectors], out[vectors];
