@@ -18,6 +18,18 @@ auto registerOf(__m128i v)
         return v;
 }
 
+// select, in one SSE4.1 blend where the build has it: the masks are whole lanes of compare
+// results, so the bits are the same, and the block reads each source vector once.
+#ifdef __SSE4_1__
+inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear) { return _mm_blendv_epi8(ifClear, ifSet, mask); }
+inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear) { return _mm_blendv_ps(ifClear, ifSet, mask); }
+inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear) { return _mm_blendv_pd(ifClear, ifSet, mask); }
+#else
+inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear) { return select(mask, ifSet, ifClear); }
+inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear) { return select(mask, ifSet, ifClear); }
+inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear) { return select(mask, ifSet, ifClear); }
+#endif
+
 __m128i toBits(__m128 v) { return _mm_castps_si128(v); }
 __m128i toBits(__m128d v) { return _mm_castpd_si128(v); }
 __m128i toBits(__m128i v) { return v; }
@@ -162,13 +174,13 @@ void threshold16ByFlag(std::int32_t level, const std::int16_t* src, std::int16_t
 void threshold16BelowValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return select(_mm_cmplt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return pick(_mm_cmplt_epi16(x, l), v, x); });
 }
 
 void threshold16AboveValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return select(_mm_cmpgt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return pick(_mm_cmpgt_epi16(x, l), v, x); });
 }
 
 // The OR of the three parts: with the lower level above the upper one an element can be below and
@@ -191,7 +203,7 @@ void threshold16BelowAbs(const std::int16_t* src, std::int16_t* dst, std::int32_
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
     thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) {
-        return select(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l));
+        return pick(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l));
     });
 }
 
@@ -208,7 +220,7 @@ __m128i min32(__m128i a, __m128i b)
 #ifdef __SSE4_1__
     return _mm_min_epi32(a, b);
 #else
-    return select(_mm_cmpgt_epi32(a, b), b, a);
+    return pick(_mm_cmpgt_epi32(a, b), b, a);
 #endif
 }
 
@@ -217,7 +229,7 @@ __m128i max32(__m128i a, __m128i b)
 #ifdef __SSE4_1__
     return _mm_max_epi32(a, b);
 #else
-    return select(_mm_cmpgt_epi32(b, a), b, a);
+    return pick(_mm_cmpgt_epi32(b, a), b, a);
 #endif
 }
 
@@ -251,7 +263,7 @@ void threshold32BelowAbs(const std::int32_t* src, std::int32_t* dst, std::int32_
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
     thresholdEach<std::int32_t, 4>(src, dst, count, [=](__m128i x) {
-        return select(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l));
+        return pick(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l));
     });
 }
 
@@ -327,7 +339,7 @@ void thresholdRealBelowValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return select(O::lessOrEqual(l, x), x, v); });
+    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return pick(O::lessOrEqual(l, x), x, v); });
 }
 
 // The value when L < x, else x: a NaN stays.
@@ -336,7 +348,7 @@ void thresholdRealAboveValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return select(O::lessThan(l, x), v, x); });
+    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return pick(O::lessThan(l, x), v, x); });
 }
 
 // Below is not (lower <= x), so a NaN counts as below; above is upper < x.
