@@ -123,7 +123,7 @@ std::int32_t rescaledElement16(std::int32_t packed, const IntegerRescale& r)
 
 // Four elements: the selected ones rescaled, the others as they were. Returns false when nothing
 // was selected, leaving `out` untouched.
-bool rescaleBlock16(__m128i x, const IntegerRescale& r, __m128i& out)
+[[gnu::always_inline]] inline bool rescaleBlock16(__m128i x, const IntegerRescale& r, __m128i& out)
 {
     const __m128i selected = r.above ? selection16<true>(x, r.biasedSquaredLevel) : selection16<false>(x, r.biasedSquaredLevel);
     const int lanes = _mm_movemask_ps(_mm_castsi128_ps(selected));
@@ -141,7 +141,7 @@ bool rescaleBlock16(__m128i x, const IntegerRescale& r, __m128i& out)
 // Blocks of four after the head; the four loops differ in how they load and store, and the one on a
 // single aligned array writes back only the blocks it changed.
 template <bool alignedDst, bool alignedSrc, bool sameArray>
-std::int32_t rescaleBlocks16(const std::int16_t* src, std::int16_t* dst, std::int32_t i, std::int32_t count, const IntegerRescale& r)
+std::int32_t rescaleBlocks16(const std::int16_t* src, std::int16_t* dst, std::int32_t i, std::int32_t count, IntegerRescale r)
 {
     for (; count - i >= 4; i += 4)
     {
@@ -196,9 +196,14 @@ __m128d squares64(__m128d e0, __m128d e1)
     return _mm_hadd_pd(_mm_mul_pd(e0, e0), _mm_mul_pd(e1, e1));
 }
 
+// Masks are whole lanes of compare results, so the SSE4.1 blend gives the same bits in one step.
 __m128d blend64(__m128d mask, __m128d ifSet, __m128d ifClear)
 {
+#ifdef __SSE4_1__
+    return _mm_blendv_pd(ifClear, ifSet, mask);
+#else
     return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
+#endif
 }
 
 // Lane e of a two-lane mask in both lanes.
@@ -220,7 +225,7 @@ struct ComplexValue64
 };
 
 template <bool above, bool alignedDst, bool alignedSrc>
-void thresholdValue64Blocks(const double* src, double* dst, std::int32_t count, const ComplexValue64& v)
+void thresholdValue64Blocks(const double* src, double* dst, std::int32_t count, ComplexValue64 v)
 {
     std::int32_t i = 0;
     for (; count - i >= 2; i += 2)
@@ -252,7 +257,7 @@ void thresholdValue64Blocks(const double* src, double* dst, std::int32_t count, 
 
 // In place only the replaced elements are written: blocks of four, then two, then one.
 template <bool above>
-void thresholdValue64InPlace(double* array, std::int32_t count, const ComplexValue64& v)
+void thresholdValue64InPlace(double* array, std::int32_t count, ComplexValue64 v)
 {
     const auto replace = [&](std::int32_t i, std::int32_t elements) {
         int lanes = 0;
@@ -296,29 +301,38 @@ struct ComplexRescale64
 {
     __m128d level;        // L in both lanes
     __m128d squaredLevel; // L L in both lanes
-    bool above;
 };
 
 // Two elements by rule: above L^2 < m, below not (L^2 <= m) (a NaN m is selected and comes out NaN);
 // a selected zero takes L as its real part and keeps its imaginary part; the others (re f, im f)
 // with f = sqrt(L^2 / m). Returns false when nothing was selected, leaving the elements as they were.
-bool rescalePair64(__m128d& e0, __m128d& e1, const ComplexRescale64& r)
+// Above never selects a zero (L^2 < 0 is false) and below meets one rarely, so the zero blends run
+// only for a pair that holds one.
+template <bool above>
+[[gnu::always_inline]] inline bool rescalePair64(__m128d& e0, __m128d& e1, ComplexRescale64 r)
 {
     const __m128d m = squares64(e0, e1);
-    const __m128d selected = r.above ? _mm_cmplt_pd(r.squaredLevel, m) : _mm_cmpnle_pd(r.squaredLevel, m);
+    const __m128d selected = above ? _mm_cmplt_pd(r.squaredLevel, m) : _mm_cmpnle_pd(r.squaredLevel, m);
     if (_mm_movemask_pd(selected) == 0)
         return false;
-    const __m128d zero = _mm_cmpeq_pd(m, _mm_setzero_pd());
     const __m128d f = _mm_sqrt_pd(_mm_div_pd(r.squaredLevel, m));
-    const __m128d out0 = blend64(lane64(zero, 0), _mm_move_sd(e0, r.level), _mm_mul_pd(e0, lane64(f, 0)));
-    const __m128d out1 = blend64(lane64(zero, 1), _mm_move_sd(e1, r.level), _mm_mul_pd(e1, lane64(f, 1)));
+    __m128d out0 = _mm_mul_pd(e0, lane64(f, 0)), out1 = _mm_mul_pd(e1, lane64(f, 1));
+    if (!above)
+    {
+        const __m128d zero = _mm_and_pd(selected, _mm_cmpeq_pd(m, _mm_setzero_pd()));
+        if (_mm_movemask_pd(zero) != 0)
+        {
+            out0 = blend64(lane64(zero, 0), _mm_move_sd(e0, r.level), out0);
+            out1 = blend64(lane64(zero, 1), _mm_move_sd(e1, r.level), out1);
+        }
+    }
     e0 = blend64(lane64(selected, 0), out0, e0);
     e1 = blend64(lane64(selected, 1), out1, e1);
     return true;
 }
 
-template <bool aligned, bool sameArray>
-std::int32_t rescaleBlocks64(const double* src, double* dst, std::int32_t count, const ComplexRescale64& r)
+template <bool above, bool aligned, bool sameArray>
+std::int32_t rescaleBlocks64(const double* src, double* dst, std::int32_t count, ComplexRescale64 r)
 {
     std::int32_t i = 0;
     for (; count - i >= 2; i += 2)
@@ -326,7 +340,7 @@ std::int32_t rescaleBlocks64(const double* src, double* dst, std::int32_t count,
         const double* from = src + 2 * i;
         __m128d e0 = aligned ? _mm_load_pd(from) : _mm_loadu_pd(from);
         __m128d e1 = aligned ? _mm_load_pd(from + 2) : _mm_loadu_pd(from + 2);
-        if (!rescalePair64(e0, e1, r) && sameArray)
+        if (!rescalePair64<above>(e0, e1, r) && sameArray)
             continue;
         if (aligned)
         {
@@ -342,20 +356,29 @@ std::int32_t rescaleBlocks64(const double* src, double* dst, std::int32_t count,
     return i;
 }
 
-void thresholdRescale64(const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag)
+template <bool above>
+void thresholdRescale64(ComplexRescale64 r, const double* src, double* dst, std::int32_t count)
 {
-    const ComplexRescale64 r{_mm_set1_pd(*level), _mm_set1_pd(*level * *level), flag != 0};
     std::int32_t i = 0;
     if (alignedTo<16>(src) && alignedTo<16>(dst))
-        i = src == dst ? rescaleBlocks64<true, true>(src, dst, count, r) : rescaleBlocks64<true, false>(src, dst, count, r);
+        i = src == dst ? rescaleBlocks64<above, true, true>(src, dst, count, r) : rescaleBlocks64<above, true, false>(src, dst, count, r);
     else
-        i = rescaleBlocks64<false, false>(src, dst, count, r);
+        i = rescaleBlocks64<above, false, false>(src, dst, count, r);
     if (i < count)
     {
         __m128d e = _mm_loadu_pd(src + 2 * i), unused = e;
-        if (rescalePair64(e, unused, r) || src != dst)
+        if (rescalePair64<above>(e, unused, r) || src != dst)
             _mm_storeu_pd(dst + 2 * i, e);
     }
+}
+
+void thresholdRescale64(const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag)
+{
+    const ComplexRescale64 r{_mm_set1_pd(*level), _mm_set1_pd(*level * *level)};
+    if (flag != 0)
+        thresholdRescale64<true>(r, src, dst, count);
+    else
+        thresholdRescale64<false>(r, src, dst, count);
 }
 
 // ---- CF32: four elements as two vectors (e0 e1, e2 e3) ----

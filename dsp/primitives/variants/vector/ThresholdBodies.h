@@ -18,6 +18,18 @@ auto registerOf(__m128i v)
         return v;
 }
 
+// select, in one SSE4.1 blend where the build has it: the masks are whole lanes of compare
+// results, so the bits are the same, and the block reads each source vector once.
+#ifdef __SSE4_1__
+inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear) { return _mm_blendv_epi8(ifClear, ifSet, mask); }
+inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear) { return _mm_blendv_ps(ifClear, ifSet, mask); }
+inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear) { return _mm_blendv_pd(ifClear, ifSet, mask); }
+#else
+inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear) { return select(mask, ifSet, ifClear); }
+inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear) { return select(mask, ifSet, ifClear); }
+inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear) { return select(mask, ifSet, ifClear); }
+#endif
+
 __m128i toBits(__m128 v) { return _mm_castps_si128(v); }
 __m128i toBits(__m128d v) { return _mm_castpd_si128(v); }
 __m128i toBits(__m128i v) { return v; }
@@ -51,6 +63,21 @@ std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule
     constexpr std::int32_t vectors = block / lanes;
     static_assert(vectors == 1 || vectors == 2);
     std::int32_t i = 0;
+    // One-vector blocks two to a trip where every block is stored: the loop's own count, compare and
+    // jump were about half of each block's instructions, and with the entry they left the 16-bit
+    // flag kernel at 0.98 of the scalar loop's count. The blocks, their order and stores stay.
+    if constexpr (vectors == 1 && writeBack == WriteBack::always)
+        for (; count - i >= 2 * block; i += 2 * block)
+            for (std::int32_t b = 0; b < 2 * block; b += block)
+            {
+                const auto* p = reinterpret_cast<const __m128i*>(src + i + b);
+                const __m128i out = toBits(rule(registerOf<T>(srcAligned ? _mm_load_si128(p) : loadBytes(p))));
+                auto* q = reinterpret_cast<__m128i*>(dst + i + b);
+                if constexpr (dstAligned)
+                    _mm_store_si128(q, out);
+                else
+                    _mm_storeu_si128(q, out);
+            }
     for (; count - i >= block; i += block)
     {
         __m128i in[vectors], out[vectors];
@@ -139,21 +166,21 @@ void threshold16ByFlag(std::int32_t level, const std::int16_t* src, std::int16_t
 {
     const __m128i l = level16(level);
     if (flag != 0)
-        thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return _mm_min_epi16(x, l); });
+        thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return _mm_min_epi16(x, l); });
     else
-        thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return _mm_max_epi16(x, l); });
+        thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return _mm_max_epi16(x, l); });
 }
 
 void threshold16BelowValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return select(_mm_cmplt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return pick(_mm_cmplt_epi16(x, l), v, x); });
 }
 
 void threshold16AboveValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return select(_mm_cmpgt_epi16(x, l), v, x); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return pick(_mm_cmpgt_epi16(x, l), v, x); });
 }
 
 // The OR of the three parts: with the lower level above the upper one an element can be below and
@@ -168,22 +195,22 @@ void threshold16TwoSided(const std::int16_t* src, std::int16_t* dst, std::int32_
                          std::int32_t upperLevel, std::int32_t upperValue)
 {
     const __m128i lo = level16(lowerLevel), lv = level16(lowerValue), hi = level16(upperLevel), hv = level16(upperValue);
-    thresholdEach<std::int16_t, 8>(src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
+    thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 16 bits: the most negative level stays itself.
 void threshold16BelowAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) {
-        return select(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l));
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) {
+        return pick(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l));
     });
 }
 
 void threshold16AboveAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [&](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
+    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
 }
 
 // ---- 32-bit ----
@@ -193,7 +220,7 @@ __m128i min32(__m128i a, __m128i b)
 #ifdef __SSE4_1__
     return _mm_min_epi32(a, b);
 #else
-    return select(_mm_cmpgt_epi32(a, b), b, a);
+    return pick(_mm_cmpgt_epi32(a, b), b, a);
 #endif
 }
 
@@ -202,7 +229,7 @@ __m128i max32(__m128i a, __m128i b)
 #ifdef __SSE4_1__
     return _mm_max_epi32(a, b);
 #else
-    return select(_mm_cmpgt_epi32(b, a), b, a);
+    return pick(_mm_cmpgt_epi32(b, a), b, a);
 #endif
 }
 
@@ -228,22 +255,22 @@ void threshold32TwoSided(const std::int32_t* src, std::int32_t* dst, std::int32_
     const __m128i lo = _mm_set1_epi32(lowerLevel), lv = _mm_set1_epi32(lowerValue);
     const __m128i hi = _mm_set1_epi32(upperLevel), hv = _mm_set1_epi32(upperValue);
     thresholdOutOfOrInPlace<std::int32_t, 8, 4, WriteBack::whenChanged>(
-        src, dst, count, [&](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
+        src, dst, count, [=](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 32 bits, as in 16.
 void threshold32BelowAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
-    thresholdEach<std::int32_t, 4>(src, dst, count, [&](__m128i x) {
-        return select(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l));
+    thresholdEach<std::int32_t, 4>(src, dst, count, [=](__m128i x) {
+        return pick(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l));
     });
 }
 
 void threshold32AboveAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
-    thresholdEach<std::int32_t, 8>(src, dst, count, [&](__m128i x) { return max32(min32(x, l), minusL); });
+    thresholdEach<std::int32_t, 8>(src, dst, count, [=](__m128i x) { return max32(min32(x, l), minusL); });
 }
 
 // ---- floats and doubles: the comparisons in the stated forms decide NaN and signed zeros ----
@@ -301,9 +328,9 @@ void thresholdRealByFlag(const T* level, const T* src, T* dst, std::int32_t coun
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
     if (flag != 0)
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return O::firstIfLess(x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [=](auto x) { return O::firstIfLess(x, l); });
     else
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [&](auto x) { return O::firstIfGreater(x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [=](auto x) { return O::firstIfGreater(x, l); });
 }
 
 // x when L <= x, else the value: a NaN becomes the value.
@@ -312,7 +339,7 @@ void thresholdRealBelowValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach<T, 4>(src, dst, count, [&](auto x) { return select(O::lessOrEqual(l, x), x, v); });
+    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return pick(O::lessOrEqual(l, x), x, v); });
 }
 
 // The value when L < x, else x: a NaN stays.
@@ -321,7 +348,7 @@ void thresholdRealAboveValue(const T* src, T* dst, std::int32_t count, const T* 
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), v = O::broadcast(value);
-    thresholdEach<T, 4>(src, dst, count, [&](auto x) { return select(O::lessThan(l, x), v, x); });
+    thresholdEach<T, 4>(src, dst, count, [=](auto x) { return pick(O::lessThan(l, x), v, x); });
 }
 
 // Below is not (lower <= x), so a NaN counts as below; above is upper < x.
@@ -332,7 +359,7 @@ void thresholdRealTwoSided(const T* src, T* dst, std::int32_t count, const T* lo
     using O = OpsOf<T>;
     const auto lo = O::broadcast(lowerLevel), lv = O::broadcast(lowerValue);
     const auto hi = O::broadcast(upperLevel), hv = O::broadcast(upperValue);
-    thresholdEach<T, blockOf<T>(4, 2)>(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(4, 2)>(src, dst, count, [=](auto x) {
         const auto below = O::notLessOrEqual(lo, x);
         const auto above = O::lessThan(hi, x);
         return O::orBits(O::orBits(O::andBits(below, lv), O::andBits(above, hv)), O::andNotBits(O::orBits(below, above), x));
@@ -345,7 +372,7 @@ void thresholdRealBelowAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
-    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [=](auto x) {
         const auto m = O::andNotBits(O::signBit(), x);
         return O::orBits(O::firstIfGreater(m, l), O::andBits(O::signBit(), x));
     });
@@ -357,7 +384,7 @@ void thresholdRealAboveAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), minusL = O::sub(O::zero(), l);
-    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [&](auto x) {
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [=](auto x) {
         return O::firstIfGreater(O::firstIfLess(x, l), minusL);
     });
 }
