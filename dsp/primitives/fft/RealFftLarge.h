@@ -183,3 +183,14 @@ void largeTransform(const RealFftSpec* record, const float* src, float* dst, int
     bitReversePermutation(src, dst, m, record->bitReverse, work);
     largeLevel<S, 0>(record, dst, m, work, scaled);
 }
+
+// The drivers scale by the record's flag of their own direction.
+void fftLargeForward(const RealFftSpec* record, const float* src, float* dst, int m, float* work)
+{
+    largeTransform<-1>(record, src, dst, m, work, record->scaleForward != 0);
+}
+
+void fftLargeInverse(const RealFftSpec* record, const float* src, float* dst, int m, float* work)
+{
+    largeTransform<1>(record, src, dst, m, work, record->scaleInverse != 0);
+}
