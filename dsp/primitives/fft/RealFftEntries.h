@@ -180,10 +180,7 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     const float im = dst[1];
     dst[0] = re + im;
     dst[1] = re - im;
-    if (record->order < B::twoLevelOrder)
-        fftRealPostForward(dst, m, record->postTwiddles);
-    else
-        postForwardTwoLevel(dst, m, record->postTwiddles);
+    fftRealPostForward(dst, m, record->postTwiddles);
     return fftStatus::ok;
 }
 
@@ -201,10 +198,7 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
     const std::size_t m = static_cast<std::size_t>(n / 2);
     const float dc = src[0];
     const float nyquist = src[1];
-    if (record->order < B::twoLevelOrder)
-        fftRealPreInverse(src, dst, m, record->preTwiddles);
-    else
-        preInverseTwoLevel(src, dst, m, record->preTwiddles);
+    fftRealPreInverse(src, dst, m, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
     if (record->order > B::lastCoreOrder)
