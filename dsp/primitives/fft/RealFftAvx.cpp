@@ -211,7 +211,7 @@ void firstTwoPasses(const float* src, const float* window, float* area, std::siz
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
+constexpr auto fftSmallKernels = smallKernelRows<L, B::complexLimit>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesAvx.h"
 #include "dsp/primitives/fft/RealFftEntries.h"
@@ -221,4 +221,4 @@ constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
 MELVORA_DEFINE_REAL_FFT(_AVX, avxFft, realFftAvx, "AVX")
 MELVORA_DEFINE_REAL_FFT_KERNELS(_AVX, avxFft, realFftKernelsAvx, "AVX")
 
-const std::array<FftSmallKernel, 52> fftSmallKernels_AVX = avxFft::smallKernels;
+const std::array<FftSmallKernel, 52> fftSmallKernels_AVX = avxFft::fftSmallKernels;

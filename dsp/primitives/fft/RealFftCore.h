@@ -160,3 +160,6 @@ void coreTransform(const float* src, const float* window, float* dst, std::size_
 
     twiddledPasses<S>(area, n, radices, count, pass, m, t, dst, PassStore::interleaved, [](std::size_t) {});
 }
+
+constexpr auto fftCoreForward = coreTransform<-1>;
+constexpr auto fftCoreInverse = coreTransform<1>;

@@ -6,6 +6,11 @@
 // The record and its tables in a block of the size query's record size: the record at the block's
 // first 32-byte boundary, the bit-reversal table right behind it, then the core twiddles, the post-
 // and the pre-processing tables, each at a 32-byte boundary.
+void fftZeroRecord(RealFftSpec* record)
+{
+    zeroBytes(record, sizeof(RealFftSpec));
+}
+
 int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBlock, void* initBuffer)
 {
     if (out == nullptr)
@@ -17,7 +22,7 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
     if (recordBlock == nullptr)
         return fftStatus::nullPointer;
     auto* record = fftAlignUp(static_cast<RealFftSpec*>(recordBlock));
-    zeroBytes(record, sizeof(RealFftSpec));
+    fftZeroRecord(record);
     record->order = order;
     record->hint = hint;
     if (!fftValidScaling(mode))
@@ -54,18 +59,18 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
     if (order > 10)
     {
         float* own = fftAlignUp(static_cast<float*>(initBuffer));
-        buildSineTable(order, own);
+        fftBuildSineTable(order, own);
         sine = {own, order};
     }
     const int m = order - 1;
     float* postTwiddles = nullptr;
     if (order > B::lastCoreOrder)
-        postTwiddles = initLarge(record, m, sine);
+        postTwiddles = fftSplitInit(record, m, sine);
     else
     {
         auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
         auto* coreTwiddles = static_cast<float*>(fftBuildBitReverse(m, bitReverse));
-        postTwiddles = buildCoreTwiddles(m, sine, coreTwiddles);
+        postTwiddles = fftBuildCoreTwiddles(m, sine, coreTwiddles);
         record->bitReverse = bitReverse;
         record->coreTwiddles = coreTwiddles;
         record->workBytes = 8 * (n / 2);
@@ -73,8 +78,8 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
     float* preTwiddles = nullptr;
     if (order < B::twoLevelOrder)
     {
-        preTwiddles = buildPostTwiddles(order, sine, postTwiddles);
-        buildPreTwiddles(order, sine, preTwiddles);
+        preTwiddles = fftBuildPostTwiddles(order, sine, postTwiddles);
+        fftBuildPreTwiddles(order, sine, preTwiddles);
     }
     else
     {
@@ -160,14 +165,14 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     {
         if (window != nullptr)
             src = windowInto(src, window, dst, 2 * m);
-        largeTransform<-1>(record, src, dst, record->order - 1, setup.work, record->scaleForward != 0);
+        fftLargeForward(record, src, dst, record->order - 1, setup.work);
     }
     else
     {
         if (record->order == B::permutedBlockOrder)
             permutedBlockTransform<-1>(record, window != nullptr ? windowInto(src, window, dst, 2 * m) : src, dst, m, setup.work);
         else
-            coreTransform<-1>(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+            fftCoreForward(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
         if (record->scaleForward != 0)
             B::mulConst(record->scale, dst, n);
     }
@@ -175,10 +180,7 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     const float im = dst[1];
     dst[0] = re + im;
     dst[1] = re - im;
-    if (record->order < B::twoLevelOrder)
-        postForward(dst, m, record->postTwiddles);
-    else
-        postForwardTwoLevel(dst, m, record->postTwiddles);
+    fftRealPostForward(dst, m, record->postTwiddles);
     return fftStatus::ok;
 }
 
@@ -196,20 +198,17 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
     const std::size_t m = static_cast<std::size_t>(n / 2);
     const float dc = src[0];
     const float nyquist = src[1];
-    if (record->order < B::twoLevelOrder)
-        preInverse(src, dst, m, record->preTwiddles);
-    else
-        preInverseTwoLevel(src, dst, m, record->preTwiddles);
+    fftRealPreInverse(src, dst, m, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
     if (record->order > B::lastCoreOrder)
-        largeTransform<1>(record, dst, dst, record->order - 1, setup.work, record->scaleInverse != 0);
+        fftLargeInverse(record, dst, dst, record->order - 1, setup.work);
     else
     {
         if (record->order == B::permutedBlockOrder)
             permutedBlockTransform<1>(record, dst, dst, m, setup.work);
         else
-            coreTransform<1>(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
+            fftCoreInverse(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
         if (record->scaleInverse != 0)
             B::mulConst(record->scale, dst, n);
     }
@@ -218,7 +217,7 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
 
 int getSizeEntry(int order, int mode, int, int* recordBytes, int* initBytes, int* workBytes)
 {
-    const FftTableBytes large = order > B::lastCoreOrder && order <= B::lastOrder ? largeSizes(order - 1) : FftTableBytes{};
+    const FftTableBytes large = order > B::lastCoreOrder && order <= B::lastOrder ? fftSplitSizes(order - 1) : FftTableBytes{};
     return fftRealSizes({B::firstOrder, B::lastOrder, B::lastCoreOrder, B::complexLimit, B::twoLevelOrder}, large, order, mode,
                         recordBytes, initBytes, workBytes);
 }

@@ -119,12 +119,42 @@ void lastCrossStage(float* area, std::size_t l, const float* twiddles)
     }
 }
 
+// One cross stage of h groups of R l values in the column buffer. The last radix-4 stage (h = 1)
+// derives half of its twiddles.
+template <int S>
+void crossRadix4(float* area, std::size_t l, std::size_t h, const float* twiddles)
+{
+    if (h == 1)
+        lastCrossStage<S>(area, l, twiddles);
+    else
+        radixPass<4, S, PassStore::area>(area, 4 * h * l, l, twiddles, nullptr);
+}
+
+template <int S>
+void crossRadix8(float* area, std::size_t l, std::size_t h, const float* twiddles)
+{
+    radixPass<8, S, PassStore::area, crossRootHalf>(area, 8 * h * l, l, twiddles, nullptr);
+}
+
+constexpr auto fftCrossRadix4Forward = crossRadix4<-1>;
+constexpr auto fftCrossRadix4Inverse = crossRadix4<1>;
+constexpr auto fftCrossRadix8Forward = crossRadix8<-1>;
+constexpr auto fftCrossRadix8Inverse = crossRadix8<1>;
+
+// A row of the outer level too long for one block kernel, transformed as a level of its own.
+void fftLargeLevelForward(const RealFftSpec* record, float* data, int m, float* work);
+void fftLargeLevelInverse(const RealFftSpec* record, float* data, int m, float* work);
+
 // One level of 2^m values in place, its rows in bit-reversed order: the outer level (depth 0)
 // returns interleaved values in natural order, the inner one (depth 1; the split tables never need
-// a third) its row in split groups.
+// a third) its row in split groups. Each leaf is scaled when the record's flag of the direction is
+// set.
 template <int S, int Depth>
-void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool scaled)
+void largeLevel(const RealFftSpec* record, float* data, int m, float* work)
 {
+    const bool scaled = (S < 0 ? record->scaleForward : record->scaleInverse) != 0;
+    constexpr auto crossStage4 = S < 0 ? fftCrossRadix4Forward : fftCrossRadix4Inverse;
+    constexpr auto crossStage8 = S < 0 ? fftCrossRadix8Forward : fftCrossRadix8Inverse;
     const int c = B::rowBits(m);
     const std::size_t rows = std::size_t{1} << c;
     const std::size_t d = std::size_t{1} << (m - c);
@@ -136,7 +166,8 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
         {
             if (m - c > B::leafLimit)
             {
-                largeLevel<S, 1>(record, row, m - c, work, scaled);
+                constexpr auto innerLevel = S < 0 ? fftLargeLevelForward : fftLargeLevelInverse;
+                innerLevel(record, row, m - c, work);
                 continue;
             }
         }
@@ -152,21 +183,15 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
     {
         fftGatherTile(data + 2 * g, work, static_cast<int>(d), static_cast<int>(rows), static_cast<int>(f));
         std::size_t l = f;
+        std::size_t h = rows;
         for (int s = 0; s < count; ++s)
         {
-            if (s == count - 1)
-            {
-                lastCrossStage<S>(work, l, t);
-                t += 2 * l;
-            }
+            h /= static_cast<std::size_t>(radices[s]);
+            if (radices[s] == 4)
+                crossStage4(work, l, h, t);
             else
-            {
-                if (radices[s] == 4)
-                    radixPass<4, S, PassStore::area>(work, rows * f, l, t, nullptr);
-                else
-                    radixPass<8, S, PassStore::area, crossRootHalf>(work, rows * f, l, t, nullptr);
-                t += segmentFloats(radices[s], l);
-            }
+                crossStage8(work, l, h, t);
+            t += s == count - 1 ? 2 * l : segmentFloats(radices[s], l);
             l *= static_cast<std::size_t>(radices[s]);
         }
         // The outer level hands back interleaved values; an inner one leaves split groups for the
@@ -175,11 +200,25 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work, bool
     }
 }
 
+void fftLargeLevelForward(const RealFftSpec* record, float* data, int m, float* work)
+{
+    largeLevel<-1, 1>(record, data, m, work);
+}
+
+void fftLargeLevelInverse(const RealFftSpec* record, float* data, int m, float* work)
+{
+    largeLevel<1, 1>(record, data, m, work);
+}
+
 // The unnormalised DFT of 2^m interleaved values with the exponent's sign S, src to dst (which
-// may be one buffer) in natural order; every value times the record's scale when `scaled`.
+// may be one buffer) in natural order; every value times the record's scale when its flag of the
+// direction is set.
 template <int S>
-void largeTransform(const RealFftSpec* record, const float* src, float* dst, int m, float* work, bool scaled)
+void largeTransform(const RealFftSpec* record, const float* src, float* dst, int m, float* work)
 {
     bitReversePermutation(src, dst, m, record->bitReverse, work);
-    largeLevel<S, 0>(record, dst, m, work, scaled);
+    largeLevel<S, 0>(record, dst, m, work);
 }
+
+constexpr auto fftLargeForward = largeTransform<-1>;
+constexpr auto fftLargeInverse = largeTransform<1>;

@@ -36,18 +36,18 @@ int crossPlan(int c, int* radices)
 // The level of order m with its inner levels: each reserves 8 2^(m-1) bytes of twiddles and needs
 // a column buffer of 8 2^t bytes; the innermost rows take the direct core's twiddles of their order.
 // In 64 bits: at order 29 the sums pass 2^30.
-FftTableBytes levelSizes(int m)
+FftTableBytes fftSplitSizesLevel(int m)
 {
     const int d = m - B::rowBits(m);
-    FftTableBytes s = d <= B::leafLimit ? FftTableBytes{roundUp32(8 * pow2(d) + 8), roundUp32(8 * pow2(d))} : levelSizes(d);
+    FftTableBytes s = d <= B::leafLimit ? FftTableBytes{roundUp32(8 * pow2(d) + 8), roundUp32(8 * pow2(d))} : fftSplitSizesLevel(d);
     s.tables += 8 * pow2(m - 1);
     s.work = std::max(s.work, 8 * pow2(B::tileBits(m)));
     return s;
 }
 
-FftTableBytes largeSizes(int m)
+FftTableBytes fftSplitSizes(int m)
 {
-    FftTableBytes s = levelSizes(m);
+    FftTableBytes s = fftSplitSizesLevel(m);
     if (m >= B::blockedFrom)
     {
         s.tables += 4 * pow2(m - 12) + 4128; // the tile bases and the 1025 entries of the tile table
@@ -98,18 +98,18 @@ void buildLevelTwiddles(int m, const SineTable& sine, float* w)
 
 // The level's rows first (the innermost ones' direct-core twiddles at start, or the inner level),
 // then its own twiddles behind them; returns the end of its reservation.
-float* initLevel(RealFftSpec* record, int m, const SineTable& sine, int depth, float* start, std::int64_t& work)
+float* fftSplitInitLevel(RealFftSpec* record, int m, const SineTable& sine, int depth, float* start, std::int64_t& work)
 {
     const int d = m - B::rowBits(m);
     float* table = nullptr;
     if (d <= B::leafLimit)
     {
         record->coreTwiddles = start;
-        table = buildCoreTwiddles(d, sine, start);
+        table = fftBuildCoreTwiddles(d, sine, start);
         work = std::max(work, roundUp32(8 * pow2(d)));
     }
     else
-        table = initLevel(record, d, sine, depth + 1, start, work);
+        table = fftSplitInitLevel(record, d, sine, depth + 1, start, work);
     record->levelTwiddles[depth] = table;
     buildLevelTwiddles(m, sine, table);
     work = std::max(work, 8 * pow2(B::tileBits(m)));
@@ -118,13 +118,13 @@ float* initLevel(RealFftSpec* record, int m, const SineTable& sine, int depth, f
 
 // The bit-reversal table at the first byte behind the record, then the levels; sets bitReverse,
 // coreTwiddles, levelTwiddles and workBytes and returns the 32-byte boundary behind them all.
-float* initLarge(RealFftSpec* record, int m, const SineTable& sine)
+float* fftSplitInit(RealFftSpec* record, int m, const SineTable& sine)
 {
     auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
-    void* end = m >= B::blockedFrom ? fftBuildBlockedBitReverse(m, bitReverse) : fftBuildBitReverse(m, bitReverse);
+    void* end = m >= B::blockedFrom ? fftBuildBitReverse2Level(m, bitReverse) : fftBuildBitReverse(m, bitReverse);
     record->bitReverse = bitReverse;
     std::int64_t work = 0;
-    float* after = initLevel(record, m, sine, 0, static_cast<float*>(end), work);
+    float* after = fftSplitInitLevel(record, m, sine, 0, static_cast<float*>(end), work);
     if (m >= B::blockedFrom)
         work = std::max(work, blockedPermutationWork);
     record->workBytes = static_cast<std::int32_t>(work);

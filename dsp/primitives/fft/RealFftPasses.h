@@ -1,8 +1,8 @@
 // The passes of the direct complex core, written once for every build. Included inside a build's
 // anonymous namespace after its lanes type, aliased L.
 //
-// Between the passes the data are in groups of L::lanes complex values, each group its real parts
-// then its imaginary parts, so every butterfly works on whole vectors. S is the sign of the
+// Between the passes the data are in SplitComplexLayout: groups of L::lanes complex values, each
+// group its real parts then its imaginary parts, so every butterfly works on whole vectors. S is the sign of the
 // exponent: -1 forward, +1 inverse; the inverse reads the forward twiddles conjugated.
 
 using Reg = L::Reg;

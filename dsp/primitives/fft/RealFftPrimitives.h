@@ -4,8 +4,8 @@
 // SSE3 build with one interface. Call a build only on a processor that offers its instruction set
 // (the SSE3 build uses SSE2 instructions alone, so it also serves SSE2 processors).
 //
-// Forward output and inverse input: the packed spectrum of N floats, [0] X_0, [1] X_{N/2}, then
-// Re/Im of X_k for k = 1 .. N/2-1, X_k = sum_n x_n e^(-2 pi i nk/N). Unscaled, forward then inverse
+// Forward output and inverse input, the PackedSpectrum layout of N floats: [0] X_0, [1] X_{N/2},
+// then Re/Im of X_k for k = 1 .. N/2-1, X_k = sum_n x_n e^(-2 pi i nk/N). Unscaled, forward then inverse
 // returns N times the input. Source and destination may be the same buffer.
 //
 // Use: fftRealGetSize_* for the three block sizes, fftRealInit_* once into the caller's blocks

@@ -128,25 +128,32 @@ int fftRealSizes(const FftBuildOrders& orders, const FftTableBytes& large, int o
     return fftStatus::ok;
 }
 
-void* fftBuildBlockedBitReverse(int m, void* destination)
+void* fftBuildSwapPairs(int bits, void* destination)
+{
+    auto* table = static_cast<std::int32_t*>(destination);
+    const int b = bits - 2;
+    const int count = 1 << b;
+    int at = 0;
+    for (int k = 1; k < count; ++k)
+        if (k < reversed(k, b))
+        {
+            table[at++] = 4 * k;
+            table[at++] = 4 * reversed(k, b);
+        }
+    table[at] = 0;
+    int self = count - 1;
+    for (int k = 1; k < count; ++k)
+        if (k == reversed(k, b))
+            table[self--] = 4 * k;
+    table[count] = 0;
+    return fftAlignUp(table + count + 1);
+}
+
+void* fftBuildBitReverse2Level(int m, void* destination)
 {
     auto* p = static_cast<std::int32_t*>(destination);
     const int tiles = 1 << (m - 12);
     for (int j = 0; j < tiles; ++j)
         p[j] = 64 * reversed(j, m - 12);
-    std::int32_t* tileTable = p + tiles;
-    int at = 0;
-    for (int k = 1; k < 1024; ++k)
-        if (k < reversed(k, 10))
-        {
-            tileTable[at++] = 4 * k;
-            tileTable[at++] = 4 * reversed(k, 10);
-        }
-    tileTable[at] = 0;
-    int self = 1023;
-    for (int k = 1; k < 1024; ++k)
-        if (k == reversed(k, 10))
-            tileTable[self--] = 4 * k;
-    tileTable[1024] = 0;
-    return fftAlignUp(tileTable + 1025);
+    return fftBuildSwapPairs(12, p + tiles);
 }

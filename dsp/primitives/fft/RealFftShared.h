@@ -57,11 +57,15 @@ inline constexpr int fftFineEntries = 1024;
 int fftRealSizes(const FftBuildOrders& orders, const FftTableBytes& large, int order, int mode, int* recordBytes,
                  int* initBytes, int* workBytes);
 
+// The tile table of a tile of 2^bits values, b = bits - 2, in 2^b + 1 entries: the pairs
+// (4k, 4 rev(b, k)) for k = 1 .. 2^b - 1 with k < rev(b, k) in increasing k, a 0, the
+// self-reversed k >= 1 as 4k in decreasing k up to position 2^b - 1, and a 0. Returns the first
+// 32-byte boundary behind it.
+void* fftBuildSwapPairs(int bits, void* destination);
+
 // The blocked permutation's table for complex order m >= 19: P[j] = 64 rev(m - 12, j) for j = 0 ..
-// 2^(m-12) - 1, then the 1025 entries of the tile table: the pairs (4k, 4 rev(10, k)) for k = 1 ..
-// 1023 with k < rev(10, k) in increasing k, a 0, the self-reversed k >= 1 as 4k in decreasing k up
-// to position 1023, and a 0. Returns the first 32-byte boundary behind it.
-void* fftBuildBlockedBitReverse(int m, void* destination);
+// 2^(m-12) - 1, then the tile table of 12-bit tiles.
+void* fftBuildBitReverse2Level(int m, void* destination);
 
 bool fftValidScaling(int mode);
 

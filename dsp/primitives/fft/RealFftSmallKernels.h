@@ -753,6 +753,65 @@ void smallRealInverse(const float* src, float* dst, float scale)
         inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), dst, 1);
 }
 
+// The kernels under the names of their rows; one body serves each set of sizes, scalings and
+// directions, and the 1- and 2-point kernels serve both directions.
+constexpr FftSmallKernel fftSmallReal1 = smallRealForward1<false>;
+constexpr FftSmallKernel fftSmallRealScaled1 = smallRealForward1<true>;
+constexpr FftSmallKernel fftSmallReal2 = smallReal2<false>;
+constexpr FftSmallKernel fftSmallRealScaled2 = smallReal2<true>;
+constexpr FftSmallKernel fftSmallRealForward4 = smallRealForward4<false>;
+constexpr FftSmallKernel fftSmallRealForwardScaled4 = smallRealForward4<true>;
+constexpr FftSmallKernel fftSmallRealForward8 = smallRealForward8<false>;
+constexpr FftSmallKernel fftSmallRealForwardScaled8 = smallRealForward8<true>;
+constexpr FftSmallKernel fftSmallRealForward16 = smallRealForward16<false>;
+constexpr FftSmallKernel fftSmallRealForwardScaled16 = smallRealForward16<true>;
+constexpr FftSmallKernel fftSmallRealForward32 = smallRealForward32<false>;
+constexpr FftSmallKernel fftSmallRealForwardScaled32 = smallRealForward32<true>;
+constexpr FftSmallKernel fftSmallRealInverse4 = smallRealInverse<4, false>;
+constexpr FftSmallKernel fftSmallRealInverseScaled4 = smallRealInverse<4, true>;
+constexpr FftSmallKernel fftSmallRealInverse8 = smallRealInverse<8, false>;
+constexpr FftSmallKernel fftSmallRealInverseScaled8 = smallRealInverse<8, true>;
+constexpr FftSmallKernel fftSmallRealInverse16 = smallRealInverse<16, false>;
+constexpr FftSmallKernel fftSmallRealInverseScaled16 = smallRealInverse<16, true>;
+constexpr FftSmallKernel fftSmallRealInverse32 = smallRealInverse<32, false>;
+constexpr FftSmallKernel fftSmallRealInverseScaled32 = smallRealInverse<32, true>;
+constexpr FftSmallKernel fftSmallComplex1 = smallComplex1<false>;
+constexpr FftSmallKernel fftSmallComplexScaled1 = smallComplex1<true>;
+constexpr FftSmallKernel fftSmallComplex2 = smallComplex2<false>;
+constexpr FftSmallKernel fftSmallComplexScaled2 = smallComplex2<true>;
+constexpr FftSmallKernel fftSmallComplexForward4 = smallComplex4<-1, false>;
+constexpr FftSmallKernel fftSmallComplexForwardScaled4 = smallComplex4<-1, true>;
+constexpr FftSmallKernel fftSmallComplexInverse4 = smallComplex4<1, false>;
+constexpr FftSmallKernel fftSmallComplexInverseScaled4 = smallComplex4<1, true>;
+constexpr FftSmallKernel fftSmallComplexForward8 = smallComplex8<-1, false>;
+constexpr FftSmallKernel fftSmallComplexForwardScaled8 = smallComplex8<-1, true>;
+constexpr FftSmallKernel fftSmallComplexInverse8 = smallComplex8<1, false>;
+constexpr FftSmallKernel fftSmallComplexInverseScaled8 = smallComplex8<1, true>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexForward16 = wideComplexKernel<Wide, 16, -1, ScaleAt::nowhere>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexForwardScaled16 = wideComplexKernel<Wide, 16, -1, wideScaleAt<Wide>(16)>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexInverse16 = wideComplexKernel<Wide, 16, 1, ScaleAt::nowhere>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexInverseScaled16 = wideComplexKernel<Wide, 16, 1, wideScaleAt<Wide>(16)>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexForward32 = wideComplexKernel<Wide, 32, -1, ScaleAt::nowhere>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexForwardScaled32 = wideComplexKernel<Wide, 32, -1, wideScaleAt<Wide>(32)>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexInverse32 = wideComplexKernel<Wide, 32, 1, ScaleAt::nowhere>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexInverseScaled32 = wideComplexKernel<Wide, 32, 1, wideScaleAt<Wide>(32)>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexForward64 = wideComplexKernel<Wide, 64, -1, ScaleAt::nowhere>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexForwardScaled64 = wideComplexKernel<Wide, 64, -1, wideScaleAt<Wide>(64)>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexInverse64 = wideComplexKernel<Wide, 64, 1, ScaleAt::nowhere>;
+template <class Wide>
+constexpr FftSmallKernel fftSmallComplexInverseScaled64 = wideComplexKernel<Wide, 64, 1, wideScaleAt<Wide>(64)>;
+
 // The rows of a build's small-kernel table, forward half then inverse half, each half: real
 // kernels of 2^k points (k = 0 .. 5), the same scaled, complex kernels of 2^c values (c = 0 ..
 // ComplexOrders - 1), the same scaled; the kernels of 16 values and more use Wide's registers.
@@ -766,42 +825,42 @@ constexpr std::array<FftSmallKernel, 2 * (12 + 2 * ComplexOrders)> smallKernelRo
         const bool scaled = s == 1;
         const int real = 6 * s;
         const int complex = 12 + ComplexOrders * s;
-        rows[real + 0] = scaled ? smallRealForward1<true> : smallRealForward1<false>;
+        rows[real + 0] = scaled ? fftSmallRealScaled1 : fftSmallReal1;
         rows[half + real + 0] = rows[real + 0];
-        rows[real + 1] = scaled ? smallReal2<true> : smallReal2<false>;
+        rows[real + 1] = scaled ? fftSmallRealScaled2 : fftSmallReal2;
         rows[half + real + 1] = rows[real + 1];
-        rows[real + 2] = scaled ? smallRealForward4<true> : smallRealForward4<false>;
-        rows[real + 3] = scaled ? smallRealForward8<true> : smallRealForward8<false>;
-        rows[real + 4] = scaled ? smallRealForward16<true> : smallRealForward16<false>;
-        rows[real + 5] = scaled ? smallRealForward32<true> : smallRealForward32<false>;
-        rows[half + real + 2] = scaled ? smallRealInverse<4, true> : smallRealInverse<4, false>;
-        rows[half + real + 3] = scaled ? smallRealInverse<8, true> : smallRealInverse<8, false>;
-        rows[half + real + 4] = scaled ? smallRealInverse<16, true> : smallRealInverse<16, false>;
-        rows[half + real + 5] = scaled ? smallRealInverse<32, true> : smallRealInverse<32, false>;
+        rows[real + 2] = scaled ? fftSmallRealForwardScaled4 : fftSmallRealForward4;
+        rows[real + 3] = scaled ? fftSmallRealForwardScaled8 : fftSmallRealForward8;
+        rows[real + 4] = scaled ? fftSmallRealForwardScaled16 : fftSmallRealForward16;
+        rows[real + 5] = scaled ? fftSmallRealForwardScaled32 : fftSmallRealForward32;
+        rows[half + real + 2] = scaled ? fftSmallRealInverseScaled4 : fftSmallRealInverse4;
+        rows[half + real + 3] = scaled ? fftSmallRealInverseScaled8 : fftSmallRealInverse8;
+        rows[half + real + 4] = scaled ? fftSmallRealInverseScaled16 : fftSmallRealInverse16;
+        rows[half + real + 5] = scaled ? fftSmallRealInverseScaled32 : fftSmallRealInverse32;
         // One and two values are their own inverses.
-        rows[complex + 0] = rows[half + complex + 0] = scaled ? smallComplex1<true> : smallComplex1<false>;
-        rows[complex + 1] = rows[half + complex + 1] = scaled ? smallComplex2<true> : smallComplex2<false>;
-        rows[complex + 2] = scaled ? smallComplex4<-1, true> : smallComplex4<-1, false>;
-        rows[half + complex + 2] = scaled ? smallComplex4<1, true> : smallComplex4<1, false>;
-        rows[complex + 3] = scaled ? smallComplex8<-1, true> : smallComplex8<-1, false>;
-        rows[half + complex + 3] = scaled ? smallComplex8<1, true> : smallComplex8<1, false>;
+        rows[complex + 0] = rows[half + complex + 0] = scaled ? fftSmallComplexScaled1 : fftSmallComplex1;
+        rows[complex + 1] = rows[half + complex + 1] = scaled ? fftSmallComplexScaled2 : fftSmallComplex2;
+        rows[complex + 2] = scaled ? fftSmallComplexForwardScaled4 : fftSmallComplexForward4;
+        rows[half + complex + 2] = scaled ? fftSmallComplexInverseScaled4 : fftSmallComplexInverse4;
+        rows[complex + 3] = scaled ? fftSmallComplexForwardScaled8 : fftSmallComplexForward8;
+        rows[half + complex + 3] = scaled ? fftSmallComplexInverseScaled8 : fftSmallComplexInverse8;
     }
     constexpr int plain = 12;
     constexpr int scaledRows = 12 + ComplexOrders;
-    rows[plain + 4] = wideComplexKernel<Wide, 16, -1, ScaleAt::nowhere>;
-    rows[half + plain + 4] = wideComplexKernel<Wide, 16, 1, ScaleAt::nowhere>;
-    rows[scaledRows + 4] = wideComplexKernel<Wide, 16, -1, wideScaleAt<Wide>(16)>;
-    rows[half + scaledRows + 4] = wideComplexKernel<Wide, 16, 1, wideScaleAt<Wide>(16)>;
-    rows[plain + 5] = wideComplexKernel<Wide, 32, -1, ScaleAt::nowhere>;
-    rows[half + plain + 5] = wideComplexKernel<Wide, 32, 1, ScaleAt::nowhere>;
-    rows[scaledRows + 5] = wideComplexKernel<Wide, 32, -1, wideScaleAt<Wide>(32)>;
-    rows[half + scaledRows + 5] = wideComplexKernel<Wide, 32, 1, wideScaleAt<Wide>(32)>;
+    rows[plain + 4] = fftSmallComplexForward16<Wide>;
+    rows[half + plain + 4] = fftSmallComplexInverse16<Wide>;
+    rows[scaledRows + 4] = fftSmallComplexForwardScaled16<Wide>;
+    rows[half + scaledRows + 4] = fftSmallComplexInverseScaled16<Wide>;
+    rows[plain + 5] = fftSmallComplexForward32<Wide>;
+    rows[half + plain + 5] = fftSmallComplexInverse32<Wide>;
+    rows[scaledRows + 5] = fftSmallComplexForwardScaled32<Wide>;
+    rows[half + scaledRows + 5] = fftSmallComplexInverseScaled32<Wide>;
     if constexpr (ComplexOrders > 6)
     {
-        rows[plain + 6] = wideComplexKernel<Wide, 64, -1, ScaleAt::nowhere>;
-        rows[half + plain + 6] = wideComplexKernel<Wide, 64, 1, ScaleAt::nowhere>;
-        rows[scaledRows + 6] = wideComplexKernel<Wide, 64, -1, wideScaleAt<Wide>(64)>;
-        rows[half + scaledRows + 6] = wideComplexKernel<Wide, 64, 1, wideScaleAt<Wide>(64)>;
+        rows[plain + 6] = fftSmallComplexForward64<Wide>;
+        rows[half + plain + 6] = fftSmallComplexInverse64<Wide>;
+        rows[scaledRows + 6] = fftSmallComplexForwardScaled64<Wide>;
+        rows[half + scaledRows + 6] = fftSmallComplexInverseScaled64<Wide>;
     }
     return rows;
 }

@@ -1,13 +1,13 @@
 // The entry points' paths for the orders below the direct core, written once for every build.
 // Included after RealFftSpectrum.h; besides the traits B (B::complexLimit, the largest order that
-// runs a complex kernel) it uses the build's table smallKernels of RealFftSmallKernels.h's rows.
+// runs a complex kernel) it uses the build's table fftSmallKernels of RealFftSmallKernels.h's rows.
 //
 // Orders 0 to 4 run one real kernel; the orders up to B::complexLimit view the N samples as N/2
 // complex values, run the complex kernel of N/2 points and the real spectrum processing around it.
 
 constexpr int complexOrders = B::complexLimit; // complex kernels of 2^0 .. 2^(complexLimit - 1) points
 constexpr int lastRealKernelOrder = 4;
-constexpr std::size_t smallHalf = smallKernels.size() / 2;
+constexpr std::size_t smallHalf = fftSmallKernels.size() / 2;
 static_assert(smallHalf == 12 + 2 * complexOrders, "a half: 6 real rows, 6 scaled, the complex rows, as many scaled");
 
 bool isSmallOrder(int order)
@@ -24,8 +24,8 @@ void initSmallOrder(RealFftSpec* record)
         return;
     const SineTable sine{fftSineTable1024(), 10};
     auto* postTwiddles = fftAlignUp(reinterpret_cast<float*>(record + 1));
-    float* preTwiddles = buildPostTwiddles(record->order, sine, postTwiddles);
-    buildPreTwiddles(record->order, sine, preTwiddles);
+    float* preTwiddles = fftBuildPostTwiddles(record->order, sine, postTwiddles);
+    fftBuildPreTwiddles(record->order, sine, preTwiddles);
     record->postTwiddles = postTwiddles;
     record->preTwiddles = preTwiddles;
 }
@@ -49,15 +49,15 @@ void smallForward(const float* src, const float* window, float* dst, const RealF
     const bool scaled = record->scaleForward != 0;
     if (order <= lastRealKernelOrder)
     {
-        smallKernels[static_cast<std::size_t>(order + (scaled ? 6 : 0))](src, dst, record->scale);
+        fftSmallKernels[static_cast<std::size_t>(order + (scaled ? 6 : 0))](src, dst, record->scale);
         return;
     }
-    smallKernels[complexRow(order, scaled)](src, dst, record->scale);
+    fftSmallKernels[complexRow(order, scaled)](src, dst, record->scale);
     const float re = dst[0];
     const float im = dst[1];
     dst[0] = re + im;
     dst[1] = re - im;
-    postForward(dst, n / 2, record->postTwiddles);
+    fftRealPostForward(dst, n / 2, record->postTwiddles);
 }
 
 void smallInverse(const float* src, float* dst, const RealFftSpec* record)
@@ -66,13 +66,13 @@ void smallInverse(const float* src, float* dst, const RealFftSpec* record)
     const bool scaled = record->scaleInverse != 0;
     if (order <= lastRealKernelOrder)
     {
-        smallKernels[smallHalf + static_cast<std::size_t>(order + (scaled ? 6 : 0))](src, dst, record->scale);
+        fftSmallKernels[smallHalf + static_cast<std::size_t>(order + (scaled ? 6 : 0))](src, dst, record->scale);
         return;
     }
     const float dc = src[0];
     const float nyquist = src[1];
-    preInverse(src, dst, (std::size_t{1} << order) / 2, record->preTwiddles);
+    fftRealPreInverse(src, dst, (std::size_t{1} << order) / 2, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
-    smallKernels[smallHalf + complexRow(order, scaled)](dst, dst, record->scale);
+    fftSmallKernels[smallHalf + complexRow(order, scaled)](dst, dst, record->scale);
 }

@@ -58,7 +58,7 @@ void loadEntries(const float* table, Reg& first, Reg& second)
 // Z (the complex transform of the samples read as M pairs) to the packed spectrum, bins 1 .. M-1:
 // with A = Z[k], Z = Z[M-k], D = (A.re - Z.re, A.im + Z.im) and P = D (t1 - i t0),
 // X[k] = (Z.re + P.re, P.im - Z.im) and X[M-k] = (A.re - P.re, P.im - A.im).
-void postForward(float* buffer, std::size_t m, const float* table)
+void postForwardSingleLevel(float* buffer, std::size_t m, const float* table)
 {
     for (std::size_t k = 1; k <= m / 2; k += V, table += 2 * V)
     {
@@ -94,7 +94,7 @@ void preInverseStep(const float* src, float* dst, std::size_t m, std::size_t k, 
               L::sub(qIm, sIm));
 }
 
-void preInverse(const float* src, float* dst, std::size_t m, const float* table)
+void preInverseSingleLevel(const float* src, float* dst, std::size_t m, const float* table)
 {
     for (std::size_t k = 1; k <= m / 2; k += V, table += 2 * V)
     {
@@ -126,7 +126,7 @@ void forEachTwoLevelStep(std::size_t m, const float* table, Step step)
     }
 }
 
-// As postForward with W = e^(-i theta) from the two-level table: with a = A/2 and y = Z/2,
+// As postForwardSingleLevel with W = e^(-i theta) from the two-level table: with a = A/2 and y = Z/2,
 // S = (a.re + y.re, a.im - y.im), D = (a.re - y.re, a.im + y.im), P = -i W D,
 // X[k] = S + P and X[M-k] = (S.re - P.re, P.im - S.im).
 void postForwardTwoLevel(float* buffer, std::size_t m, const float* table)
@@ -150,8 +150,27 @@ void postForwardTwoLevel(float* buffer, std::size_t m, const float* table)
     });
 }
 
-// As preInverse with (w0, w1) = W from the two-level table.
+// As preInverseSingleLevel with (w0, w1) = W from the two-level table.
 void preInverseTwoLevel(const float* src, float* dst, std::size_t m, const float* table)
 {
     forEachTwoLevelStep(m, table, [&](std::size_t k, Reg w0, Reg w1) { preInverseStep(src, dst, m, k, w0, w1); });
+}
+
+// The build's threshold order decides the tables' form, so m alone picks the pass.
+constexpr std::size_t twoLevelFromM = std::size_t{1} << (B::twoLevelOrder - 1);
+
+void fftRealPostForward(float* buffer, std::size_t m, const float* table)
+{
+    if (m < twoLevelFromM)
+        postForwardSingleLevel(buffer, m, table);
+    else
+        postForwardTwoLevel(buffer, m, table);
+}
+
+void fftRealPreInverse(const float* src, float* dst, std::size_t m, const float* table)
+{
+    if (m < twoLevelFromM)
+        preInverseSingleLevel(src, dst, m, table);
+    else
+        preInverseTwoLevel(src, dst, m, table);
 }

@@ -76,7 +76,7 @@ struct B
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
+constexpr auto fftSmallKernels = smallKernelRows<L, B::complexLimit>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesSse.h"
 #include "dsp/primitives/fft/RealFftCopyBytesSse.h"
@@ -92,4 +92,4 @@ MELVORA_DEFINE_REAL_FFT(_SSE3, sse3Fft, realFftSse3, "SSE3")
 MELVORA_DEFINE_REAL_FFT_KERNELS(_SSE3, sse3Fft, realFftKernelsSse3, "SSE3")
 MELVORA_DEFINE_REAL_FFT_SSE_KERNELS(_SSE3, sse3Fft, realFftSseKernelsSse3, "SSE3")
 
-const std::array<FftSmallKernel, 48> fftSmallKernels_SSE3 = sse3Fft::smallKernels;
+const std::array<FftSmallKernel, 48> fftSmallKernels_SSE3 = sse3Fft::fftSmallKernels;

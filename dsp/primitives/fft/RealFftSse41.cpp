@@ -72,7 +72,7 @@ struct B
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto smallKernels = smallKernelRows<L, B::complexLimit>();
+constexpr auto fftSmallKernels = smallKernelRows<L, B::complexLimit>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include "dsp/primitives/vector/ZeroBytesSse.h"
 #include "dsp/primitives/fft/RealFftCopyBytesSse.h"
@@ -88,4 +88,4 @@ MELVORA_DEFINE_REAL_FFT(_SSE41, sse41Fft, realFftSse41, "SSE4.1")
 MELVORA_DEFINE_REAL_FFT_KERNELS(_SSE41, sse41Fft, realFftKernelsSse41, "SSE4.1")
 MELVORA_DEFINE_REAL_FFT_SSE_KERNELS(_SSE41, sse41Fft, realFftSseKernelsSse41, "SSE4.1")
 
-const std::array<FftSmallKernel, 48> fftSmallKernels_SSE41 = sse41Fft::smallKernels;
+const std::array<FftSmallKernel, 48> fftSmallKernels_SSE41 = sse41Fft::fftSmallKernels;

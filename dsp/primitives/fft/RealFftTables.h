@@ -35,7 +35,7 @@ struct SineTable
 };
 
 // The quarter-wave table of order n >= 11 into destination; returns the 32-byte boundary behind it.
-float* buildSineTable(int n, float* destination)
+float* fftBuildSineTable(int n, float* destination)
 {
     const double x = 6.283185307179586 / static_cast<double>(std::size_t{1} << n);
     const std::size_t quarter = std::size_t{1} << (n - 2);
@@ -52,7 +52,7 @@ float* buildSineTable(int n, float* destination)
 // One segment per twiddled pass in the order the passes run; within a segment, runs of V columns
 // (4 for the pass from blocks of 4), each run for q = 1 .. R-1 its V cosines then V negated sines.
 // Reserves 8n bytes for n = 2^m complex values whatever the plan fills; n <= 8 builds nothing.
-float* buildCoreTwiddles(int m, const SineTable& sine, float* destination)
+float* fftBuildCoreTwiddles(int m, const SineTable& sine, float* destination)
 {
     const std::size_t n = std::size_t{1} << m;
     if (n <= 8)
@@ -106,7 +106,7 @@ float* buildSpectrumTable(std::size_t positions, float* destination, Entry entry
 }
 
 // (cos/2, 1/2 - sin/2) of 2 pi k/N, the second formed in double and rounded once.
-float* buildPostTwiddles(int n, const SineTable& sine, float* destination)
+float* fftBuildPostTwiddles(int n, const SineTable& sine, float* destination)
 {
     const std::size_t stride = sine.stride(n);
     return buildSpectrumTable(std::size_t{1} << (n - 2), destination, [&](std::size_t k, float& first, float& second) {
@@ -116,7 +116,7 @@ float* buildPostTwiddles(int n, const SineTable& sine, float* destination)
 }
 
 // (cos, -sin) of 2 pi k/N.
-float* buildPreTwiddles(int n, const SineTable& sine, float* destination)
+float* fftBuildPreTwiddles(int n, const SineTable& sine, float* destination)
 {
     const std::size_t stride = sine.stride(n);
     return buildSpectrumTable(std::size_t{1} << (n - 2), destination, [&](std::size_t k, float& first, float& second) {

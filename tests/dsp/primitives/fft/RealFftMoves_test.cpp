@@ -74,7 +74,7 @@ TEST_P(LargeMoves, TileReversalReversesTwelveBits)
 {
     constexpr int m = 19; // the smallest table that carries a tile table
     std::vector<std::int32_t> table((std::size_t{1} << (m - 12)) + 1025 + 8);
-    fftBuildBlockedBitReverse(m, table.data());
+    fftBuildBitReverse2Level(m, table.data());
     OddBlock tile(4096 * 8, 0);
     auto* values = static_cast<float*>(tile.get());
     const std::vector<float> indexed = indexedValues(4096);
@@ -196,7 +196,7 @@ TEST_P(PermutationStep, ReversesEveryIndex)
     const std::size_t n = std::size_t{1} << m;
     std::vector<std::int32_t> table(n / 4 + 1024 + 16);
     if (GetParam().blocked)
-        fftBuildBlockedBitReverse(m, table.data());
+        fftBuildBitReverse2Level(m, table.data());
     else
         fftBuildBitReverse(m, table.data());
     OddBlock work(65536, 0);
