@@ -123,7 +123,7 @@ testing::AssertionResult lnFloatClose(float x, float got, double boundUlps)
 
 using LnF32Kernel = int (*)(const float*, float*, std::int64_t, void*);
 
-const KernelCase<LnF32Kernel> lnF32Rows[] = {VARIANT_CASES_SSE(lnKernel_F32)};
+const std::vector<KernelCase<LnF32Kernel>> lnF32Rows = VARIANT_CASES(lnKernel_F32);
 
 class LnFloatKernel : public PerKernel<LnF32Kernel>
 {
@@ -598,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, LnScaledKernels, testing::ValuesIn(lnIntegerRow
 
 using ScaleFactorToF32 = void (*)(std::int32_t, float*);
 
-const KernelCase<ScaleFactorToF32> scaleFactorRows[] = {VARIANT_CASES_AVX_SSE(scaleFactorToF32)};
+const std::vector<KernelCase<ScaleFactorToF32>> scaleFactorRows = VARIANT_CASES(scaleFactorToF32);
 
 class LnScaleFactor : public PerKernel<ScaleFactorToF32>
 {

@@ -294,6 +294,6 @@ TEST_P(ScaledInt32Magnitude, RoundsToNearestEvenInEveryCallersModeAndPutsTheMode
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledInt32Magnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_CI32_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledInt32Magnitude, testing::ValuesIn(VARIANT_CASES(magnitudeKernel_CI32_Scaled)),
                          caseName<ScaledPairsI32>);
 } // namespace

@@ -7,6 +7,7 @@
 // in a table and, for a new shape, a reference.
 
 #include "tests/dsp/primitives/variants/GuardedArray.h"
+#include "dsp/primitives/variants/vector/VectorVariantKernelLists.h"
 #include "dsp/vector/platform/CpuRoutines.h"
 #include "tests/dsp/primitives/vector/PrimitiveHarness.h"
 
@@ -122,20 +123,30 @@ inline std::size_t longestLength()
     return lengths().back();
 }
 
-// A kernel's rows, one per build it exists in.
-#define VARIANT_CASES_SSE_L23(kernel)                                                                 \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_SSE41)>{#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, \
-        {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}, {#kernel, vectorVariantHarness::Build::l23, kernel##_L23}
-#define VARIANT_CASES_FOUR_BUILDS(kernel)                                                                                  \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_AVX)>{#kernel, vectorVariantHarness::Build::avx, kernel##_AVX},    \
-        {#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}, \
-        {#kernel, vectorVariantHarness::Build::l23, kernel##_L23}
-#define VARIANT_CASES_AVX_SSE(kernel)                                                                                   \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_AVX)>{#kernel, vectorVariantHarness::Build::avx, kernel##_AVX}, \
-        {#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}
-#define VARIANT_CASES_SSE(kernel)                                                                                           \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_SSE41)>{#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, \
-        {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}
+// A kernel's rows, one per build its list entry names, the later sets first:
+// VARIANT_CASES(kernel) is a vector of them.
+#define VARIANT_CASE_ROW(name, build, listedBuild) {#name, Build::build, &MELVORA_BUILD_NAME(name, listedBuild)},
+#define VARIANT_CASE_ROW_IF(name, builds, build, listedBuild)                                                         \
+    MELVORA_BUILDS_WHEN(MELVORA_BUILDS_HOLD(builds, listedBuild), VARIANT_CASE_ROW, (name, build, listedBuild))
+#define VARIANT_CASES_OF(name, result, parameters, call, builds)                                                      \
+    inline std::vector<KernelCase<result(*) parameters>> name()                                                       \
+    {                                                                                                                 \
+        return {VARIANT_CASE_ROW_IF(name, builds, avx, AVX) VARIANT_CASE_ROW_IF(name, builds, sse41, SSE41)           \
+                    VARIANT_CASE_ROW_IF(name, builds, sse3, SSE3) VARIANT_CASE_ROW_IF(name, builds, l23, L23)};        \
+    }
+namespace variantCases
+{
+MELVORA_VECTOR_VARIANT_KERNELS(VARIANT_CASES_OF)
+} // namespace variantCases
+#define VARIANT_CASES(kernel) vectorVariantHarness::variantCases::kernel()
+
+// The rows of two kernels of one signature, the first kernel's first.
+template <class Fn>
+std::vector<KernelCase<Fn>> joinedCases(std::vector<KernelCase<Fn>> first, const std::vector<KernelCase<Fn>>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 struct Layout
 {
