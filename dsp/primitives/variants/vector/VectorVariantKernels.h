@@ -17,7 +17,7 @@
 // its build suffix, the signature, the body's call in the build's namespace, and the one place that
 // says which builds hold the kernel (a set of VariantBuilds.h). Lists are grouped by topic only.
 
-#include "dsp/primitives/variants/vector/VariantBuilds.h"
+#include "dsp/primitives/variants/VariantBuilds.h"
 
 #include <cstdint>
 

@@ -20,10 +20,6 @@
 #error "the including unit names its build in MELVORA_VARIANT_BUILD"
 #endif
 
-// Above zero when the list has an entry in this build; for #if.
-#define MELVORA_VARIANT_COUNT_HERE(name, result, parameters, call, builds) +MELVORA_BUILDS_HOLD(builds, MELVORA_VARIANT_BUILD)
-#define MELVORA_VARIANT_LIST_HERE(list) (0 list(MELVORA_VARIANT_COUNT_HERE))
-#define MELVORA_VARIANT_BUILD_IS(build) MELVORA_BUILDS_HOLD(build, MELVORA_VARIANT_BUILD)
 #define MELVORA_VARIANT_NAMESPACE MELVORA_BUILD_NAME(variants, MELVORA_VARIANT_BUILD)
 
 namespace MELVORA_VARIANT_NAMESPACE

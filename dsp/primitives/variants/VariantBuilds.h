@@ -1,6 +1,6 @@
 #pragma once
 
-// The build sets of the vector variant kernels. A kernel's list entry ends with one of these sets,
+// The build sets of the variant kernels. A kernel's list entry ends with one of these sets,
 // and that is the only place its builds are written: the units, the declarations and the tests'
 // cases all keep or skip the entry by asking the set whether it holds a build. A set is a row of
 // flags for the AVX, SSE4.1, SSE3 and L23 builds; a build unit names its own build in
@@ -9,6 +9,7 @@
 #define MELVORA_BUILDS_AVX_SSE41_SSE3_L23 (1, 1, 1, 1)
 #define MELVORA_BUILDS_AVX_SSE41_SSE3     (1, 1, 1, 0)
 #define MELVORA_BUILDS_SSE41_SSE3_L23     (0, 1, 1, 1)
+#define MELVORA_BUILDS_AVX_SSE41          (1, 1, 0, 0)
 #define MELVORA_BUILDS_SSE41_SSE3         (0, 1, 1, 0)
 #define MELVORA_BUILDS_AVX                (1, 0, 0, 0)
 #define MELVORA_BUILDS_SSE41              (0, 1, 0, 0)
@@ -45,3 +46,9 @@
     MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, SSE41)                                               \
     MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, SSE3)                                                \
     MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, L23)
+
+// For a build unit, once it has defined MELVORA_VARIANT_BUILD: whether the build is one named, and
+// whether a list has an entry in the build (above zero if so); both for #if.
+#define MELVORA_VARIANT_BUILD_IS(build) MELVORA_BUILDS_HOLD(build, MELVORA_VARIANT_BUILD)
+#define MELVORA_VARIANT_COUNT_HERE(name, result, parameters, call, builds) +MELVORA_BUILDS_HOLD(builds, MELVORA_VARIANT_BUILD)
+#define MELVORA_VARIANT_LIST_HERE(list) (0 list(MELVORA_VARIANT_COUNT_HERE))
