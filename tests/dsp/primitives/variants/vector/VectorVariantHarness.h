@@ -24,6 +24,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -139,6 +140,28 @@ namespace variantCases
 MELVORA_VECTOR_VARIANT_KERNELS(VARIANT_CASES_OF)
 } // namespace variantCases
 #define VARIANT_CASES(kernel) vectorVariantHarness::variantCases::kernel()
+
+// A kernel's build, for rows that bundle several kernels; a bundle's kernels share the builds of
+// the one whose cases make its rows, and a kernel missing from one of them stops the run.
+template <class Fn>
+Fn kernelOfBuild(const std::vector<KernelCase<Fn>>& cases, Build build)
+{
+    for (const auto& c : cases)
+        if (c.build == build)
+            return c.kernel;
+    throw std::logic_error("a bundled kernel lacks a build of its bundle");
+}
+#define VARIANT_IN(kernel, build) vectorVariantHarness::kernelOfBuild(VARIANT_CASES(kernel), build)
+
+// One row per build of `builds`' kernel, each holding `bundle(build)`.
+template <class Bundle, class Fn, class MakeBundle>
+std::vector<KernelCase<Bundle>> bundleCases(const char* name, const std::vector<KernelCase<Fn>>& builds, MakeBundle bundle)
+{
+    std::vector<KernelCase<Bundle>> rows;
+    for (const auto& c : builds)
+        rows.push_back({name, c.build, bundle(c.build)});
+    return rows;
+}
 
 // The rows of two kernels of one signature, the first kernel's first.
 template <class Fn>
