@@ -251,6 +251,7 @@ TEST_P(ComplexSqrtI16Scaled, RoundsInTheCallersModeAndKeepsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtI16Scaled,
-                         testing::ValuesIn(joinedCases(VARIANT_CASES(complexSqrtKernel_CI16_Scaled), VARIANT_CASES(complexSqrtKernel_CI16_ScaledQuotient))),
+                         testing::ValuesIn(concatenatedCases({VARIANT_CASES(complexSqrtKernel_CI16_Scaled),
+                                                              VARIANT_CASES(complexSqrtKernel_CI16_ScaledQuotient)})),
                          caseName<ScaledRoot>);
 } // namespace complex_sqrt_i16_test

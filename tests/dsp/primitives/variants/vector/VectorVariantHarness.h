@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -163,12 +164,14 @@ std::vector<KernelCase<Bundle>> bundleCases(const char* name, const std::vector<
     return rows;
 }
 
-// The rows of two kernels of one signature, the first kernel's first.
-template <class Fn>
-std::vector<KernelCase<Fn>> joinedCases(std::vector<KernelCase<Fn>> first, const std::vector<KernelCase<Fn>>& second)
+// The rows of several kernels or groups of one shape, in the order given.
+template <class Row>
+std::vector<KernelCase<Row>> concatenatedCases(std::initializer_list<std::vector<KernelCase<Row>>> parts)
 {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
+    std::vector<KernelCase<Row>> rows;
+    for (const auto& part : parts)
+        rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
 }
 
 struct Layout
