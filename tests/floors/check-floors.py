@@ -35,8 +35,9 @@ FLOORS = {
     "dsp/primitives/vector": [PLATFORM],
     "dsp/primitives/fft": [PLATFORM, "dsp/primitives/vector"],
     "dsp/primitives/variants": [PLATFORM, "dsp/primitives/fft"],
-    # The vector variants call the vector primitives' group division and float sum.
-    "dsp/primitives/variants/vector": [PLATFORM, "dsp/primitives/vector"],
+    # The vector variants call the vector primitives' group division and float sum, and share the
+    # build sets with the FFT variants.
+    "dsp/primitives/variants/vector": [PLATFORM, "dsp/primitives/vector", "dsp/primitives/variants"],
     VECTOR: [PLATFORM, *PRIMITIVES],
     CONTAINERS: [PLATFORM, VECTOR],
     "dsp/engine": [PLATFORM, *PRIMITIVES, VECTOR, CONTAINERS],

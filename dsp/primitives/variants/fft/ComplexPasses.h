@@ -1,7 +1,8 @@
 // The radix-4 and radix-8 passes of the split and column FFT kernels, written once for every
 // build. Included inside a build's anonymous namespace after <immintrin.h>, the lane types and
-// the build's traits B (B::Narrow: four lanes; B::Wide: the widest lanes, used by passes whose
-// blocks hold at least as many columns; B::areaGroup: values per group in the work area).
+// the build's shape B (FftBuildShape of FftVariantsUnit.h; B::Narrow: four lanes; B::Wide: the
+// widest lanes, used by passes whose blocks hold at least as many columns; B::areaGroup: values
+// per group in the work area).
 //
 // Between passes the working sequence lies in groups of B::areaGroup values, the group's real
 // parts then its imaginary parts; a block of four values at a multiple of four is therefore four

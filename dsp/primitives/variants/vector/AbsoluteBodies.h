@@ -1,4 +1,4 @@
-// Absolute-value kernels of the SSE4.1 and SSE3 builds. Included inside a build's anonymous
+// Absolute-value kernels, for the builds their list entries name. Included inside a build's anonymous
 // namespace after FillExtremeLanes.h. Integer results saturate (-32768 and -2^31 map to the type's
 // maximum), by SSE4.1's absolute-value instructions where the build has them and by sign masks
 // where it does not; both give the same bits, and the single elements of the head follow

@@ -1,4 +1,4 @@
-// Clipping of float vectors against one level for the SSE4.1 and SSE3 builds. Included inside a
+// Clipping of float vectors against one level for the builds their list entries name. Included inside a
 // build's anonymous namespace after FillExtremeLanes.h. Mode 1, and only 1, clips from above with
 // x < level ? x : level (minps); every other mode from below with x > level ? x : level (maxps).
 // The element is the first operand, so a NaN element and an element equal to the level both come

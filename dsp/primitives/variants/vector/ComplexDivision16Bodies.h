@@ -1,4 +1,4 @@
-// Scaled division of complex 16-bit values, written once for the SSE4.1 and SSE3 builds; SSE2
+// Scaled division of complex 16-bit values, written once for the builds their list entries name; SSE2
 // operations only. Included inside a build's anonymous namespace after ScaledDivisionLanes.h.
 //
 // One complex value per 32-bit lane, real part in the low half. |d|^2 and the numerators of

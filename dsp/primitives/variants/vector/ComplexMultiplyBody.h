@@ -1,5 +1,5 @@
-// The element-wise product of two interleaved complex float vectors, for the AVX, SSE4.1 and SSE3
-// builds (the same 128-bit code in each). Included inside a build's anonymous namespace after
+// The element-wise product of two interleaved complex float vectors, for the builds its list
+// entry names (the same 128-bit code in each). Included inside a build's anonymous namespace after
 // FillExtremeLanes.h. Every product and every sum is rounded on its own, in the vector lanes and
 // in the tail alike, so both give the same bits: re = ar br - ai bi, im = ai br + ar bi.
 

@@ -1,4 +1,4 @@
-// Principal square roots of complex doubles, written once for the SSE4.1 and SSE3 builds; SSE2
+// Principal square roots of complex doubles, written once for the builds their list entries name; SSE2
 // operations only. Included inside a build's anonymous namespace after VariantLanes.h.
 
 namespace squareRoots

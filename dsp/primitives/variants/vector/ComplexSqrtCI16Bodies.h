@@ -1,4 +1,4 @@
-// Principal square roots of complex 16-bit integers, written once for the SSE4.1 and SSE3 builds;
+// Principal square roots of complex 16-bit integers, written once for the builds their list entries name;
 // SSE2 operations only. Included inside a build's anonymous namespace after VariantLanes.h.
 //
 // re^2 + im^2 is the 16-bit multiply-add of a pair with itself, exact in 32 bits except for

@@ -1,5 +1,5 @@
-// Scaled division of 16-bit and 8-bit arrays by one constant, written once for the SSE4.1 and SSE3
-// builds; SSE2 operations only, but for the SSE4.1 build's byte widening. Included inside a build's
+// Scaled division of 16-bit and 8-bit arrays by one constant, written once for the builds their list
+// entries name; SSE2 operations only, but for the SSE4.1 build's byte widening. Included inside a build's
 // anonymous namespace after ScaledDivisionLanes.h.
 //
 // One single-precision factor G = 2^-sf / float(c) per call; each element is float(x) G rounded

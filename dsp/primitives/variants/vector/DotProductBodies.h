@@ -1,4 +1,4 @@
-// Dot products, written once for the SSE3 build. Included inside a build's anonymous namespace
+// Dot products, for the build their list entries name. Included inside a build's anonymous namespace
 // after VariantLanes.h. The 16-bit products are summed exactly in 64-bit lanes; the others add in
 // the fixed order of their accumulators, one vector each: a real term goes to lane 0, a pair to
 // lanes 0 and 1, a complex term to its (re, im) lanes.

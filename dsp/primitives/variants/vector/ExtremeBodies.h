@@ -1,5 +1,5 @@
-// The largest or smallest element of a double or 16-bit vector with a 64-bit count, for the AVX,
-// SSE4.1 and SSE3 builds (the same 128-bit code in each). Included inside a build's anonymous
+// The largest or smallest element of a double or 16-bit vector with a 64-bit count, for the builds
+// their list entries name (the same 128-bit code in each). Included inside a build's anonymous
 // namespace after FillExtremeLanes.h. A count below 2 stores src[0].
 
 namespace fillExtreme

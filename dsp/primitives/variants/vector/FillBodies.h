@@ -1,4 +1,5 @@
-// Fill kernels of the AVX build. Included inside its anonymous namespace after FillExtremeLanes.h.
+// Fill kernels with 32-byte stores, for the build their list entries name. Included inside its
+// anonymous namespace after FillExtremeLanes.h.
 // The shape is the byte-zeroing kernel's: one store per set bit of a short length, 256-byte blocks
 // of aligned stores below 32 KiB, above that aligned 16-byte stores from the end backwards. The
 // value's bytes repeat with the element's period, so every store that starts on an element

@@ -1,5 +1,5 @@
 // Element-wise division dst[i] = dividends[i] / divisors[i] of doubles, complex floats and complex
-// doubles, reporting zero divisors. Written once for the SSE4.1 and SSE3 builds: SSE2 operations
+// doubles, reporting zero divisors. Written once for the builds their list entries name: SSE2 operations
 // only. Included inside a build's anonymous namespace after VariantLanes.h.
 
 template <bool aligned>

@@ -1,4 +1,4 @@
-// Extremes with their index for the SSE4.1 and SSE3 builds: the smallest or largest double of a
+// Extremes with their index, for the builds their list entries name: the smallest or largest double of a
 // vector with the index of its first occurrence, and the 16-bit pieces of such a search (the
 // extreme over aligned blocks, then the first element equal to it). Included inside a build's
 // anonymous namespace after FillExtremeLanes.h.

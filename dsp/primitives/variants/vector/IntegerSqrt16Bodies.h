@@ -1,5 +1,5 @@
 // Integer square roots of 16-bit inputs with a scale factor, signed and unsigned, written once
-// for the SSE4.1 and SSE3 builds; SSE2 operations only. Included inside a build's anonymous
+// for the builds their list entries name; SSE2 operations only. Included inside a build's anonymous
 // namespace after VariantLanes.h and IntegerRootLanes.h.
 //
 // round(sqrt(x) 2^-sf) to nearest, ties to even, at most 32767 or 65535: a float estimate of the

@@ -1,5 +1,5 @@
 // Integer square roots of 32- and 64-bit inputs with a scale factor, 16-bit results, written once
-// for the SSE4.1 and SSE3 builds; SSE2 operations only. Included inside a build's anonymous
+// for the builds their list entries name; SSE2 operations only. Included inside a build's anonymous
 // namespace after IntegerSqrt16Bodies.h, whose rounding rule and sf <= 0 path they share.
 
 namespace squareRoots

@@ -1,5 +1,5 @@
 // Natural logarithms in single precision: of floats, and of 32- and 16-bit integers scaled by
-// S = 2^-sf and rounded back to integers. Written once for the AVX, SSE4.1 and SSE3 builds; SSE2
+// S = 2^-sf and rounded back to integers. Written once for the builds their list entries name; SSE2
 // operations only. Included inside a build's anonymous namespace after VariantLanes.h.
 //
 // x = 2^k f with f in [0.7071, 1.4142), s = (f - 1) / (f + 1) and ln x = k ln2 + s P(s^2). Long

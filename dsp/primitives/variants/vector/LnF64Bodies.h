@@ -1,4 +1,4 @@
-// Natural logarithms of doubles, written once for the AVX, SSE4.1 and SSE3 builds; SSE2 operations
+// Natural logarithms of doubles, written once for the builds their list entries name; SSE2 operations
 // only. Included inside a build's anonymous namespace after VariantLanes.h.
 //
 // Two elements per step: x = 2^E m with m in [1, 2), m times a tabulated c_j close to 1/m leaves

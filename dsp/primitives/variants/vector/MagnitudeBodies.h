@@ -1,5 +1,6 @@
-// Magnitudes with floating-point results, written once for every build; SSE2 operations only.
-// Included inside a build's anonymous namespace after VariantLanes.h. Which loop takes an element
+// Magnitudes with floating-point results, written once for the builds their list entries
+// name; SSE2 operations only. Included inside a build's anonymous namespace after VariantLanes.h,
+// with MELVORA_VARIANT_BUILD defined (it names the build's block routines). Which loop takes an element
 // never changes its value: the head, the blocks and the tails all run the same lane-wise steps.
 
 #include "dsp/primitives/variants/vector/BuildName.h"

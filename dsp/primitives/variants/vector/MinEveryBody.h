@@ -1,4 +1,4 @@
-// The element-wise minimum of two float vectors, in place, for the AVX, SSE4.1 and SSE3 builds
+// The element-wise minimum of two float vectors, in place, for the builds its list entry names
 // (the same 128-bit code in each). Included inside a build's anonymous namespace after
 // FillExtremeLanes.h. The source is the first operand: minps returns its second operand unless the
 // first is smaller, so a NaN on either side or equal values keep the destination's element.

@@ -1,4 +1,4 @@
-// Norm kernels, written once for every build; SSE2 operations only. Included inside a build's
+// Norm kernels, written once for the builds their list entries name; SSE2 operations only. Included inside a build's
 // anonymous namespace after VariantLanes.h.
 //
 // 16-bit norms are exact integer arithmetic, so their heads, blocks and tails decide speed only. Float norms fix

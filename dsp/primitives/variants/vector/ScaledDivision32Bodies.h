@@ -1,5 +1,5 @@
-// Scaled division of 32-bit dividends by 32-bit and 16-bit divisors, written once for the SSE4.1 and
-// SSE3 builds; SSE2 operations only. Included inside a build's anonymous namespace after
+// Scaled division of 32-bit dividends by 32-bit and 16-bit divisors, written once for the builds
+// their list entries name; SSE2 operations only. Included inside a build's anonymous namespace after
 // ScaledDivisionLanes.h.
 
 // Beyond +-64 every nonzero quotient of 32-bit operands already lies below 2^-33 or beyond 2^32, so

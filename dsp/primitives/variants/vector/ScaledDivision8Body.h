@@ -1,4 +1,5 @@
-// Scaled 8-bit unsigned division, the same code in the SSE4.1 and SSE3 builds; SSE2 operations only.
+// Scaled 8-bit unsigned division, the same code in the builds its list entries name;
+// SSE2 operations only.
 // Included inside a build's anonymous namespace after ScaledDivisionEstimate.h.
 //
 // The scale is a shift of the divisor (sf >= 0) or of the dividend (sf < 0); single elements divide

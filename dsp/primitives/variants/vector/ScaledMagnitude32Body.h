@@ -1,4 +1,4 @@
-// The scaled magnitude of 32-bit pairs, written once for every build; SSE2 operations only.
+// The scaled magnitude of 32-bit pairs, written once for the builds its list entry names; SSE2 operations only.
 // Included inside a build's anonymous namespace after VariantLanes.h.
 
 // 32-bit results, in double: round(sqrt(re^2 + im^2) 2^-sf) to nearest even, capped at 2^31 - 1,

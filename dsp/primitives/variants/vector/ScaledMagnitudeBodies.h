@@ -1,5 +1,6 @@
-// Scaled integer magnitudes, written once for every build; SSE2 operations only. Included inside
-// a build's anonymous namespace after VariantLanes.h. The head, the blocks and the tails of a sign
+// Scaled integer magnitudes, written once for the builds their list entries name; SSE2 operations
+// only. Included inside a build's anonymous namespace after VariantLanes.h, with
+// MELVORA_VARIANT_BUILD defined (it names the build's block routines). The head, the blocks and the tails of a sign
 // class give every element the same value.
 //
 // 16-bit results: round(sqrt(s) 2^-sf), ties to even, capped at 32767, from a float estimate and

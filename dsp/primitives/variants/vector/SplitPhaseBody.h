@@ -1,4 +1,4 @@
-// The phase of split float arrays, written once for every build on the vector primitives' phase
+// The phase of split float arrays, written once for the builds its list entry names, on the vector primitives' phase
 // method (dsp/primitives/vector/PhaseLanes.h: the arctangent, the reciprocal steps and
 // the special-value table). Included inside a build's anonymous namespace after PhaseMethod.h.
 

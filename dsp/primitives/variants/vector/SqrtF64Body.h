@@ -1,4 +1,4 @@
-// Square roots of doubles, written once for the SSE4.1 and SSE3 builds; SSE2 operations only.
+// Square roots of doubles, written once for the builds its list entry names; SSE2 operations only.
 // Included inside a build's anonymous namespace after VariantLanes.h.
 //
 // Every root is the IEEE one: measured on an AMD EPYC the square-root instruction beats the

@@ -1,5 +1,5 @@
 // Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))), S = sum of x, Q = sum of x^2,
-// for the SSE4.1 and SSE3 builds. Included inside a build's anonymous namespace after
+// for the builds their list entries name. Included inside a build's anonymous namespace after
 // FillExtremeLanes.h and SumBodies.h (the scale factor's power of two). Doubles sum in a fixed order, which fixes the rounding of S and Q; 16-bit
 // sums are exact integers.
 

@@ -1,5 +1,5 @@
-// Sum kernels and scaled conversion, written once for the SSE4.1 and SSE3 builds; SSE2 operations
-// only. Included inside a build's anonymous namespace after VariantLanes.h, with the build's
+// Sum kernels and scaled conversion, written once for the builds their list entries name; SSE2
+// operations only. Included inside a build's anonymous namespace after VariantLanes.h, with the build's
 // floatPairSum and floatPairSumAligned (dsp/primitives/vector/SumDivideServices.h) in scope.
 //
 // Float sums fix their order: accumulators are pairs of doubles from +0, each step adds a pair lane

@@ -1,4 +1,4 @@
-// The byte table lookup of the SSE4.1 and SSE3 builds (the same code in both): dst[i] =
+// The byte table lookup for the builds its list entry names (the same code in each): dst[i] =
 // table[src[i]]. Included inside a build's anonymous namespace after FillExtremeLanes.h. Single
 // bytes until dst is 4-byte aligned, then four bytes per step as one 32-bit store, then a pair and
 // a byte. Each step loads its bytes before storing any, so src may be dst.

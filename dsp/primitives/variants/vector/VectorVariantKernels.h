@@ -1,7 +1,7 @@
 #pragma once
 
 // The vector variant kernels: further element types, layouts and scalings of the vector
-// primitives, each in the builds its list names. Leaves: they check no argument, allocate nothing,
+// primitives, each in the builds its entry names. Leaves: they check no argument, allocate nothing,
 // keep no state and return nothing unless said; any thread may run them at once on distinct
 // outputs. Only a processor with a build's instruction set may call its kernels; the L23 build
 // needs SSE2 alone. Builds of one kernel are the same code and give
@@ -13,8 +13,11 @@
 // Single-precision estimates: reciprocal and reciprocal-square-root estimates (relative error at
 // most 1.5 * 2^-12) with one Newton step, so last bits follow the processor's estimate.
 //
-// Every list names, per kernel, X(name, result, parameters, call): the exported name before its
-// build suffix, the signature, and the body's call in the build's namespace.
+// Every list names, per kernel, X(name, result, parameters, call, builds): the exported name before
+// its build suffix, the signature, the body's call in the build's namespace, and the one place that
+// says which builds hold the kernel (a set of VariantBuilds.h). Lists are grouped by topic only.
+
+#include "dsp/primitives/variants/VariantBuilds.h"
 
 #include <cstdint>
 
@@ -36,26 +39,26 @@
 // subnormal divides exactly in all four lanes, and a quotient beyond the float range counts as the
 // largest float. Zero, infinite and NaN inputs take the table's values (a NaN comes out with its
 // sign cleared; (+-0, +-0) gives +0). On return MXCSR's invalid and underflow flags are clear.
-#define MELVORA_VARIANTS_FOUR_BUILDS(X, ...)                                                                          \
+#define MELVORA_VARIANTS_SCALED_MAGNITUDE_PHASE(X)                                                                          \
     X(magnitudeKernel_CI16_Scaled, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
-      magnitudeCI16Scaled(src, dst, n, sf), __VA_ARGS__)                                                              \
+      magnitudeCI16Scaled(src, dst, n, sf), AVX_SSE41_SSE3_L23)                                                              \
     X(magnitudeKernel_I16_Split_Scaled, void,                                                                         \
       (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n, std::int32_t sf),            \
-      magnitudeSplitI16Scaled(re, im, dst, n, sf), __VA_ARGS__)                                                      \
+      magnitudeSplitI16Scaled(re, im, dst, n, sf), AVX_SSE41_SSE3_L23)                                                      \
     X(phaseKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                    \
-      phaseSplitF32(re, im, dst, n), __VA_ARGS__)
+      phaseSplitF32(re, im, dst, n), AVX_SSE41_SSE3_L23)
 
-#define MELVORA_VARIANTS_SSE_L23(X, ...)                                                                              \
+#define MELVORA_VARIANTS_MAGNITUDE(X)                                                                              \
     X(magnitudeKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                \
-      magnitudeSplitF32(re, im, dst, n), __VA_ARGS__)                                                                 \
+      magnitudeSplitF32(re, im, dst, n), SSE41_SSE3_L23)                                                                 \
     X(magnitudeKernel_CF64, void, (const double* src, double* dst, std::int32_t n), magnitudeCF64(src, dst, n),        \
-      __VA_ARGS__)                                                                                                    \
+      SSE41_SSE3_L23)                                                                                                    \
     X(magnitudeKernel_F64_Split, void, (const double* re, const double* im, double* dst, std::int32_t n),             \
-      magnitudeSplitF64(re, im, dst, n), __VA_ARGS__)                                                                 \
+      magnitudeSplitF64(re, im, dst, n), SSE41_SSE3_L23)                                                                 \
     X(magnitudeKernel_CI16toF32, void, (const std::int16_t* src, float* dst, std::int32_t n),                         \
-      magnitudeCI16toF32(src, dst, n), __VA_ARGS__)                                                                   \
+      magnitudeCI16toF32(src, dst, n), SSE41_SSE3_L23)                                                                   \
     X(magnitudeKernel_CI32_Scaled, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t n, std::int32_t sf), \
-      magnitudeCI32Scaled(src, dst, n, sf), __VA_ARGS__)
+      magnitudeCI32Scaled(src, dst, n, sf), SSE41_SSE3_L23)
 
 // Thresholds of real elements, by rule (x the element, L the level, V the value; integer levels
 // and values by value, the 16-bit ones in the low 16 bits of their argument; float ones through a
@@ -108,148 +111,150 @@
 //        to B; tails of 4 (F32), 2 and 1 to A. Missing lanes of a load hold +0 and take part.
 //        Sums: S = A + B, then (S0 + S2) + (S1 + S3), or S0 + S1. Maxima (p > q ? p : q): M =
 //        max(A, B), then max(max(M1, M3), max(M0, M2)), or max(M0, M1). Count 0 gives +0.
-#define MELVORA_VARIANTS_AVX_SSE(X, ...)                                                                                  \
+#define MELVORA_VARIANTS_THRESHOLD_NORM(X)                                                                                  \
     X(thresholdKernel_I16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
-      threshold16ByFlag(level, src, dst, count, flag), __VA_ARGS__)                                                       \
+      threshold16ByFlag(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                       \
     X(thresholdKernel_I16_BelowValue, void,                                                                               \
       (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),            \
-      threshold16BelowValue(src, dst, count, level, value), __VA_ARGS__)                                                  \
+      threshold16BelowValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                  \
     X(thresholdKernel_I16_AboveValue, void,                                                                               \
       (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),            \
-      threshold16AboveValue(src, dst, count, level, value), __VA_ARGS__)                                                  \
+      threshold16AboveValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                  \
     X(thresholdKernel_I16_BelowAboveValue, void,                                                                          \
       (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,   \
        std::int32_t upperLevel, std::int32_t upperValue),                                                                 \
-      threshold16TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                  \
+      threshold16TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                  \
     X(thresholdKernel_I16_BelowAboveValueInPlace, void,                                                                   \
       (std::int16_t* array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue, std::int32_t upperLevel, \
        std::int32_t upperValue),                                                                                          \
-      threshold16TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)              \
+      threshold16TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)              \
     X(thresholdKernel_I16_BelowAbs, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level), \
-      threshold16BelowAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+      threshold16BelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
     X(thresholdKernel_I16_AboveAbs, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level), \
-      threshold16AboveAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+      threshold16AboveAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
     X(thresholdKernel_I32_Below, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32Below(src, dst, count, level), __VA_ARGS__)                                                              \
+      threshold32Below(src, dst, count, level), AVX_SSE41_SSE3)                                                              \
     X(thresholdKernel_I32_BelowInPlace, void, (std::int32_t* array, std::int32_t count, std::int32_t level),              \
-      threshold32Below(array, array, count, level), __VA_ARGS__)                                                          \
+      threshold32Below(array, array, count, level), AVX_SSE41_SSE3)                                                          \
     X(thresholdKernel_I32_Above, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32Above(src, dst, count, level), __VA_ARGS__)                                                              \
+      threshold32Above(src, dst, count, level), AVX_SSE41_SSE3)                                                              \
     X(thresholdKernel_I32_AboveInPlace, void, (std::int32_t* array, std::int32_t count, std::int32_t level),              \
-      threshold32Above(array, array, count, level), __VA_ARGS__)                                                          \
+      threshold32Above(array, array, count, level), AVX_SSE41_SSE3)                                                          \
     X(thresholdKernel_I32_BelowAboveValue, void,                                                                          \
       (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,   \
        std::int32_t upperLevel, std::int32_t upperValue),                                                                 \
-      threshold32TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                  \
+      threshold32TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                  \
     X(thresholdKernel_I32_BelowAboveValueInPlace, void,                                                                   \
       (std::int32_t* array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue, std::int32_t upperLevel, \
        std::int32_t upperValue),                                                                                          \
-      threshold32TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)              \
+      threshold32TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)              \
     X(thresholdKernel_I32_BelowAbs, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32BelowAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+      threshold32BelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
     X(thresholdKernel_I32_AboveAbs, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32AboveAbs(src, dst, count, level), __VA_ARGS__)                                                           \
+      threshold32AboveAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
     X(thresholdKernel_F32_BelowAboveValue, void,                                                                          \
       (const float* src, float* dst, std::int32_t count, const float* lowerLevel, const float* lowerValue,                 \
        const float* upperLevel, const float* upperValue),                                                                 \
-      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                \
+      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                \
     X(thresholdKernel_F32_BelowAboveValueInPlace, void,                                                                   \
       (float* array, std::int32_t count, const float* lowerLevel, const float* lowerValue, const float* upperLevel,       \
        const float* upperValue),                                                                                          \
-      thresholdRealTwoSided<float>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)     \
+      thresholdRealTwoSided<float>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)     \
     X(thresholdKernel_F32_BelowAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
-      thresholdRealBelowAbs(src, dst, count, level), __VA_ARGS__)                                                         \
+      thresholdRealBelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                         \
     X(thresholdKernel_F64, void, (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRealByFlag(level, src, dst, count, flag), __VA_ARGS__)                                                     \
+      thresholdRealByFlag(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                     \
     X(thresholdKernel_F64_InPlace, void, (const double* level, double* array, std::int32_t count, std::int32_t flag),     \
-      thresholdRealByFlag<double>(level, array, array, count, flag), __VA_ARGS__)                                         \
+      thresholdRealByFlag<double>(level, array, array, count, flag), AVX_SSE41_SSE3)                                         \
     X(thresholdKernel_F64_BelowValue, void,                                                                               \
       (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdRealBelowValue(src, dst, count, level, value), __VA_ARGS__)                                                \
+      thresholdRealBelowValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
     X(thresholdKernel_F64_BelowValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdRealBelowValue<double>(array, array, count, level, value), __VA_ARGS__)                                    \
+      thresholdRealBelowValue<double>(array, array, count, level, value), AVX_SSE41_SSE3)                                    \
     X(thresholdKernel_F64_AboveValue, void,                                                                               \
       (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdRealAboveValue(src, dst, count, level, value), __VA_ARGS__)                                                \
+      thresholdRealAboveValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
     X(thresholdKernel_F64_AboveValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdRealAboveValue<double>(array, array, count, level, value), __VA_ARGS__)                                    \
+      thresholdRealAboveValue<double>(array, array, count, level, value), AVX_SSE41_SSE3)                                    \
     X(thresholdKernel_F64_BelowAboveValue, void,                                                                          \
       (const double* src, double* dst, std::int32_t count, const double* lowerLevel, const double* lowerValue,            \
        const double* upperLevel, const double* upperValue),                                                               \
-      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)                \
+      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                \
     X(thresholdKernel_F64_BelowAboveValueInPlace, void,                                                                   \
       (double* array, std::int32_t count, const double* lowerLevel, const double* lowerValue, const double* upperLevel,   \
        const double* upperValue),                                                                                         \
-      thresholdRealTwoSided<double>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), __VA_ARGS__)    \
+      thresholdRealTwoSided<double>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)    \
     X(thresholdKernel_F64_BelowAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
-      thresholdRealBelowAbs(src, dst, count, level), __VA_ARGS__)                                                         \
+      thresholdRealBelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                         \
     X(thresholdKernel_CI16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRescale16(level, src, dst, count, flag), __VA_ARGS__)                                                      \
+      thresholdRescale16(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                      \
     X(thresholdKernel_CI16_BelowValue, void,                                                                              \
       (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value),     \
-      thresholdValue16<false>(src, dst, count, level, value), __VA_ARGS__)                                                \
+      thresholdValue16<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
     X(thresholdKernel_CI16_AboveValue, void,                                                                              \
       (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value),     \
-      thresholdValue16<true>(src, dst, count, level, value), __VA_ARGS__)                                                 \
+      thresholdValue16<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                 \
     X(thresholdKernel_CF32, void, (const float* level, const float* src, float* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRescale32(level, src, dst, count, flag), __VA_ARGS__)                                                      \
+      thresholdRescale32(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                      \
     X(thresholdKernel_CF32_InPlace, void, (const float* level, float* array, std::int32_t count, std::int32_t flag),      \
-      thresholdRescale32(level, array, array, count, flag), __VA_ARGS__)                                                  \
+      thresholdRescale32(level, array, array, count, flag), AVX_SSE41_SSE3)                                                  \
     X(thresholdKernel_CF32_BelowValue, void,                                                                              \
       (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                         \
-      thresholdValue32<false>(src, dst, count, level, value), __VA_ARGS__)                                                \
+      thresholdValue32<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
     X(thresholdKernel_CF32_AboveValue, void,                                                                              \
       (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                         \
-      thresholdValue32<true>(src, dst, count, level, value), __VA_ARGS__)                                                 \
+      thresholdValue32<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                 \
     X(thresholdKernel_CF64, void, (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRescale64(level, src, dst, count, flag), __VA_ARGS__)                                                      \
+      thresholdRescale64(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                      \
     X(thresholdKernel_CF64_BelowValue, void,                                                                              \
       (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdValue64<false>(src, dst, count, level, value), __VA_ARGS__)                                                \
+      thresholdValue64<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
     X(thresholdKernel_CF64_BelowValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdValue64<false>(array, array, count, level, value), __VA_ARGS__)                                            \
+      thresholdValue64<false>(array, array, count, level, value), AVX_SSE41_SSE3)                                            \
     X(thresholdKernel_CF64_AboveValue, void,                                                                              \
       (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdValue64<true>(src, dst, count, level, value), __VA_ARGS__)                                                 \
+      thresholdValue64<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                 \
     X(thresholdKernel_CF64_AboveValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdValue64<true>(array, array, count, level, value), __VA_ARGS__) \
+      thresholdValue64<true>(array, array, count, level, value), AVX_SSE41_SSE3) \
     X(normInfKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result), \
-      normInf16(src, count, result), __VA_ARGS__) \
+      normInf16(src, count, result), AVX_SSE41_SSE3) \
     X(normL1Kernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result), \
-      normL1_16(src, count, result), __VA_ARGS__) \
+      normL1_16(src, count, result), AVX_SSE41_SSE3) \
     X(normL2SqKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int64_t* result), \
-      normL2Sq16(src, count, result), __VA_ARGS__) \
+      normL2Sq16(src, count, result), AVX_SSE41_SSE3) \
     X(normDiffInfKernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
-      normDiffInf16(a, b, count, result), __VA_ARGS__) \
+      normDiffInf16(a, b, count, result), AVX_SSE41_SSE3) \
     X(normDiffL1Kernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
-      normDiffL1_16(a, b, count, result), __VA_ARGS__) \
+      normDiffL1_16(a, b, count, result), AVX_SSE41_SSE3) \
     X(normDiffL2SqKernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
-      normDiffL2Sq16(a, b, count, result), __VA_ARGS__) \
+      normDiffL2Sq16(a, b, count, result), AVX_SSE41_SSE3) \
     X(normInfKernel_F32, void, (const float* src, std::uint32_t count, float* result), \
-      (normOf<true, Contribution::magnitude, float>(src, nullptr, count, result)), __VA_ARGS__) \
+      (normOf<true, Contribution::magnitude, float>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
     X(normL1Kernel_F32, void, (const float* src, std::uint32_t count, float* result), \
-      (normOf<false, Contribution::magnitude, float>(src, nullptr, count, result)), __VA_ARGS__) \
+      (normOf<false, Contribution::magnitude, float>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
     X(normDiffInfKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
-      (normOf<true, Contribution::distance, float>(a, b, count, result)), __VA_ARGS__) \
+      (normOf<true, Contribution::distance, float>(a, b, count, result)), AVX_SSE41_SSE3) \
     X(normDiffL1Kernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
-      (normOf<false, Contribution::distance, float>(a, b, count, result)), __VA_ARGS__) \
+      (normOf<false, Contribution::distance, float>(a, b, count, result)), AVX_SSE41_SSE3) \
     X(normDiffL2SqKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
-      (normOf<false, Contribution::squaredDistance, float>(a, b, count, result)), __VA_ARGS__) \
+      (normOf<false, Contribution::squaredDistance, float>(a, b, count, result)), AVX_SSE41_SSE3) \
     X(normInfKernel_F64, void, (const double* src, std::uint32_t count, double* result), \
-      (normOf<true, Contribution::magnitude, double>(src, nullptr, count, result)), __VA_ARGS__) \
+      (normOf<true, Contribution::magnitude, double>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
     X(normL1Kernel_F64, void, (const double* src, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::magnitude, double>(src, nullptr, count, result)), __VA_ARGS__) \
+      (normOf<false, Contribution::magnitude, double>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
     X(normL2SqKernel_F64, void, (const double* src, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::square, double>(src, nullptr, count, result)), __VA_ARGS__) \
+      (normOf<false, Contribution::square, double>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
     X(normDiffInfKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
-      (normOf<true, Contribution::distance, double>(a, b, count, result)), __VA_ARGS__) \
+      (normOf<true, Contribution::distance, double>(a, b, count, result)), AVX_SSE41_SSE3) \
     X(normDiffL1Kernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::distance, double>(a, b, count, result)), __VA_ARGS__) \
+      (normOf<false, Contribution::distance, double>(a, b, count, result)), AVX_SSE41_SSE3) \
     X(normDiffL2SqKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::squaredDistance, double>(a, b, count, result)), __VA_ARGS__)
+      (normOf<false, Contribution::squaredDistance, double>(a, b, count, result)), AVX_SSE41_SSE3) \
+    X(thresholdKernel_F32_AboveAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
+      thresholdRealAboveAbs(src, dst, count, level), SSE41_SSE3)                                                         \
+    X(thresholdKernel_F64_AboveAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
+      thresholdRealAboveAbs(src, dst, count, level), SSE41_SSE3)
 
-// The above-magnitude float kernels have no AVX member.
-//
 // Sums into doubles (complex results (re, im)); counts of at least 1 unless said.
 //   sumKernel_F64: with bit 3 of the address set, element 0 into lane 0 of A; blocks of 8 into A, B,
 //       C, D by pairs, then A = (A + B) + (C + D); the rest into A by pairs, a single into lane 0;
@@ -266,24 +271,20 @@
 // scaleToI32Kernel_F64, scaleToCI32Kernel_CF64: value 2^-sf with 2^-sf built from the exponent field
 //   1023 - sf limited to 0 .. 2047 (sf >= 1023: factor 0, sf <= -1024: +inf), capped at 2^31 - 1 (a
 //   NaN passes), then at -2^31 (a NaN becomes -2^31), converted in the caller's rounding mode.
-#define MELVORA_VARIANTS_SSE(X, ...)                                                                                      \
-    X(thresholdKernel_F32_AboveAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
-      thresholdRealAboveAbs(src, dst, count, level), __VA_ARGS__)                                                         \
-    X(thresholdKernel_F64_AboveAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
-      thresholdRealAboveAbs(src, dst, count, level), __VA_ARGS__)                                                         \
-    X(sumKernel_F64, void, (const double* src, std::int32_t count, double* result), sumF64(src, count, result), __VA_ARGS__) \
+#define MELVORA_VARIANTS_SUM(X)                                                                                      \
+    X(sumKernel_F64, void, (const double* src, std::int32_t count, double* result), sumF64(src, count, result), SSE41_SSE3) \
     X(sumKernel_I16toF64, void, (const std::int16_t* src, double* result, std::int32_t count),                            \
-      sumI16toF64(src, result, count), __VA_ARGS__)                                                                       \
+      sumI16toF64(src, result, count), SSE41_SSE3)                                                                       \
     X(sumKernel_CI16toCF64, void, (const std::int16_t* src, double* result, std::int64_t count),                          \
-      sumCI16toCF64(src, result, count), __VA_ARGS__)                                                                     \
+      sumCI16toCF64(src, result, count), SSE41_SSE3)                                                                     \
     X(sumKernel_CF32toCF64_Chunked, void, (const float* src, std::int32_t count, double* result),                         \
-      sumCF32toCF64Chunked(src, count, result), __VA_ARGS__)                                                              \
+      sumCF32toCF64Chunked(src, count, result), SSE41_SSE3)                                                              \
     X(sumKernel_CF32toCF64, void, (const float* src, std::int64_t count, double* result),                                 \
-      sumCF32toCF64(src, count, result), __VA_ARGS__)                                                                     \
-    X(sumKernel_CF64, void, (const double* src, std::int32_t count, double* result), sumCF64(src, count, result), __VA_ARGS__) \
-    X(scaleToI32Kernel_F64, std::int32_t, (const double* value, std::int32_t sf), scaleToI32(value, sf), __VA_ARGS__)      \
+      sumCF32toCF64(src, count, result), SSE41_SSE3)                                                                     \
+    X(sumKernel_CF64, void, (const double* src, std::int32_t count, double* result), sumCF64(src, count, result), SSE41_SSE3) \
+    X(scaleToI32Kernel_F64, std::int32_t, (const double* value, std::int32_t sf), scaleToI32(value, sf), SSE41_SSE3)      \
     X(scaleToCI32Kernel_CF64, void, (const double* value, std::int32_t* result, std::int32_t sf),                         \
-      scaleToCI32(value, result, sf), __VA_ARGS__)
+      scaleToCI32(value, result, sf), SSE41_SSE3)
 
 // Dot products sum a[i] b[i] without conjugation (a real a scales both parts of a complex b), count
 // int64, complex results (re, im), SSE3 build only. 16-bit inputs: exact 64-bit sums. Float and
@@ -307,62 +308,42 @@
 //   I16I32toI32     singles until a is at 16, blocks of 8 (A, B, A, B), singles
 // The scaled kernels multiply the sum by *factor: above 2^31 - 1 the cap, below -2^31 or NaN
 // -2^31, else the nearest integer, ties to even, whatever the caller's rounding mode (restored).
-#define MELVORA_VARIANTS_SSE3_ONLY(X, ...) \
+#define MELVORA_VARIANTS_DOT_PRODUCT(X) \
     X(dotProdKernel_F32F32toF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
-      dotF32F32toF64(a, b, count, result), __VA_ARGS__) \
+      dotF32F32toF64(a, b, count, result), SSE3) \
     X(dotProdKernel_F32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
-      dotF32CF32toCF64(a, b, count, result), __VA_ARGS__) \
+      dotF32CF32toCF64(a, b, count, result), SSE3) \
     X(dotProdKernel_CF32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
-      dotComplexRunning(a, b, count, result), __VA_ARGS__) \
+      dotComplexRunning(a, b, count, result), SSE3) \
     X(dotProdKernel_F32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result), \
-      dotF32CF32toCF32(a, b, count, result), __VA_ARGS__) \
+      dotF32CF32toCF32(a, b, count, result), SSE3) \
     X(dotProdKernel_CF32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result), \
-      dotCF32CF32toCF32(a, b, count, result), __VA_ARGS__) \
+      dotCF32CF32toCF32(a, b, count, result), SSE3) \
     X(dotProdKernel_F64F64toF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
-      dotF64F64(a, b, count, result), __VA_ARGS__) \
+      dotF64F64(a, b, count, result), SSE3) \
     X(dotProdKernel_F64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
-      dotF64CF64(a, b, count, result), __VA_ARGS__) \
+      dotF64CF64(a, b, count, result), SSE3) \
     X(dotProdKernel_CF64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
-      dotComplexRunning(a, b, count, result), __VA_ARGS__) \
+      dotComplexRunning(a, b, count, result), SSE3) \
     X(dotProdKernel_I32I32toI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotI32I32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+      dotI32I32Scaled(a, b, count, result, factor), SSE3) \
     X(dotProdKernel_I32CI32toCI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotI32CI32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+      dotI32CI32Scaled(a, b, count, result, factor), SSE3) \
     X(dotProdKernel_CI32CI32toCI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotCI32CI32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+      dotCI32CI32Scaled(a, b, count, result, factor), SSE3) \
     X(dotProdKernel_I16I32toI32_Scaled, void, (const std::int16_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotI16I32Scaled(a, b, count, result, factor), __VA_ARGS__) \
+      dotI16I32Scaled(a, b, count, result, factor), SSE3) \
     X(dotProdKernel_I16I16toI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16I16(a, b, count, result), __VA_ARGS__) \
+      dotI16I16(a, b, count, result), SSE3) \
     X(dotProdKernel_I16I16toI64_NoHead, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16I16NoHead(a, b, count, result), __VA_ARGS__) \
+      dotI16I16NoHead(a, b, count, result), SSE3) \
     X(dotProdKernel_I16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16CI16(a, b, count, result), __VA_ARGS__) \
+      dotI16CI16(a, b, count, result), SSE3) \
     X(dotProdKernel_CI16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotCI16CI16(a, b, count, result), __VA_ARGS__)
+      dotCI16CI16(a, b, count, result), SSE3)
 
-#define MELVORA_VARIANT_DECLARATION(name, result, parameters, call, suffix) result name##suffix parameters;
-
-// Outside the build's anonymous namespace, so that only the kernel has external linkage; the
-// build's BuildExit clears what the build must clear on the way out.
-#define MELVORA_VARIANT_DEFINITION(name, result, parameters, call, suffix, buildNamespace) \
-    result name##suffix parameters                                                        \
-    {                                                                                     \
-        using namespace buildNamespace;                                                   \
-        [[maybe_unused]] const BuildExit leaving;                                                    \
-        return call;                                                                      \
-    }
-
-MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _AVX)
-MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _SSE41)
-MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _SSE3)
-MELVORA_VARIANTS_FOUR_BUILDS(MELVORA_VARIANT_DECLARATION, _L23)
-MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _SSE41)
-MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _SSE3)
-MELVORA_VARIANTS_SSE_L23(MELVORA_VARIANT_DECLARATION, _L23)
-MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _AVX)
-MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
-MELVORA_VARIANTS_AVX_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)
-MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DECLARATION, _SSE41)
-MELVORA_VARIANTS_SSE(MELVORA_VARIANT_DECLARATION, _SSE3)
-MELVORA_VARIANTS_SSE3_ONLY(MELVORA_VARIANT_DECLARATION, _SSE3)
+MELVORA_VARIANTS_SCALED_MAGNITUDE_PHASE(MELVORA_VARIANT_DECLARE)
+MELVORA_VARIANTS_MAGNITUDE(MELVORA_VARIANT_DECLARE)
+MELVORA_VARIANTS_THRESHOLD_NORM(MELVORA_VARIANT_DECLARE)
+MELVORA_VARIANTS_SUM(MELVORA_VARIANT_DECLARE)
+MELVORA_VARIANTS_DOT_PRODUCT(MELVORA_VARIANT_DECLARE)

@@ -24,8 +24,8 @@ bool runsHere(Build b)
 // to its element's alignment) for every build of a kernel that this processor runs,
 // compared with the first such build's. Lengths 1 to 24 (heads of up to 7 elements, one block of
 // 8 or 16, every tail) and 1029, every destination alignment.
-template <class Fn, std::size_t builds, class Run>
-void expectBuildsAgree(const KernelCase<Fn> (&cases)[builds], Run run)
+template <class Fn, class Run>
+void expectBuildsAgree(const std::vector<KernelCase<Fn>>& cases, Run run)
 {
     const KernelCase<Fn>* first = nullptr;
     for (const auto& c : cases)
@@ -76,7 +76,7 @@ constexpr std::size_t longest = 2 * 1029;
 TEST(VariantBuildsAgree, SplitFloatMagnitudes)
 {
     const std::vector<float> re = mixedFloats(longest, 101), im = mixedFloats(longest, 102);
-    const KernelCase<decltype(&magnitudeKernel_F32_Split_SSE3)> cases[] = {VARIANT_CASES_SSE_L23(magnitudeKernel_F32_Split)};
+    const auto cases = VARIANT_CASES(magnitudeKernel_F32_Split);
     expectBuildsAgree(cases, [&](auto kernel, std::size_t offset, std::size_t n) {
         Guarded<float> dst(n, offset - offset % 4);
         auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset + 4);
@@ -88,7 +88,7 @@ TEST(VariantBuildsAgree, SplitFloatMagnitudes)
 TEST(VariantBuildsAgree, Int16PairMagnitudes)
 {
     const std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(longest, 103);
-    const KernelCase<decltype(&magnitudeKernel_CI16toF32_SSE3)> cases[] = {VARIANT_CASES_SSE_L23(magnitudeKernel_CI16toF32)};
+    const auto cases = VARIANT_CASES(magnitudeKernel_CI16toF32);
     expectBuildsAgree(cases, [&](auto kernel, std::size_t offset, std::size_t n) {
         Guarded<float> dst(n, offset - offset % 4);
         auto src = sourceFor(pairs, 2 * n, offset);
@@ -100,14 +100,14 @@ TEST(VariantBuildsAgree, Int16PairMagnitudes)
 TEST(VariantBuildsAgree, DoubleMagnitudes)
 {
     const std::vector<double> re = mixedDoubles(longest, 104), im = mixedDoubles(longest, 105);
-    const KernelCase<decltype(&magnitudeKernel_CF64_SSE3)> interleaved[] = {VARIANT_CASES_SSE_L23(magnitudeKernel_CF64)};
+    const auto interleaved = VARIANT_CASES(magnitudeKernel_CF64);
     expectBuildsAgree(interleaved, [&](auto kernel, std::size_t offset, std::size_t n) {
         Guarded<double> dst(n, offset - offset % 8);
         auto src = sourceFor(re, 2 * n, offset);
         kernel(src.data(), dst.data(), static_cast<std::int32_t>(n));
         return bytesOf(dst);
     });
-    const KernelCase<decltype(&magnitudeKernel_F64_Split_SSE3)> split[] = {VARIANT_CASES_SSE_L23(magnitudeKernel_F64_Split)};
+    const auto split = VARIANT_CASES(magnitudeKernel_F64_Split);
     expectBuildsAgree(split, [&](auto kernel, std::size_t offset, std::size_t n) {
         Guarded<double> dst(n, offset - offset % 8);
         auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset + 8);
@@ -122,8 +122,8 @@ constexpr std::int32_t scaleFactors[] = {-15, -3, 0, 7, 16, 17};
 TEST(VariantBuildsAgree, ScaledInt16Magnitudes)
 {
     const std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(longest, 106);
-    const KernelCase<decltype(&magnitudeKernel_CI16_Scaled_SSE3)> interleaved[] = {VARIANT_CASES_FOUR_BUILDS(magnitudeKernel_CI16_Scaled)};
-    const KernelCase<decltype(&magnitudeKernel_I16_Split_Scaled_SSE3)> split[] = {VARIANT_CASES_FOUR_BUILDS(magnitudeKernel_I16_Split_Scaled)};
+    const auto interleaved = VARIANT_CASES(magnitudeKernel_CI16_Scaled);
+    const auto split = VARIANT_CASES(magnitudeKernel_I16_Split_Scaled);
     for (const std::int32_t sf : scaleFactors)
     {
         SCOPED_TRACE(sf);
@@ -145,7 +145,7 @@ TEST(VariantBuildsAgree, ScaledInt16Magnitudes)
 TEST(VariantBuildsAgree, ScaledInt32Magnitudes)
 {
     const std::vector<std::int32_t> pairs = mixedIntegers<std::int32_t>(longest, 107);
-    const KernelCase<decltype(&magnitudeKernel_CI32_Scaled_SSE3)> cases[] = {VARIANT_CASES_SSE_L23(magnitudeKernel_CI32_Scaled)};
+    const auto cases = VARIANT_CASES(magnitudeKernel_CI32_Scaled);
     for (const std::int32_t sf : {-31, -1, 0, 1})
     {
         SCOPED_TRACE(sf);
@@ -161,7 +161,7 @@ TEST(VariantBuildsAgree, ScaledInt32Magnitudes)
 TEST(VariantBuildsAgree, SplitPhases)
 {
     const std::vector<float> re = mixedFloats(longest, 108), im = mixedFloats(longest, 109);
-    const KernelCase<decltype(&phaseKernel_F32_Split_SSE3)> cases[] = {VARIANT_CASES_FOUR_BUILDS(phaseKernel_F32_Split)};
+    const auto cases = VARIANT_CASES(phaseKernel_F32_Split);
     expectBuildsAgree(cases, [&](auto kernel, std::size_t offset, std::size_t n) {
         Guarded<float> dst(n, offset - offset % 4);
         auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset);

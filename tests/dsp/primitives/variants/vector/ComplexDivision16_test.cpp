@@ -177,7 +177,7 @@ TEST_P(ScaledDivisionCI16, WorkedValuesOnEveryPath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionCI16, testing::ValuesIn({VARIANT_CASES_SSE(divKernel_CI16_Scaled)}), caseName<DivideCI16>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionCI16, testing::ValuesIn(VARIANT_CASES(divKernel_CI16_Scaled)), caseName<DivideCI16>);
 
 class ScaledDivisionByConstantCI16 : public PerKernel<DivideCI16ByConstant>
 {
@@ -249,6 +249,6 @@ TEST_P(ScaledDivisionByConstantCI16, WorkedValuesOnEveryPath)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionByConstantCI16, testing::ValuesIn({VARIANT_CASES_SSE(divConstKernel_CI16_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionByConstantCI16, testing::ValuesIn(VARIANT_CASES(divConstKernel_CI16_Scaled)),
                          caseName<DivideCI16ByConstant>);
 } // namespace complex_division16_test

@@ -129,7 +129,7 @@ TEST_P(ComplexSqrtI16Unscaled, LeavesTheControlWordAsFound)
         expectControlWordKept([&] { kernel()(partsOf(pairs.data()), partsOf(got.data()), n); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtI16Unscaled, testing::ValuesIn({VARIANT_CASES_SSE(complexSqrtKernel_CI16)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtI16Unscaled, testing::ValuesIn(VARIANT_CASES(complexSqrtKernel_CI16)),
                          caseName<UnscaledRoot>);
 
 // One part of a scaled root: the true value sqrt(base / 2) 2^-sf (base = |z| +- re), and how far
@@ -251,7 +251,7 @@ TEST_P(ComplexSqrtI16Scaled, RoundsInTheCallersModeAndKeepsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtI16Scaled,
-                         testing::ValuesIn({VARIANT_CASES_SSE(complexSqrtKernel_CI16_Scaled),
-                                            VARIANT_CASES_SSE(complexSqrtKernel_CI16_ScaledQuotient)}),
+                         testing::ValuesIn(concatenatedCases({VARIANT_CASES(complexSqrtKernel_CI16_Scaled),
+                                                              VARIANT_CASES(complexSqrtKernel_CI16_ScaledQuotient)})),
                          caseName<ScaledRoot>);
 } // namespace complex_sqrt_i16_test

@@ -299,8 +299,8 @@ TEST(ComplexSqrtF32Sse3Blocks, OneTinyElementMakesItsBlockOfEightExact)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtF32, testing::ValuesIn({VARIANT_CASES_SSE(complexSqrtKernel_CF32)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtF32, testing::ValuesIn(VARIANT_CASES(complexSqrtKernel_CF32)),
                          caseName<ComplexRoot<float>>);
-INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtF64, testing::ValuesIn({VARIANT_CASES_SSE(complexSqrtKernel_CF64)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ComplexSqrtF64, testing::ValuesIn(VARIANT_CASES(complexSqrtKernel_CF64)),
                          caseName<ComplexRoot<double>>);
 } // namespace complex_sqrt_test

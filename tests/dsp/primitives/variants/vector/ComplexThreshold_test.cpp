@@ -226,7 +226,7 @@ TEST_P(Rescale16Kernel, MagnitudesLandOnTheirSideOfTheLevel)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Rescale16Kernel, testing::ValuesIn({VARIANT_CASES_AVX_SSE(thresholdKernel_CI16)}), caseName<Rescale16>);
+INSTANTIATE_TEST_SUITE_P(Kernels, Rescale16Kernel, testing::ValuesIn(VARIANT_CASES(thresholdKernel_CI16)), caseName<Rescale16>);
 
 // ---- CF64 ----
 
@@ -304,7 +304,7 @@ TEST_P(RescaleF64Kernel, WorkedValues)
     EXPECT_TRUE(samePair(got + 4, {0.6000000000000001, 0.8}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RescaleF64Kernel, testing::ValuesIn({VARIANT_CASES_AVX_SSE(thresholdKernel_CF64)}), caseName<RescaleF64>);
+INSTANTIATE_TEST_SUITE_P(Kernels, RescaleF64Kernel, testing::ValuesIn(VARIANT_CASES(thresholdKernel_CF64)), caseName<RescaleF64>);
 
 // ---- CF32 ----
 

@@ -188,7 +188,7 @@ TEST_P(ConstantDivisionI16, WorkedValues)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ConstantDivisionI16, testing::ValuesIn({VARIANT_CASES_SSE(divConstKernel_I16_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ConstantDivisionI16, testing::ValuesIn(VARIANT_CASES(divConstKernel_I16_Scaled)),
                          caseName<DivideI16ByConstant>);
 
 class ConstantDivisionU8 : public PerKernel<DivideU8ByConstant>
@@ -232,6 +232,6 @@ TEST_P(ConstantDivisionU8, WorkedValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ConstantDivisionU8, testing::ValuesIn({VARIANT_CASES_SSE(divConstKernel_U8_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ConstantDivisionU8, testing::ValuesIn(VARIANT_CASES(divConstKernel_U8_Scaled)),
                          caseName<DivideU8ByConstant>);
 } // namespace constant_division_test

@@ -12,32 +12,31 @@ using fillExtremeHarness::WideBuildKernels;
 using vectorVariantHarness::Build;
 using vectorVariantHarness::KernelCase;
 
-#define FILL_EXTREME_WIDE_ROW(build, suffix)                                                                         \
-    KernelCase<WideBuildKernels>                                                                                     \
-    {                                                                                                                \
-        "kernels", build,                                                                                            \
-        {                                                                                                            \
-            minEveryKernel_F32##suffix, complexMulKernel_CF32##suffix, maxKernel_F64##suffix, minKernel_F64##suffix, \
-                maxKernel_I16##suffix, minKernel_I16##suffix                                                         \
-        }                                                                                                            \
-    }
+std::vector<KernelCase<WideBuildKernels>> wideRows()
+{
+    return vectorVariantHarness::bundleCases<WideBuildKernels>("kernels", VARIANT_CASES(minEveryKernel_F32), [](Build build) {
+        return WideBuildKernels{VARIANT_IN(minEveryKernel_F32, build), VARIANT_IN(complexMulKernel_CF32, build),
+                                VARIANT_IN(maxKernel_F64, build),      VARIANT_IN(minKernel_F64, build),
+                                VARIANT_IN(maxKernel_I16, build),      VARIANT_IN(minKernel_I16, build)};
+    });
+}
 
-#define FILL_EXTREME_SSE_ROW(build, suffix)                                                                   \
-    KernelCase<SseBuildKernels>                                                                               \
-    {                                                                                                         \
-        "kernels", build,                                                                                     \
-        {                                                                                                     \
-            absKernel_F64##suffix, absKernel_I16##suffix, absKernel_I32##suffix, thresholdKernel_F32##suffix, \
-                thresholdKernel_F32_InPlace##suffix, minIndexKernel_F64##suffix, maxIndexKernel_F64##suffix,  \
-                blockMinKernel_I16##suffix, blockMaxKernel_I16##suffix, findFirstKernel_I16##suffix,          \
-                stdDevKernel_F64##suffix, stdDevKernel_I16toI32_Scaled##suffix, tableLookupKernel_U8##suffix  \
-        }                                                                                                     \
-    }
+std::vector<KernelCase<SseBuildKernels>> sseRows()
+{
+    return vectorVariantHarness::bundleCases<SseBuildKernels>("kernels", VARIANT_CASES(absKernel_F64), [](Build build) {
+        return SseBuildKernels{VARIANT_IN(absKernel_F64, build),          VARIANT_IN(absKernel_I16, build),
+                               VARIANT_IN(absKernel_I32, build),          VARIANT_IN(thresholdKernel_F32, build),
+                               VARIANT_IN(thresholdKernel_F32_InPlace, build), VARIANT_IN(minIndexKernel_F64, build),
+                               VARIANT_IN(maxIndexKernel_F64, build),     VARIANT_IN(blockMinKernel_I16, build),
+                               VARIANT_IN(blockMaxKernel_I16, build),     VARIANT_IN(findFirstKernel_I16, build),
+                               VARIANT_IN(stdDevKernel_F64, build),       VARIANT_IN(stdDevKernel_I16toI32_Scaled, build),
+                               VARIANT_IN(tableLookupKernel_U8, build)};
+    });
+}
 
 INSTANTIATE_TEST_SUITE_P(Builds, FillExtremeWideBuilds,
-                         testing::Values(FILL_EXTREME_WIDE_ROW(Build::avx, _AVX), FILL_EXTREME_WIDE_ROW(Build::sse41, _SSE41),
-                                         FILL_EXTREME_WIDE_ROW(Build::sse3, _SSE3)),
+                         testing::ValuesIn(wideRows()),
                          vectorVariantHarness::caseName<WideBuildKernels>);
-INSTANTIATE_TEST_SUITE_P(Builds, FillExtremeSseBuilds, testing::Values(FILL_EXTREME_SSE_ROW(Build::sse41, _SSE41), FILL_EXTREME_SSE_ROW(Build::sse3, _SSE3)),
+INSTANTIATE_TEST_SUITE_P(Builds, FillExtremeSseBuilds, testing::ValuesIn(sseRows()),
                          vectorVariantHarness::caseName<SseBuildKernels>);
 } // namespace fill_extreme_builds_test

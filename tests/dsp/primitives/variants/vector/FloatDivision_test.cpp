@@ -32,8 +32,13 @@ struct FloatDivisionKernels
     DivisionFn64 cf64;
 };
 
-#define FLOAT_DIVISION_ROW(build, suffix) \
-    KernelCase<FloatDivisionKernels> { "division", build, {divKernel_F64##suffix, divKernel_CF32##suffix, divKernel_CF64##suffix} }
+std::vector<KernelCase<FloatDivisionKernels>> floatDivisionRows()
+{
+    return bundleCases<FloatDivisionKernels>("division", VARIANT_CASES(divKernel_F64), [](Build build) {
+        return FloatDivisionKernels{VARIANT_IN(divKernel_F64, build), VARIANT_IN(divKernel_CF32, build),
+                                    VARIANT_IN(divKernel_CF64, build)};
+    });
+}
 
 class FloatDivision : public PerKernel<FloatDivisionKernels>
 {
@@ -492,6 +497,6 @@ TEST_P(FloatDivision, ZeroDivisorIndicationAtEveryPositionAndPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FloatDivision,
-                         testing::Values(FLOAT_DIVISION_ROW(Build::sse41, _SSE41), FLOAT_DIVISION_ROW(Build::sse3, _SSE3)),
+                         testing::ValuesIn(floatDivisionRows()),
                          caseName<FloatDivisionKernels>);
 } // namespace float_division_test

@@ -189,12 +189,20 @@ TEST_P(IntegerSqrtU16, WorkedValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtI16,
-                         testing::Values(KernelCase<Kernel16<std::int16_t>>{"sqrtKernel_I16_Scaled", Build::sse41, {sqrtKernel_I16_Scaled_SSE41, nullptr}},
-                                         KernelCase<Kernel16<std::int16_t>>{"sqrtKernel_I16_Scaled", Build::sse3, {sqrtKernel_I16_Scaled_SSE3, nullptr}}),
-                         caseName<Kernel16<std::int16_t>>);
-INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtU16,
-                         testing::Values(KernelCase<Kernel16<std::uint16_t>>{"sqrtKernel_U16_Scaled", Build::sse41, {nullptr, sqrtKernel_U16_Scaled_SSE41}},
-                                         KernelCase<Kernel16<std::uint16_t>>{"sqrtKernel_U16_Scaled", Build::sse3, {nullptr, sqrtKernel_U16_Scaled_SSE3}}),
-                         caseName<Kernel16<std::uint16_t>>);
+std::vector<KernelCase<Kernel16<std::int16_t>>> signedRows()
+{
+    return bundleCases<Kernel16<std::int16_t>>("sqrtKernel_I16_Scaled", VARIANT_CASES(sqrtKernel_I16_Scaled), [](Build build) {
+        return Kernel16<std::int16_t>{VARIANT_IN(sqrtKernel_I16_Scaled, build), nullptr};
+    });
+}
+
+std::vector<KernelCase<Kernel16<std::uint16_t>>> unsignedRows()
+{
+    return bundleCases<Kernel16<std::uint16_t>>("sqrtKernel_U16_Scaled", VARIANT_CASES(sqrtKernel_U16_Scaled), [](Build build) {
+        return Kernel16<std::uint16_t>{nullptr, VARIANT_IN(sqrtKernel_U16_Scaled, build)};
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtI16, testing::ValuesIn(signedRows()), caseName<Kernel16<std::int16_t>>);
+INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtU16, testing::ValuesIn(unsignedRows()), caseName<Kernel16<std::uint16_t>>);
 } // namespace integer_sqrt16_test

@@ -196,8 +196,8 @@ TEST_P(IntegerSqrtI64toI16, WorkedValues)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtI32toI16, testing::ValuesIn({VARIANT_CASES_SSE(sqrtKernel_I32toI16_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtI32toI16, testing::ValuesIn(VARIANT_CASES(sqrtKernel_I32toI16_Scaled)),
                          caseName<WideRoot<std::int32_t>>);
-INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtI64toI16, testing::ValuesIn({VARIANT_CASES_SSE(sqrtKernel_I64toI16_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtI64toI16, testing::ValuesIn(VARIANT_CASES(sqrtKernel_I64toI16_Scaled)),
                          caseName<WideRoot<std::int64_t>>);
 } // namespace integer_sqrt_wide_test

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -123,7 +124,7 @@ testing::AssertionResult lnFloatClose(float x, float got, double boundUlps)
 
 using LnF32Kernel = int (*)(const float*, float*, std::int64_t, void*);
 
-const KernelCase<LnF32Kernel> lnF32Rows[] = {VARIANT_CASES_SSE(lnKernel_F32)};
+const std::vector<KernelCase<LnF32Kernel>> lnF32Rows = VARIANT_CASES(lnKernel_F32);
 
 class LnFloatKernel : public PerKernel<LnF32Kernel>
 {
@@ -319,37 +320,49 @@ struct LnIntegerMember
     bool headOnSource;
 };
 
-#define LN_INTEGER_ROW(name, suffix, build, inBytes, outBytes, inPlace, In, Out, invocation, blocks, headOnSource)          \
+#define LN_INTEGER_ROW(name, build, inBytes, outBytes, inPlace, In, Out, invocation, blocks, headOnSource)          \
     KernelCase<LnIntegerMember>                                                                                                     \
     {                                                                                                                               \
         #name, build,                                                                                                               \
         {                                                                                                                           \
-            inBytes, outBytes, inPlace, reinterpret_cast<void (*)()>(name##suffix),                                                 \
+            inBytes, outBytes, inPlace, reinterpret_cast<void (*)()>(VARIANT_IN(name, build)),                                      \
                 [](void (*k)(), const void* source, void* destination, std::int64_t n, std::int32_t sf, void* work) {               \
                     [[maybe_unused]] const auto* src = static_cast<const In*>(source);                                              \
                     [[maybe_unused]] auto* dst = static_cast<Out*>(destination);                                                    \
                     [[maybe_unused]] const float multiplier = std::ldexp(1.0f, -sf);                                                \
                     [[maybe_unused]] const std::int32_t scale = sf;                                                                 \
-                    return reinterpret_cast<decltype(&name##suffix)>(k) invocation;                                                 \
+                    return reinterpret_cast<decltype(VARIANT_CASES(name).front().kernel)>(k) invocation;                            \
                 },                                                                                                                  \
                 [](std::uintptr_t src, [[maybe_unused]] std::uintptr_t dst) { return blocks; }, headOnSource                        \
         }                                                                                                                           \
     }
 
-#define LN_INTEGER_ROWS(suffix, build)                                                                                               \
-    LN_INTEGER_ROW(lnKernel_I32_Scaled, suffix, build, 4, 4, false, std::int32_t, std::int32_t, (src, dst, n, &multiplier, work), \
+#define LN_INTEGER_ROWS(build)                                                                                                       \
+    LN_INTEGER_ROW(lnKernel_I32_Scaled, build, 4, 4, false, std::int32_t, std::int32_t, (src, dst, n, &multiplier, work), \
                    src % 16 == dst % 16 && dst % 4 == 0, false),                                                                     \
-        LN_INTEGER_ROW(lnKernel_I32_ScaledInPlace, suffix, build, 4, 4, true, std::int32_t, std::int32_t, (dst, n, &multiplier, work), \
+        LN_INTEGER_ROW(lnKernel_I32_ScaledInPlace, build, 4, 4, true, std::int32_t, std::int32_t, (dst, n, &multiplier, work), \
                        src % 4 == 0, false),                                                                                         \
-        LN_INTEGER_ROW(lnKernel_I32toI16_Scaled, suffix, build, 4, 2, false, std::int32_t, std::int16_t, (src, dst, n, scale, work), \
+        LN_INTEGER_ROW(lnKernel_I32toI16_Scaled, build, 4, 2, false, std::int32_t, std::int16_t, (src, dst, n, scale, work), \
                        src % 4 == 0, true),                                                                                          \
-        LN_INTEGER_ROW(lnKernel_I16_Scaled, suffix, build, 2, 2, false, std::int16_t, std::int16_t, (src, dst, n, scale, work),     \
+        LN_INTEGER_ROW(lnKernel_I16_Scaled, build, 2, 2, false, std::int16_t, std::int16_t, (src, dst, n, scale, work),     \
                        src % 2 == 0 && dst % 2 == 0 && src % 16 == dst % 16, false),                                                 \
-        LN_INTEGER_ROW(lnKernel_I16_ScaledInPlace, suffix, build, 2, 2, true, std::int16_t, std::int16_t, (dst, n, scale, work),    \
+        LN_INTEGER_ROW(lnKernel_I16_ScaledInPlace, build, 2, 2, true, std::int16_t, std::int16_t, (dst, n, scale, work),    \
                        src % 2 == 0, false)
 
-const KernelCase<LnIntegerMember> lnIntegerRows[] = {LN_INTEGER_ROWS(_AVX, Build::avx), LN_INTEGER_ROWS(_SSE41, Build::sse41),
-                                                     LN_INTEGER_ROWS(_SSE3, Build::sse3)};
+// Build by build, every member; the members share the builds of the first.
+std::vector<KernelCase<LnIntegerMember>> lnIntegerRowsOfEveryBuild()
+{
+    std::vector<KernelCase<LnIntegerMember>> rows;
+    for (const auto& first : VARIANT_CASES(lnKernel_I32_Scaled))
+    {
+        const Build build = first.build;
+        const KernelCase<LnIntegerMember> members[] = {LN_INTEGER_ROWS(build)};
+        rows.insert(rows.end(), std::begin(members), std::end(members));
+    }
+    return rows;
+}
+
+const std::vector<KernelCase<LnIntegerMember>> lnIntegerRows = lnIntegerRowsOfEveryBuild();
 
 std::int64_t elementAt(const unsigned char* p, std::size_t bytes)
 {
@@ -598,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, LnScaledKernels, testing::ValuesIn(lnIntegerRow
 
 using ScaleFactorToF32 = void (*)(std::int32_t, float*);
 
-const KernelCase<ScaleFactorToF32> scaleFactorRows[] = {VARIANT_CASES_AVX_SSE(scaleFactorToF32)};
+const std::vector<KernelCase<ScaleFactorToF32>> scaleFactorRows = VARIANT_CASES(scaleFactorToF32);
 
 class LnScaleFactor : public PerKernel<ScaleFactorToF32>
 {

@@ -25,11 +25,10 @@ struct LnF64Kernels
     int (*toF32)(const double*, float*, std::int64_t);
 };
 
-#define LN_F64_ROW(build, suffix) \
-    KernelCase<LnF64Kernels> { "lnKernel_F64", build, {lnKernel_F64##suffix, lnKernel_F64toF32##suffix} }
-
-const KernelCase<LnF64Kernels> lnF64Rows[] = {LN_F64_ROW(Build::avx, _AVX), LN_F64_ROW(Build::sse41, _SSE41),
-                                              LN_F64_ROW(Build::sse3, _SSE3)};
+const std::vector<KernelCase<LnF64Kernels>> lnF64Rows =
+    bundleCases<LnF64Kernels>("lnKernel_F64", VARIANT_CASES(lnKernel_F64), [](Build build) {
+        return LnF64Kernels{VARIANT_IN(lnKernel_F64, build), VARIANT_IN(lnKernel_F64toF32, build)};
+    });
 
 class LnDoubleKernels : public PerKernel<LnF64Kernels>
 {

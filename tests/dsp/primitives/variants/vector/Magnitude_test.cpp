@@ -168,7 +168,7 @@ TEST_P(SplitFloatMagnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(re.data(), im.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SplitFloatMagnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_F32_Split)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, SplitFloatMagnitude, testing::ValuesIn(VARIANT_CASES(magnitudeKernel_F32_Split)),
                          caseName<SplitF32>);
 
 class Int16Magnitude : public PerKernel<InterleavedI16>
@@ -239,7 +239,7 @@ TEST_P(Int16Magnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(pairs.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Int16Magnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_CI16toF32)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, Int16Magnitude, testing::ValuesIn(VARIANT_CASES(magnitudeKernel_CI16toF32)),
                          caseName<InterleavedI16>);
 
 // The double kernels: one correctly rounded root of the double sum, exact against std::sqrt.
@@ -276,7 +276,7 @@ TEST_P(InterleavedDoubleMagnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(pairs.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, InterleavedDoubleMagnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_CF64)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, InterleavedDoubleMagnitude, testing::ValuesIn(VARIANT_CASES(magnitudeKernel_CF64)),
                          caseName<InterleavedF64>);
 
 class SplitDoubleMagnitude : public PerKernel<SplitF64>
@@ -310,6 +310,6 @@ TEST_P(SplitDoubleMagnitude, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel()(re.data(), im.data(), dst.data(), 37); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SplitDoubleMagnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_F64_Split)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, SplitDoubleMagnitude, testing::ValuesIn(VARIANT_CASES(magnitudeKernel_F64_Split)),
                          caseName<SplitF64>);
 } // namespace

@@ -33,25 +33,28 @@ using NormI16to64 = NormRow<I16, std::int64_t>;
 using NormFloat = NormRow<float, float>;
 using NormDouble = NormRow<double, double>;
 
-#define NORM_ROW_AT(T, R, kernel, suffix, build, arguments, reference)                                   \
-    KernelCase<NormRow<T, R>>                                                                            \
-    {                                                                                                    \
-        #kernel, build,                                                                                  \
-        {                                                                                                \
-            reinterpret_cast<void (*)()>(kernel##suffix),                                                \
-                [](void (*k)(), const T* a, const T* b, std::uint32_t n) {                               \
-                    (void)b;                                                                             \
-                    R result{};                                                                          \
-                    reinterpret_cast<decltype(&kernel##suffix)>(k) arguments;                            \
-                    return result;                                                                       \
-                },                                                                                       \
-                reference                                                                                \
-        }                                                                                                \
-    }
-#define NORM_ROWS(T, R, kernel, arguments, reference)                                       \
-    NORM_ROW_AT(T, R, kernel, _AVX, Build::avx, arguments, reference),                      \
-        NORM_ROW_AT(T, R, kernel, _SSE41, Build::sse41, arguments, reference),              \
-        NORM_ROW_AT(T, R, kernel, _SSE3, Build::sse3, arguments, reference)
+// The rows of one kernel, one per build its list entry names.
+template <class T, class R, class Fn>
+std::vector<KernelCase<NormRow<T, R>>> normRows(const char* name, const std::vector<KernelCase<Fn>>& builds,
+                                                R (*invoke)(void (*)(), const T*, const T*, std::uint32_t),
+                                                R (*reference)(const T*, const T*, std::uint32_t))
+{
+    std::vector<KernelCase<NormRow<T, R>>> rows;
+    for (const auto& c : builds)
+        rows.push_back({name, c.build, {reinterpret_cast<void (*)()>(c.kernel), invoke, reference}});
+    return rows;
+}
+
+#define NORM_ROWS(T, R, entry, arguments, reference)                                                          \
+    normRows<T, R>(                                                                                          \
+        #entry, VARIANT_CASES(entry),                                                                        \
+        [](void (*k)(), const T* a, const T* b, std::uint32_t n) {                                           \
+            (void)b;                                                                                         \
+            R result{};                                                                                      \
+            reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments;                    \
+            return result;                                                                                   \
+        },                                                                                                   \
+        reference)
 #define ONE_VECTOR (a, n, &result)
 #define TWO_VECTORS (a, b, n, &result)
 
@@ -62,7 +65,7 @@ std::int64_t distance16(I16 a, I16 b)
     return std::llabs(std::int64_t{a} - b);
 }
 
-const KernelCase<NormRow<I16, std::int32_t>> normRowsI16to32[] = {
+const std::vector<KernelCase<NormRow<I16, std::int32_t>>> normRowsI16to32 = concatenatedCases({
     NORM_ROWS(I16, std::int32_t, normInfKernel_I16, ONE_VECTOR, [](const I16* a, const I16*, std::uint32_t n) {
         std::int32_t largest = n == 0 ? 32768 : 0;
         for (std::uint32_t i = 0; i < n; ++i)
@@ -75,9 +78,9 @@ const KernelCase<NormRow<I16, std::int32_t>> normRowsI16to32[] = {
             sum += std::abs(std::int32_t{a[i]});
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
     }),
-};
+});
 
-const KernelCase<NormRow<I16, std::int64_t>> normRowsI16to64[] = {
+const std::vector<KernelCase<NormRow<I16, std::int64_t>>> normRowsI16to64 = concatenatedCases({
     NORM_ROWS(I16, std::int64_t, normL2SqKernel_I16, ONE_VECTOR, [](const I16* a, const I16*, std::uint32_t n) {
         std::int64_t sum = 0;
         for (std::uint32_t i = 0; i < n; ++i)
@@ -102,7 +105,7 @@ const KernelCase<NormRow<I16, std::int64_t>> normRowsI16to64[] = {
             sum += distance16(a[i], b[i]) * distance16(a[i], b[i]);
         return sum;
     }),
-};
+});
 
 template <class R>
 testing::AssertionResult sameResult(R got, R expected)
@@ -326,22 +329,22 @@ T referenceNorm(bool maximum, Value value, const T* a, const T* b, std::uint32_t
         return referenceNorm<T>(maximum, value, a, value == Value::distance || value == Value::squaredDistance ? b : nullptr, n); \
     })
 
-const KernelCase<NormRow<float, float>> normRowsF32[] = {
+const std::vector<KernelCase<NormRow<float, float>>> normRowsF32 = concatenatedCases({
     FLOAT_NORM_ROWS(float, normInfKernel_F32, ONE_VECTOR, true, Value::magnitude),
     FLOAT_NORM_ROWS(float, normL1Kernel_F32, ONE_VECTOR, false, Value::magnitude),
     FLOAT_NORM_ROWS(float, normDiffInfKernel_F32, TWO_VECTORS, true, Value::distance),
     FLOAT_NORM_ROWS(float, normDiffL1Kernel_F32, TWO_VECTORS, false, Value::distance),
     FLOAT_NORM_ROWS(float, normDiffL2SqKernel_F32, TWO_VECTORS, false, Value::squaredDistance),
-};
+});
 
-const KernelCase<NormRow<double, double>> normRowsF64[] = {
+const std::vector<KernelCase<NormRow<double, double>>> normRowsF64 = concatenatedCases({
     FLOAT_NORM_ROWS(double, normInfKernel_F64, ONE_VECTOR, true, Value::magnitude),
     FLOAT_NORM_ROWS(double, normL1Kernel_F64, ONE_VECTOR, false, Value::magnitude),
     FLOAT_NORM_ROWS(double, normL2SqKernel_F64, ONE_VECTOR, false, Value::square),
     FLOAT_NORM_ROWS(double, normDiffInfKernel_F64, TWO_VECTORS, true, Value::distance),
     FLOAT_NORM_ROWS(double, normDiffL1Kernel_F64, TWO_VECTORS, false, Value::distance),
     FLOAT_NORM_ROWS(double, normDiffL2SqKernel_F64, TWO_VECTORS, false, Value::squaredDistance),
-};
+});
 
 class NormF32 : public PerKernel<NormRow<float, float>>
 {

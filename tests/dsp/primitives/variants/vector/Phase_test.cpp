@@ -210,6 +210,6 @@ TEST_P(SplitPhaseKernel, ClearsInvalidAndUnderflowAndKeepsTheControlWord)
     EXPECT_NE(flags & _MM_EXCEPT_INEXACT, 0u) << "other flags stay";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SplitPhaseKernel, testing::ValuesIn({VARIANT_CASES_FOUR_BUILDS(phaseKernel_F32_Split)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, SplitPhaseKernel, testing::ValuesIn(VARIANT_CASES(phaseKernel_F32_Split)),
                          caseName<SplitPhase>);
 } // namespace

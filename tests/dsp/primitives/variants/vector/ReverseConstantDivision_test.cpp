@@ -33,8 +33,12 @@ struct ReverseDivisionKernels
     std::int32_t (*u16)(const std::uint16_t*, std::uint16_t, std::uint16_t*, std::int32_t);
 };
 
-#define REVERSE_DIVISION_ROW(build, suffix) \
-    KernelCase<ReverseDivisionKernels> { "reverseDivision", build, {divRevConstKernel_F32##suffix, divRevConstKernel_U16##suffix} }
+std::vector<KernelCase<ReverseDivisionKernels>> reverseDivisionRows()
+{
+    return bundleCases<ReverseDivisionKernels>("reverseDivision", VARIANT_CASES(divRevConstKernel_F32), [](Build build) {
+        return ReverseDivisionKernels{VARIANT_IN(divRevConstKernel_F32, build), VARIANT_IN(divRevConstKernel_U16, build)};
+    });
+}
 
 class ReverseConstantDivision : public PerKernel<ReverseDivisionKernels>
 {
@@ -435,6 +439,6 @@ TEST_P(ReverseConstantDivision, U16ZeroElementAtEveryPositionAndPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ReverseConstantDivision,
-                         testing::Values(REVERSE_DIVISION_ROW(Build::sse41, _SSE41), REVERSE_DIVISION_ROW(Build::sse3, _SSE3)),
+                         testing::ValuesIn(reverseDivisionRows()),
                          caseName<ReverseDivisionKernels>);
 } // namespace reverse_constant_division_test

@@ -330,7 +330,7 @@ TEST_P(ScaledDivisionI16, SingleElementsRoundHalvesToEven)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI16, testing::ValuesIn({VARIANT_CASES_SSE(divKernel_I16_Scaled)}), caseName<DivideI16>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI16, testing::ValuesIn(VARIANT_CASES(divKernel_I16_Scaled)), caseName<DivideI16>);
 
 class ScaledDivisionU8 : public PerKernel<DivideU8>
 {
@@ -402,5 +402,5 @@ TEST_P(ScaledDivisionU8, EstimateBlocksMeetExactQuotients)
     expectBoundariesMostlyMet<std::uint8_t>(kernel(), 255, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionU8, testing::ValuesIn({VARIANT_CASES_SSE(divKernel_U8_Scaled)}), caseName<DivideU8>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionU8, testing::ValuesIn(VARIANT_CASES(divKernel_U8_Scaled)), caseName<DivideU8>);
 } // namespace scaled_division16_test

@@ -125,7 +125,7 @@ TEST_P(ScaledDivisionI32, WorkedValues)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32, testing::ValuesIn({VARIANT_CASES_SSE(divKernel_I32_Scaled)}), caseName<DivideI32>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32, testing::ValuesIn(VARIANT_CASES(divKernel_I32_Scaled)), caseName<DivideI32>);
 
 class ScaledDivisionI32ByI16 : public PerKernel<DivideI32ByI16>
 {
@@ -215,6 +215,6 @@ TEST_P(ScaledDivisionI32ByI16, WorkedValues)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32ByI16, testing::ValuesIn({VARIANT_CASES_SSE(divKernel_I32I16toI16_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32ByI16, testing::ValuesIn(VARIANT_CASES(divKernel_I32I16toI16_Scaled)),
                          caseName<DivideI32ByI16>);
 } // namespace scaled_division32_test

@@ -76,13 +76,20 @@ struct Int16Kernel
     }
 };
 
-#define INT16_MAGNITUDE_BUILD(build, suffix)                                                                   \
-    KernelCase<Int16Kernel>{"magnitudeKernel_CI16_Scaled", build, {magnitudeKernel_CI16_Scaled##suffix, nullptr}}, \
-        KernelCase<Int16Kernel>{"magnitudeKernel_I16_Split_Scaled", build, {nullptr, magnitudeKernel_I16_Split_Scaled##suffix}}
+// Per build, the interleaved kernel's row, then the split one's.
+std::vector<KernelCase<Int16Kernel>> int16MagnitudeRows()
+{
+    std::vector<KernelCase<Int16Kernel>> rows;
+    for (const auto& interleaved : VARIANT_CASES(magnitudeKernel_CI16_Scaled))
+    {
+        rows.push_back({interleaved.name, interleaved.build, {interleaved.kernel, nullptr}});
+        rows.push_back({"magnitudeKernel_I16_Split_Scaled", interleaved.build,
+                        {nullptr, VARIANT_IN(magnitudeKernel_I16_Split_Scaled, interleaved.build)}});
+    }
+    return rows;
+}
 
-const KernelCase<Int16Kernel> int16MagnitudeKernels[] = {
-    INT16_MAGNITUDE_BUILD(Build::avx, _AVX), INT16_MAGNITUDE_BUILD(Build::sse41, _SSE41),
-    INT16_MAGNITUDE_BUILD(Build::sse3, _SSE3), INT16_MAGNITUDE_BUILD(Build::l23, _L23)};
+const std::vector<KernelCase<Int16Kernel>> int16MagnitudeKernels = int16MagnitudeRows();
 
 class ScaledInt16Magnitude : public PerKernel<Int16Kernel>
 {
@@ -294,6 +301,6 @@ TEST_P(ScaledInt32Magnitude, RoundsToNearestEvenInEveryCallersModeAndPutsTheMode
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledInt32Magnitude, testing::ValuesIn({VARIANT_CASES_SSE_L23(magnitudeKernel_CI32_Scaled)}),
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledInt32Magnitude, testing::ValuesIn(VARIANT_CASES(magnitudeKernel_CI32_Scaled)),
                          caseName<ScaledPairsI32>);
 } // namespace

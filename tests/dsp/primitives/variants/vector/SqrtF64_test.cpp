@@ -140,5 +140,5 @@ TEST_P(SqrtF64Kernel, LeavesTheCallersFlagsAndControlBits)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SqrtF64Kernel, testing::ValuesIn({VARIANT_CASES_SSE(sqrtKernel_F64)}), caseName<SqrtF64>);
+INSTANTIATE_TEST_SUITE_P(Kernels, SqrtF64Kernel, testing::ValuesIn(VARIANT_CASES(sqrtKernel_F64)), caseName<SqrtF64>);
 } // namespace sqrt_f64_test

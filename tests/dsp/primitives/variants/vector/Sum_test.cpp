@@ -33,16 +33,15 @@ struct SumKernels
     void (*scaleComplex)(const double*, std::int32_t*, std::int32_t);
 };
 
-#define SUM_ROW(build, suffix)                                                                                     \
-    KernelCase<SumKernels>                                                                                         \
-    {                                                                                                              \
-        "sums", build,                                                                                             \
-        {                                                                                                          \
-            sumKernel_F64##suffix, sumKernel_CF64##suffix, sumKernel_CF32toCF64##suffix,                           \
-                sumKernel_CF32toCF64_Chunked##suffix, sumKernel_I16toF64##suffix, sumKernel_CI16toCF64##suffix,    \
-                scaleToI32Kernel_F64##suffix, scaleToCI32Kernel_CF64##suffix                                       \
-        }                                                                                                          \
-    }
+std::vector<KernelCase<SumKernels>> sumRows()
+{
+    return bundleCases<SumKernels>("sums", VARIANT_CASES(sumKernel_F64), [](Build build) {
+        return SumKernels{VARIANT_IN(sumKernel_F64, build),        VARIANT_IN(sumKernel_CF64, build),
+                          VARIANT_IN(sumKernel_CF32toCF64, build), VARIANT_IN(sumKernel_CF32toCF64_Chunked, build),
+                          VARIANT_IN(sumKernel_I16toF64, build),   VARIANT_IN(sumKernel_CI16toCF64, build),
+                          VARIANT_IN(scaleToI32Kernel_F64, build), VARIANT_IN(scaleToCI32Kernel_CF64, build)};
+    });
+}
 
 class Sums : public PerKernel<SumKernels>
 {
@@ -340,5 +339,5 @@ TEST_P(Sums, LeaveTheControlWordAsFound)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Sums, testing::Values(SUM_ROW(Build::sse41, _SSE41), SUM_ROW(Build::sse3, _SSE3)), caseName<SumKernels>);
+INSTANTIATE_TEST_SUITE_P(Builds, Sums, testing::ValuesIn(sumRows()), caseName<SumKernels>);
 } // namespace

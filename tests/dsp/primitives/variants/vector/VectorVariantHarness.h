@@ -7,6 +7,7 @@
 // in a table and, for a new shape, a reference.
 
 #include "tests/dsp/primitives/variants/GuardedArray.h"
+#include "dsp/primitives/variants/vector/VectorVariantKernelLists.h"
 #include "dsp/vector/platform/CpuRoutines.h"
 #include "tests/dsp/primitives/vector/PrimitiveHarness.h"
 
@@ -20,9 +21,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -122,20 +125,54 @@ inline std::size_t longestLength()
     return lengths().back();
 }
 
-// A kernel's rows, one per build it exists in.
-#define VARIANT_CASES_SSE_L23(kernel)                                                                 \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_SSE41)>{#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, \
-        {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}, {#kernel, vectorVariantHarness::Build::l23, kernel##_L23}
-#define VARIANT_CASES_FOUR_BUILDS(kernel)                                                                                  \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_AVX)>{#kernel, vectorVariantHarness::Build::avx, kernel##_AVX},    \
-        {#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}, \
-        {#kernel, vectorVariantHarness::Build::l23, kernel##_L23}
-#define VARIANT_CASES_AVX_SSE(kernel)                                                                                   \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_AVX)>{#kernel, vectorVariantHarness::Build::avx, kernel##_AVX}, \
-        {#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}
-#define VARIANT_CASES_SSE(kernel)                                                                                           \
-    vectorVariantHarness::KernelCase<decltype(&kernel##_SSE41)>{#kernel, vectorVariantHarness::Build::sse41, kernel##_SSE41}, \
-        {#kernel, vectorVariantHarness::Build::sse3, kernel##_SSE3}
+// A kernel's rows, one per build its list entry names, the later sets first:
+// VARIANT_CASES(kernel) is a vector of them.
+#define VARIANT_CASE_ROW(name, build, listedBuild) {#name, Build::build, &MELVORA_BUILD_NAME(name, listedBuild)},
+#define VARIANT_CASE_ROW_IF(name, builds, build, listedBuild)                                                         \
+    MELVORA_BUILDS_WHEN(MELVORA_BUILDS_HOLD(builds, listedBuild), VARIANT_CASE_ROW, (name, build, listedBuild))
+#define VARIANT_CASES_OF(name, result, parameters, call, builds)                                                      \
+    inline std::vector<KernelCase<result(*) parameters>> name()                                                       \
+    {                                                                                                                 \
+        return {VARIANT_CASE_ROW_IF(name, builds, avx, AVX) VARIANT_CASE_ROW_IF(name, builds, sse41, SSE41)           \
+                    VARIANT_CASE_ROW_IF(name, builds, sse3, SSE3) VARIANT_CASE_ROW_IF(name, builds, l23, L23)};        \
+    }
+namespace variantCases
+{
+MELVORA_VECTOR_VARIANT_KERNELS(VARIANT_CASES_OF)
+} // namespace variantCases
+#define VARIANT_CASES(kernel) vectorVariantHarness::variantCases::kernel()
+
+// A kernel's build, for rows that bundle several kernels; a bundle's kernels share the builds of
+// the one whose cases make its rows, and a kernel missing from one of them stops the run.
+template <class Fn>
+Fn kernelOfBuild(const std::vector<KernelCase<Fn>>& cases, Build build)
+{
+    for (const auto& c : cases)
+        if (c.build == build)
+            return c.kernel;
+    throw std::logic_error("a bundled kernel lacks a build of its bundle");
+}
+#define VARIANT_IN(kernel, build) vectorVariantHarness::kernelOfBuild(VARIANT_CASES(kernel), build)
+
+// One row per build of `builds`' kernel, each holding `bundle(build)`.
+template <class Bundle, class Fn, class MakeBundle>
+std::vector<KernelCase<Bundle>> bundleCases(const char* name, const std::vector<KernelCase<Fn>>& builds, MakeBundle bundle)
+{
+    std::vector<KernelCase<Bundle>> rows;
+    for (const auto& c : builds)
+        rows.push_back({name, c.build, bundle(c.build)});
+    return rows;
+}
+
+// The rows of several kernels or groups of one shape, in the order given.
+template <class Row>
+std::vector<KernelCase<Row>> concatenatedCases(std::initializer_list<std::vector<KernelCase<Row>>> parts)
+{
+    std::vector<KernelCase<Row>> rows;
+    for (const auto& part : parts)
+        rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+}
 
 struct Layout
 {
