@@ -1,5 +1,6 @@
-// The byte copy of the SSE builds' large-order transform, one body for both. Included inside the
-// build's anonymous namespace after ZeroBytesSse.h (largestCacheFromDescriptors) and the traits B:
+// The byte kernels of the SSE builds' large-order transform, one body for both: the zeroing of
+// ZeroBytesSse.h (whose largestCacheFromDescriptors the copy reads too) and the copy, which defines
+// the traits' B::copy. Included inside the build's anonymous namespace by the unit body, with B:
 // B::streamingFrom (the count from which streaming stores are considered), B::touchStride (bytes
 // between the reads that pull a piece into the cache ahead of its copy), B::cachePerCore (the
 // cache size is shared among the package's cores), B::copiesBackwards (an aligned source may be
@@ -7,6 +8,8 @@
 // shifted together, which needs SSSE3), B::crossLineLoads (an unaligned source is read by SSE3's
 // load for loads that cross cache lines, where the processor has it) and B::smallFromEnd (the form
 // of the copies below 64 bytes). Source and destination never overlap; a count of 0 copies nothing.
+
+#include "dsp/primitives/vector/ZeroBytesSse.h"
 
 // Plain arrays, not initializer lists: no library template may be compiled with this build's flags.
 constexpr std::size_t wideSmallPieces[] = {32, 16};
@@ -216,4 +219,9 @@ void* copyBytesEntry(const void* source, void* destination, int bytes)
     if (bytes > 0)
         copyBytes(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination), static_cast<std::size_t>(bytes));
     return destination;
+}
+
+void B::copy(const unsigned char* s, unsigned char* d, std::size_t n)
+{
+    copyBytes(s, d, n);
 }

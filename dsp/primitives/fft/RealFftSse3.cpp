@@ -29,19 +29,18 @@ namespace
 #include "dsp/primitives/fft/FftSseLanes.h"
 using L = FftSseLanes;
 
-struct B
+struct RealFftTraits
 {
     static constexpr PlanRule plan = PlanRule::sse3;
     static constexpr int firstOrder = 0;
-    static constexpr int complexLimit = 6; // the largest order on a complex kernel
+    static constexpr int complexLimit = 6;
     static constexpr int lastOrder = 29;
-    static constexpr int lastCoreOrder = 17; // the large-order transform above
-    static constexpr int leafLimit = 16; // the largest row order of the large transform's block kernels
-    static constexpr int blockedFrom = 20; // the first complex order of the blocked bit reversal
-    // The large transform's split of 2^m values: 2^rowBits(m) rows, combined 2^tileBits(m) values at a time.
+    static constexpr int lastCoreOrder = 17;
+    static constexpr int leafLimit = 16;
+    static constexpr int blockedFrom = 20;
     static constexpr int rowBits(int m) { return m <= 20 ? 4 : m == 21 ? 6 : 8; }
     static constexpr int tileBits(int m) { return m == 17 ? 9 : m <= 20 ? 10 : m == 21 ? 13 : 15; }
-    static constexpr int twoLevelOrder = 19; // the first order with two-level spectrum tables
+    static constexpr int twoLevelOrder = 19;
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
     static constexpr bool blockedSpectrumTables = true;
@@ -68,23 +67,8 @@ struct B
     static constexpr bool smallFromEnd = true;
 };
 
-#include "dsp/primitives/fft/RealFftPasses.h"
-#include "dsp/primitives/fft/RealFftCore.h"
-#include "dsp/primitives/fft/RealFftTables.h"
-#include "dsp/primitives/fft/RealFftSpectrum.h"
-#include "dsp/primitives/fft/RealFftLargeSetup.h"
-#include "dsp/primitives/fft/RealFftPermutation.h"
-#include "dsp/primitives/fft/RealFftLarge.h"
-#include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto fftSmallKernels = smallKernelRows<L, B::complexLimit>();
-#include "dsp/primitives/fft/RealFftSmallOrders.h"
-#include "dsp/primitives/vector/ZeroBytesSse.h"
-#include "dsp/primitives/fft/RealFftCopyBytesSse.h"
-void B::copy(const unsigned char* s, unsigned char* d, std::size_t n)
-{
-    copyBytes(s, d, n);
-}
-#include "dsp/primitives/fft/RealFftEntries.h"
+#define MELVORA_REAL_FFT_BYTES "dsp/primitives/fft/RealFftCopyBytesSse.h"
+#include "dsp/primitives/fft/RealFftUnit.h"
 } // namespace
 } // namespace sse3Fft
 

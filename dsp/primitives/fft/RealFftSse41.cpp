@@ -28,19 +28,18 @@ namespace
 #include "dsp/primitives/fft/FftSseLanes.h"
 using L = FftSseLanes;
 
-struct B
+struct RealFftTraits
 {
     static constexpr PlanRule plan = PlanRule::sse41;
     static constexpr int firstOrder = 0;
-    static constexpr int complexLimit = 6; // the largest order on a complex kernel
+    static constexpr int complexLimit = 6;
     static constexpr int lastOrder = 29;
-    static constexpr int lastCoreOrder = 18; // the large-order transform above
-    static constexpr int leafLimit = 17; // the largest row order of the large transform's block kernels
-    static constexpr int blockedFrom = 19; // the first complex order of the blocked bit reversal
-    // The large transform's split of 2^m values: 2^rowBits(m) rows, combined 2^tileBits(m) values at a time.
+    static constexpr int lastCoreOrder = 18;
+    static constexpr int leafLimit = 17;
+    static constexpr int blockedFrom = 19;
     static constexpr int rowBits(int m) { return m <= 19 ? 4 : 8; }
     static constexpr int tileBits(int m) { return m <= 19 ? 10 : 14; }
-    static constexpr int twoLevelOrder = 21; // the first order with two-level spectrum tables
+    static constexpr int twoLevelOrder = 21;
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
     static constexpr bool blockedSpectrumTables = false;
@@ -48,7 +47,7 @@ struct B
     static constexpr std::size_t firstPassStep = 8; // block kernels' pass 1: values a step, 64 bytes
     static constexpr std::uintptr_t prefetchAhead = 256; // bytes; one line a step
     static constexpr std::size_t prefetchLines = 1;
-    static constexpr int permutedBlockOrder = -1; // no order runs the permutation and one block kernel
+    static constexpr int permutedBlockOrder = -1;
     // From 2^23 values (64 MiB) a permutation into another buffer copies first, 64 MiB at a time.
     static constexpr int copyFirstFrom = 23;
     static constexpr std::uint64_t copyPieceBytes = std::uint64_t{1} << 26;
@@ -64,23 +63,8 @@ struct B
     static constexpr bool smallFromEnd = false;
 };
 
-#include "dsp/primitives/fft/RealFftPasses.h"
-#include "dsp/primitives/fft/RealFftCore.h"
-#include "dsp/primitives/fft/RealFftTables.h"
-#include "dsp/primitives/fft/RealFftSpectrum.h"
-#include "dsp/primitives/fft/RealFftLargeSetup.h"
-#include "dsp/primitives/fft/RealFftPermutation.h"
-#include "dsp/primitives/fft/RealFftLarge.h"
-#include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto fftSmallKernels = smallKernelRows<L, B::complexLimit>();
-#include "dsp/primitives/fft/RealFftSmallOrders.h"
-#include "dsp/primitives/vector/ZeroBytesSse.h"
-#include "dsp/primitives/fft/RealFftCopyBytesSse.h"
-void B::copy(const unsigned char* s, unsigned char* d, std::size_t n)
-{
-    copyBytes(s, d, n);
-}
-#include "dsp/primitives/fft/RealFftEntries.h"
+#define MELVORA_REAL_FFT_BYTES "dsp/primitives/fft/RealFftCopyBytesSse.h"
+#include "dsp/primitives/fft/RealFftUnit.h"
 } // namespace
 } // namespace sse41Fft
 
