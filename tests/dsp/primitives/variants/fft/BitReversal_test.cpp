@@ -29,34 +29,53 @@ struct PermutationCase
     Copy copy;
 };
 
-// Each build's thirteen kernels, one line each.
-const PermutationCase permutationCases[] = {
-#define CASES(build, BUILD)                                                                                    \
-    {"SwapW32_" #BUILD, Build::build, 4, Table::swapPairs, fftBitReverseSwapKernel_W32_##BUILD, nullptr},             \
-    {"SwapW32B_" #BUILD, Build::build, 4, Table::swapPairs, fftBitReverseSwapKernel_W32_B_##BUILD, nullptr},          \
-    {"SwapW64_" #BUILD, Build::build, 8, Table::swapPairs, fftBitReverseSwapKernel_W64_##BUILD, nullptr},             \
-    {"SwapW64A16_" #BUILD, Build::build, 8, Table::swapPairs, fftBitReverseSwapKernel_W64_A16_##BUILD, nullptr},      \
-    {"SwapW128_" #BUILD, Build::build, 16, Table::swapPairs, fftBitReverseSwapKernel_W128_##BUILD, nullptr},          \
-    {"SwapCopyW32_" #BUILD, Build::build, 4, Table::swapPairs, nullptr, fftBitReverseSwapCopyKernel_W32_##BUILD},     \
-    {"SwapCopyW64_" #BUILD, Build::build, 8, Table::swapPairs, nullptr, fftBitReverseSwapCopyKernel_W64_##BUILD},     \
-    {"BlockW32_" #BUILD, Build::build, 4, Table::blockReversal, fftBitReverseBlockKernel_W32_##BUILD, nullptr},       \
-    {"BlockW64_" #BUILD, Build::build, 8, Table::blockReversal, fftBitReverseBlockKernel_W64_##BUILD, nullptr},       \
-    {"BlockW128_" #BUILD, Build::build, 16, Table::blockReversal, fftBitReverseBlockKernel_W128_##BUILD, nullptr},    \
-    {"BlockCopyW32_" #BUILD, Build::build, 4, Table::blockReversal, nullptr, fftBitReverseBlockCopyKernel_W32_##BUILD}, \
-    {"BlockCopyW64_" #BUILD, Build::build, 8, Table::blockReversal, nullptr, fftBitReverseBlockCopyKernel_W64_##BUILD}, \
-    {"BlockCopyW128_" #BUILD, Build::build, 16, Table::blockReversal, nullptr, fftBitReverseBlockCopyKernel_W128_##BUILD}
-    CASES(avx, AVX), CASES(sse41, SSE41), CASES(sse3, SSE3),
-#undef CASES
-};
+// Each build's kernels, one line per kernel; a kernel's builds are those its list entry names.
+#define PERMUTATION_CASE(name, width, table, entry, inPlace, copy)                                                    \
+    if (hasBuild(FFT_VARIANT_BUILDS(entry), build))                                                                  \
+        cases.push_back({name, build, width, table, inPlace(FFT_VARIANT_IN(entry, build)), copy(FFT_VARIANT_IN(entry, build))});
+#define PERMUTATION_KERNEL(kernel) kernel
+#define PERMUTATION_NONE(kernel) nullptr
+
+std::vector<PermutationCase> permutationCasesOfEntries()
+{
+    std::vector<PermutationCase> cases;
+    for (const Build build : {Build::avx, Build::sse41, Build::sse3})
+    {
+        PERMUTATION_CASE("SwapW32", 4, Table::swapPairs, fftBitReverseSwapKernel_W32, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW32B", 4, Table::swapPairs, fftBitReverseSwapKernel_W32_B, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW64", 8, Table::swapPairs, fftBitReverseSwapKernel_W64, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW64A16", 8, Table::swapPairs, fftBitReverseSwapKernel_W64_A16, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW128", 16, Table::swapPairs, fftBitReverseSwapKernel_W128, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapCopyW32", 4, Table::swapPairs, fftBitReverseSwapCopyKernel_W32, PERMUTATION_NONE, PERMUTATION_KERNEL)
+        PERMUTATION_CASE("SwapCopyW64", 8, Table::swapPairs, fftBitReverseSwapCopyKernel_W64, PERMUTATION_NONE, PERMUTATION_KERNEL)
+        PERMUTATION_CASE("BlockW32", 4, Table::blockReversal, fftBitReverseBlockKernel_W32, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("BlockW64", 8, Table::blockReversal, fftBitReverseBlockKernel_W64, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("BlockW128", 16, Table::blockReversal, fftBitReverseBlockKernel_W128, PERMUTATION_KERNEL, PERMUTATION_NONE)
+        PERMUTATION_CASE("BlockCopyW32", 4, Table::blockReversal, fftBitReverseBlockCopyKernel_W32, PERMUTATION_NONE, PERMUTATION_KERNEL)
+        PERMUTATION_CASE("BlockCopyW64", 8, Table::blockReversal, fftBitReverseBlockCopyKernel_W64, PERMUTATION_NONE, PERMUTATION_KERNEL)
+        PERMUTATION_CASE("BlockCopyW128", 16, Table::blockReversal, fftBitReverseBlockCopyKernel_W128, PERMUTATION_NONE, PERMUTATION_KERNEL)
+    }
+    return cases;
+}
+#undef PERMUTATION_CASE
+#undef PERMUTATION_KERNEL
+#undef PERMUTATION_NONE
+
+const std::vector<PermutationCase> permutationCases = permutationCasesOfEntries();
+
+std::string permutationLabel(const PermutationCase& c)
+{
+    return std::string(c.name) + "_" + buildName(c.build);
+}
 
 void PrintTo(const PermutationCase& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << permutationLabel(c);
 }
 
 std::string permutationName(const testing::TestParamInfo<PermutationCase>& info)
 {
-    return info.param.name;
+    return permutationLabel(info.param);
 }
 
 // Random bytes, so that any element moved to a wrong place, or in part, shows.
@@ -172,10 +191,16 @@ struct SplitBlockBuild
     void (*scatter)(float*, float*, const float*, std::int64_t, std::int32_t, std::int32_t);
 };
 
-const SplitBlockBuild splitBlockBuilds[] = {
-    {Build::sse41, fftGatherSplitBlocksKernel_F32_SSE41, fftScatterSplitBlocksKernel_F32_SSE41},
-    {Build::sse3, fftGatherSplitBlocksKernel_F32_SSE3, fftScatterSplitBlocksKernel_F32_SSE3},
-};
+// One row per build of the gather kernel's list entry, with the scatter kernel of that build.
+std::vector<SplitBlockBuild> splitBlockBuildsOfEntries()
+{
+    std::vector<SplitBlockBuild> rows;
+    for (const auto& gather : FFT_VARIANT_BUILDS(fftGatherSplitBlocksKernel_F32))
+        rows.push_back({gather.build, gather.kernel, FFT_VARIANT_IN(fftScatterSplitBlocksKernel_F32, gather.build)});
+    return rows;
+}
+
+const std::vector<SplitBlockBuild> splitBlockBuilds = splitBlockBuildsOfEntries();
 
 class SplitBlocks : public testing::TestWithParam<SplitBlockBuild>
 {

@@ -22,18 +22,34 @@ Complex groupValue(const float* sequence, std::size_t k)
 struct ColumnCase
 {
     const char* name;
+    Build build;
     int sign;
     bool split;
     void (*interleaved)(const float*, float*, std::int64_t, const float*, const std::int32_t*, float*);
     void (*separate)(const float*, const float*, float*, std::int64_t, const float*, const std::int32_t*);
 };
 
-const ColumnCase columnCases[] = {
-    {"InterleavedForward", -1, false, fftColumnsFwdKernel_CF32_SSE41, nullptr},
-    {"InterleavedInverse", 1, false, fftColumnsInvKernel_CF32_SSE41, nullptr},
-    {"SplitForward", -1, true, nullptr, fftColumnsFwdKernel_CF32_Split_SSE41},
-    {"SplitInverse", 1, true, nullptr, fftColumnsInvKernel_CF32_Split_SSE41},
-};
+// One row per build of each kernel's list entry.
+#define COLUMN_CASES(name, sign, split, entry, interleaved, separate)                                                  \
+    for (const auto& b : FFT_VARIANT_BUILDS(entry))                                                                   \
+        cases.push_back({name, b.build, sign, split, interleaved(b.kernel), separate(b.kernel)});
+#define COLUMN_KERNEL(kernel) kernel
+#define COLUMN_NONE(kernel) nullptr
+
+std::vector<ColumnCase> columnCasesOfEntries()
+{
+    std::vector<ColumnCase> cases;
+    COLUMN_CASES("InterleavedForward", -1, false, fftColumnsFwdKernel_CF32, COLUMN_KERNEL, COLUMN_NONE)
+    COLUMN_CASES("InterleavedInverse", 1, false, fftColumnsInvKernel_CF32, COLUMN_KERNEL, COLUMN_NONE)
+    COLUMN_CASES("SplitForward", -1, true, fftColumnsFwdKernel_CF32_Split, COLUMN_NONE, COLUMN_KERNEL)
+    COLUMN_CASES("SplitInverse", 1, true, fftColumnsInvKernel_CF32_Split, COLUMN_NONE, COLUMN_KERNEL)
+    return cases;
+}
+#undef COLUMN_CASES
+#undef COLUMN_KERNEL
+#undef COLUMN_NONE
+
+const std::vector<ColumnCase> columnCases = columnCasesOfEntries();
 
 void PrintTo(const ColumnCase& c, std::ostream* os)
 {
@@ -50,7 +66,7 @@ enum class Destination
 class ColumnFft : public testing::TestWithParam<ColumnCase>
 {
 protected:
-    void SetUp() override { FFT_VARIANT_SKIP_UNLESS_RUNNABLE(Build::sse41); }
+    void SetUp() override { FFT_VARIANT_SKIP_UNLESS_RUNNABLE(GetParam().build); }
 };
 
 // Four random columns in elements 0 .. 3 of every row and NaN in elements 4 .. 7, which must not be

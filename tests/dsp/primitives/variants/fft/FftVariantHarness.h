@@ -4,9 +4,11 @@
 // offset from a 32-byte boundary with guard bytes on both sides, the kernels' tables in such
 // arrays, and a double-precision complex FFT as the reference.
 
+#include "dsp/primitives/variants/fft/FftVariantKernels.h"
 #include "dsp/primitives/variants/fft/FftVariantTables.h"
 #include "dsp/vector/Dispatch.h"
 #include "tests/dsp/primitives/variants/GuardedArray.h"
+#include "tests/dsp/primitives/variants/VariantCases.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +169,19 @@ inline bool sameBits(const float* a, const float* b, std::size_t count)
 {
     return std::memcmp(a, b, count * sizeof(float)) == 0;
 }
+
+// One kernel of one build; Fn is the kernel's pointer type.
+template <class Fn>
+using KernelCase = variantHarness::KernelCaseOf<Build, Fn>;
+
+// FFT_VARIANT_BUILDS(kernel) is a vector of the kernel's rows, one per build its list entry names.
+namespace variantBuilds
+{
+MELVORA_FFT_VARIANT_KERNELS(VARIANT_CASES_OF)
+} // namespace variantBuilds
+#define FFT_VARIANT_BUILDS(kernel) fftVariantHarness::variantBuilds::kernel()
+
+using variantHarness::hasBuild;
+using variantHarness::kernelOfBuild;
+#define FFT_VARIANT_IN(kernel, build) fftVariantHarness::kernelOfBuild(FFT_VARIANT_BUILDS(kernel), build)
 } // namespace fftVariantHarness

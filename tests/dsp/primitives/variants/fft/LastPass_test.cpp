@@ -13,17 +13,33 @@ using namespace fftVariantHarness;
 struct LastPassCase
 {
     const char* name;
+    Build build;
     int sign;
     void (*interleaved)(const float*, float*, std::int64_t, std::int64_t, const float*);
     void (*split)(const float*, float*, float*, std::int64_t, std::int32_t, const float*);
 };
 
-const LastPassCase lastPassCases[] = {
-    {"InterleavedForward", -1, fftRadix8LastPassFwdKernel_CF32_SSE41, nullptr},
-    {"InterleavedInverse", 1, fftRadix8LastPassInvKernel_CF32_SSE41, nullptr},
-    {"SplitForward", -1, nullptr, fftRadix8LastPassFwdKernel_CF32_Split_SSE41},
-    {"SplitInverse", 1, nullptr, fftRadix8LastPassInvKernel_CF32_Split_SSE41},
-};
+// One row per build of each kernel's list entry.
+#define LAST_PASS_CASES(name, sign, entry, interleaved, split)                                                          \
+    for (const auto& b : FFT_VARIANT_BUILDS(entry))                                                                   \
+        cases.push_back({name, b.build, sign, interleaved(b.kernel), split(b.kernel)});
+#define LAST_PASS_KERNEL(kernel) kernel
+#define LAST_PASS_NONE(kernel) nullptr
+
+std::vector<LastPassCase> lastPassCasesOfEntries()
+{
+    std::vector<LastPassCase> cases;
+    LAST_PASS_CASES("InterleavedForward", -1, fftRadix8LastPassFwdKernel_CF32, LAST_PASS_KERNEL, LAST_PASS_NONE)
+    LAST_PASS_CASES("InterleavedInverse", 1, fftRadix8LastPassInvKernel_CF32, LAST_PASS_KERNEL, LAST_PASS_NONE)
+    LAST_PASS_CASES("SplitForward", -1, fftRadix8LastPassFwdKernel_CF32_Split, LAST_PASS_NONE, LAST_PASS_KERNEL)
+    LAST_PASS_CASES("SplitInverse", 1, fftRadix8LastPassInvKernel_CF32_Split, LAST_PASS_NONE, LAST_PASS_KERNEL)
+    return cases;
+}
+#undef LAST_PASS_CASES
+#undef LAST_PASS_KERNEL
+#undef LAST_PASS_NONE
+
+const std::vector<LastPassCase> lastPassCases = lastPassCasesOfEntries();
 
 void PrintTo(const LastPassCase& c, std::ostream* os)
 {
@@ -87,7 +103,7 @@ struct LastPassRun
 class LastPass : public testing::TestWithParam<LastPassCase>
 {
 protected:
-    void SetUp() override { FFT_VARIANT_SKIP_UNLESS_RUNNABLE(Build::sse41); }
+    void SetUp() override { FFT_VARIANT_SKIP_UNLESS_RUNNABLE(GetParam().build); }
 };
 
 // All columns, for transforms of 32 to 2^16 values, destination aligned and four bytes off.

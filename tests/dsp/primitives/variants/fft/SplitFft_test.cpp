@@ -28,11 +28,25 @@ FftPassPlan planOf(Build b)
     return b == Build::avx ? FftPassPlan::avx : b == Build::sse41 ? FftPassPlan::sse41 : FftPassPlan::sse3;
 }
 
-const SplitCase splitCases[] = {
-    {Build::avx, -1, fftFwdKernel_CF32_Split_AVX, 6},     {Build::avx, 1, fftInvKernel_CF32_Split_AVX, 6},
-    {Build::sse41, -1, fftFwdKernel_CF32_Split_SSE41, 3}, {Build::sse41, 1, fftInvKernel_CF32_Split_SSE41, 3},
-    {Build::sse3, -1, fftFwdKernel_CF32_Split_SSE3, 3},   {Build::sse3, 1, fftInvKernel_CF32_Split_SSE3, 3},
-};
+// The smallest order each build takes: AVX runs from 64 elements, the SSE builds from 8.
+int firstSplitOrder(Build b)
+{
+    return b == Build::avx ? 6 : 3;
+}
+
+// Each build of the forward kernel's list entry, forward then inverse.
+std::vector<SplitCase> splitCasesOfEntries()
+{
+    std::vector<SplitCase> cases;
+    for (const auto& forward : FFT_VARIANT_BUILDS(fftFwdKernel_CF32_Split))
+    {
+        cases.push_back({forward.build, -1, forward.kernel, firstSplitOrder(forward.build)});
+        cases.push_back({forward.build, 1, FFT_VARIANT_IN(fftInvKernel_CF32_Split, forward.build), firstSplitOrder(forward.build)});
+    }
+    return cases;
+}
+
+const std::vector<SplitCase> splitCases = splitCasesOfEntries();
 
 // Each in-place kernel for bit-reversed input with the natural-order kernel it must equal.
 struct BitReversedCase
@@ -42,13 +56,28 @@ struct BitReversedCase
     int firstOrder;
 };
 
-const BitReversedCase bitReversedCases[] = {
-    {splitCases[0], fftBitRevInPlaceFwdKernel_CF32_Split_AVX, 12},
-    {splitCases[1], fftBitRevInPlaceInvKernel_CF32_Split_AVX, 12},
-    {splitCases[2], fftBitRevInPlaceFwdKernel_CF32_Split_SSE41, 6},
-    {splitCases[3], fftBitRevInPlaceInvKernel_CF32_Split_SSE41, 6},
-    {splitCases[5], fftBitRevInPlaceInvKernel_CF32_Split_SSE3, 6},
-};
+// The smallest order each build's in-place kernels take: AVX 4096 elements, the SSE builds 64.
+int firstBitReversedOrder(Build b)
+{
+    return b == Build::avx ? 12 : 6;
+}
+
+// A row per natural-order case whose build the in-place kernel of its direction has.
+std::vector<BitReversedCase> bitReversedCasesOfEntries()
+{
+    const auto forward = FFT_VARIANT_BUILDS(fftBitRevInPlaceFwdKernel_CF32_Split);
+    const auto inverse = FFT_VARIANT_BUILDS(fftBitRevInPlaceInvKernel_CF32_Split);
+    std::vector<BitReversedCase> cases;
+    for (const SplitCase& natural : splitCases)
+    {
+        const auto& ofDirection = natural.sign < 0 ? forward : inverse;
+        if (hasBuild(ofDirection, natural.build))
+            cases.push_back({natural, kernelOfBuild(ofDirection, natural.build), firstBitReversedOrder(natural.build)});
+    }
+    return cases;
+}
+
+const std::vector<BitReversedCase> bitReversedCases = bitReversedCasesOfEntries();
 
 constexpr int lastOrder = 16;
 

@@ -109,22 +109,23 @@ void expectOnlyChangesWritten(std::size_t changing, std::array<T, 2> from, std::
 
 struct InPlaceKernels
 {
-    decltype(&thresholdKernel_CI16_AVX) ci16;
-    decltype(&thresholdKernel_CF64_AVX) cf64;
-    decltype(&thresholdKernel_CF64_BelowValueInPlace_AVX) cf64Below;
-    decltype(&thresholdKernel_CF64_AboveValueInPlace_AVX) cf64Above;
-    decltype(&thresholdKernel_CF32_InPlace_AVX) cf32;
+    decltype(VARIANT_CASES(thresholdKernel_CI16).front().kernel) ci16;
+    decltype(VARIANT_CASES(thresholdKernel_CF64).front().kernel) cf64;
+    decltype(VARIANT_CASES(thresholdKernel_CF64_BelowValueInPlace).front().kernel) cf64Below;
+    decltype(VARIANT_CASES(thresholdKernel_CF64_AboveValueInPlace).front().kernel) cf64Above;
+    decltype(VARIANT_CASES(thresholdKernel_CF32_InPlace).front().kernel) cf32;
 };
 
-#define IN_PLACE_ROW(build, suffix)                                                                                   \
-    KernelCase<InPlaceKernels>                                                                                       \
-    {                                                                                                                \
-        "inPlace", build,                                                                                            \
-        {                                                                                                            \
-            thresholdKernel_CI16##suffix, thresholdKernel_CF64##suffix, thresholdKernel_CF64_BelowValueInPlace##suffix, \
-                thresholdKernel_CF64_AboveValueInPlace##suffix, thresholdKernel_CF32_InPlace##suffix                 \
-        }                                                                                                            \
-    }
+// A bundle's rows, one per build of the 16-bit kernel's list entry.
+std::vector<KernelCase<InPlaceKernels>> inPlaceRows()
+{
+    return bundleCases<InPlaceKernels>("inPlace", VARIANT_CASES(thresholdKernel_CI16), [](Build build) {
+        return InPlaceKernels{VARIANT_IN(thresholdKernel_CI16, build), VARIANT_IN(thresholdKernel_CF64, build),
+                              VARIANT_IN(thresholdKernel_CF64_BelowValueInPlace, build),
+                              VARIANT_IN(thresholdKernel_CF64_AboveValueInPlace, build),
+                              VARIANT_IN(thresholdKernel_CF32_InPlace, build)};
+    });
+}
 
 class ComplexThresholdWriteBack : public PerKernel<InPlaceKernels>
 {
@@ -159,7 +160,6 @@ TEST_P(ComplexThresholdWriteBack, UnchangedBlocksStayUnwritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ComplexThresholdWriteBack,
-                         testing::Values(IN_PLACE_ROW(Build::avx, _AVX), IN_PLACE_ROW(Build::sse41, _SSE41),
-                                         IN_PLACE_ROW(Build::sse3, _SSE3)),
+                         testing::ValuesIn(inPlaceRows()),
                          caseName<InPlaceKernels>);
 } // namespace complex_threshold_write_back_test

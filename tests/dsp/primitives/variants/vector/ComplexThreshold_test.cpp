@@ -33,24 +33,17 @@ struct ComplexRow
     Pair<T> (*rule)(Pair<T> x);
 };
 
-#define COMPLEX_ROW(T, kernel, suffix, build, arguments, inPlace, rule)                                         \
-    KernelCase<ComplexRow<T>>                                                                                   \
-    {                                                                                                           \
-        #kernel, build,                                                                                         \
-        {                                                                                                       \
-            reinterpret_cast<void (*)()>(kernel##suffix),                                                       \
-                [](void (*k)(), const T* src, T* dst, std::int32_t n) {                                         \
-                    if (inPlace)                                                                                \
-                        std::memcpy(dst, src, 2 * sizeof(T) * static_cast<std::size_t>(n));                     \
-                    reinterpret_cast<decltype(&kernel##suffix)>(k) arguments;                                   \
-                },                                                                                              \
-                rule                                                                                            \
-        }                                                                                                       \
-    }
-#define COMPLEX_ROWS(T, kernel, arguments, inPlace, rule)                                                   \
-    COMPLEX_ROW(T, kernel, _AVX, Build::avx, arguments, inPlace, rule),                                    \
-        COMPLEX_ROW(T, kernel, _SSE41, Build::sse41, arguments, inPlace, rule),                            \
-        COMPLEX_ROW(T, kernel, _SSE3, Build::sse3, arguments, inPlace, rule)
+// The rows of one kernel, one per build its list entry names.
+#define COMPLEX_ROWS(T, entry, arguments, inPlace, rule)                                                       \
+    bundleCases<ComplexRow<T>>(#entry, VARIANT_CASES(entry), [](Build build) {                                 \
+        return ComplexRow<T>{reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)),                           \
+                             [](void (*k)(), const T* src, T* dst, std::int32_t n) {                           \
+                                 if (inPlace)                                                                  \
+                                     std::memcpy(dst, src, 2 * sizeof(T) * static_cast<std::size_t>(n));       \
+                                 reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments; \
+                             },                                                                                \
+                             rule};                                                                            \
+    })
 
 template <class T>
 std::vector<T> complexThresholdInput()
@@ -148,7 +141,7 @@ Pair<I16> rescaledI16(Pair<I16> x, I16 level, bool above)
     return out;
 }
 
-const KernelCase<ComplexRow<I16>> rowsCI16[] = {
+const std::vector<KernelCase<ComplexRow<I16>>> rowsCI16 = concatenatedCases({
     COMPLEX_ROWS(I16, thresholdKernel_CI16_BelowValue, (src, dst, n, 100, valueI16), false,
                  [](Pair<I16> x) { return squared16(x) < 10000 ? replacementI16() : x; }),
     COMPLEX_ROWS(I16, thresholdKernel_CI16_AboveValue, (src, dst, n, -100, valueI16), false,
@@ -158,7 +151,7 @@ const KernelCase<ComplexRow<I16>> rowsCI16[] = {
     // One array as source and destination: the loop that writes back only changed blocks.
     COMPLEX_ROWS(I16, thresholdKernel_CI16, (100, dst, dst, n, 1), true, [](Pair<I16> x) { return rescaledI16(x, 100, true); }),
     COMPLEX_ROWS(I16, thresholdKernel_CI16, (-250, dst, dst, n, 0), true, [](Pair<I16> x) { return rescaledI16(x, -250, false); }),
-};
+});
 
 class ComplexThreshold16 : public PerKernel<ComplexRow<I16>>
 {
@@ -171,7 +164,7 @@ TEST_P(ComplexThreshold16, EveryLayoutFollowsTheRule)
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ComplexThreshold16, testing::ValuesIn(rowsCI16), indexedCaseName<ComplexRow<I16>>);
 
-using Rescale16 = decltype(&thresholdKernel_CI16_AVX);
+using Rescale16 = decltype(VARIANT_CASES(thresholdKernel_CI16).front().kernel);
 
 class Rescale16Kernel : public PerKernel<Rescale16>
 {
@@ -260,7 +253,7 @@ Pair<double> aboveValueF64(Pair<double> x)
     return !(squared64(x) <= levelF64 * levelF64) ? Pair<double>{valueF64[0], valueF64[1]} : x;
 }
 
-const KernelCase<ComplexRow<double>> rowsCF64[] = {
+const std::vector<KernelCase<ComplexRow<double>>> rowsCF64 = concatenatedCases({
     COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 1), false, [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
     COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 0), false, [](Pair<double> x) { return rescaledF64(x, levelF64, false); }),
     COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, dst, dst, n, 1), true, [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
@@ -269,7 +262,7 @@ const KernelCase<ComplexRow<double>> rowsCF64[] = {
     COMPLEX_ROWS(double, thresholdKernel_CF64_BelowValueInPlace, (dst, n, &levelF64, valueF64), true, belowValueF64),
     COMPLEX_ROWS(double, thresholdKernel_CF64_AboveValue, (src, dst, n, &levelF64, valueF64), false, aboveValueF64),
     COMPLEX_ROWS(double, thresholdKernel_CF64_AboveValueInPlace, (dst, n, &levelF64, valueF64), true, aboveValueF64),
-};
+});
 
 class ComplexThresholdF64 : public PerKernel<ComplexRow<double>>
 {
@@ -282,7 +275,7 @@ TEST_P(ComplexThresholdF64, EveryLayoutFollowsTheRule)
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ComplexThresholdF64, testing::ValuesIn(rowsCF64), indexedCaseName<ComplexRow<double>>);
 
-using RescaleF64 = decltype(&thresholdKernel_CF64_AVX);
+using RescaleF64 = decltype(VARIANT_CASES(thresholdKernel_CF64).front().kernel);
 
 class RescaleF64Kernel : public PerKernel<RescaleF64>
 {
@@ -322,12 +315,12 @@ float squared32(Pair<float> x)
     return re2 + x[1] * x[1];
 }
 
-const KernelCase<ComplexRow<float>> rowsCF32[] = {
+const std::vector<KernelCase<ComplexRow<float>>> rowsCF32 = concatenatedCases({
     COMPLEX_ROWS(float, thresholdKernel_CF32_BelowValue, (src, dst, n, &levelF32, valueF32), false,
                  [](Pair<float> x) { return squared32(x) < levelF32 * levelF32 ? replacementF32() : x; }),
     COMPLEX_ROWS(float, thresholdKernel_CF32_AboveValue, (src, dst, n, &levelF32, valueF32), false,
                  [](Pair<float> x) { return !(squared32(x) <= levelF32 * levelF32) ? replacementF32() : x; }),
-};
+});
 
 class ComplexThresholdF32 : public PerKernel<ComplexRow<float>>
 {
@@ -397,8 +390,8 @@ std::vector<float> rescaledGroupsF32(const std::vector<float>& x, float level, b
     return out;
 }
 
-using RescaleF32 = decltype(&thresholdKernel_CF32_AVX);
-using RescaleF32InPlace = decltype(&thresholdKernel_CF32_InPlace_AVX);
+using RescaleF32 = decltype(VARIANT_CASES(thresholdKernel_CF32).front().kernel);
+using RescaleF32InPlace = decltype(VARIANT_CASES(thresholdKernel_CF32_InPlace).front().kernel);
 
 struct FloatRescaleKernels
 {
@@ -406,8 +399,13 @@ struct FloatRescaleKernels
     RescaleF32InPlace inPlace;
 };
 
-#define FLOAT_RESCALE_ROW(build, suffix) \
-    KernelCase<FloatRescaleKernels>{"thresholdKernel_CF32", build, {thresholdKernel_CF32##suffix, thresholdKernel_CF32_InPlace##suffix}}
+// A bundle's rows, one per build of the out-of-place kernel's list entry.
+std::vector<KernelCase<FloatRescaleKernels>> floatRescaleRows()
+{
+    return bundleCases<FloatRescaleKernels>("thresholdKernel_CF32", VARIANT_CASES(thresholdKernel_CF32), [](Build build) {
+        return FloatRescaleKernels{VARIANT_IN(thresholdKernel_CF32, build), VARIANT_IN(thresholdKernel_CF32_InPlace, build)};
+    });
+}
 
 class RescaleF32Kernel : public PerKernel<FloatRescaleKernels>
 {
@@ -484,7 +482,6 @@ TEST_P(RescaleF32Kernel, LeavesTheControlWordAsFound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RescaleF32Kernel,
-                         testing::Values(FLOAT_RESCALE_ROW(Build::avx, _AVX), FLOAT_RESCALE_ROW(Build::sse41, _SSE41),
-                                         FLOAT_RESCALE_ROW(Build::sse3, _SSE3)),
+                         testing::ValuesIn(floatRescaleRows()),
                          caseName<FloatRescaleKernels>);
 } // namespace

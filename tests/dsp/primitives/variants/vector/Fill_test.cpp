@@ -16,29 +16,31 @@ namespace fill_test
 {
 using namespace vectorVariantHarness;
 
-// One fill kernel behind a byte-pointer call, so that a test can hand it any address.
+// One fill kernel of one build behind a byte-pointer call, so that a test can hand it any address.
 struct FillRow
 {
     std::size_t elementBytes;
-    void* (*fill)(std::int32_t value, unsigned char* dst, std::int32_t count);
+    void (*kernel)();
+    void* (*invoke)(void (*kernel)(), std::int32_t value, unsigned char* dst, std::int32_t count);
+
+    void* fill(std::int32_t value, unsigned char* dst, std::int32_t count) const { return invoke(kernel, value, dst, count); }
 };
 
-#define FILL_KERNEL_ROW(kernel, T)                                                               \
-    KernelCase<FillRow>                                                                          \
-    {                                                                                            \
-        #kernel, Build::avx,                                                                     \
-        {                                                                                        \
-            sizeof(T), [](std::int32_t value, unsigned char* dst, std::int32_t count) -> void* { \
-                return kernel##_AVX(value, reinterpret_cast<T*>(dst), count);                    \
-            }                                                                                    \
-        }                                                                                        \
-    }
+// The rows of one kernel, one per build its list entry names.
+#define FILL_KERNEL_ROWS(entry, T)                                                                            \
+    bundleCases<FillRow>(#entry, VARIANT_CASES(entry), [](Build build) {                                      \
+        return FillRow{sizeof(T), reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)),                     \
+                       [](void (*k)(), std::int32_t value, unsigned char* dst, std::int32_t count) -> void* { \
+                           return reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k)(         \
+                               value, reinterpret_cast<T*>(dst), count);                                      \
+                       }};                                                                                    \
+    })
 
-const KernelCase<FillRow> fillRows[] = {
-    FILL_KERNEL_ROW(fillKernel_I32, std::int32_t),
-    FILL_KERNEL_ROW(fillKernel_I16, std::int16_t),
-    FILL_KERNEL_ROW(fillKernel_U8, std::uint8_t),
-};
+const std::vector<KernelCase<FillRow>> fillRows = concatenatedCases({
+    FILL_KERNEL_ROWS(fillKernel_I32, std::int32_t),
+    FILL_KERNEL_ROWS(fillKernel_I16, std::int16_t),
+    FILL_KERNEL_ROWS(fillKernel_U8, std::uint8_t),
+});
 
 class FillKernels : public PerKernel<FillRow>
 {

@@ -32,26 +32,21 @@ struct InPlaceRow
     std::int32_t changes;
 };
 
-#define WRITE_BACK_ROW(kernel, suffix, build, arguments, rule, stays, changes)                                                 \
-    KernelCase<InPlaceRow>                                                                                                  \
-    {                                                                                                                       \
-        #kernel, build,                                                                                                     \
-        {                                                                                                                   \
-            [](void (*k)(), std::int32_t* array, std::int32_t count) { reinterpret_cast<decltype(&kernel##suffix)>(k) arguments; }, \
-                reinterpret_cast<void (*)()>(kernel##suffix), rule, stays, changes                                          \
-        }                                                                                                                   \
-    }
-#define WRITE_BACK_ROWS(kernel, arguments, rule, stays, changes)                                   \
-    WRITE_BACK_ROW(kernel, _AVX, Build::avx, arguments, rule, stays, changes),                     \
-        WRITE_BACK_ROW(kernel, _SSE41, Build::sse41, arguments, rule, stays, changes),             \
-        WRITE_BACK_ROW(kernel, _SSE3, Build::sse3, arguments, rule, stays, changes)
+// The rows of one kernel, one per build its list entry names.
+#define WRITE_BACK_ROWS(entry, arguments, rule, stays, changes)                                             \
+    bundleCases<InPlaceRow>(#entry, VARIANT_CASES(entry), [](Build build) {                                 \
+        return InPlaceRow{[](void (*k)(), std::int32_t* array, std::int32_t count) {                        \
+                              reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments; \
+                          },                                                                                \
+                          reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)), rule, stays, changes};    \
+    })
 
-const KernelCase<InPlaceRow> inPlaceRows[] = {
+const std::vector<KernelCase<InPlaceRow>> inPlaceRows = concatenatedCases({
     WRITE_BACK_ROWS(thresholdKernel_I32_BelowInPlace, (array, count, 0), [](std::int32_t x) { return x < 0 ? 0 : x; }, 5, -5),
     WRITE_BACK_ROWS(thresholdKernel_I32_AboveInPlace, (array, count, 100), [](std::int32_t x) { return x > 100 ? 100 : x; }, 100, 101),
     WRITE_BACK_ROWS(thresholdKernel_I32_BelowAboveValueInPlace, (array, count, -10, 1, 200, 2),
                     [](std::int32_t x) { return x < -10 ? 1 : x > 200 ? 2 : x; }, -10, 201),
-};
+});
 
 // Three pages; the array starts 68 bytes before the second, so that the head takes one element and
 // the blocks (16 or 32 bytes) from there on cover the second page exactly. It ends with whole blocks

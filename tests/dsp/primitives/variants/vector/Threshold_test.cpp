@@ -33,26 +33,17 @@ struct ThresholdRow
 template <class T>
 using ThresholdCase = KernelCase<ThresholdRow<T>>;
 
-#define THRESHOLD_ROW(T, kernel, suffix, build, arguments, inPlace, rule, ...)                                          \
-    ThresholdCase<T>                                                                                                    \
-    {                                                                                                                   \
-        #kernel, build,                                                                                                 \
-        {                                                                                                               \
-            reinterpret_cast<void (*)()>(kernel##suffix),                                                               \
-                [](void (*k)(), const T* src, T* dst, std::int32_t n) {                                                 \
-                    if (inPlace)                                                                                        \
-                        std::memcpy(dst, src, sizeof(T) * static_cast<std::size_t>(n));                                 \
-                    reinterpret_cast<decltype(&kernel##suffix)>(k) arguments;                                           \
-                },                                                                                                      \
-                rule, {__VA_ARGS__}                                                                                     \
-        }                                                                                                               \
-    }
-#define THRESHOLD_ROWS_SSE(T, kernel, arguments, inPlace, rule, ...)                                   \
-    THRESHOLD_ROW(T, kernel, _SSE41, Build::sse41, arguments, inPlace, rule, __VA_ARGS__),            \
-        THRESHOLD_ROW(T, kernel, _SSE3, Build::sse3, arguments, inPlace, rule, __VA_ARGS__)
-#define THRESHOLD_ROWS(T, kernel, arguments, inPlace, rule, ...)                                       \
-    THRESHOLD_ROW(T, kernel, _AVX, Build::avx, arguments, inPlace, rule, __VA_ARGS__),                \
-        THRESHOLD_ROWS_SSE(T, kernel, arguments, inPlace, rule, __VA_ARGS__)
+// The rows of one kernel, one per build its list entry names.
+#define THRESHOLD_ROWS(T, entry, arguments, inPlace, rule, ...)                                                  \
+    bundleCases<ThresholdRow<T>>(#entry, VARIANT_CASES(entry), [](Build build) {                                 \
+        return ThresholdRow<T>{reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)),                           \
+                               [](void (*k)(), const T* src, T* dst, std::int32_t n) {                           \
+                                   if (inPlace)                                                                  \
+                                       std::memcpy(dst, src, sizeof(T) * static_cast<std::size_t>(n));           \
+                                   reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments; \
+                               },                                                                                \
+                               rule, {__VA_ARGS__}};                                                             \
+    })
 
 template <class T>
 std::vector<T> thresholdInput(const std::vector<T>& probes)
@@ -131,7 +122,7 @@ I16 magnitudeCeiling16(I16 x, I16 level)
     return std::max(std::min(x, level), static_cast<I16>(-level));
 }
 
-const Row16 rows16[] = {
+const std::vector<Row16> rows16 = concatenatedCases({
     THRESHOLD_ROWS(I16, thresholdKernel_I16, (100, src, dst, n, 1), false, [](I16 x) { return std::min<I16>(x, 100); }, 100, 99, 101),
     THRESHOLD_ROWS(I16, thresholdKernel_I16, (100, src, dst, n, 0), false, [](I16 x) { return std::max<I16>(x, 100); }, 100, 99, 101),
     // Only the low 16 bits of a level count.
@@ -149,7 +140,7 @@ const Row16 rows16[] = {
     THRESHOLD_ROWS(I16, thresholdKernel_I16_BelowAbs, (src, dst, n, -32768), false, [](I16 x) { return magnitudeFloor16(x, -32768); }, -1, 0, 1),
     THRESHOLD_ROWS(I16, thresholdKernel_I16_AboveAbs, (src, dst, n, 100), false, [](I16 x) { return magnitudeCeiling16(x, 100); }, -250, 99, 100, -100),
     THRESHOLD_ROWS(I16, thresholdKernel_I16_AboveAbs, (src, dst, n, -32768), false, [](I16) { return I16{-32768}; }, 0),
-};
+});
 
 class Threshold16 : public PerKernel<ThresholdRow<I16>>
 {
@@ -178,7 +169,7 @@ I32 magnitudeCeiling32(I32 x, I32 level)
     return std::max(std::min(x, level), static_cast<I32>(0u - static_cast<std::uint32_t>(level)));
 }
 
-const Row32 rows32[] = {
+const std::vector<Row32> rows32 = concatenatedCases({
     THRESHOLD_ROWS(I32, thresholdKernel_I32_Below, (src, dst, n, -70000), false, [](I32 x) { return std::max(x, -70000); }, -70000, -70001),
     THRESHOLD_ROWS(I32, thresholdKernel_I32_BelowInPlace, (dst, n, -70000), true, [](I32 x) { return std::max(x, -70000); }, -70000, -69999),
     THRESHOLD_ROWS(I32, thresholdKernel_I32_Above, (src, dst, n, 70000), false, [](I32 x) { return std::min(x, 70000); }, 70000, 70001),
@@ -193,7 +184,7 @@ const Row32 rows32[] = {
     THRESHOLD_ROWS(I32, thresholdKernel_I32_AboveAbs, (src, dst, n, 1000), false, [](I32 x) { return magnitudeCeiling32(x, 1000); }, -1001, 1000),
     // A level of -5: every element becomes 5.
     THRESHOLD_ROWS(I32, thresholdKernel_I32_AboveAbs, (src, dst, n, -5), false, [](I32) { return 5; }, 0),
-};
+});
 
 class Threshold32 : public PerKernel<ThresholdRow<I32>>
 {
@@ -254,7 +245,7 @@ constexpr double f64LowerValue = 3.0, f64UpperValue = -0.0;
 const float nanF = std::numeric_limits<float>::quiet_NaN();
 const double nanD = std::numeric_limits<double>::quiet_NaN();
 
-const ThresholdCase<float> rowsF32[] = {
+const std::vector<ThresholdCase<float>> rowsF32 = concatenatedCases({
     THRESHOLD_ROWS(float, thresholdKernel_F32_BelowAboveValue, (src, dst, n, &f32Lower, &f32LowerValue, &f32Upper, &f32UpperValue), false,
                    [](float x) { return twoSidedReal(x, f32Lower, f32LowerValue, f32Upper, f32UpperValue); }, 0.5f, 1.5f, 2.5f, 1.0f, 2.0f, nanF),
     THRESHOLD_ROWS(float, thresholdKernel_F32_BelowAboveValueInPlace, (dst, n, &f32Upper, &f32LowerValue, &f32Lower, &f32UpperValue), true,
@@ -263,9 +254,9 @@ const ThresholdCase<float> rowsF32[] = {
                    -0.5f, 0.0f, -0.0f, 3.0f, 2.0f, -2.0f, nanF),
     THRESHOLD_ROWS(float, thresholdKernel_F32_BelowAbs, (src, dst, n, &f32Zero), false, [](float x) { return floorByMagnitude(x, f32Zero); },
                    -0.0f, 0.0f, nanF),
-    THRESHOLD_ROWS_SSE(float, thresholdKernel_F32_AboveAbs, (src, dst, n, &f32Level), false,
+    THRESHOLD_ROWS(float, thresholdKernel_F32_AboveAbs, (src, dst, n, &f32Level), false,
                        [](float x) { return ceilingByMagnitude(x, f32Level); }, -3.0f, 1.5f, nanF, 2.0f, -2.0f, -0.0f),
-};
+});
 
 class ThresholdF32 : public PerKernel<ThresholdRow<float>>
 {
@@ -278,7 +269,7 @@ TEST_P(ThresholdF32, EveryLayoutFollowsTheRule)
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ThresholdF32, testing::ValuesIn(rowsF32), indexedCaseName<ThresholdRow<float>>);
 
-const ThresholdCase<double> rowsF64[] = {
+const std::vector<ThresholdCase<double>> rowsF64 = concatenatedCases({
     // Flag set, level +0: NaN, -0 and 3 give +0, -3 stays.
     THRESHOLD_ROWS(double, thresholdKernel_F64, (&f64Level, src, dst, n, 1), false, [](double x) { return x < f64Level ? x : f64Level; },
                    nanD, -0.0, 3.0, -3.0),
@@ -300,9 +291,9 @@ const ThresholdCase<double> rowsF64[] = {
                    [](double x) { return twoSidedReal(x, f64Upper, f64LowerValue, f64Lower, f64UpperValue); }, nanD, 0.0),
     THRESHOLD_ROWS(double, thresholdKernel_F64_BelowAbs, (src, dst, n, &f64Magnitude), false,
                    [](double x) { return floorByMagnitude(x, f64Magnitude); }, nanD, -0.0, 2.5, -1.0),
-    THRESHOLD_ROWS_SSE(double, thresholdKernel_F64_AboveAbs, (src, dst, n, &f64Magnitude), false,
+    THRESHOLD_ROWS(double, thresholdKernel_F64_AboveAbs, (src, dst, n, &f64Magnitude), false,
                        [](double x) { return ceilingByMagnitude(x, f64Magnitude); }, nanD, -0.0, 2.5, -3.0),
-};
+});
 
 class ThresholdF64 : public PerKernel<ThresholdRow<double>>
 {

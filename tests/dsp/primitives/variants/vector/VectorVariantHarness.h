@@ -7,6 +7,7 @@
 // in a table and, for a new shape, a reference.
 
 #include "tests/dsp/primitives/variants/GuardedArray.h"
+#include "tests/dsp/primitives/variants/VariantCases.h"
 #include "dsp/primitives/variants/vector/VectorVariantKernelLists.h"
 #include "dsp/vector/platform/CpuRoutines.h"
 #include "tests/dsp/primitives/vector/PrimitiveHarness.h"
@@ -66,12 +67,7 @@ inline int levelOf(Build b)
 
 // One kernel of one build; Fn is the kernel's pointer type, shared by the rows of a table.
 template <class Fn>
-struct KernelCase
-{
-    const char* name;
-    Build build;
-    Fn kernel;
-};
+using KernelCase = variantHarness::KernelCaseOf<Build, Fn>;
 
 template <class Fn>
 void PrintTo(const KernelCase<Fn>& c, std::ostream* os)
@@ -125,33 +121,15 @@ inline std::size_t longestLength()
     return lengths().back();
 }
 
-// A kernel's rows, one per build its list entry names, the later sets first:
-// VARIANT_CASES(kernel) is a vector of them.
-#define VARIANT_CASE_ROW(name, build, listedBuild) {#name, Build::build, &MELVORA_BUILD_NAME(name, listedBuild)},
-#define VARIANT_CASE_ROW_IF(name, builds, build, listedBuild)                                                         \
-    MELVORA_BUILDS_WHEN(MELVORA_BUILDS_HOLD(builds, listedBuild), VARIANT_CASE_ROW, (name, build, listedBuild))
-#define VARIANT_CASES_OF(name, result, parameters, call, builds)                                                      \
-    inline std::vector<KernelCase<result(*) parameters>> name()                                                       \
-    {                                                                                                                 \
-        return {VARIANT_CASE_ROW_IF(name, builds, avx, AVX) VARIANT_CASE_ROW_IF(name, builds, sse41, SSE41)           \
-                    VARIANT_CASE_ROW_IF(name, builds, sse3, SSE3) VARIANT_CASE_ROW_IF(name, builds, l23, L23)};        \
-    }
+// VARIANT_CASES(kernel) is a vector of the kernel's rows, one per build its list entry names.
 namespace variantCases
 {
 MELVORA_VECTOR_VARIANT_KERNELS(VARIANT_CASES_OF)
 } // namespace variantCases
 #define VARIANT_CASES(kernel) vectorVariantHarness::variantCases::kernel()
 
-// A kernel's build, for rows that bundle several kernels; a bundle's kernels share the builds of
-// the one whose cases make its rows, and a kernel missing from one of them stops the run.
-template <class Fn>
-Fn kernelOfBuild(const std::vector<KernelCase<Fn>>& cases, Build build)
-{
-    for (const auto& c : cases)
-        if (c.build == build)
-            return c.kernel;
-    throw std::logic_error("a bundled kernel lacks a build of its bundle");
-}
+using variantHarness::hasBuild;
+using variantHarness::kernelOfBuild;
 #define VARIANT_IN(kernel, build) vectorVariantHarness::kernelOfBuild(VARIANT_CASES(kernel), build)
 
 // One row per build of `builds`' kernel, each holding `bundle(build)`.
