@@ -109,10 +109,7 @@ bool MappingManager::storeIfUnchanged(const Mapping& expected, const Mapping& bl
     if (!current.compare_exchange_strong(seen, pack(blockMap)))
         return false;
 
-    // Without memory the listeners miss this one change; the map itself is stored.
-    if (auto* message = new (std::nothrow) CallListenersMessage(*this, expected, blockMap, true))
-        message->post();
-
+    postStoredChange(expected, blockMap);
     return true;
 }
 
@@ -134,10 +131,15 @@ bool MappingManager::storeTarget(int i, int t)
         updated.setTarget(i, t);
     } while (!current.compare_exchange_weak(seen, pack(updated)));
 
-    if (auto* message = new (std::nothrow) CallListenersMessage(*this, unpack(seen), updated, true))
-        message->post();
-
+    postStoredChange(unpack(seen), updated);
     return true;
+}
+
+void MappingManager::postStoredChange(const Mapping& old, const Mapping& now)
+{
+    // Without memory the listeners miss this one change; the map itself is stored.
+    if (auto* message = new (std::nothrow) CallListenersMessage(*this, old, now, true))
+        message->post();
 }
 
 void MappingManager::callListeners(const Mapping& old, const Mapping& now, bool fromAudioThread)

@@ -86,6 +86,8 @@ private:
 
     // Removal during the walk is tolerated: the index is clamped to the list before each call.
     void callListeners(const Mapping& old, const Mapping& now, bool fromAudioThread);
+    // The listeners hear a change stored off the message thread through one posted message.
+    void postStoredChange(const Mapping& old, const Mapping& now);
 
     static std::uint64_t pack(const Mapping& m) noexcept;
     static Mapping unpack(std::uint64_t packed) noexcept;
