@@ -160,38 +160,72 @@ std::size_t groupPartner(const std::int32_t* bitReverse, std::size_t j)
     return static_cast<std::size_t>(bitReverse[j] / 2);
 }
 
-void takeGroup(const float* data, std::size_t start, std::size_t quarter, float (&group)[16][2])
+// A group's four rows of four values, two values to a register.
+struct Group
 {
-    for (std::size_t u = 0; u < 4; ++u)
-        for (std::size_t v = 0; v < 4; ++v)
-            moveValue(data + 2 * (start + u + v * quarter), group[4 * u + v]);
+    __m128 low[4];
+    __m128 high[4];
+};
+
+[[gnu::always_inline]] inline Group takeGroup(const float* data, std::size_t start, std::size_t quarter)
+{
+    Group group;
+    for (std::size_t v = 0; v < 4; ++v)
+    {
+        const float* row = data + 2 * (start + v * quarter);
+        group.low[v] = _mm_loadu_ps(row);
+        group.high[v] = _mm_loadu_ps(row + 4);
+    }
+    return group;
 }
 
-// The group taken from one place into the place of its partner, transposed.
-void putGroupTransposed(float* data, std::size_t start, std::size_t quarter, const float (&group)[16][2])
+// The group into the place of its partner, transposed: value u of row v goes to row rev(2, u),
+// column rev(2, v).
+[[gnu::always_inline]] inline void putGroupTransposed(float* data, std::size_t start, std::size_t quarter,
+                                                      const Group& group)
 {
-    for (std::size_t u = 0; u < 4; ++u)
-        for (std::size_t v = 0; v < 4; ++v)
-            moveValue(group[4 * u + v], data + 2 * (start + rev2[v] + rev2[u] * quarter));
+    const auto putRow = [&](std::size_t u, __m128 first, __m128 second) {
+        float* row = data + 2 * (start + rev2[u] * quarter);
+        _mm_storeu_ps(row, first);
+        _mm_storeu_ps(row + 4, second);
+    };
+    const __m128* low = group.low;
+    const __m128* high = group.high;
+    putRow(0, _mm_movelh_ps(low[0], low[2]), _mm_movelh_ps(low[1], low[3]));
+    putRow(1, _mm_movehl_ps(low[2], low[0]), _mm_movehl_ps(low[3], low[1]));
+    putRow(2, _mm_movelh_ps(high[0], high[2]), _mm_movelh_ps(high[1], high[3]));
+    putRow(3, _mm_movehl_ps(high[2], high[0]), _mm_movehl_ps(high[3], high[1]));
+}
+
+// Visits the groups from the last down, group j beside group j + groups/2: the partners of the two
+// fill the two halves of the same cache lines, which then need fetching once, not twice.
+template <class Visit>
+void visitGroupsPaired(std::size_t groups, Visit visit)
+{
+    const std::size_t half = groups / 2;
+    if (half == 0)
+        visit(std::size_t{0});
+    for (std::size_t j = half; j-- > 0;)
+    {
+        visit(j + half);
+        visit(j);
+    }
 }
 
 void fftBitReverseInPlace(float* data, std::uint64_t n, const std::int32_t* bitReverse)
 {
     const std::size_t quarter = n / 4;
-    for (std::size_t j = n / 16; j-- > 0;)
-    {
+    visitGroupsPaired(n / 16, [&](std::size_t j) {
         const std::size_t base = 4 * j;
         const std::size_t partner = groupPartner(bitReverse, j);
         if (partner < base)
-            continue; // exchanged with its partner already
-        float group[16][2];
-        float partners[16][2];
-        takeGroup(data, base, quarter, group);
-        takeGroup(data, partner, quarter, partners);
+            return; // exchanged with its partner already
+        const Group group = takeGroup(data, base, quarter);
+        const Group partners = takeGroup(data, partner, quarter);
         putGroupTransposed(data, partner, quarter, group);
         if (partner != base)
             putGroupTransposed(data, base, quarter, partners);
-    }
+    });
 }
 
 // Up to 65536 values the source is read from its end; above, the destination is written front to
@@ -201,19 +235,13 @@ constexpr std::uint64_t frontToBackAbove = 65536;
 void fftBitReverseCopy(const float* src, float* dst, std::uint64_t n, const std::int32_t* bitReverse)
 {
     const std::size_t quarter = n / 4;
-    float group[16][2];
     if (n <= frontToBackAbove)
-        for (std::size_t j = n / 16; j-- > 0;)
-        {
-            takeGroup(src, 4 * j, quarter, group);
-            putGroupTransposed(dst, groupPartner(bitReverse, j), quarter, group);
-        }
+        visitGroupsPaired(n / 16, [&](std::size_t j) {
+            putGroupTransposed(dst, groupPartner(bitReverse, j), quarter, takeGroup(src, 4 * j, quarter));
+        });
     else
         for (std::size_t j = 0; j < n / 16; ++j)
-        {
-            takeGroup(src, groupPartner(bitReverse, j), quarter, group);
-            putGroupTransposed(dst, 4 * j, quarter, group);
-        }
+            putGroupTransposed(dst, 4 * j, quarter, takeGroup(src, groupPartner(bitReverse, j), quarter));
 }
 
 // src to dst (which may be one buffer); the work buffer holds the blocked permutation's tiles.
