@@ -6,6 +6,7 @@
 // come from any thread: what they record is locked.
 
 #include "tests/support/aax-host/HostObject.h"
+#include "tests/support/aax-host/IdleControllerSlots.h"
 #include "tests/support/aax-host/TestHost.h"
 
 #include <cstdint>
@@ -34,28 +35,16 @@ public:
     virtual AcfResult Deliver(std::uint32_t fieldIndex, const void* data, std::uint32_t size) = 0;
 };
 
-class TestController final : public HostObject<IHostController3>
+class TestController final : public HostObject<IdleControllerSlots<IHostController3>>
 {
 public:
     explicit TestController(int version);
 
-    AcfResult Slot3(AcfWord) override { return 0; }
     AcfResult QuerySampleRate(float* outRate) override;
     AcfResult QueryInputLayout(std::int32_t* outLayout) override;
     AcfResult QueryOutputLayout(std::int32_t* outLayout) override;
-    AcfResult Slot7(AcfWord) override { return 0; }
-    AcfResult Slot8(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot9(AcfWord) override { return 0; }
     AcfResult ReportLatency(std::int32_t samples) override;
-    AcfResult Slot11(AcfWord, AcfWord, AcfWord) override { return 0; }
     AcfResult PostPacket(std::uint32_t fieldIndex, const void* data, std::uint32_t size) override;
-    AcfResult Slot13(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot14(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot15(AcfWord) override { return 0; }
-    AcfResult Slot16(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot17(AcfWord) override { return 0; }
-    AcfResult Slot18(AcfWord) override { return 0; }
-    AcfResult Slot19(AcfWord, AcfWord) override { return 0; }
     // Answers the sum of its values, so that a test sees which values arrived.
     AcfResult Slot20(AcfWord a, AcfWord b, AcfWord c) override { return static_cast<AcfResult>(a + b + c); }
     AcfResult Slot21(AcfWord) override { return 0; }

@@ -8,6 +8,7 @@
 #include "hosts/aax/acf/HostIdentifiers.h"
 #include "hosts/aax/acf/HostInterfaces.h"
 #include "hosts/aax/effect/AAX_IACFEffectParameters.h"
+#include "tests/support/aax-host/IdleControllerSlots.h"
 
 #include <atomic>
 #include <cstring>
@@ -23,7 +24,7 @@ struct PostedPacket
     std::vector<unsigned char> data;
 };
 
-class FakeEffectHost final : private IHostController1, private IHostAutomation
+class FakeEffectHost final : private aax_test_host::IdleControllerSlots<IHostController1>, private IHostAutomation
 {
 public:
     // The effect that committed values go to; null records requests only.
@@ -74,7 +75,6 @@ private:
     std::uint32_t Release() override { return static_cast<std::uint32_t>(--referenceCount); }
 
     // Controller.
-    AcfResult Slot3(AcfWord) override { return 0; }
     AcfResult QuerySampleRate(float* rate) override
     {
         *rate = sampleRate;
@@ -82,15 +82,11 @@ private:
     }
     AcfResult QueryInputLayout(std::int32_t*) override { return 0; }
     AcfResult QueryOutputLayout(std::int32_t*) override { return 0; }
-    AcfResult Slot7(AcfWord) override { return 0; }
-    AcfResult Slot8(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot9(AcfWord) override { return 0; }
     AcfResult ReportLatency(std::int32_t samples) override
     {
         reportedLatency = samples;
         return 0;
     }
-    AcfResult Slot11(AcfWord, AcfWord, AcfWord) override { return 0; }
     AcfResult PostPacket(std::uint32_t field, const void* data, std::uint32_t size) override
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
@@ -98,13 +94,6 @@ private:
         posted.push_back({field, {bytes, bytes + size}});
         return 0;
     }
-    AcfResult Slot13(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot14(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot15(AcfWord) override { return 0; }
-    AcfResult Slot16(AcfWord, AcfWord) override { return 0; }
-    AcfResult Slot17(AcfWord) override { return 0; }
-    AcfResult Slot18(AcfWord) override { return 0; }
-    AcfResult Slot19(AcfWord, AcfWord) override { return 0; }
 
     // Automation.
     AcfResult RegisterParameter(const char* id) override
