@@ -160,7 +160,8 @@ std::size_t groupPartner(const std::int32_t* bitReverse, std::size_t j)
     return static_cast<std::size_t>(bitReverse[j] / 2);
 }
 
-// A group's four rows of four values, two values to a register.
+// A group's four rows of four values, two values to a register. Taking and putting are forced inline:
+// a group passed through memory lost most of what the registers gain.
 struct Group
 {
     __m128 low[4];
