@@ -578,42 +578,50 @@ template <int N>
     inverseFromLayer<N>(inverseLayer<N, false>(spectrum, 1.0f), x, stride);
 }
 
-// The odd samples of N = 16 or 32 points. O is split once more without being formed: its own sums
-// and differences pair O_j with O_(N/4-j), and since O_(N/4-j) = D_(N/4-j) e^(i pi/2) e^(-2 pi i j/N),
-// the sums are (D_j - i conj D_(N/4-j)) e^(2 pi i j/N) and the turned differences
-// (D_j + i conj D_(N/4-j)) e^(6 pi i j/N): one product each where the plain split takes two and a
-// third turn by pi/4. The middle bin O_(N/8) = D_(N/8) e^(i pi/4) gives the two halves' real
-// Nyquist values twice its real part and minus twice its imaginary part.
-template <int N>
-[[gnu::always_inline]] inline void fusedOddSamples(const InverseLayer<N>& l, float* x, int stride)
+// The odd samples of 16 points inside the 32-point kernel, by the plain split: O_1, O_2 and O_3
+// formed by their turns, the middle one by sqrt(1/2) with its doubling left to the next layer, whose
+// sums and differences are then taken as the eight-point rule's first layer.
+[[gnu::always_inline]] inline void plainOddSamples16(const InverseLayer<16>& l, float* x, int stride)
 {
-    constexpr int quarter = N / 4;
+    const float w = cosine64[8];
+    const SmallCx o1 = turnBy64<1>(l.d[1], 4);
+    const SmallCx o2{(l.d[2].re - l.d[2].im) * w, (l.d[2].re + l.d[2].im) * w};
+    const SmallCx o3 = turnBy64<1>(l.d[3], 12);
+    InverseLayer<8> odd{};
+    odd.sums[0] = l.o0 - l.twiceImQuarter; // O_0 + O_4
+    odd.o0 = l.o0 + l.twiceImQuarter;      // O_0 - O_4
+    odd.sums[1] = o2.re + o2.re;
+    odd.twiceImQuarter = o2.im + o2.im;
+    odd.sums[2] = o1.re + o3.re;
+    odd.sums[3] = o1.im - o3.im;
+    odd.d[1] = {o1.re - o3.re, o1.im + o3.im};
+    inverseFromLayer<8>(odd, x + stride, 2 * stride);
+}
+
+// The odd samples of 32 points. O is split once more without being formed: its own sums and
+// differences pair O_j with O_(8-j), and since O_(8-j) = D_(8-j) e^(i pi/2) e^(-2 pi i j/32), the
+// sums are (D_j - i conj D_(8-j)) e^(2 pi i j/32) and the turned differences
+// (D_j + i conj D_(8-j)) e^(6 pi i j/32): one product each where the plain split takes two and a
+// third turn by pi/4. The middle bin O_4 = D_4 e^(i pi/4) gives the two halves' real Nyquist values
+// twice its real part and minus twice its imaginary part, the doubling riding in the product with
+// +-sqrt(2) as in the eight-point kernel.
+[[gnu::always_inline]] inline void fusedOddSamples32(const InverseLayer<32>& l, float* x, int stride)
+{
+    constexpr int quarter = 8;
     float sums[quarter]; // spectrum of the samples x[4m + 1]
     float turned[quarter]; // of the samples x[4m + 3]
     sums[0] = l.o0 - l.twiceImQuarter;
     turned[0] = l.o0 + l.twiceImQuarter;
-    const SmallCx middle = l.d[N / 8];
-    if constexpr (N == 16)
-    {
-        const float w = cosine64[8];
-        const float re = (middle.re - middle.im) * w;
-        const float negatedIm = (middle.re + middle.im) * -w;
-        sums[1] = re + re;
-        turned[1] = negatedIm + negatedIm;
-    }
-    else
-    {
-        // The doubling rides in the product with +-sqrt(2), as in the eight-point kernel.
-        sums[1] = (middle.re - middle.im) * root2;
-        turned[1] = (middle.re + middle.im) * -root2;
-    }
+    const SmallCx middle = l.d[4];
+    sums[1] = (middle.re - middle.im) * root2;
+    turned[1] = (middle.re + middle.im) * -root2;
     #pragma GCC unroll 8
-    for (int j = 1; j < N / 8; ++j)
+    for (int j = 1; j < 4; ++j)
     {
         const SmallCx a = l.d[j];
         const SmallCx b = l.d[quarter - j];
-        const SmallCx s = turnBy64<1>({a.re - b.im, a.im - b.re}, j * (64 / N));
-        const SmallCx o = turnBy64<1>({a.re + b.im, a.im + b.re}, 3 * j * (64 / N));
+        const SmallCx s = turnBy64<1>({a.re - b.im, a.im - b.re}, 2 * j);
+        const SmallCx o = turnBy64<1>({a.re + b.im, a.im + b.re}, 6 * j);
         sums[2 * j] = s.re;
         sums[2 * j + 1] = s.im;
         turned[2 * j] = o.re;
@@ -646,16 +654,23 @@ template <int N>
         x[5 * stride] = sum - twiceRe;
         x[7 * stride] = difference - negatedTwiceIm;
     }
+    else if constexpr (N == 16)
+    {
+        inverseSamples<8>(l.sums, x, 2 * stride);
+        plainOddSamples16(l, x, stride);
+    }
     else
     {
-        inverseSamples<N / 2>(l.sums, x, 2 * stride);
-        fusedOddSamples<N>(l, x, stride);
+        inverseSamples<16>(l.sums, x, 2 * stride);
+        fusedOddSamples32(l, x, stride);
     }
 }
 
-// The 16-point real inverse with the scalar steps above four to a 128-bit register: every lane
-// does the same operation on the same operands in the same order, so the bits are the scalar
-// path's; only whole-register shuffles are added. The last step runs the four 4-point blocks side
+// The 16-point real inverse, its scalar steps four to a 128-bit register (each lane one step,
+// rounded as the scalar step would be; only whole-register shuffles are added): the first layer,
+// the even samples by the eight-point rule, and the odd samples split as in the 32-point kernel, O_1
+// paired with O_3 and turned by pi/8 and 3 pi/8, the middle O_2 = D_2 e^(i pi/4) by sqrt(1/2) and
+// then doubled. The last step runs the four 4-point blocks side
 // by side, one to a lane: the even samples' even half (x[0], x[4], x[8], x[12]) and odd half
 // (x[2], ..), and the odd samples' x[4m + 1] and x[4m + 3]. Lane 0 holds the even samples' odd
 // half, whose sums and differences trade places with the others', so one move of lane 0 mends it.

@@ -234,30 +234,59 @@ TEST_P(SmallKernelTable, RowsGiveTheBitsOfEveryBuild)
     }
 }
 
-// The 16-point real inverse rounds as the 32-point one's even half does. A 32-point spectrum with
-// zero Nyquist and zero bins 9 to 15, bins 1 to 7 and the DC of a 16-point spectrum and half its
-// Nyquist in bin 8's real part makes every sum of the 32-point first layer exact, so the 32-point
-// row's even samples are the 16-point inverse of the same values, bit for bit.
-TEST_P(SmallKernelTable, SixteenPointInverseIsTheEvenHalfOfThirtyTwo)
+// The 32-point real inverse takes its even samples by the plain split of 16 points. A 32-point
+// spectrum with zero Nyquist and zero bins 9 to 15, bins 1 to 7 and the DC of a 16-point spectrum
+// and half its Nyquist in bin 8's real part makes every sum of the 32-point first layer exact, so
+// the samples x[4m] and x[4m + 2] are the 8-point row's inverses of that spectrum's sums S and of its
+// differences turned into O, formed here as the split forms them: O_2 by sqrt(1/2), its doubling
+// left to the 8-point rule.
+TEST_P(SmallKernelTable, ThirtyTwoPointInverseSplitsItsEvenHalfPlainly)
 {
+    using smallKernelConstants::cosine64;
     const std::size_t half = GetParam().rows.size() / 2;
-    const FftSmallKernel inverse16 = GetParam().rows[half + 4];
+    const FftSmallKernel inverse8 = GetParam().rows[half + 3];
     const FftSmallKernel inverse32 = GetParam().rows[half + 5];
     for (unsigned seed = 0; seed < 8; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        const std::vector<float> spectrum16 = referenceDft::noise(16, 300u + seed);
+        const std::vector<float> x = referenceDft::noise(16, 300u + seed); // a packed 16-point spectrum
         std::vector<float> spectrum32(32, 0.0f);
-        std::copy(spectrum16.begin() + 2, spectrum16.end(), spectrum32.begin() + 2);
-        spectrum32[0] = spectrum16[0];
-        spectrum32[16] = spectrum16[1] * 0.5f;
-        spectrum32[17] = spectrum16[3]; // reaches the odd samples only
-        std::vector<float> samples16(16), samples32(32), evenHalf(16);
-        inverse16(spectrum16.data(), samples16.data(), 0.0f);
+        std::copy(x.begin() + 2, x.end(), spectrum32.begin() + 2);
+        spectrum32[0] = x[0];
+        spectrum32[16] = x[1] * 0.5f;
+        spectrum32[17] = x[3]; // reaches the odd samples only
+
+        std::vector<float> sums = {x[0] + x[1], x[8] + x[8], 0, 0, 0, 0, 0, 0};
+        std::vector<float> turned = {x[0] - x[1], -(x[9] + x[9]), 0, 0, 0, 0, 0, 0};
+        for (std::size_t k = 1; k < 4; ++k)
+        {
+            const float re = x[2 * k], im = x[2 * k + 1], reMirror = x[16 - 2 * k], imMirror = x[17 - 2 * k];
+            sums[2 * k] = re + reMirror;
+            sums[2 * k + 1] = im - imMirror;
+            const float dRe = re - reMirror;
+            const float dIm = im + imMirror;
+            if (k == 2)
+            {
+                turned[4] = (dRe - dIm) * cosine64[8];
+                turned[5] = (dRe + dIm) * cosine64[8];
+                continue;
+            }
+            const float c = cosine64[4 * k];
+            const float s = cosine64[16 - 4 * k];
+            turned[2 * k] = dRe * c - dIm * s;
+            turned[2 * k + 1] = dIm * c + dRe * s;
+        }
+        std::vector<float> samples32(32), evens(8), odds(8), fromEvens(8), fromOdds(8);
         inverse32(spectrum32.data(), samples32.data(), 0.0f);
-        for (std::size_t m = 0; m < 16; ++m)
-            evenHalf[m] = samples32[2 * m];
-        EXPECT_EQ(samples16, evenHalf);
+        inverse8(sums.data(), evens.data(), 0.0f);
+        inverse8(turned.data(), odds.data(), 0.0f);
+        for (std::size_t m = 0; m < 8; ++m)
+        {
+            fromEvens[m] = samples32[4 * m];
+            fromOdds[m] = samples32[4 * m + 2];
+        }
+        EXPECT_EQ(fromEvens, evens);
+        EXPECT_EQ(fromOdds, odds);
     }
 }
 
