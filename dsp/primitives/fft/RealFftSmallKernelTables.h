@@ -15,3 +15,19 @@ using FftSmallKernel = void (*)(const float* src, float* dst, float scale);
 extern const std::array<FftSmallKernel, 52> fftSmallKernels_AVX;
 extern const std::array<FftSmallKernel, 48> fftSmallKernels_SSE41;
 extern const std::array<FftSmallKernel, 48> fftSmallKernels_SSE3;
+
+// The members of more than one table, compiled for SSE2 alone (RealFftSmallShared.cpp): the
+// unscaled 1-point copies, which every table holds, and the SSE4.1 table's other 1-, 2- and
+// 4-point real and 1- and 2-point complex kernels, which the SSE3 table holds as well.
+void fftSmallReal1(const float* src, float* dst, float scale);
+void fftSmallComplex1(const float* src, float* dst, float scale);
+void fftSmallRealScaled1_SSE41(const float* src, float* dst, float scale);
+void fftSmallReal2_SSE41(const float* src, float* dst, float scale);
+void fftSmallRealScaled2_SSE41(const float* src, float* dst, float scale);
+void fftSmallRealForward4_SSE41(const float* src, float* dst, float scale);
+void fftSmallRealForwardScaled4_SSE41(const float* src, float* dst, float scale);
+void fftSmallRealInverse4_SSE41(const float* src, float* dst, float scale);
+void fftSmallRealInverseScaled4_SSE41(const float* src, float* dst, float scale);
+void fftSmallComplexScaled1_SSE41(const float* src, float* dst, float scale);
+void fftSmallComplex2_SSE41(const float* src, float* dst, float scale);
+void fftSmallComplexScaled2_SSE41(const float* src, float* dst, float scale);

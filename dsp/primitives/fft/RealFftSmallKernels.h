@@ -768,32 +768,54 @@ void smallRealInverse(const float* src, float* dst, float scale)
         inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), dst, 1);
 }
 
-// The kernels under the names of their rows; one body serves each set of sizes, scalings and
-// directions, and the 1- and 2-point kernels serve both directions.
-constexpr FftSmallKernel fftSmallReal1 = smallRealForward1<false>;
-constexpr FftSmallKernel fftSmallRealScaled1 = smallRealForward1<true>;
-constexpr FftSmallKernel fftSmallReal2 = smallReal2<false>;
-constexpr FftSmallKernel fftSmallRealScaled2 = smallReal2<true>;
-constexpr FftSmallKernel fftSmallRealForward4 = smallRealForward4<false>;
-constexpr FftSmallKernel fftSmallRealForwardScaled4 = smallRealForward4<true>;
+// The rows of 1, 2 and 4 points that a table may hold as shared members (RealFftSmallKernelTables.h)
+// or as its build's own kernels: all but the unscaled 1-point copies, which every table shares.
+struct SmallLowRows
+{
+    FftSmallKernel realScaled1;
+    FftSmallKernel real2;
+    FftSmallKernel realScaled2;
+    FftSmallKernel realForward4;
+    FftSmallKernel realForwardScaled4;
+    FftSmallKernel realInverse4;
+    FftSmallKernel realInverseScaled4;
+    FftSmallKernel complexScaled1;
+    FftSmallKernel complex2;
+    FftSmallKernel complexScaled2;
+};
+
+// The shared members, or the build's own kernels for those rows; the 1- and 2-point kernels serve
+// both directions.
+template <bool Shared>
+constexpr SmallLowRows smallLowRows()
+{
+    if constexpr (Shared)
+        return {::fftSmallRealScaled1_SSE41,        ::fftSmallReal2_SSE41,
+                ::fftSmallRealScaled2_SSE41,        ::fftSmallRealForward4_SSE41,
+                ::fftSmallRealForwardScaled4_SSE41, ::fftSmallRealInverse4_SSE41,
+                ::fftSmallRealInverseScaled4_SSE41, ::fftSmallComplexScaled1_SSE41,
+                ::fftSmallComplex2_SSE41,           ::fftSmallComplexScaled2_SSE41};
+    else
+        return {smallRealForward1<true>,   smallReal2<false>,       smallReal2<true>,
+                smallRealForward4<false>,  smallRealForward4<true>, smallRealInverse<4, false>,
+                smallRealInverse<4, true>, smallComplex1<true>,     smallComplex2<false>,
+                smallComplex2<true>};
+}
+
+// The other kernels under the names of their rows; one body serves each set of sizes, scalings
+// and directions.
 constexpr FftSmallKernel fftSmallRealForward8 = smallRealForward8<false>;
 constexpr FftSmallKernel fftSmallRealForwardScaled8 = smallRealForward8<true>;
 constexpr FftSmallKernel fftSmallRealForward16 = smallRealForward16<false>;
 constexpr FftSmallKernel fftSmallRealForwardScaled16 = smallRealForward16<true>;
 constexpr FftSmallKernel fftSmallRealForward32 = smallRealForward32<false>;
 constexpr FftSmallKernel fftSmallRealForwardScaled32 = smallRealForward32<true>;
-constexpr FftSmallKernel fftSmallRealInverse4 = smallRealInverse<4, false>;
-constexpr FftSmallKernel fftSmallRealInverseScaled4 = smallRealInverse<4, true>;
 constexpr FftSmallKernel fftSmallRealInverse8 = smallRealInverse<8, false>;
 constexpr FftSmallKernel fftSmallRealInverseScaled8 = smallRealInverse<8, true>;
 constexpr FftSmallKernel fftSmallRealInverse16 = smallRealInverse<16, false>;
 constexpr FftSmallKernel fftSmallRealInverseScaled16 = smallRealInverse<16, true>;
 constexpr FftSmallKernel fftSmallRealInverse32 = smallRealInverse<32, false>;
 constexpr FftSmallKernel fftSmallRealInverseScaled32 = smallRealInverse<32, true>;
-constexpr FftSmallKernel fftSmallComplex1 = smallComplex1<false>;
-constexpr FftSmallKernel fftSmallComplexScaled1 = smallComplex1<true>;
-constexpr FftSmallKernel fftSmallComplex2 = smallComplex2<false>;
-constexpr FftSmallKernel fftSmallComplexScaled2 = smallComplex2<true>;
 constexpr FftSmallKernel fftSmallComplexForward4 = smallComplex4<-1, false>;
 constexpr FftSmallKernel fftSmallComplexForwardScaled4 = smallComplex4<-1, true>;
 constexpr FftSmallKernel fftSmallComplexInverse4 = smallComplex4<1, false>;
@@ -829,32 +851,34 @@ constexpr FftSmallKernel fftSmallComplexInverseScaled64 = wideComplexKernel<Wide
 
 // The rows of a build's small-kernel table, forward half then inverse half, each half: real
 // kernels of 2^k points (k = 0 .. 5), the same scaled, complex kernels of 2^c values (c = 0 ..
-// ComplexOrders - 1), the same scaled; the kernels of 16 values and more use Wide's registers.
+// ComplexOrders - 1), the same scaled; the kernels of 16 values and more use Wide's registers. The
+// four-lane builds (SSE4.1, SSE3) hold the shared members in their rows of 1, 2 and 4 points.
 template <class Wide, int ComplexOrders>
 constexpr std::array<FftSmallKernel, 2 * (12 + 2 * ComplexOrders)> smallKernelRows()
 {
     constexpr int half = 12 + 2 * ComplexOrders;
+    constexpr SmallLowRows low = smallLowRows<Wide::lanes == 4>();
     std::array<FftSmallKernel, 2 * half> rows{};
     for (int s = 0; s < 2; ++s)
     {
         const bool scaled = s == 1;
         const int real = 6 * s;
         const int complex = 12 + ComplexOrders * s;
-        rows[real + 0] = scaled ? fftSmallRealScaled1 : fftSmallReal1;
+        rows[real + 0] = scaled ? low.realScaled1 : ::fftSmallReal1;
         rows[half + real + 0] = rows[real + 0];
-        rows[real + 1] = scaled ? fftSmallRealScaled2 : fftSmallReal2;
+        rows[real + 1] = scaled ? low.realScaled2 : low.real2;
         rows[half + real + 1] = rows[real + 1];
-        rows[real + 2] = scaled ? fftSmallRealForwardScaled4 : fftSmallRealForward4;
+        rows[real + 2] = scaled ? low.realForwardScaled4 : low.realForward4;
         rows[real + 3] = scaled ? fftSmallRealForwardScaled8 : fftSmallRealForward8;
         rows[real + 4] = scaled ? fftSmallRealForwardScaled16 : fftSmallRealForward16;
         rows[real + 5] = scaled ? fftSmallRealForwardScaled32 : fftSmallRealForward32;
-        rows[half + real + 2] = scaled ? fftSmallRealInverseScaled4 : fftSmallRealInverse4;
+        rows[half + real + 2] = scaled ? low.realInverseScaled4 : low.realInverse4;
         rows[half + real + 3] = scaled ? fftSmallRealInverseScaled8 : fftSmallRealInverse8;
         rows[half + real + 4] = scaled ? fftSmallRealInverseScaled16 : fftSmallRealInverse16;
         rows[half + real + 5] = scaled ? fftSmallRealInverseScaled32 : fftSmallRealInverse32;
         // One and two values are their own inverses.
-        rows[complex + 0] = rows[half + complex + 0] = scaled ? fftSmallComplexScaled1 : fftSmallComplex1;
-        rows[complex + 1] = rows[half + complex + 1] = scaled ? fftSmallComplexScaled2 : fftSmallComplex2;
+        rows[complex + 0] = rows[half + complex + 0] = scaled ? low.complexScaled1 : ::fftSmallComplex1;
+        rows[complex + 1] = rows[half + complex + 1] = scaled ? low.complexScaled2 : low.complex2;
         rows[complex + 2] = scaled ? fftSmallComplexForwardScaled4 : fftSmallComplexForward4;
         rows[half + complex + 2] = scaled ? fftSmallComplexInverseScaled4 : fftSmallComplexInverse4;
         rows[complex + 3] = scaled ? fftSmallComplexForwardScaled8 : fftSmallComplexForward8;

@@ -367,6 +367,48 @@ INSTANTIATE_TEST_SUITE_P(Builds, SmallKernelTable, testing::ValuesIn(smallTables
                              return name.substr(0, name.find('_'));
                          });
 
+// The SSE4.1 and SSE3 tables hold the same members, built for SSE2 alone, in their real rows of 1,
+// 2 and 4 points and complex rows of 1 and 2 values, and the AVX table the same 1-point copies.
+TEST(SmallKernelTables, ShareTheirSmallestMembers)
+{
+    struct SharedRow
+    {
+        std::size_t row; // of an SSE table
+        FftSmallKernel member;
+    };
+    const SharedRow sharedRows[] = {
+        {0, fftSmallReal1},
+        {24, fftSmallReal1},
+        {6, fftSmallRealScaled1_SSE41},
+        {30, fftSmallRealScaled1_SSE41},
+        {1, fftSmallReal2_SSE41},
+        {25, fftSmallReal2_SSE41},
+        {7, fftSmallRealScaled2_SSE41},
+        {31, fftSmallRealScaled2_SSE41},
+        {2, fftSmallRealForward4_SSE41},
+        {8, fftSmallRealForwardScaled4_SSE41},
+        {26, fftSmallRealInverse4_SSE41},
+        {32, fftSmallRealInverseScaled4_SSE41},
+        {12, fftSmallComplex1},
+        {36, fftSmallComplex1},
+        {18, fftSmallComplexScaled1_SSE41},
+        {42, fftSmallComplexScaled1_SSE41},
+        {13, fftSmallComplex2_SSE41},
+        {37, fftSmallComplex2_SSE41},
+        {19, fftSmallComplexScaled2_SSE41},
+        {43, fftSmallComplexScaled2_SSE41},
+    };
+    for (const SharedRow& r : sharedRows)
+    {
+        EXPECT_EQ(fftSmallKernels_SSE41[r.row], r.member) << "SSE4.1 row " << r.row;
+        EXPECT_EQ(fftSmallKernels_SSE3[r.row], r.member) << "SSE3 row " << r.row;
+    }
+    for (const std::size_t row : {0, 26})
+        EXPECT_EQ(fftSmallKernels_AVX[row], fftSmallReal1) << "AVX row " << row;
+    for (const std::size_t row : {12, 38})
+        EXPECT_EQ(fftSmallKernels_AVX[row], fftSmallComplex1) << "AVX row " << row;
+}
+
 // Hand-computed values through the entry points: orders 1 and 2 forward and inverse,
 // and the one-point transform copying a signalling NaN's bits.
 TEST(SmallOrders, WorkedValues)

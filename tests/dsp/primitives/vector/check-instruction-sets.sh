@@ -6,9 +6,10 @@
 # function (an inline or template function with external linkage): the linker keeps one copy of
 # such a function for the whole program, which could be another build's (unless every object is
 # judged as sse2, the baseline that all code is compiled for).
-# Usage: check-instruction-sets.sh OBJDUMP ARCHIVE [OBJECT SET]... with SET one of sse2, sse3, sse41,
-# avx; without pairs, the vector primitives' four objects, whose entry points are also looked for.
-# The first avx object proves the rules engage.
+# Usage: check-instruction-sets.sh OBJDUMP ARCHIVE [OBJECT SET]... [-- OBJECT SYMBOL...] with SET one
+# of sse2, sse3, sse41, avx; without pairs, the vector primitives' four objects, whose entry points
+# are also looked for. After --, functions that must be defined in OBJECT, where its set's check
+# covers them. The first avx object proves the rules engage.
 set -euo pipefail
 objdump_tool=$1
 archive=$2
@@ -78,16 +79,7 @@ check() {
   judge check "$1" "$2" || status=1
 }
 
-avx_object=""
-baseline_only=true
-while [ $# -ge 2 ]; do
-  check "$1" "$2"
-  if [ "$2" != sse2 ]; then baseline_only=false; fi
-  if [ "$2" = avx ] && [ -z "$avx_object" ]; then avx_object=$1; fi
-  shift 2
-done
-
-# Functions that the callers expect in a build's object, where the check above covers them.
+# Functions that the callers expect in a build's object, where the check of its set covers them.
 defines() {
   local object=$1 symbol=$2
   if ! "$objdump_tool" -t "$archive" | awk -v o="$object" -v s="$symbol" '
@@ -99,6 +91,22 @@ defines() {
     status=1
   fi
 }
+
+avx_object=""
+baseline_only=true
+while [ $# -ge 2 ] && [ "$1" != -- ]; do
+  check "$1" "$2"
+  if [ "$2" != sse2 ]; then baseline_only=false; fi
+  if [ "$2" = avx ] && [ -z "$avx_object" ]; then avx_object=$1; fi
+  shift 2
+done
+if [ "${1:-}" = -- ] && [ $# -ge 2 ]; then
+  defining_object=$2
+  shift 2
+  for symbol in "$@"; do
+    defines "$defining_object" "$symbol"
+  done
+fi
 if $primitives_archive; then
   defines PrimitivesAvx.cpp.o _Z13copyBytes_AVXPKvPvi
   defines PrimitivesAvx.cpp.o _Z9moveBytesPKvPvi
