@@ -17,14 +17,6 @@ __m128 newtonMagnitude(__m128 s)
     return _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(-0.5f), sr), _mm_sub_ps(_mm_mul_ps(r, sr), _mm_set1_ps(3.0f)));
 }
 
-float magnitudeOfOne(float re, float im)
-{
-    const float s = re * re + im * im;
-    // All four lanes hold s, so the unused ones raise no flag of their own.
-    const __m128 sv = _mm_set1_ps(s);
-    return _mm_cvtss_f32(s >= floatFromBits(smallestNormalBits) ? newtonMagnitude(sv) : _mm_sqrt_ps(sv));
-}
-
 // (a0 + a1, a2 + a3, b0 + b1, b2 + b3), each sum with its even element as the first operand, as
 // SSE3's horizontal add forms it: of two NaNs the first operand's payload comes out, so every build
 // must keep that order. Without SSE3 the addition is written in asm, where the compiler cannot
@@ -39,6 +31,18 @@ __m128 pairSums(__m128 a, __m128 b)
     __asm__("addps %1, %0" : "+x"(sums) : "x"(odds));
     return sums;
 #endif
+}
+
+// The sum of squares goes through pairSums, re re its first operand, so that of two NaNs the real
+// part's comes out as in the groups; a plain re * re + im * im leaves the order to the compiler.
+float magnitudeOfOne(float re, float im)
+{
+    const __m128 parts = _mm_setr_ps(re, im, re, im);
+    const __m128 squares = _mm_mul_ps(parts, parts);
+    // All four lanes hold the sum, so the unused ones raise no flag of their own.
+    const __m128 sv = pairSums(squares, squares);
+    const float s = _mm_cvtss_f32(sv);
+    return _mm_cvtss_f32(s >= floatFromBits(smallestNormalBits) ? newtonMagnitude(sv) : _mm_sqrt_ps(sv));
 }
 
 // Eight values from 16 floats; the estimate is used only when it holds for all eight sums.

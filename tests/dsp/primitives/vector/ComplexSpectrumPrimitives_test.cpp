@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -116,6 +117,29 @@ void expectTheSse3BuildsBits(SpectrumEntry magnitude, SpectrumEntry phase)
         }
 }
 
+// Of a NaN in both parts, the real part's payload, at every place in peels, groups and padded tails:
+// the sum of squares takes the real part's square as its first operand in every build.
+void expectTheRealPartsNan(SpectrumEntry magnitude)
+{
+    for (const int count : complexCounts())
+        for (const std::size_t dstOffset : {0, 4, 8, 12, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "count " << count << ", dst offset " << dstOffset);
+            const std::size_t size = static_cast<std::size_t>(count);
+            std::vector<float> pairs(2 * size);
+            for (std::size_t k = 0; k < size; ++k)
+            {
+                pairs[2 * k] = fromBits(0x7FC00001u + static_cast<std::uint32_t>(k));
+                pairs[2 * k + 1] = fromBits(0xFFC10000u + static_cast<std::uint32_t>(k));
+            }
+            GuardedFloats result(size, dstOffset);
+            ASSERT_EQ(magnitude(pairs.data(), result.data(), count), primStatus::ok);
+            for (std::size_t k = 0; k < size; ++k)
+                ASSERT_EQ(bits(result.get(k)), bits(pairs[2 * k])) << "element " << k;
+            ASSERT_TRUE(result.guardsIntact());
+        }
+}
+
 class ComplexSpectrum : public PerBuild
 {
 };
@@ -130,11 +154,17 @@ TEST_P(ComplexSpectrum, MagnitudeAndPhaseAgreeWithTheSse3BuildToTheBit)
     expectTheSse3BuildsBits(build().magnitude, build().phase);
 }
 
+TEST_P(ComplexSpectrum, MagnitudeOfTwoNansIsTheRealPart)
+{
+    expectTheRealPartsNan(build().magnitude);
+}
+
 // The complex dispatch's SSE2 magnitude and phase: the same checks, and the SSE3 build's bits
 // wherever both run (two NaNs summed keep the payload the horizontal add keeps).
 TEST(ComplexSpectrumSse2, MatchesDoublePrecisionAndTheSse3BuildsBits)
 {
     expectMagnitudeAndPhaseNearDoublePrecision(vecMagnitude_SSE2, vecPhase_SSE2);
+    expectTheRealPartsNan(vecMagnitude_SSE2);
     if (tvrfChooseLevel(-1) < cpuLevelSse3)
         GTEST_SKIP() << "this processor cannot run the SSE3 build to compare with";
     expectTheSse3BuildsBits(vecMagnitude_SSE2, vecPhase_SSE2);
