@@ -27,6 +27,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrin::DataBinding
 {
@@ -70,6 +71,16 @@ public:
     int getNumProviders() const
     {
         return static_cast<int>(std::count_if(providers.begin(), providers.end(), [](auto* p) { return p != nullptr; }));
+    }
+
+    // The names of the attached providers, in the order they were added. Message thread.
+    std::vector<std::string> getProviderNames() const
+    {
+        std::vector<std::string> names;
+        for (auto* provider : providers)
+            if (provider != nullptr)
+                names.push_back(provider->getName());
+        return names;
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "plugin/editor/LearnKeyArea.h"
 
 #include "framework/binding/ButtonProvider.h"
-#include "framework/binding/GenericProvider.h"
 #include "framework/ui/AnimatedImageComponent.h"
 #include "framework/ui/EmbeddedPng.h"
 #include "framework/ui/ImageFrameList.h"
@@ -74,12 +73,9 @@ void LearnKeyArea::registerProviders(juce::OwnedArray<DataBinding::ProviderBase>
     state.addProvider(new ButtonProvider<int>(button(cancelButton), KeyDetectionStates::idle), &providers, true);
     state.addProvider(new ButtonProvider<int>(button(applyButton), KeyDetectionStates::apply), &providers, true);
     state.addProvider(new ButtonProvider<int>(button(discardButton), KeyDetectionStates::idle), &providers, true);
-    state.addProvider(
-        new DataBinding::GenericProvider<int>("LearnKeyArea::stateChanged", this, &LearnKeyArea::stateChanged),
-        &providers, true);
 }
 
-void LearnKeyArea::stateChanged(const DataBinding::ValueChangedEvent<int>&)
+void LearnKeyArea::showState()
 {
     auto* rootSection = peer.getRootSection();
     if (rootSection == nullptr || rootSection->tryFindByPath("*/LearnKey") == nullptr)

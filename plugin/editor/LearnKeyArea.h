@@ -1,10 +1,11 @@
 #pragma once
 
-// The Learn key area of the header: its seven controls, their couplings to the processor's
+// The Learn key area of the header: its seven controls, the buttons' couplings to the processor's
 // key-detection state, and the switch that shows the controls of each state (the start button when
 // idle; the animation and Cancel while detecting; Apply, the result and Discard when a result is
-// ready; nothing while it is applied). The controls are kept in the Peer's component factory under
-// the names below and placed in the sections under "*/LearnKey".
+// ready; nothing while it is applied), which the Peer's callback on that state runs. The controls
+// are kept in the Peer's component factory under the names below and placed in the sections under
+// "*/LearnKey".
 //
 // Ownership: the Peer owns the area and the providers it registers, and clears those before the
 // area goes. Message thread only.
@@ -30,9 +31,10 @@ public:
     LearnKeyArea(Peer& peer, MelvoraPlugin& processor);
 
     void createControls();
-    // The buttons set the state; the area follows it (at once: registration pushes the value).
+    // The buttons that set the state.
     void registerProviders(juce::OwnedArray<DataBinding::ProviderBase>& providers);
-    void stateChanged(const DataBinding::ValueChangedEvent<int>& event);
+    // Places the controls of the state the binding holds now; the Peer calls it on every change.
+    void showState();
 
 private:
     Peer& peer;

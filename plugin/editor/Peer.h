@@ -2,9 +2,9 @@
 
 // The editor's single child, which holds the whole user interface of the effect. It builds its
 // controls from the main markup, couples each to a binding of the processor's state model, switches
-// between the four views (the learn-key area switches its own states), covers itself with the
-// sample-rate warning page while the rate is unsupported, and dispatches the two panel commands of
-// the footer buttons.
+// between the four views and the learn-key states (the learn-key area places its own controls),
+// covers itself with the sample-rate warning page while the rate is unsupported, and dispatches the
+// two panel commands of the footer buttons.
 //
 // Size: set by the view (393 x 127, 393 x 453, or 474 x 453 for views 2 and 3); the editor follows.
 // Ownership: the component factory owns every named control; sections, the pitch matrix and the
@@ -50,6 +50,7 @@ public:
     void placeComponent(const juce::String& path, const juce::String& name);
 
     void selectedViewChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
+    void keyDetectionStateChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
     void sampleRateChanged(const tavrin::DataBinding::ValueChangedEvent<bool>& event);
 
     tavrin::melvora::ComponentFactory& getComponents() { return components; }

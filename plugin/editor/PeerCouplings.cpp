@@ -60,6 +60,9 @@ void Peer::registerProviders()
                                 &providers, true);
 
     learnKeyArea.registerProviders(providers);
+    model.keyDetectionState.addProvider(
+        new GenericProvider<int>("Peer::keyDetectionStateChanged", this, &Peer::keyDetectionStateChanged), &providers,
+        true);
 
     addScaleItems();
 

@@ -1,5 +1,6 @@
-// The Peer's answers to its two state bindings: which view is shown, and whether the sample-rate
-// warning covers the window. Each reads the binding's value as it is now.
+// The Peer's answers to its three state bindings: which view is shown, which learn-key controls are
+// placed, and whether the sample-rate warning covers the window. Each reads the binding's value as
+// it is now.
 
 #include "plugin/editor/Peer.h"
 
@@ -74,6 +75,11 @@ void Peer::selectedViewChanged(const tavrin::DataBinding::ValueChangedEvent<int>
     // Views of the same size get no resized call, so their sections are laid out here.
     if (!sizeChanges || layout.columns)
         rootSection->updateLayout();
+}
+
+void Peer::keyDetectionStateChanged(const tavrin::DataBinding::ValueChangedEvent<int>&)
+{
+    learnKeyArea.showState();
 }
 
 void Peer::sampleRateChanged(const tavrin::DataBinding::ValueChangedEvent<bool>&)

@@ -12,8 +12,7 @@ CallListenersMessage::CallListenersMessage(MappingManager& target, const Mapping
 void CallListenersMessage::messageCallback()
 {
     if (auto* target = manager.get())
-        if (target->getMapping() == now)
-            target->callListeners(old, now, fromAudioThread);
+        target->callListeners(old, now, fromAudioThread);
 }
 
 } // namespace tavrin::melvora

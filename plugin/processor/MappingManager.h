@@ -9,7 +9,7 @@
 // thread, storeTarget for any thread: lock-free, except that posting a stored change enters JUCE's
 // message queue for the moment of the append. setMapping, the listener list and every listener call
 // belong to the message thread. A change stored elsewhere reaches the listeners through a posted
-// CallListenersMessage (see there for when it does nothing).
+// CallListenersMessage.
 // Allocation: none, except the one message storeIfUnchanged or storeTarget posts when it stores a
 // change.
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using PeerTest = tavrin::test::EditorFixture;
@@ -143,6 +145,17 @@ TEST_F(PeerTest, ViewButtonsSetTheView)
         EXPECT_TRUE(runUntilIdle());
         EXPECT_EQ(model().selectedView.getValue(), view) << button;
     }
+}
+
+// The Peer's three state callbacks, each on its binding under the name of the Peer's member.
+TEST_F(PeerTest, StateCallbacksAreRegisteredUnderTheirNames)
+{
+    const auto count = [](const std::vector<std::string>& names, const std::string& name)
+    { return std::count(names.begin(), names.end(), name); };
+
+    EXPECT_EQ(count(model().selectedView.getProviderNames(), "Peer::selectedViewChanged"), 1);
+    EXPECT_EQ(count(model().keyDetectionState.getProviderNames(), "Peer::keyDetectionStateChanged"), 1);
+    EXPECT_EQ(count(model().sampleRateWarningState.getProviderNames(), "Peer::sampleRateChanged"), 1);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "plugin/editor/PitchMatrix.h"
 #include "plugin/editor/PitchMatrixRootProvider.h"
+#include "plugin/processor/MapPointParameter.h"
 
 #include "framework/ui/Palette.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
+#include "tests/plugin/processor/MappingRecorder.h"
 
 #include <cmath>
 #include <limits>
@@ -12,6 +14,7 @@
 namespace
 {
 using tavrin::melvora::MappingManager;
+using tavrin::melvora::MapPointParameter;
 using tavrin::melvora::PitchMatrix;
 using tavrin::melvora::PitchMatrixRootProvider;
 using tavrin::melvora::StateModel;
@@ -253,6 +256,43 @@ TEST_F(PitchMatrixTest, RepaintsOnlyWhatAChangeTouches)
     EXPECT_EQ(takeRepainted(), outputKeys);
     matrix.setInputRoot(4);
     EXPECT_EQ(takeRepainted(), std::set<std::string>{"matrix"});
+}
+
+// A host automating two map points in one block sets both parameters on its own thread before the
+// message loop runs: each move must reach the listeners, or the first class's cells stay stale.
+TEST_F(PitchMatrixTest, TwoMapPointsMovedFromAHostThreadRepaintBothClasses)
+{
+    std::vector<tavrin::test::MappingRecorder::Call> log;
+    tavrin::test::MappingRecorder recorder{"recorder", log};
+    mappings.addListener(&recorder);
+    const auto before = mappings.getMapping();
+
+    MapPointParameter three(mappings, 3, juce::AudioProcessor::wrapperType_VST3);
+    MapPointParameter five(mappings, 5, juce::AudioProcessor::wrapperType_VST3);
+    auto host = startWorker(
+        [&]
+        {
+            three.setValue(7.0f / 11.0f);
+            five.setValue(9.0f / 11.0f);
+        });
+    host.get();
+
+    auto first = before;
+    first.setTarget(3, 7);
+    auto second = first;
+    second.setTarget(5, 9);
+    EXPECT_EQ(mappings.getMapping(), second);
+
+    EXPECT_EQ(takeRepainted(), (std::set<std::string>{"cell 3|3", "cell 3|7", "cell 5|5", "cell 5|9", "in 3", "in 5",
+                                                      "out 3", "out 7", "out 5", "out 9"}));
+    mappings.removeListener(&recorder);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].old, before);
+    EXPECT_EQ(log[0].now, first);
+    EXPECT_EQ(log[1].old, first);
+    EXPECT_EQ(log[1].now, second);
+    for (const auto& call : log)
+        EXPECT_TRUE(call.fromAudioThread);
 }
 
 TEST_F(PitchMatrixTest, ShadingAndNamesFollowTheRoots)

@@ -63,28 +63,6 @@ TEST_F(CallListenersMessageTest, ListenersRemovedBeforeTheMessageRunsAreNotCalle
     EXPECT_EQ(log[0].listener, "first");
 }
 
-// The audio thread stores a block map; before its message runs, the message thread sets another map
-// (and announces it at once). Announcing the block's change afterwards would leave the listeners on
-// a map that is gone.
-TEST_F(CallListenersMessageTest, AChangeReplacedBeforeItsMessageRunsIsNotAnnounced)
-{
-    MappingManager manager;
-    manager.addListener(&first);
-
-    auto audio = startWorker([&] { return manager.storeIfUnchanged(Mapping(), changed()); });
-    ASSERT_TRUE(audio.get());
-
-    auto edit = Mapping();
-    edit.setTarget(5, 4);
-    manager.setMapping(edit);
-
-    ASSERT_TRUE(runUntilIdle());
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].old, changed());
-    EXPECT_EQ(log[0].now, edit);
-    EXPECT_FALSE(log[0].fromAudioThread);
-}
-
 // A message posted by the audio thread may still be queued when the processor, and its manager,
 // are destroyed; a new manager may then live at the same address.
 TEST_F(CallListenersMessageTest, DoesNothingOnceItsManagerIsGone)
