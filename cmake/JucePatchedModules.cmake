@@ -1,5 +1,6 @@
 # JUCE modules built from a patched copy where JUCE 7.0.5 mishandles outside input on a path that the
-# effect's own code cannot guard: a damaged state chunk, a host that passes more channels than agreed.
+# effect's own code cannot guard: a damaged state chunk, a host that passes more channels than agreed,
+# a host that breaks the block it agreed.
 # Everything else comes from Debian's JUCE as it is.
 #
 # At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and the
@@ -14,7 +15,8 @@
 
 set(melvora_vst3_wrapper_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-state.patch"
-  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-channels.patch")
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-channels.patch"
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-block-contract.patch")
 
 # Copies `module` into <build>/juce-patched and applies `patches` (a list); sets `out_root` to the
 # folder that holds the copy.
