@@ -5,7 +5,8 @@
 function(melvora_add_dsp_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -ffp-contract=off -Wall -Wextra -Wpedantic $<$<NOT:$<CONFIG:Debug>>:-O3>)
+  target_compile_options(${name} PRIVATE -ffp-contract=off $<$<NOT:$<CONFIG:Debug>>:-O3>)
+  target_link_libraries(${name} PRIVATE melvora_warnings_pedantic)
 endfunction()
 
 # A translation unit that holds the kernels of one instruction set, compiled with that set's flags.

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test; then builds the stress tests alone with ThreadSanitizer and runs them.
+# Sets the machine up, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (the
+# project's own warnings as errors), and runs every test; then builds the stress tests alone with
+# ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 build=build/sanitized
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=address,undefined >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=address,undefined -DMELVORA_WERROR=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -27,7 +28,7 @@ tsan_build=build/tsan
 tsan_tests=(framework/binding/melvora-tests-framework-binding-stress plugin/processor/melvora-tests-plugin-processor-stress
             hosting/melvora-tests-hosting-threads hosts/aax/module/melvora-tests-aax-module-threads
             hosts/aax/melvora/melvora-tests-aax-effect-threads)
-cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=thread -DMELVORA_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=thread -DMELVORA_BUILD_BENCH=OFF -DMELVORA_WERROR=ON >/dev/null
 cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]##*/}"
 for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1 "$tsan_build/tests/$test"

@@ -44,10 +44,3 @@ void MelvoraPluginEditor::childBoundsChanged(juce::Component* child)
     if (child == &peer)
         setSize(peer.getWidth(), peer.getHeight());
 }
-
-// The processor's own function, defined beside the editor it makes so that the processor's sources
-// need nothing of the editor: the processor's library stands below the editor's.
-juce::AudioProcessorEditor* MelvoraPlugin::createEditor()
-{
-    return new MelvoraPluginEditor(*this);
-}

@@ -649,8 +649,3 @@ bool MelvoraPlugin::isOutputChannelStereoPair(int) const
 {
     return true;
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new MelvoraPlugin();
-}

@@ -66,7 +66,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
-    juce::AudioProcessorEditor* createEditor() override; // in plugin/editor, beside the editor it makes
+    juce::AudioProcessorEditor* createEditor() override; // in plugin/, where the processor meets its editor
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;

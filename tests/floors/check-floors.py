@@ -59,11 +59,6 @@ FLOORS = {
     "tools": [JUCE, *FRAMEWORK, *DSP, *PLUGIN, "tools"],
 }
 
-# Links upward that no include follows: the processor's `createEditor` is defined in the editor's
-# library, so the two libraries link each other while the processor's sources include nothing of
-# the editor.
-LINKS_UPWARD = {PROCESSOR: [EDITOR]}
-
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
@@ -78,14 +73,14 @@ def floor_of(folder):
     return best
 
 
-def may_use(user_folder, used_folder, linking=False):
+def may_use(user_folder, used_folder):
     user_row = floor_of(user_folder)
     if user_row is None:
         return True
     used_row = floor_of(used_folder) if used_folder != JUCE else JUCE
     if used_row is None or used_row == user_row:
         return True
-    return used_row in FLOORS[user_row] or (linking and used_row in LINKS_UPWARD.get(user_row, []))
+    return used_row in FLOORS[user_row]
 
 
 def include_breaches(root):
@@ -122,7 +117,7 @@ def link_breaches(links_path):
     for target, used in edges:
         if used not in folders:
             continue  # outside the project: system libraries, GoogleTest, JUCE's own modules
-        if not may_use(folders[target], folders[used], linking=True):
+        if not may_use(folders[target], folders[used]):
             breaches.append(f"{target} ({folders[target]}) links {used} ({folders[used]})")
     return breaches
 
@@ -135,8 +130,7 @@ def check(root, links_path):
 
 
 def self_test():
-    """A small tree with upward includes and links: each must be reported, and nothing else (the
-    processor's link to its editor is allowed, an include of the editor is not)."""
+    """A small tree with upward includes and links: each must be reported, and nothing else."""
     with tempfile.TemporaryDirectory() as root:
         def write(path, text):
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
@@ -161,7 +155,8 @@ def self_test():
         links = link_breaches(os.path.join(root, "links.txt"))
     expected_includes = ["dsp/primitives/vector/Kernels.cpp includes dsp/vector/VectorTable.h",
                          "plugin/processor/Plugin.cpp includes plugin/editor/Editor.h"]
-    expected_links = ["melvora_dsp_platform (dsp/vector/platform) links melvora_dsp_vector (dsp/vector)"]
+    expected_links = ["melvora_dsp_platform (dsp/vector/platform) links melvora_dsp_vector (dsp/vector)",
+                      "melvora_plugin_processor (plugin/processor) links melvora_plugin_editor (plugin/editor)"]
     if includes != expected_includes or links != expected_links:
         print(f"planted breaches not reported as expected: {includes} {links}")
         return False
