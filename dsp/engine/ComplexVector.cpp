@@ -192,7 +192,11 @@ void ComplexVector::Section::setPhase(float c, float s) noexcept
     {
         const float x = re[2 * i];
         const float y = im[2 * i];
-        const float m = std::sqrt(x * x + y * y);
+        float m = std::sqrt(x * x + y * y);
+        // The float squares overflow from about 1.8e19 (a loud spectrum at large N); only then is
+        // the magnitude taken without them.
+        if (!(m < HUGE_VALF))
+            m = std::hypot(x, y);
         re[2 * i] = m * c;
         im[2 * i] = m * s;
     }

@@ -1,6 +1,7 @@
 #include "dsp/engine/Melvora.h"
 
 #include "dsp/engine/ControlLaws.h"
+#include "dsp/engine/InputLimit.h"
 
 #include <algorithm>
 #include <climits>
@@ -200,6 +201,11 @@ int Melvora::process(const float* const* in, int n, float** out) noexcept
 
 bool Melvora::processHop() noexcept
 {
+    for (int c = 0; c < channels; ++c)
+    {
+        Vector<float>::Section samples = frameWindow.hop(c);
+        limitInput(samples.getData(), samples.getSize());
+    }
     // Mid and side are sums and differences sample by sample: encoding each hop as it arrives
     // gives the frames the values that encoding each whole frame would, for an eighth of the work.
     if (channels == 2)

@@ -1,5 +1,6 @@
 #include "plugin/processor/MelvoraPlugin.h"
 
+#include "dsp/engine/InputLimit.h"
 #include "framework/binding/AudioParameterFloatProvider.h"
 #include "framework/binding/GenericProvider.h"
 #include "framework/binding/NormalisableRangeConverter.h"
@@ -454,8 +455,13 @@ void MelvoraPlugin::reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noe
 
 void MelvoraPlugin::processChunk(bool silent) noexcept
 {
+    // The dry path keeps to the engine's bound as well: a NaN reaches the mix even at DryWet 100 %
+    // (times 0 is still NaN), and a sample at FLT_MAX rounds past it at DryWet below 0.02 %.
     for (int c = 0; c < preparedChannels; ++c)
+    {
+        limitInput(inputWork.getWritePointer(c), chunkSize);
         dryDelayLines.getUnchecked(c)->write(inputWork.getReadPointer(c), chunkSize);
+    }
 
     // process writes a whole chunk also while its pipeline fills (zeros then), and its latency counts
     // those samples: the whole chunk goes on, so that the wet and the dry signal stay aligned.

@@ -299,6 +299,26 @@ TEST(ComplexVectorSection, ZeroElementsKeepNoPhaseAndAFullTurnChangesNothing)
     EXPECT_NEAR(std::arg(at(v, 4)), 0.7, kernelPrecision);
 }
 
+// A loud spectrum at a large N holds values whose float squares overflow (from about 1.8e19).
+TEST(ComplexVectorSection, SetPhaseKeepsMagnitudesBeyondTheFloatSquares)
+{
+    const Complex values[] = {{3e19, 4e19}, {-1e30, 0.0}, {0.0, -2e38}, {1.5e38, 1.5e38}};
+    ComplexVector v;
+    v.resize(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        *v.element(i).re = static_cast<float>(values[i].real());
+        *v.element(i).im = static_cast<float>(values[i].imag());
+    }
+    v.section(0, 4).setPhase(0.7f);
+    for (int i = 0; i < 4; ++i)
+    {
+        const double m = std::abs(Complex(static_cast<float>(values[i].real()), static_cast<float>(values[i].imag())));
+        EXPECT_NEAR(std::abs(at(v, i)), m, fewRoundings * m) << i;
+        EXPECT_NEAR(std::arg(at(v, i)), 0.7, kernelPrecision) << i;
+    }
+}
+
 TEST(ComplexVectorSection, AnEmptyOtherVectorReportsBadSizeAndWritesNothing)
 {
     ComplexVector v, empty;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -297,6 +298,38 @@ TEST_F(MelvoraPluginTest, MixesWetAndDryByTheDryWetLaw)
                 const auto expected = (wet[c][k] * u + dry[c][k] * (1.0 - u)) * (u - u * u + 1.0);
                 ASSERT_NEAR(mixed[c][k], expected, tolerance) << "channel " << c << ", sample " << k;
             }
+    }
+}
+
+// Whatever the host sends, it gets finite audio back, from dry to wet: a burst at the end of the
+// float range (which the engine's transforms and the lifted mix cannot carry) and single samples
+// that are not numbers (which reach the mix through the dry path even at 100 % wet).
+TEST_F(MelvoraPluginTest, OddInputComesOutFinite)
+{
+    struct Odd
+    {
+        float value;
+        int samples;
+    };
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    for (const Odd odd : {Odd{std::numeric_limits<float>::max(), 64}, Odd{std::numeric_limits<float>::quiet_NaN(), 1},
+                          Odd{-infinity, 1}})
+    {
+        auto input = makeSine(2, 6 * 8192, 330.0, rate44, 0.5f);
+        for (auto& channel : input)
+            for (int k = 0; k < odd.samples; ++k)
+                channel[static_cast<size_t>(10000 + k)] = k % 2 == 0 ? odd.value : -odd.value;
+
+        for (const float dryWet : {0.0f, 0.5f, 1.0f})
+        {
+            SCOPED_TRACE(juce::String(odd.value) + " at DryWet " + juce::String(dryWet));
+            auto plugin = makePlugin(rate44, 512, dryWet);
+            const auto output = render(*plugin, input, 512);
+            long nonFinite = 0;
+            for (const auto& channel : output)
+                nonFinite += std::count_if(channel.begin(), channel.end(), [](float v) { return !std::isfinite(v); });
+            EXPECT_EQ(nonFinite, 0);
+        }
     }
 }
 
