@@ -47,6 +47,11 @@ class FileSource final : public ByteSource
 public:
     // nullptr with `error` set when `path` is missing, a folder, not a regular file, or unreadable.
     static std::unique_ptr<FileSource> open(const std::string& path, std::string& error);
+    // It owns its file: a copy would close it twice.
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    FileSource(FileSource&& other) noexcept;
+    FileSource& operator=(FileSource&& other) noexcept;
     ~FileSource() override;
     std::uint64_t size() const override { return length; }
     bool readAt(std::uint64_t offset, void* into, std::size_t count) override;
@@ -89,7 +94,8 @@ using WavHeaderCheck = std::function<std::string(const WavHeader& header)>;
 using WavStorage = std::function<std::vector<float*>(const WavHeader& header)>;
 
 // The file at `path`: its header is read and checked (when `check` is given) before any sample, then
-// its samples go into the arrays that `storage` gives. nullopt with `error` set on any failure.
+// its samples go into the arrays that `storage` gives. nullopt with `error` set on any failure, also
+// when `storage` cannot have the memory (std::bad_alloc): a recording too long for this machine.
 std::optional<WavHeader> readWavFile(const std::string& path, std::string& error, const WavHeaderCheck& check,
                                      const WavStorage& storage);
 } // namespace melvora::host
