@@ -26,9 +26,12 @@ using RenderParameters = HostedMelvora;
 TEST_F(RenderParameters, AValueInTheParametersOwnUnitsReachesItsNormalisedPosition)
 {
     const AcceptedCase cases[] = {
-        {"PitchCorrect", "100", 1.0f}, {"PitchCorrect", "25", 0.25f}, {"Smoothing", "0", 0.0f},
-        {"Smoothing", "75", 0.25f},    {"Transpose", "-12", 0.25f},   {"Transients", "150", 1.0f},
-        {"MapPoint3", "6", 6.0f / 11.0f},
+        {"PitchCorrect", "100", 1.0f},    {"PitchCorrect", "25", 0.25f},
+        {"Smoothing", "0", 0.0f},         {"Smoothing", "75", 0.25f},
+        {"Transpose", "-12", 0.25f},      {"Transients", "150", 1.0f},
+        {"MapPoint3", "6", 6.0f / 11.0f}, {"Bypass", "On", 1.0f},
+        {"Bypass", "off", 0.0f},          {"Bypass", "1", 1.0f},
+        {"Bypass", " 0 ", 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -52,6 +55,8 @@ TEST_F(RenderParameters, AnUnknownNameOrAValueOutsideTheRangeIsRefusedWithItsRea
         {"PitchCorrect", "100.5", "takes 0 to 100 %"},
         {"Transpose", "-25", "takes -24 to 24 st"},
         {"MapPoint11", "12", "takes 0 to 11"},
+        {"Bypass", "2", "parameter Bypass takes Off, On (or 0 to 1), not 2"},
+        {"Bypass", "yes please", "takes Off, On"},
     };
     for (const auto& c : cases)
     {

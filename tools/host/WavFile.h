@@ -23,6 +23,7 @@ struct AudioFile
 // audio, or `check` refuses its header. Messages begin with the file's full path.
 std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, const WavHeaderCheck& check = {});
 
-// Replaces `file`; false with `error` set when it cannot be written.
+// Replaces `file` once the new one is written whole (FileReplacement.h); false with `error` set, and
+// `file` as it was, when it cannot be written.
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, juce::String& error);
 } // namespace melvora::host

@@ -32,6 +32,29 @@ juce::String knownNames(juce::AudioPluginInstance& plugin)
             names.add(parameter->getName(1024));
     return names.joinIntoString(", ");
 }
+// A switch or a list, whose ends are words: each step is taken by its own text, in any case, or by its
+// index from 0.
+bool setStepFromText(juce::AudioProcessorParameter& parameter, const juce::String& name, const juce::String& valueText,
+                     juce::String& error)
+{
+    const int steps = std::max(2, parameter.getNumSteps());
+    const auto text = valueText.trim();
+    const auto index = parseNumber(text);
+    juce::StringArray texts;
+    for (int k = 0; k < steps; ++k)
+    {
+        const float normalised = static_cast<float>(k) / static_cast<float>(steps - 1);
+        texts.add(parameter.getText(normalised, 1024));
+        if (texts[k].equalsIgnoreCase(text) || (index && *index == k))
+        {
+            parameter.setValueNotifyingHost(normalised);
+            return true;
+        }
+    }
+    error = "parameter " + name + " takes " + texts.joinIntoString(", ") + " (or 0 to " + juce::String(steps - 1) +
+            "), not " + valueText;
+    return false;
+}
 } // namespace
 
 bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
@@ -46,6 +69,8 @@ bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String&
     const auto value = parseNumber(valueText);
     const auto lowEnd = parseNumber(parameter->getText(0.0f, 1024));
     const auto highEnd = parseNumber(parameter->getText(1.0f, 1024));
+    if ((!lowEnd || !highEnd) && parameter->isDiscrete())
+        return setStepFromText(*parameter, name, valueText, error);
     if (! value)
     {
         error = "parameter " + name + ": '" + valueText + "' is not a number";

@@ -11,7 +11,9 @@ namespace melvora::render
 {
 // Sets the parameter called `name` to `valueText`, a number in the parameter's own units, converted by
 // the plug-in's own text-to-value conversion. Refuses (false, `error` set) an unknown name, a text
-// that is not a number and a value outside the range the parameter shows at its two ends.
+// that is not a number and a value outside the range the parameter shows at its two ends. A switch or
+// a list whose ends are words (Bypass: Off, On) takes one of its steps' texts, in any case, or the
+// step's index from 0.
 bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
                           juce::String& error);
 

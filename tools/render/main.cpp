@@ -1,9 +1,11 @@
 // melvora-render: loads Melvora.vst3 through JUCE's VST3 hosting, as a host does, and renders a WAV
-// file through it offline, or writes a picture of its editor as a PNG file. See usage() for the
-// options. Exits 2 on a usage error, 1 on any other failure (a missing or unreadable file, a sample
-// rate the effect does not process, an unknown parameter, a plug-in that does not load), with the
-// reason on standard error.
+// file through it offline, or writes a picture of its editor as a PNG file. See usageText for the
+// options; -h or --help prints them and exits 0. Exits 2 on a usage error, 1 on any other failure (a
+// missing or unreadable file, a sample rate the effect does not process, an output that is a folder,
+// an unknown parameter, a plug-in that does not load), with the reason on standard error. An output
+// file is replaced only once the new one is written whole.
 
+#include "tools/host/FileReplacement.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/MelvoraSampleRates.h"
 #include "tools/host/WavFile.h"
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -41,16 +44,19 @@ struct Options
     std::optional<int> view;
 };
 
+constexpr const char* usageText =
+    "usage: melvora-render [--plugin PATH.vst3] [--block N] [--param NAME=VALUE]... IN.wav OUT.wav\n"
+    "       melvora-render [--plugin PATH.vst3] [--param NAME=VALUE]... --screenshot OUT.png [--view N]\n"
+    "       melvora-render -h | --help\n"
+    "  --plugin      the VST3 bundle (default: the one this build makes)\n"
+    "  --block       host block size in samples (default 512)\n"
+    "  --param       a host parameter by name, in its own units (e.g. PitchCorrect=100, Bypass=On); repeatable\n"
+    "  --screenshot  opens the editor and writes its picture (needs an X display; Xvfb will do)\n"
+    "  --view        the editor's view: 0 simple, 1 normal, 2 advanced, 3 microtuning\n";
+
 int usage(const juce::String& problem)
 {
-    std::cerr << "melvora-render: " << problem << "\n"
-                 "usage: melvora-render [--plugin PATH.vst3] [--block N] [--param NAME=VALUE]... IN.wav OUT.wav\n"
-                 "       melvora-render [--plugin PATH.vst3] [--param NAME=VALUE]... --screenshot OUT.png [--view N]\n"
-                 "  --plugin      the VST3 bundle (default: the one this build makes)\n"
-                 "  --block       host block size in samples (default 512)\n"
-                 "  --param       a host parameter by name, in its own units (e.g. PitchCorrect=100); repeatable\n"
-                 "  --screenshot  opens the editor and writes its picture (needs an X display; Xvfb will do)\n"
-                 "  --view        the editor's view: 0 simple, 1 normal, 2 advanced, 3 microtuning\n";
+    std::cerr << "melvora-render: " << problem << "\n" << usageText;
     return 2;
 }
 
@@ -144,11 +150,19 @@ int screenshot(const Options& options)
     if (! picture.isValid())
         return fail(error);
 
-    options.screenshot.deleteFile();
-    juce::FileOutputStream out(options.screenshot);
-    juce::PNGImageFormat png;
-    if (! out.openedOk() || ! png.writeImageToStream(picture, out))
-        return fail("cannot write " + options.screenshot.getFullPathName());
+    const auto writePicture = [&](const juce::File& temporary, juce::String& why)
+    {
+        juce::FileOutputStream out(temporary);
+        juce::PNGImageFormat png;
+        const bool written = out.openedOk() && png.writeImageToStream(picture, out);
+        out.flush();
+        if (written && out.getStatus().wasOk())
+            return true;
+        why = "cannot write " + options.screenshot.getFullPathName();
+        return false;
+    };
+    if (!melvora::host::replaceFile(options.screenshot, writePicture, error))
+        return fail(error);
     std::cout << "melvora-render: " << options.screenshot.getFileName() << ": the editor, " << picture.getWidth()
               << " x " << picture.getHeight() << "\n";
     return 0;
@@ -156,9 +170,17 @@ int screenshot(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (juce::String(argv[1]) == "-h" || juce::String(argv[1]) == "--help"))
+    {
+        std::cout << usageText;
+        return 0;
+    }
     Options options;
     if (const auto problem = parse(argc, argv, options); problem.isNotEmpty())
         return usage(problem);
+    const auto& target = options.screenshot != juce::File() ? options.screenshot : options.output;
+    if (const auto refusal = melvora::host::refusedOutput(target); refusal.isNotEmpty())
+        return fail(refusal);
 
     // Before JUCE connects to the display, so that a bare X server works too.
     if (options.screenshot != juce::File() && ! melvora::host::internWindowManagerAtoms())
@@ -196,7 +218,16 @@ int main(int argc, char** argv)
     plugin->setNonRealtime(true);
     melvora::host::prepareAndWaitForLatency(*plugin, input->sampleRate, options.blockSize, latencyReportTimeoutMs);
     const int latency = plugin->getLatencySamples();
-    const auto output = melvora::render::renderCompensated(*plugin, input->samples, options.blockSize);
+    juce::AudioBuffer<float> output;
+    try
+    {
+        output = melvora::render::renderCompensated(*plugin, input->samples, options.blockSize);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail(options.input.getFullPathName() + " is too long to be rendered in the memory available: its " +
+                    juce::String(input->samples.getNumSamples()) + " frames are read, but not their output");
+    }
     plugin->releaseResources();
 
     if (! melvora::host::writeWav(options.output, output, input->sampleRate, error))
