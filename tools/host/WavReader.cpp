@@ -445,16 +445,16 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
     return header;
 }
 
-bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channels, std::string& error)
+bool readWavFrames(ByteSource& source, const WavHeader& header, std::uint64_t first, std::size_t count,
+                   float* const* channels, std::uint64_t& notFinite, std::string& error)
 {
     const auto frameBytes = static_cast<std::size_t>(header.channels) * static_cast<std::size_t>(header.bytesPerSample);
     const std::size_t framesPerRead = std::max<std::size_t>(1, decodeBufferBytes / frameBytes);
-    std::vector<std::uint8_t> buffer(framesPerRead * frameBytes);
-    std::uint64_t notFinite = 0;
-    for (std::uint64_t frame = 0; frame < header.frames; frame += framesPerRead)
+    std::vector<std::uint8_t> buffer(std::min(framesPerRead, count) * frameBytes);
+    for (std::size_t done = 0; done < count; done += framesPerRead)
     {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(framesPerRead, header.frames - frame));
-        if (! source.readAt(header.dataOffset + frame * frameBytes, buffer.data(), n * frameBytes))
+        const auto n = std::min(framesPerRead, count - done);
+        if (!source.readAt(header.dataOffset + (first + done) * frameBytes, buffer.data(), n * frameBytes))
         {
             error = "could not be read to its end";
             return false;
@@ -469,13 +469,25 @@ bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channel
                     value = 0.0f;
                     ++notFinite;
                 }
-                channels[c][frame + k] = value;
+                channels[c][done + k] = value;
             }
     }
+    return true;
+}
+
+std::string notFiniteWarning(std::uint64_t count)
+{
+    return "holds " + std::to_string(count) +
+           " sample(s) that are not finite numbers (infinite, NaN or beyond float range); read as 0";
+}
+
+bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channels, std::string& error)
+{
+    std::uint64_t notFinite = 0;
+    if (!readWavFrames(source, header, 0, static_cast<std::size_t>(header.frames), channels, notFinite, error))
+        return false;
     if (notFinite > 0)
-        header.warnings.push_back("holds " + std::to_string(notFinite)
-                                  + " sample(s) that are not finite numbers (infinite, NaN or beyond float range); "
-                                    "read as 0");
+        header.warnings.push_back(notFiniteWarning(notFinite));
     return true;
 }
 

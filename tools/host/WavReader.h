@@ -88,6 +88,15 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error);
 // read (a file cut while it is read).
 bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channels, std::string& error);
 
+// Decodes `count` frames from frame `first` on (first + count <= header.frames) into
+// channels[c][0 .. count), as readWavSamples does, counting in `notFinite` the samples that became 0.
+// For a file read block by block.
+bool readWavFrames(ByteSource& source, const WavHeader& header, std::uint64_t first, std::size_t count,
+                   float* const* channels, std::uint64_t& notFinite, std::string& error);
+
+// The warning for `count` samples that were not finite numbers.
+std::string notFiniteWarning(std::uint64_t count);
+
 // A non-empty reason refuses a file whose header it has seen.
 using WavHeaderCheck = std::function<std::string(const WavHeader& header)>;
 // One array per channel of header.frames floats, for the samples.
