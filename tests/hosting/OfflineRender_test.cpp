@@ -90,9 +90,26 @@ TEST_P(RenderBlocks, WithDryWetZeroTheCompensatedOutputIsTheInputItself)
     for (int c = 0; c < channels; ++c)
         input.copyFrom(c, 0, stereo, c, 0, stereo.getNumSamples());
 
-    const auto output = renderCompensated(*plugin, input, blockSize);
-    ASSERT_EQ(output.getNumChannels(), channels);
-    ASSERT_EQ(output.getNumSamples(), input.getNumSamples());
+    juce::AudioBuffer<float> output(channels, input.getNumSamples());
+    int read = 0;
+    int written = 0;
+    const auto fromInput = [&](juce::AudioBuffer<float>& block, int count)
+    {
+        for (int c = 0; c < channels; ++c)
+            block.copyFrom(c, 0, input, c, read, count);
+        read += count;
+        return true;
+    };
+    const auto toOutput = [&](const juce::AudioBuffer<float>& block, int start, int count)
+    {
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom(c, written, block, c, start, count);
+        written += count;
+        return true;
+    };
+    ASSERT_TRUE(renderCompensated(*plugin, channels, input.getNumSamples(), blockSize, fromInput, toOutput));
+    ASSERT_EQ(read, input.getNumSamples());
+    ASSERT_EQ(written, input.getNumSamples());
     for (int c = 0; c < channels; ++c)
     {
         int mismatches = 0;

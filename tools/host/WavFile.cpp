@@ -28,40 +28,58 @@ std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, co
     return result;
 }
 
+WavFileWriter::WavFileWriter(const juce::File& file, int channels, double sampleRate)
+    : file(file),
+      channels(channels),
+      sampleRate(sampleRate)
+{
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return;
+    juce::WavAudioFormat format;
+    // 32 bits: JUCE's WAV writer stores them as IEEE floats.
+    writer.reset(format.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(channels), 32, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+}
+
+bool WavFileWriter::write(const juce::AudioBuffer<float>& block, int start, int count)
+{
+    failed = failed || writer == nullptr || !writer->writeFromAudioSampleBuffer(block, start, count);
+    frames += static_cast<std::uint64_t>(count);
+    return !failed;
+}
+
+bool WavFileWriter::finish(juce::String& reason)
+{
+    if (writer == nullptr)
+    {
+        reason = "a WAV file of " + juce::String(channels) + " channels at " + juce::String(sampleRate) +
+                 " Hz cannot be made there";
+        return false;
+    }
+    writer.reset(); // writes the header and closes the file
+    std::string unread;
+    const auto source = FileSource::open(file.getFullPathName().toStdString(), unread);
+    const auto header = source != nullptr ? readWavHeader(*source, unread) : std::nullopt;
+    if (failed || !header || !header->warnings.empty() || header->channels != channels || header->frames != frames)
+    {
+        reason = "it could not be written whole (is the disk full?)";
+        return false;
+    }
+    return true;
+}
+
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, juce::String& error)
 {
     const auto writeTo = [&](const juce::File& temporary, juce::String& why)
     {
-        auto stream = temporary.createOutputStream();
-        if (stream == nullptr)
-        {
-            why = "cannot write " + file.getFullPathName();
-            return false;
-        }
-        juce::WavAudioFormat format;
-        // 32 bits: JUCE's WAV writer stores them as IEEE floats.
-        std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
-            stream.get(), sampleRate, static_cast<unsigned int>(samples.getNumChannels()), 32, {}, 0));
-        if (writer == nullptr)
-        {
-            why = "cannot write a WAV file of " + juce::String(samples.getNumChannels()) + " channels at " +
-                  juce::String(sampleRate) + " Hz";
-            return false;
-        }
-        stream.release(); // the writer owns it now
-        const bool written = writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
-        writer.reset(); // writes the header and closes the file
-        // Read back, the file must hold every sample and nothing wrong: a full disk shows here.
-        std::string unread;
-        const auto source = FileSource::open(temporary.getFullPathName().toStdString(), unread);
-        const auto header = source != nullptr ? readWavHeader(*source, unread) : std::nullopt;
-        if (!written || !header || header->warnings.size() > 0 || header->channels != samples.getNumChannels() ||
-            header->frames != static_cast<std::uint64_t>(samples.getNumSamples()))
-        {
-            why = "cannot write " + file.getFullPathName() + " whole (is the disk full?)";
-            return false;
-        }
-        return true;
+        WavFileWriter writer(temporary, samples.getNumChannels(), sampleRate);
+        writer.write(samples, 0, samples.getNumSamples());
+        if (writer.finish(why))
+            return true;
+        why = "cannot write " + file.getFullPathName() + ": " + why;
+        return false;
     };
     return replaceFile(file, writeTo, error);
 }

@@ -422,13 +422,6 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
                                         : std::string());
         return std::nullopt;
     }
-    // A buffer of floats per channel: the callers index samples with int.
-    if (header.frames > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-    {
-        error = "is too long: " + std::to_string(header.frames) + " frames, at most "
-                + std::to_string(std::numeric_limits<int>::max()) + " are read";
-        return std::nullopt;
-    }
     if (data.claimed > present)
         header.warnings.push_back("has a header that claims " + bytes(data.claimed) + " of audio, more than the "
                                   + bytes(present) + " the file holds; reading those");
@@ -505,6 +498,13 @@ std::optional<WavHeader> readWavFile(const std::string& path, std::string& error
         error = check(*header);
         if (! error.empty())
             return std::nullopt;
+    }
+    // A buffer of floats per channel: the callers index samples with int.
+    if (header->frames > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+    {
+        error = "is too long to be read whole: " + std::to_string(header->frames) + " frames, at most " +
+                std::to_string(std::numeric_limits<int>::max());
+        return std::nullopt;
     }
     std::vector<float*> channels;
     try

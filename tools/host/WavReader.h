@@ -102,9 +102,10 @@ using WavHeaderCheck = std::function<std::string(const WavHeader& header)>;
 // One array per channel of header.frames floats, for the samples.
 using WavStorage = std::function<std::vector<float*>(const WavHeader& header)>;
 
-// The file at `path`: its header is read and checked (when `check` is given) before any sample, then
-// its samples go into the arrays that `storage` gives. nullopt with `error` set on any failure, also
-// when `storage` cannot have the memory (std::bad_alloc): a recording too long for this machine.
+// The file at `path`, read whole: its header is read and checked (when `check` is given) before any
+// sample, then its samples go into the arrays that `storage` gives. nullopt with `error` set on any
+// failure, also for more than INT_MAX frames and when `storage` cannot have the memory
+// (std::bad_alloc): a recording too long for this machine.
 std::optional<WavHeader> readWavFile(const std::string& path, std::string& error, const WavHeaderCheck& check,
                                      const WavStorage& storage);
 } // namespace melvora::host

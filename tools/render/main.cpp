@@ -14,9 +14,9 @@
 #include "tools/render/OfflineRender.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -190,19 +190,25 @@ int main(int argc, char** argv)
     if (options.screenshot != juce::File())
         return screenshot(options);
 
-    juce::String error;
-    const auto input = melvora::host::readWav(options.input, error, [](const melvora::host::WavHeader& header)
-                                              { return melvora::host::rateMelvoraRefuses(header.sampleRate); });
-    if (! input)
-        return fail(error);
-    for (const auto& warning : input->warnings)
-        std::cerr << "melvora-render: warning: " << warning << '\n';
+    // The input is read block by block as it is rendered: memory stays that of a block.
+    const auto inputPath = options.input.getFullPathName();
+    std::string why;
+    const auto source = melvora::host::FileSource::open(inputPath.toStdString(), why);
+    auto header = source != nullptr ? melvora::host::readWavHeader(*source, why) : std::nullopt;
+    if (header)
+        why = melvora::host::rateMelvoraRefuses(header->sampleRate);
+    if (!header || !why.empty())
+        return fail(inputPath + " " + why);
+    for (const auto& warning : header->warnings)
+        std::cerr << "melvora-render: warning: " << inputPath << " " << warning << '\n';
 
-    auto plugin = melvora::host::loadVst3(options.plugin, input->sampleRate, options.blockSize, error);
+    const double sampleRate = header->sampleRate;
+    juce::String error;
+    auto plugin = melvora::host::loadVst3(options.plugin, sampleRate, options.blockSize, error);
     if (plugin == nullptr)
         return fail(error);
 
-    const int channels = input->samples.getNumChannels();
+    const int channels = header->channels;
     const auto channelSet = juce::AudioChannelSet::canonicalChannelSet(channels);
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(channelSet);
@@ -216,24 +222,41 @@ int main(int argc, char** argv)
 
     // An offline bounce, as a host tells the plug-in.
     plugin->setNonRealtime(true);
-    melvora::host::prepareAndWaitForLatency(*plugin, input->sampleRate, options.blockSize, latencyReportTimeoutMs);
+    melvora::host::prepareAndWaitForLatency(*plugin, sampleRate, options.blockSize, latencyReportTimeoutMs);
     const int latency = plugin->getLatencySamples();
-    juce::AudioBuffer<float> output;
-    try
+    std::uint64_t notFinite = 0;
+    const auto renderInto = [&](const juce::File& temporary, juce::String& problem)
     {
-        output = melvora::render::renderCompensated(*plugin, input->samples, options.blockSize);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return fail(options.input.getFullPathName() + " is too long to be rendered in the memory available: its " +
-                    juce::String(input->samples.getNumSamples()) + " frames are read, but not their output");
-    }
+        melvora::host::WavFileWriter writer(temporary, channels, sampleRate);
+        std::uint64_t read = 0;
+        std::string unread;
+        const auto input = [&](juce::AudioBuffer<float>& block, int count)
+        {
+            if (!melvora::host::readWavFrames(*source, *header, read, static_cast<std::size_t>(count),
+                                              block.getArrayOfWritePointers(), notFinite, unread))
+                return false;
+            read += static_cast<std::uint64_t>(count);
+            return true;
+        };
+        const auto output = [&](const juce::AudioBuffer<float>& block, int start, int count)
+        { return writer.write(block, start, count); };
+        const bool rendered = melvora::render::renderCompensated(
+            *plugin, channels, static_cast<juce::int64>(header->frames), options.blockSize, input, output);
+        if (!unread.empty())
+            problem = inputPath + " " + unread;
+        else if (!writer.finish(problem) || !rendered)
+            problem = "cannot write " + options.output.getFullPathName() + ": " + problem;
+        return problem.isEmpty();
+    };
+    const bool written = melvora::host::replaceFile(options.output, renderInto, error);
     plugin->releaseResources();
-
-    if (! melvora::host::writeWav(options.output, output, input->sampleRate, error))
+    if (notFinite > 0)
+        std::cerr << "melvora-render: warning: " << inputPath << " " << melvora::host::notFiniteWarning(notFinite)
+                  << '\n';
+    if (!written)
         return fail(error);
-    std::cout << "melvora-render: " << options.output.getFileName() << ": " << output.getNumSamples() << " samples, "
-              << channels << " channel(s) at " << input->sampleRate << " Hz, blocks of " << options.blockSize
-              << ", latency " << latency << " samples compensated\n";
+    std::cout << "melvora-render: " << options.output.getFileName() << ": " << header->frames << " samples, "
+              << channels << " channel(s) at " << sampleRate << " Hz, blocks of " << options.blockSize << ", latency "
+              << latency << " samples compensated\n";
     return 0;
 }
