@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace melvora::host
@@ -26,6 +27,8 @@ constexpr std::uint8_t subFormatSuffix[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00
                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // Decoding goes through a buffer of about this size, or of one frame where a frame is larger.
 constexpr std::size_t decodeBufferBytes = 64 * 1024;
+// The window through which a file source serves small reads.
+constexpr std::size_t windowReadBytes = 64 * 1024;
 // How far past a chunk that claims more than the file holds the walk looks for the chunk it needs.
 constexpr std::uint64_t scanLimit = 16 * 1024 * 1024;
 
@@ -343,7 +346,11 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::strin
     return std::unique_ptr<FileSource>(new FileSource(file, static_cast<std::uint64_t>(info.st_size)));
 }
 
-FileSource::FileSource(FileSource&& other) noexcept : file(std::exchange(other.file, nullptr)), length(other.length)
+FileSource::FileSource(FileSource&& other) noexcept
+    : file(std::exchange(other.file, nullptr)),
+      length(other.length),
+      window(std::move(other.window)),
+      windowStart(other.windowStart)
 {
 }
 
@@ -355,6 +362,8 @@ FileSource& FileSource::operator=(FileSource&& other) noexcept
             std::fclose(file);
         file = std::exchange(other.file, nullptr);
         length = other.length;
+        window = std::move(other.window);
+        windowStart = other.windowStart;
     }
     return *this;
 }
@@ -365,12 +374,37 @@ FileSource::~FileSource()
         std::fclose(file);
 }
 
+std::size_t FileSource::readUpTo(std::uint64_t offset, std::uint8_t* into, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count && offset + done <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+    {
+        const auto n = ::pread(::fileno(file), into + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 bool FileSource::readAt(std::uint64_t offset, void* into, std::size_t count)
 {
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())
-        || ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    if (offset >= windowStart && count <= window.size() && offset - windowStart <= window.size() - count)
+    {
+        std::memcpy(into, window.data() + (offset - windowStart), count);
+        return true;
+    }
+    if (count >= windowReadBytes)
+        return readUpTo(offset, static_cast<std::uint8_t*>(into), count) == count;
+    window.resize(windowReadBytes);
+    window.resize(readUpTo(offset, window.data(), windowReadBytes));
+    windowStart = offset;
+    if (window.size() < count)
         return false;
-    return std::fread(into, 1, count, file) == count;
+    std::memcpy(into, window.data(), count);
+    return true;
 }
 
 std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)

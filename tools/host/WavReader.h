@@ -58,8 +58,13 @@ public:
 
 private:
     FileSource(std::FILE* file, std::uint64_t length) : file(file), length(length) {}
+    // Up to `count` bytes at `offset`, fewer only at the end of the file or on an error.
+    std::size_t readUpTo(std::uint64_t offset, std::uint8_t* into, std::size_t count);
     std::FILE* file;
     std::uint64_t length;
+    // Small reads, such as a walk's chunk headers, are served from a window of the file read ahead.
+    std::vector<std::uint8_t> window;
+    std::uint64_t windowStart = 0;
 };
 
 enum class SampleEncoding
