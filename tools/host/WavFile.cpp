@@ -6,6 +6,12 @@
 
 namespace melvora::host
 {
+namespace
+{
+// "RIFF", its size and "WAVE", a format chunk of 16 bytes and the data chunk's header.
+constexpr std::uint64_t smallestHeaderBytes = 44;
+} // namespace
+
 std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, const WavHeaderCheck& check)
 {
     AudioFile result;
@@ -59,10 +65,10 @@ bool WavFileWriter::finish(juce::String& reason)
         return false;
     }
     writer.reset(); // writes the header and closes the file
-    std::string unread;
-    const auto source = FileSource::open(file.getFullPathName().toStdString(), unread);
-    const auto header = source != nullptr ? readWavHeader(*source, unread) : std::nullopt;
-    if (failed || !header || !header->warnings.empty() || header->channels != channels || header->frames != frames)
+    // Every sample must be on the disk (a full disk shows here). Past 4 GiB JUCE writes RF64, so the
+    // check is by size rather than by reading the header back.
+    const auto dataBytes = frames * static_cast<std::uint64_t>(channels) * sizeof(float);
+    if (failed || static_cast<std::uint64_t>(file.getSize()) < dataBytes + smallestHeaderBytes)
     {
         reason = "it could not be written whole (is the disk full?)";
         return false;

@@ -33,8 +33,7 @@ public:
     WavFileWriter(const juce::File& file, int channels, double sampleRate);
     // Appends `count` samples of each channel of `block`, from `start` on; false once writing fails.
     bool write(const juce::AudioBuffer<float>& block, int start, int count);
-    // Closes the file and reads its header back: false with `reason` set unless it holds every frame
-    // written and nothing wrong (a full disk shows here).
+    // Closes the file: false with `reason` set unless every frame written is in it.
     bool finish(juce::String& reason);
 
 private:
