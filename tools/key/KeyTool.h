@@ -7,6 +7,7 @@
 // was wrong with a file that could still be read goes to the error stream as warnings. The file is
 // read only as far as the detection goes.
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
