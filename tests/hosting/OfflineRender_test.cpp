@@ -26,9 +26,12 @@ using RenderParameters = HostedMelvora;
 TEST_F(RenderParameters, AValueInTheParametersOwnUnitsReachesItsNormalisedPosition)
 {
     const AcceptedCase cases[] = {
-        {"PitchCorrect", "100", 1.0f}, {"PitchCorrect", "25", 0.25f}, {"Smoothing", "0", 0.0f},
-        {"Smoothing", "75", 0.25f},    {"Transpose", "-12", 0.25f},   {"Transients", "150", 1.0f},
-        {"MapPoint3", "6", 6.0f / 11.0f},
+        {"PitchCorrect", "100", 1.0f},    {"PitchCorrect", "25", 0.25f},
+        {"Smoothing", "0", 0.0f},         {"Smoothing", "75", 0.25f},
+        {"Transpose", "-12", 0.25f},      {"Transients", "150", 1.0f},
+        {"MapPoint3", "6", 6.0f / 11.0f}, {"Bypass", "On", 1.0f},
+        {"Bypass", "off", 0.0f},          {"Bypass", "1", 1.0f},
+        {"Bypass", " 0 ", 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -52,6 +55,8 @@ TEST_F(RenderParameters, AnUnknownNameOrAValueOutsideTheRangeIsRefusedWithItsRea
         {"PitchCorrect", "100.5", "takes 0 to 100 %"},
         {"Transpose", "-25", "takes -24 to 24 st"},
         {"MapPoint11", "12", "takes 0 to 11"},
+        {"Bypass", "2", "parameter Bypass takes Off, On (or 0 to 1), not 2"},
+        {"Bypass", "yes please", "takes Off, On"},
     };
     for (const auto& c : cases)
     {
@@ -85,9 +90,26 @@ TEST_P(RenderBlocks, WithDryWetZeroTheCompensatedOutputIsTheInputItself)
     for (int c = 0; c < channels; ++c)
         input.copyFrom(c, 0, stereo, c, 0, stereo.getNumSamples());
 
-    const auto output = renderCompensated(*plugin, input, blockSize);
-    ASSERT_EQ(output.getNumChannels(), channels);
-    ASSERT_EQ(output.getNumSamples(), input.getNumSamples());
+    juce::AudioBuffer<float> output(channels, input.getNumSamples());
+    int read = 0;
+    int written = 0;
+    const auto fromInput = [&](juce::AudioBuffer<float>& block, int count)
+    {
+        for (int c = 0; c < channels; ++c)
+            block.copyFrom(c, 0, input, c, read, count);
+        read += count;
+        return true;
+    };
+    const auto toOutput = [&](const juce::AudioBuffer<float>& block, int start, int count)
+    {
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom(c, written, block, c, start, count);
+        written += count;
+        return true;
+    };
+    ASSERT_TRUE(renderCompensated(*plugin, channels, input.getNumSamples(), blockSize, fromInput, toOutput));
+    ASSERT_EQ(read, input.getNumSamples());
+    ASSERT_EQ(written, input.getNumSamples());
     for (int c = 0; c < channels; ++c)
     {
         int mismatches = 0;

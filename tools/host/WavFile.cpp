@@ -1,9 +1,17 @@
 #include "tools/host/WavFile.h"
 
+#include "tools/host/FileReplacement.h"
+
 #include <memory>
 
 namespace melvora::host
 {
+namespace
+{
+// "RIFF", its size and "WAVE", a format chunk of 16 bytes and the data chunk's header.
+constexpr std::uint64_t smallestHeaderBytes = 44;
+} // namespace
+
 std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, const WavHeaderCheck& check)
 {
     AudioFile result;
@@ -26,31 +34,59 @@ std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, co
     return result;
 }
 
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, juce::String& error)
+WavFileWriter::WavFileWriter(const juce::File& file, int channels, double sampleRate)
+    : file(file),
+      channels(channels),
+      sampleRate(sampleRate)
 {
-    file.deleteFile();
     auto stream = file.createOutputStream();
     if (stream == nullptr)
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
+        return;
     juce::WavAudioFormat format;
     // 32 bits: JUCE's WAV writer stores them as IEEE floats.
-    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
-        stream.get(), sampleRate, static_cast<unsigned int>(samples.getNumChannels()), 32, {}, 0));
+    writer.reset(format.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(channels), 32, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+}
+
+bool WavFileWriter::write(const juce::AudioBuffer<float>& block, int start, int count)
+{
+    failed = failed || writer == nullptr || !writer->writeFromAudioSampleBuffer(block, start, count);
+    frames += static_cast<std::uint64_t>(count);
+    return !failed;
+}
+
+bool WavFileWriter::finish(juce::String& reason)
+{
     if (writer == nullptr)
     {
-        error = "cannot write a WAV file of " + juce::String(samples.getNumChannels()) + " channels at "
-                + juce::String(sampleRate) + " Hz";
+        reason = "a WAV file of " + juce::String(channels) + " channels at " + juce::String(sampleRate) +
+                 " Hz cannot be made there";
         return false;
     }
-    stream.release(); // the writer owns it now
-    if (! writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples()))
+    writer.reset(); // writes the header and closes the file
+    // Every sample must be on the disk (a full disk shows here). Past 4 GiB JUCE writes RF64, so the
+    // check is by size rather than by reading the header back.
+    const auto dataBytes = frames * static_cast<std::uint64_t>(channels) * sizeof(float);
+    if (failed || static_cast<std::uint64_t>(file.getSize()) < dataBytes + smallestHeaderBytes)
     {
-        error = "cannot write " + file.getFullPathName();
+        reason = "it could not be written whole (is the disk full?)";
         return false;
     }
     return true;
+}
+
+bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, juce::String& error)
+{
+    const auto writeTo = [&](const juce::File& temporary, juce::String& why)
+    {
+        WavFileWriter writer(temporary, samples.getNumChannels(), sampleRate);
+        writer.write(samples, 0, samples.getNumSamples());
+        if (writer.finish(why))
+            return true;
+        why = "cannot write " + file.getFullPathName() + ": " + why;
+        return false;
+    };
+    return replaceFile(file, writeTo, error);
 }
 } // namespace melvora::host

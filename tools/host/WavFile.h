@@ -8,6 +8,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace melvora::host
@@ -23,6 +25,27 @@ struct AudioFile
 // audio, or `check` refuses its header. Messages begin with the file's full path.
 std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, const WavHeaderCheck& check = {});
 
-// Replaces `file`; false with `error` set when it cannot be written.
+// A WAV file of 32-bit floats written block by block, so that memory stays that of a block however
+// long the file. Write into a temporary file (FileReplacement.h): finish() checks what was written.
+class WavFileWriter
+{
+public:
+    WavFileWriter(const juce::File& file, int channels, double sampleRate);
+    // Appends `count` samples of each channel of `block`, from `start` on; false once writing fails.
+    bool write(const juce::AudioBuffer<float>& block, int start, int count);
+    // Closes the file: false with `reason` set unless every frame written is in it.
+    bool finish(juce::String& reason);
+
+private:
+    juce::File file;
+    int channels;
+    double sampleRate;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::uint64_t frames = 0;
+    bool failed = false;
+};
+
+// Replaces `file` once the new one is written whole (FileReplacement.h); false with `error` set, and
+// `file` as it was, when it cannot be written.
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, juce::String& error);
 } // namespace melvora::host

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace melvora::host
 {
@@ -24,6 +27,10 @@ constexpr std::uint8_t subFormatSuffix[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00
                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // Decoding goes through a buffer of about this size, or of one frame where a frame is larger.
 constexpr std::size_t decodeBufferBytes = 64 * 1024;
+// The window through which a file source serves small reads.
+constexpr std::size_t windowReadBytes = 64 * 1024;
+// How far past a chunk that claims more than the file holds the walk looks for the chunk it needs.
+constexpr std::uint64_t scanLimit = 16 * 1024 * 1024;
 
 std::uint16_t le16(const std::uint8_t* p)
 {
@@ -59,41 +66,154 @@ struct Chunk
     std::uint64_t claimed = 0;
 };
 
+// What the walk saw beside the two chunks it reads. Each kind of fault is counted rather than listed,
+// so that memory stays the same however many chunks a file has.
 struct FoundChunks
 {
     std::optional<Chunk> format;
     std::optional<Chunk> data;
+    std::uint64_t otherFormats = 0;
+    std::uint64_t otherData = 0;
+    std::uint64_t otherDataBytes = 0; // what those hold inside the file
+    std::uint64_t missingPads = 0;
+    std::string firstMissingPad;    // the name of the first chunk without its pad byte
+    std::vector<std::string> skips; // a chunk that claims past the end, and what was found after it
 };
 
-// Walks the chunks up to the end of the file, whatever the RIFF header says its end is.
-FoundChunks findChunks(ByteSource& source, std::vector<std::string>& warnings)
+bool hasId(const std::uint8_t* id, const char* name)
+{
+    return std::memcmp(id, name, 4) == 0;
+}
+
+// After a chunk that claims more than the file holds, the chunk the walk still needs may follow its
+// real contents: the first place where its id appears, within the next scanLimit bytes.
+std::optional<std::uint64_t> findIdAfter(ByteSource& source, std::uint64_t from, const char* id)
+{
+    const std::uint64_t end = std::min(source.size(), from + scanLimit);
+    std::vector<std::uint8_t> window(decodeBufferBytes);
+    for (std::uint64_t at = from; at + 4 <= end; at += window.size() - 3)
+    {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), end - at));
+        if (!source.readAt(at, window.data(), n))
+            return std::nullopt;
+        const auto hit = std::search(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(n), id, id + 4);
+        if (hit != window.begin() + static_cast<std::ptrdiff_t>(n))
+            return at + static_cast<std::uint64_t>(hit - window.begin());
+        if (n < window.size())
+            break;
+    }
+    return std::nullopt;
+}
+
+// Where the first chunk that the walk still needs begins after `from`, and which it is.
+std::optional<std::pair<std::uint64_t, const char*>> findMissingChunk(ByteSource& source, std::uint64_t from,
+                                                                      const FoundChunks& found)
+{
+    std::optional<std::pair<std::uint64_t, const char*>> first;
+    const auto look = [&](bool missing, const char* id, const char* name)
+    {
+        if (!missing)
+            return;
+        const auto at = findIdAfter(source, from, id);
+        if (at && (!first || *at < first->first))
+            first.emplace(*at, name);
+    };
+    look(!found.format, "fmt ", "format");
+    look(!found.data, "data", "data");
+    return first;
+}
+
+bool isReadChunk(const std::uint8_t* id)
+{
+    return hasId(id, "fmt ") || hasId(id, "data");
+}
+
+// Walks the chunks up to the end of the file, whatever the RIFF header says its end is, and stops at
+// the first header whose id is not text: the walk costs one read per chunk, never one per byte.
+FoundChunks findChunks(ByteSource& source)
 {
     FoundChunks found;
     const std::uint64_t end = source.size();
     std::uint64_t at = riffHeaderBytes;
     std::uint8_t head[chunkHeaderBytes];
-    while (at + chunkHeaderBytes <= end && ! (found.format && found.data) && source.readAt(at, head, sizeof head))
+    while (at + chunkHeaderBytes <= end && source.readAt(at, head, sizeof head) && isChunkId(head))
     {
         const Chunk chunk{at + chunkHeaderBytes, le32(head + 4)};
-        if (std::memcmp(head, "fmt ", 4) == 0 && ! found.format)
-            found.format = chunk;
-        else if (std::memcmp(head, "data", 4) == 0 && ! found.data)
-            found.data = chunk;
-        else if (std::memcmp(head, "fmt ", 4) == 0 || std::memcmp(head, "data", 4) == 0)
-            warnings.push_back(std::string("has a second ") + (head[0] == 'f' ? "format" : "data") + " chunk, ignored");
+        const std::uint64_t inFile = std::min(chunk.claimed, end - chunk.start);
+        if (hasId(head, "fmt "))
+        {
+            if (found.format)
+                ++found.otherFormats;
+            else
+                found.format = chunk;
+        }
+        else if (hasId(head, "data"))
+        {
+            if (found.data)
+            {
+                ++found.otherData;
+                found.otherDataBytes += inFile;
+            }
+            else
+                found.data = chunk;
+        }
 
         const std::uint64_t unpadded = chunk.start + chunk.claimed;
         at = unpadded + (chunk.claimed & 1);
-        // Some writers leave out the pad byte after a chunk of odd size: the next chunk shows where.
-        std::uint8_t next[4];
-        if ((chunk.claimed & 1) && unpadded + chunkHeaderBytes <= end && source.readAt(unpadded, next, 4)
-            && isChunkId(next) && ! (at + 4 <= end && source.readAt(at, next, 4) && isChunkId(next)))
+        if (unpadded > end && !hasId(head, "data"))
         {
-            warnings.push_back("lacks the pad byte after " + chunkName(head) + " of odd size");
-            at = unpadded;
+            if (const auto next = findMissingChunk(source, chunk.start, found))
+            {
+                found.skips.push_back(chunkName(head) + " claiming " + bytes(chunk.claimed) +
+                                      ", past the end of the file; found the " + next->second +
+                                      " chunk after it, at byte " + std::to_string(next->first));
+                at = next->first;
+            }
+            continue;
+        }
+        // Some writers leave out the pad byte after a chunk of odd size: the next chunk shows where.
+        // Where both places look like a chunk, one that this reader reads wins.
+        std::uint8_t early[4];
+        std::uint8_t late[4];
+        if ((chunk.claimed & 1) && unpadded + chunkHeaderBytes <= end && source.readAt(unpadded, early, 4) &&
+            isChunkId(early))
+        {
+            const bool lateIsChunk = at + 4 <= end && source.readAt(at, late, 4) && isChunkId(late);
+            if (!lateIsChunk || (isReadChunk(early) && !isReadChunk(late)))
+            {
+                if (found.missingPads++ == 0)
+                    found.firstMissingPad = chunkName(head);
+                at = unpadded;
+            }
         }
     }
     return found;
+}
+
+std::string count(std::uint64_t n, const char* one, const char* many)
+{
+    return n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+}
+
+// One warning per kind of fault the walk met, each with its count.
+void addWalkWarnings(const FoundChunks& found, std::uint64_t frameBytes, std::uint64_t framesRead,
+                     std::vector<std::string>& warnings)
+{
+    if (found.missingPads == 1)
+        warnings.push_back("lacks the pad byte after " + found.firstMissingPad + " of odd size");
+    else if (found.missingPads > 1)
+        warnings.push_back("lacks the pad byte after " + std::to_string(found.missingPads) +
+                           " chunks of odd size, the first " + found.firstMissingPad);
+    for (const auto& skip : found.skips)
+        warnings.push_back("has " + skip);
+    if (found.otherFormats > 0)
+        warnings.push_back("has " + count(found.otherFormats, "a second format chunk", "more format chunks") +
+                           " after the one read; ignored");
+    if (found.otherData > 0)
+        warnings.push_back("has " + count(found.otherData, "a second data chunk", "more data chunks") +
+                           ": read the first, of " + std::to_string(framesRead) + " frames; left out " +
+                           (found.otherData == 1 ? "the second" : "the others") + ", of " +
+                           std::to_string(found.otherDataBytes / frameBytes) + " frames");
 }
 
 bool knownSubFormat(const std::uint8_t* guid)
@@ -226,17 +346,65 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::strin
     return std::unique_ptr<FileSource>(new FileSource(file, static_cast<std::uint64_t>(info.st_size)));
 }
 
+FileSource::FileSource(FileSource&& other) noexcept
+    : file(std::exchange(other.file, nullptr)),
+      length(other.length),
+      window(std::move(other.window)),
+      windowStart(other.windowStart)
+{
+}
+
+FileSource& FileSource::operator=(FileSource&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (file != nullptr)
+            std::fclose(file);
+        file = std::exchange(other.file, nullptr);
+        length = other.length;
+        window = std::move(other.window);
+        windowStart = other.windowStart;
+    }
+    return *this;
+}
+
 FileSource::~FileSource()
 {
-    std::fclose(file);
+    if (file != nullptr)
+        std::fclose(file);
+}
+
+std::size_t FileSource::readUpTo(std::uint64_t offset, std::uint8_t* into, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count && offset + done <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+    {
+        const auto n = ::pread(::fileno(file), into + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
 }
 
 bool FileSource::readAt(std::uint64_t offset, void* into, std::size_t count)
 {
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())
-        || ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    if (offset >= windowStart && count <= window.size() && offset - windowStart <= window.size() - count)
+    {
+        std::memcpy(into, window.data() + (offset - windowStart), count);
+        return true;
+    }
+    if (count >= windowReadBytes)
+        return readUpTo(offset, static_cast<std::uint8_t*>(into), count) == count;
+    window.resize(windowReadBytes);
+    window.resize(readUpTo(offset, window.data(), windowReadBytes));
+    windowStart = offset;
+    if (window.size() < count)
         return false;
-    return std::fread(into, 1, count, file) == count;
+    std::memcpy(into, window.data(), count);
+    return true;
 }
 
 std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
@@ -258,7 +426,7 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
     }
 
     WavHeader header;
-    const auto found = findChunks(source, header.warnings);
+    const auto found = findChunks(source);
     if (! found.format)
     {
         error = "is a WAV file without a format chunk";
@@ -288,13 +456,6 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
                                         : std::string());
         return std::nullopt;
     }
-    // A buffer of floats per channel: the callers index samples with int.
-    if (header.frames > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-    {
-        error = "is too long: " + std::to_string(header.frames) + " frames, at most "
-                + std::to_string(std::numeric_limits<int>::max()) + " are read";
-        return std::nullopt;
-    }
     if (data.claimed > present)
         header.warnings.push_back("has a header that claims " + bytes(data.claimed) + " of audio, more than the "
                                   + bytes(present) + " the file holds; reading those");
@@ -305,21 +466,22 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
             header.warnings.push_back("has a RIFF header that claims " + bytes(riffEnd) + ", but the file holds "
                                       + bytes(source.size()));
     }
+    addWalkWarnings(found, blockAlign, header.frames, header.warnings);
     if (present % blockAlign != 0 && data.claimed == present)
         header.warnings.push_back("ends in a partial frame of " + bytes(present % blockAlign) + ", left out");
     return header;
 }
 
-bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channels, std::string& error)
+bool readWavFrames(ByteSource& source, const WavHeader& header, std::uint64_t first, std::size_t count,
+                   float* const* channels, std::uint64_t& notFinite, std::string& error)
 {
     const auto frameBytes = static_cast<std::size_t>(header.channels) * static_cast<std::size_t>(header.bytesPerSample);
     const std::size_t framesPerRead = std::max<std::size_t>(1, decodeBufferBytes / frameBytes);
-    std::vector<std::uint8_t> buffer(framesPerRead * frameBytes);
-    std::uint64_t notFinite = 0;
-    for (std::uint64_t frame = 0; frame < header.frames; frame += framesPerRead)
+    std::vector<std::uint8_t> buffer(std::min(framesPerRead, count) * frameBytes);
+    for (std::size_t done = 0; done < count; done += framesPerRead)
     {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(framesPerRead, header.frames - frame));
-        if (! source.readAt(header.dataOffset + frame * frameBytes, buffer.data(), n * frameBytes))
+        const auto n = std::min(framesPerRead, count - done);
+        if (!source.readAt(header.dataOffset + (first + done) * frameBytes, buffer.data(), n * frameBytes))
         {
             error = "could not be read to its end";
             return false;
@@ -334,13 +496,25 @@ bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channel
                     value = 0.0f;
                     ++notFinite;
                 }
-                channels[c][frame + k] = value;
+                channels[c][done + k] = value;
             }
     }
+    return true;
+}
+
+std::string notFiniteWarning(std::uint64_t count)
+{
+    return "holds " + std::to_string(count) +
+           " sample(s) that are not finite numbers (infinite, NaN or beyond float range); read as 0";
+}
+
+bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channels, std::string& error)
+{
+    std::uint64_t notFinite = 0;
+    if (!readWavFrames(source, header, 0, static_cast<std::size_t>(header.frames), channels, notFinite, error))
+        return false;
     if (notFinite > 0)
-        header.warnings.push_back("holds " + std::to_string(notFinite)
-                                  + " sample(s) that are not finite numbers (infinite, NaN or beyond float range); "
-                                    "read as 0");
+        header.warnings.push_back(notFiniteWarning(notFinite));
     return true;
 }
 
@@ -359,7 +533,27 @@ std::optional<WavHeader> readWavFile(const std::string& path, std::string& error
         if (! error.empty())
             return std::nullopt;
     }
-    const auto channels = storage(*header);
+    // A buffer of floats per channel: the callers index samples with int.
+    if (header->frames > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+    {
+        error = "is too long to be read whole: " + std::to_string(header->frames) + " frames, at most " +
+                std::to_string(std::numeric_limits<int>::max());
+        return std::nullopt;
+    }
+    std::vector<float*> channels;
+    try
+    {
+        channels = storage(*header);
+    }
+    catch (const std::bad_alloc&)
+    {
+        const auto megabytes =
+            (header->frames * static_cast<std::uint64_t>(header->channels) * sizeof(float) + (1u << 20) - 1) >> 20;
+        error = "is too long to be read into the memory available: its " + std::to_string(header->frames) +
+                " frames of " + std::to_string(header->channels) + " channel(s) take " + std::to_string(megabytes) +
+                " MB as floats";
+        return std::nullopt;
+    }
     if (! readWavSamples(*source, *header, channels.data(), error))
         return std::nullopt;
     return header;

@@ -47,14 +47,24 @@ class FileSource final : public ByteSource
 public:
     // nullptr with `error` set when `path` is missing, a folder, not a regular file, or unreadable.
     static std::unique_ptr<FileSource> open(const std::string& path, std::string& error);
+    // It owns its file: a copy would close it twice.
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    FileSource(FileSource&& other) noexcept;
+    FileSource& operator=(FileSource&& other) noexcept;
     ~FileSource() override;
     std::uint64_t size() const override { return length; }
     bool readAt(std::uint64_t offset, void* into, std::size_t count) override;
 
 private:
     FileSource(std::FILE* file, std::uint64_t length) : file(file), length(length) {}
+    // Up to `count` bytes at `offset`, fewer only at the end of the file or on an error.
+    std::size_t readUpTo(std::uint64_t offset, std::uint8_t* into, std::size_t count);
     std::FILE* file;
     std::uint64_t length;
+    // Small reads, such as a walk's chunk headers, are served from a window of the file read ahead.
+    std::vector<std::uint8_t> window;
+    std::uint64_t windowStart = 0;
 };
 
 enum class SampleEncoding
@@ -83,13 +93,24 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error);
 // read (a file cut while it is read).
 bool readWavSamples(ByteSource& source, WavHeader& header, float* const* channels, std::string& error);
 
+// Decodes `count` frames from frame `first` on (first + count <= header.frames) into
+// channels[c][0 .. count), as readWavSamples does, counting in `notFinite` the samples that became 0.
+// For a file read block by block.
+bool readWavFrames(ByteSource& source, const WavHeader& header, std::uint64_t first, std::size_t count,
+                   float* const* channels, std::uint64_t& notFinite, std::string& error);
+
+// The warning for `count` samples that were not finite numbers.
+std::string notFiniteWarning(std::uint64_t count);
+
 // A non-empty reason refuses a file whose header it has seen.
 using WavHeaderCheck = std::function<std::string(const WavHeader& header)>;
 // One array per channel of header.frames floats, for the samples.
 using WavStorage = std::function<std::vector<float*>(const WavHeader& header)>;
 
-// The file at `path`: its header is read and checked (when `check` is given) before any sample, then
-// its samples go into the arrays that `storage` gives. nullopt with `error` set on any failure.
+// The file at `path`, read whole: its header is read and checked (when `check` is given) before any
+// sample, then its samples go into the arrays that `storage` gives. nullopt with `error` set on any
+// failure, also for more than INT_MAX frames and when `storage` cannot have the memory
+// (std::bad_alloc): a recording too long for this machine.
 std::optional<WavHeader> readWavFile(const std::string& path, std::string& error, const WavHeaderCheck& check,
                                      const WavStorage& storage);
 } // namespace melvora::host

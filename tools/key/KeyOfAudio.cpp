@@ -14,12 +14,12 @@ using tavrin::melvora::KeyDetectionRunner;
 
 constexpr double listeningSeconds = 10.0;
 
-bool silent(const std::vector<std::vector<float>>& channels, std::size_t start, std::size_t n)
+bool silent(const std::vector<std::vector<float>>& rows, std::size_t n)
 {
     float peak = 0.0f;
-    for (const auto& channel : channels)
-        for (std::size_t k = start; k < start + n; ++k)
-            peak = std::max(peak, std::abs(channel[k]));
+    for (const auto& row : rows)
+        for (std::size_t k = 0; k < n; ++k)
+            peak = std::max(peak, std::abs(row[k]));
     return peak < KeyDetectionRunner::silenceLevel;
 }
 
@@ -31,26 +31,26 @@ std::string seconds(double s)
 }
 } // namespace
 
-KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double sampleRate)
+KeyProposal keyOfFrames(int channels, double sampleRate, const FrameSource& next)
 {
-    if (channels.empty() || channels[0].empty())
+    if (channels <= 0)
         return {};
     KeyDetectionRunner runner;
-    runner.prepare(sampleRate, hostBlockSize, static_cast<int>(channels.size()), listeningSeconds);
+    runner.prepare(sampleRate, hostBlockSize, channels, listeningSeconds);
     runner.setActive(true);
 
-    std::vector<const float*> rows(channels.size());
-    const auto total = channels[0].size();
+    std::vector<std::vector<float>> block(static_cast<std::size_t>(channels), std::vector<float>(hostBlockSize));
+    std::vector<float*> rows;
+    for (auto& row : block)
+        rows.push_back(row.data());
+    std::size_t start = 0;
     std::size_t heard = 0;
-    for (std::size_t start = 0; start < total; start += hostBlockSize)
+    for (std::size_t n; (n = next(rows.data(), hostBlockSize)) > 0; start += n)
     {
-        const auto n = std::min<std::size_t>(hostBlockSize, total - start);
-        if (silent(channels, start, n))
+        if (silent(block, n))
             continue;
-        for (std::size_t c = 0; c < channels.size(); ++c)
-            rows[c] = channels[c].data() + start;
-        const auto proposal = runner.process(rows.data(), static_cast<int>(rows.size()), static_cast<int>(n),
-                                             KeyDetectionRunner::longestStableTime);
+        const auto proposal =
+            runner.process(rows.data(), channels, static_cast<int>(n), KeyDetectionRunner::longestStableTime);
         heard += n;
         if (proposal.ended)
             return {true,
@@ -61,8 +61,27 @@ KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double s
                     static_cast<double>(heard) / sampleRate,
                     static_cast<double>(start + n) / sampleRate};
     }
-    return {false, -1, false, KeyEnding::endOfRecording, static_cast<double>(heard) / sampleRate,
-            static_cast<double>(total) / sampleRate};
+    return {false,
+            -1,
+            false,
+            KeyEnding::endOfRecording,
+            static_cast<double>(heard) / sampleRate,
+            static_cast<double>(start) / sampleRate};
+}
+
+KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double sampleRate)
+{
+    const std::size_t total = channels.empty() ? 0 : channels[0].size();
+    std::size_t at = 0;
+    const auto next = [&](float* const* rows, std::size_t maxFrames)
+    {
+        const auto n = std::min(maxFrames, total - at);
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            std::copy_n(channels[c].begin() + static_cast<std::ptrdiff_t>(at), n, rows[c]);
+        at += n;
+        return n;
+    };
+    return keyOfFrames(static_cast<int>(channels.size()), sampleRate, next);
 }
 
 std::string keyProposalName(const KeyProposal& proposal)

@@ -4,6 +4,8 @@
 // host-sized blocks, silent blocks skipped as the processor skips them, with the processor's limits
 // (10 s of non-silent audio, a stable time of one second). Plain C++; allocates.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,15 @@ struct KeyProposal
     double secondsIntoRecording = 0.0; // where in the recording the detection ended
 };
 
-// channels: one vector per channel, all of one length.
+// The next frames of a recording: fills rows[c][0 .. n) with n <= maxFrames frames and returns n; 0 at
+// its end.
+using FrameSource = std::function<std::size_t(float* const* rows, std::size_t maxFrames)>;
+
+// A recording of `channels` channels, read from `next` block by block, only as far as the detection
+// goes: memory stays the same however long the recording is.
+KeyProposal keyOfFrames(int channels, double sampleRate, const FrameSource& next);
+
+// The same over a recording in memory: one vector per channel, all of one length.
 KeyProposal keyOfAudio(const std::vector<std::vector<float>>& channels, double sampleRate);
 
 // "F# minor", "Bb major" (the usual spelling of each key), or "none".

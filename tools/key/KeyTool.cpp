@@ -42,12 +42,20 @@ int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader&
     const auto recording = read(arguments[0], warnings, error);
     for (const auto& warning : warnings)
         err << "melvora-key: warning: " << warning << "\n";
-    if (!recording)
+    if (recording == nullptr)
     {
         err << "melvora-key: " << error << "\n";
         return 2;
     }
-    const auto proposal = keyOfAudio(recording->channels, recording->sampleRate);
+    const auto proposal = keyOfFrames(recording->channels(), recording->sampleRate(),
+                                      [&](float* const* rows, std::size_t n) { return recording->read(rows, n); });
+    for (const auto& warning : recording->sampleWarnings())
+        err << "melvora-key: warning: " << warning << "\n";
+    if (const auto failure = recording->failure(); !failure.empty())
+    {
+        err << "melvora-key: " << failure << "\n";
+        return 2;
+    }
     out << keyEndingDescription(proposal) << "\n" << keyProposalName(proposal) << std::endl;
     return 0;
 }

@@ -4,26 +4,37 @@
 //   melvora-key <in.wav>      the ending line, then the proposed key as the last line; exit 0
 //   melvora-key -h | --help   the usage on standard output; exit 0
 // Anything else, or a file that cannot be read: what was wrong on the error stream and exit 2. What
-// was wrong with a file that could still be read goes to the error stream as warnings.
+// was wrong with a file that could still be read goes to the error stream as warnings. The file is
+// read only as far as the detection goes.
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace melvora::tools
 {
-struct Recording
+// A recording, read block by block as far as the detection goes.
+class Recording
 {
-    std::vector<std::vector<float>> channels; // one vector per channel, all of one length
-    double sampleRate = 0.0;
+public:
+    virtual ~Recording() = default;
+    virtual int channels() const = 0;
+    virtual double sampleRate() const = 0;
+    // Fills rows[c][0 .. n) with the next n <= maxFrames frames and returns n; 0 at the end, and where
+    // the file fails to give them (failure() then says why).
+    virtual std::size_t read(float* const* rows, std::size_t maxFrames) = 0;
+    virtual std::string failure() const = 0;
+    // What was wrong with the samples read so far.
+    virtual std::vector<std::string> sampleWarnings() const = 0;
 };
 
-// Reads the file at path, adding what was wrong with it to warnings, or gives nothing and a reason in
-// error.
-using RecordingReader = std::function<std::optional<Recording>(const std::string& path,
-                                                               std::vector<std::string>& warnings, std::string& error)>;
+// Opens the file at path, adding what was wrong with its header to warnings, or gives nothing and a
+// reason in error.
+using RecordingReader = std::function<std::unique_ptr<Recording>(
+    const std::string& path, std::vector<std::string>& warnings, std::string& error)>;
 
 // arguments: without the program's name. Returns the exit status.
 int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader& read, std::ostream& out,

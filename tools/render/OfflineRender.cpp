@@ -32,6 +32,29 @@ juce::String knownNames(juce::AudioPluginInstance& plugin)
             names.add(parameter->getName(1024));
     return names.joinIntoString(", ");
 }
+// A switch or a list, whose ends are words: each step is taken by its own text, in any case, or by its
+// index from 0.
+bool setStepFromText(juce::AudioProcessorParameter& parameter, const juce::String& name, const juce::String& valueText,
+                     juce::String& error)
+{
+    const int steps = std::max(2, parameter.getNumSteps());
+    const auto text = valueText.trim();
+    const auto index = parseNumber(text);
+    juce::StringArray texts;
+    for (int k = 0; k < steps; ++k)
+    {
+        const float normalised = static_cast<float>(k) / static_cast<float>(steps - 1);
+        texts.add(parameter.getText(normalised, 1024));
+        if (texts[k].equalsIgnoreCase(text) || (index && *index == k))
+        {
+            parameter.setValueNotifyingHost(normalised);
+            return true;
+        }
+    }
+    error = "parameter " + name + " takes " + texts.joinIntoString(", ") + " (or 0 to " + juce::String(steps - 1) +
+            "), not " + valueText;
+    return false;
+}
 } // namespace
 
 bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
@@ -46,6 +69,8 @@ bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String&
     const auto value = parseNumber(valueText);
     const auto lowEnd = parseNumber(parameter->getText(0.0f, 1024));
     const auto highEnd = parseNumber(parameter->getText(1.0f, 1024));
+    if ((!lowEnd || !highEnd) && parameter->isDiscrete())
+        return setStepFromText(*parameter, name, valueText, error);
     if (! value)
     {
         error = "parameter " + name + ": '" + valueText + "' is not a number";
@@ -71,25 +96,21 @@ bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String&
     return true;
 }
 
-juce::AudioBuffer<float> renderCompensated(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                           int blockSize)
+bool renderCompensated(juce::AudioPluginInstance& plugin, int channels, juce::int64 length, int blockSize,
+                       const InputBlocks& input, const OutputBlocks& output)
 {
-    const int channels = input.getNumChannels();
-    const int length = input.getNumSamples();
     const int latency = plugin.getLatencySamples();
     const int bufferChannels = std::max({channels, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()});
 
-    juce::AudioBuffer<float> output(channels, length);
-    output.clear();
     juce::AudioBuffer<float> block(bufferChannels, blockSize);
     juce::MidiBuffer midi;
-    const juce::int64 total = static_cast<juce::int64>(length) + latency;
+    const juce::int64 total = length + latency;
     for (juce::int64 position = 0; position < total; position += blockSize)
     {
         block.clear();
         const int fromInput = static_cast<int>(std::clamp<juce::int64>(length - position, 0, blockSize));
-        for (int c = 0; c < channels && fromInput > 0; ++c)
-            block.copyFrom(c, 0, input, c, static_cast<int>(position), fromInput);
+        if (fromInput > 0 && !input(block, fromInput))
+            return false;
 
         midi.clear();
         plugin.processBlock(block, midi);
@@ -97,10 +118,9 @@ juce::AudioBuffer<float> renderCompensated(juce::AudioPluginInstance& plugin, co
         // Output sample position + k belongs to input sample position + k - latency.
         const juce::int64 first = std::max<juce::int64>(position, latency);
         const juce::int64 last = std::min<juce::int64>(position + blockSize, total);
-        for (juce::int64 n = first; n < last; ++n)
-            for (int c = 0; c < channels; ++c)
-                output.setSample(c, static_cast<int>(n - latency), block.getSample(c, static_cast<int>(n - position)));
+        if (last > first && !output(block, static_cast<int>(first - position), static_cast<int>(last - first)))
+            return false;
     }
-    return output;
+    return true;
 }
 } // namespace melvora::render

@@ -7,17 +7,29 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace melvora::render
 {
 // Sets the parameter called `name` to `valueText`, a number in the parameter's own units, converted by
 // the plug-in's own text-to-value conversion. Refuses (false, `error` set) an unknown name, a text
-// that is not a number and a value outside the range the parameter shows at its two ends.
+// that is not a number and a value outside the range the parameter shows at its two ends. A switch or
+// a list whose ends are words (Bypass: Off, On) takes one of its steps' texts, in any case, or the
+// step's index from 0.
 bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
                           juce::String& error);
 
-// Processes `input` through the prepared `plugin` in blocks of exactly `blockSize` samples and returns
-// the output aligned with the input: with L = getLatencySamples(), L zero samples follow the input and
-// the first L output samples are dropped. The plug-in's main buses must have input's channel count.
-juce::AudioBuffer<float> renderCompensated(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                           int blockSize);
+// Puts the next `count` input samples of each channel at the start of `block`; false stops the render.
+using InputBlocks = std::function<bool(juce::AudioBuffer<float>& block, int count)>;
+// Takes `count` output samples of each channel from `block`, from `start` on; false stops the render.
+using OutputBlocks = std::function<bool(const juce::AudioBuffer<float>& block, int start, int count)>;
+
+// Processes `length` samples of `channels` channels from `input` through the prepared `plugin` in
+// blocks of exactly `blockSize` samples, and gives `output` the output aligned with the input: with
+// L = getLatencySamples(), L zero samples follow the input and the first L output samples are dropped,
+// so that `output` takes exactly `length` samples. Memory stays that of one block, however long the
+// audio. The plug-in's main buses must have `channels` channels. false when `input` or `output`
+// stopped it.
+bool renderCompensated(juce::AudioPluginInstance& plugin, int channels, juce::int64 length, int blockSize,
+                       const InputBlocks& input, const OutputBlocks& output);
 } // namespace melvora::render

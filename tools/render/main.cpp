@@ -1,9 +1,11 @@
 // melvora-render: loads Melvora.vst3 through JUCE's VST3 hosting, as a host does, and renders a WAV
-// file through it offline, or writes a picture of its editor as a PNG file. See usage() for the
-// options. Exits 2 on a usage error, 1 on any other failure (a missing or unreadable file, a sample
-// rate the effect does not process, an unknown parameter, a plug-in that does not load), with the
-// reason on standard error.
+// file through it offline, or writes a picture of its editor as a PNG file. See usageText for the
+// options; -h or --help prints them and exits 0. Exits 2 on a usage error, 1 on any other failure (a
+// missing or unreadable file, a sample rate the effect does not process, an output that is a folder,
+// an unknown parameter, a plug-in that does not load), with the reason on standard error. An output
+// file is replaced only once the new one is written whole.
 
+#include "tools/host/FileReplacement.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/MelvoraSampleRates.h"
 #include "tools/host/WavFile.h"
@@ -12,6 +14,7 @@
 #include "tools/render/OfflineRender.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -41,16 +44,19 @@ struct Options
     std::optional<int> view;
 };
 
+constexpr const char* usageText =
+    "usage: melvora-render [--plugin PATH.vst3] [--block N] [--param NAME=VALUE]... IN.wav OUT.wav\n"
+    "       melvora-render [--plugin PATH.vst3] [--param NAME=VALUE]... --screenshot OUT.png [--view N]\n"
+    "       melvora-render -h | --help\n"
+    "  --plugin      the VST3 bundle (default: the one this build makes)\n"
+    "  --block       host block size in samples (default 512)\n"
+    "  --param       a host parameter by name, in its own units (e.g. PitchCorrect=100, Bypass=On); repeatable\n"
+    "  --screenshot  opens the editor and writes its picture (needs an X display; Xvfb will do)\n"
+    "  --view        the editor's view: 0 simple, 1 normal, 2 advanced, 3 microtuning\n";
+
 int usage(const juce::String& problem)
 {
-    std::cerr << "melvora-render: " << problem << "\n"
-                 "usage: melvora-render [--plugin PATH.vst3] [--block N] [--param NAME=VALUE]... IN.wav OUT.wav\n"
-                 "       melvora-render [--plugin PATH.vst3] [--param NAME=VALUE]... --screenshot OUT.png [--view N]\n"
-                 "  --plugin      the VST3 bundle (default: the one this build makes)\n"
-                 "  --block       host block size in samples (default 512)\n"
-                 "  --param       a host parameter by name, in its own units (e.g. PitchCorrect=100); repeatable\n"
-                 "  --screenshot  opens the editor and writes its picture (needs an X display; Xvfb will do)\n"
-                 "  --view        the editor's view: 0 simple, 1 normal, 2 advanced, 3 microtuning\n";
+    std::cerr << "melvora-render: " << problem << "\n" << usageText;
     return 2;
 }
 
@@ -144,11 +150,19 @@ int screenshot(const Options& options)
     if (! picture.isValid())
         return fail(error);
 
-    options.screenshot.deleteFile();
-    juce::FileOutputStream out(options.screenshot);
-    juce::PNGImageFormat png;
-    if (! out.openedOk() || ! png.writeImageToStream(picture, out))
-        return fail("cannot write " + options.screenshot.getFullPathName());
+    const auto writePicture = [&](const juce::File& temporary, juce::String& why)
+    {
+        juce::FileOutputStream out(temporary);
+        juce::PNGImageFormat png;
+        const bool written = out.openedOk() && png.writeImageToStream(picture, out);
+        out.flush();
+        if (written && out.getStatus().wasOk())
+            return true;
+        why = "cannot write " + options.screenshot.getFullPathName();
+        return false;
+    };
+    if (!melvora::host::replaceFile(options.screenshot, writePicture, error))
+        return fail(error);
     std::cout << "melvora-render: " << options.screenshot.getFileName() << ": the editor, " << picture.getWidth()
               << " x " << picture.getHeight() << "\n";
     return 0;
@@ -156,9 +170,17 @@ int screenshot(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (juce::String(argv[1]) == "-h" || juce::String(argv[1]) == "--help"))
+    {
+        std::cout << usageText;
+        return 0;
+    }
     Options options;
     if (const auto problem = parse(argc, argv, options); problem.isNotEmpty())
         return usage(problem);
+    const auto& target = options.screenshot != juce::File() ? options.screenshot : options.output;
+    if (const auto refusal = melvora::host::refusedOutput(target); refusal.isNotEmpty())
+        return fail(refusal);
 
     // Before JUCE connects to the display, so that a bare X server works too.
     if (options.screenshot != juce::File() && ! melvora::host::internWindowManagerAtoms())
@@ -168,19 +190,25 @@ int main(int argc, char** argv)
     if (options.screenshot != juce::File())
         return screenshot(options);
 
-    juce::String error;
-    const auto input = melvora::host::readWav(options.input, error, [](const melvora::host::WavHeader& header)
-                                              { return melvora::host::rateMelvoraRefuses(header.sampleRate); });
-    if (! input)
-        return fail(error);
-    for (const auto& warning : input->warnings)
-        std::cerr << "melvora-render: warning: " << warning << '\n';
+    // The input is read block by block as it is rendered: memory stays that of a block.
+    const auto inputPath = options.input.getFullPathName();
+    std::string why;
+    const auto source = melvora::host::FileSource::open(inputPath.toStdString(), why);
+    auto header = source != nullptr ? melvora::host::readWavHeader(*source, why) : std::nullopt;
+    if (header)
+        why = melvora::host::rateMelvoraRefuses(header->sampleRate);
+    if (!header || !why.empty())
+        return fail(inputPath + " " + why);
+    for (const auto& warning : header->warnings)
+        std::cerr << "melvora-render: warning: " << inputPath << " " << warning << '\n';
 
-    auto plugin = melvora::host::loadVst3(options.plugin, input->sampleRate, options.blockSize, error);
+    const double sampleRate = header->sampleRate;
+    juce::String error;
+    auto plugin = melvora::host::loadVst3(options.plugin, sampleRate, options.blockSize, error);
     if (plugin == nullptr)
         return fail(error);
 
-    const int channels = input->samples.getNumChannels();
+    const int channels = header->channels;
     const auto channelSet = juce::AudioChannelSet::canonicalChannelSet(channels);
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(channelSet);
@@ -194,15 +222,41 @@ int main(int argc, char** argv)
 
     // An offline bounce, as a host tells the plug-in.
     plugin->setNonRealtime(true);
-    melvora::host::prepareAndWaitForLatency(*plugin, input->sampleRate, options.blockSize, latencyReportTimeoutMs);
+    melvora::host::prepareAndWaitForLatency(*plugin, sampleRate, options.blockSize, latencyReportTimeoutMs);
     const int latency = plugin->getLatencySamples();
-    const auto output = melvora::render::renderCompensated(*plugin, input->samples, options.blockSize);
+    std::uint64_t notFinite = 0;
+    const auto renderInto = [&](const juce::File& temporary, juce::String& problem)
+    {
+        melvora::host::WavFileWriter writer(temporary, channels, sampleRate);
+        std::uint64_t read = 0;
+        std::string unread;
+        const auto input = [&](juce::AudioBuffer<float>& block, int count)
+        {
+            if (!melvora::host::readWavFrames(*source, *header, read, static_cast<std::size_t>(count),
+                                              block.getArrayOfWritePointers(), notFinite, unread))
+                return false;
+            read += static_cast<std::uint64_t>(count);
+            return true;
+        };
+        const auto output = [&](const juce::AudioBuffer<float>& block, int start, int count)
+        { return writer.write(block, start, count); };
+        const bool rendered = melvora::render::renderCompensated(
+            *plugin, channels, static_cast<juce::int64>(header->frames), options.blockSize, input, output);
+        if (!unread.empty())
+            problem = inputPath + " " + unread;
+        else if (!writer.finish(problem) || !rendered)
+            problem = "cannot write " + options.output.getFullPathName() + ": " + problem;
+        return problem.isEmpty();
+    };
+    const bool written = melvora::host::replaceFile(options.output, renderInto, error);
     plugin->releaseResources();
-
-    if (! melvora::host::writeWav(options.output, output, input->sampleRate, error))
+    if (notFinite > 0)
+        std::cerr << "melvora-render: warning: " << inputPath << " " << melvora::host::notFiniteWarning(notFinite)
+                  << '\n';
+    if (!written)
         return fail(error);
-    std::cout << "melvora-render: " << options.output.getFileName() << ": " << output.getNumSamples() << " samples, "
-              << channels << " channel(s) at " << input->sampleRate << " Hz, blocks of " << options.blockSize
-              << ", latency " << latency << " samples compensated\n";
+    std::cout << "melvora-render: " << options.output.getFileName() << ": " << header->frames << " samples, "
+              << channels << " channel(s) at " << sampleRate << " Hz, blocks of " << options.blockSize << ", latency "
+              << latency << " samples compensated\n";
     return 0;
 }

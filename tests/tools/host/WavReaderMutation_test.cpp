@@ -1,5 +1,8 @@
-// Seeded random damage to sound WAV files. Each result is either a reason, or a header whose frames the
-// file really holds, with finite samples: the floats for them are never more than the file's bytes.
+// Seeded random damage to WAV files, sound ones and ones with the faults that writers leave (chunks
+// without pad bytes, sizes that run past the end, a second data chunk). Each result is either a reason,
+// or a header whose frames the file really holds, with finite samples and one warning at most per kind
+// of fault: the floats for them are never more than the file's bytes, and the warnings never more
+// than a handful, however many chunks the file has.
 // MELVORA_WAV_MUTATION_COUNT (files) and MELVORA_WAV_MUTATION_SEED run it longer or elsewhere.
 
 #include "tools/host/WavReader.h"
@@ -20,6 +23,9 @@ constexpr int defaultMutationCount = 20000;
 constexpr unsigned defaultMutationSeed = 1;
 // Most damage goes to the header and the chunk headers near it, where the reader makes its decisions.
 constexpr std::size_t headerRegion = 96;
+// Pad bytes, two chunks claiming past the end, second format and data chunks, the byte rate, the RIFF
+// or data size, a partial frame, samples that are not numbers.
+constexpr std::size_t warningKinds = 9;
 
 unsigned long environmentNumber(const char* name, unsigned long fallback)
 {
@@ -45,8 +51,22 @@ std::vector<Bytes> soundFiles()
     float32.channels = 2;
     Format pcm24;
     pcm24.bits = 24;
+    Bytes oneByteChunks;
+    for (int k = 0; k < 100; ++k)
+    {
+        const auto one = chunk("JUNK", {7}, std::nullopt, false);
+        oneByteChunks.insert(oneByteChunks.end(), one.begin(), one.end());
+    }
+    Bytes infinities;
+    for (int k = 0; k < 2 * 100; ++k)
+        put32(infinities, k % 2 == 0 ? 0x7F800000u : 0xFF800000u);
     return {
         wav16(44100, 2, 300),
+        riff({chunk("fmt ", formatContents({})), oneByteChunks, chunk("data", samples16(1, 50))}),
+        riff({chunk("fmt ", formatContents(float32)), chunk("data", bytesOfSize(8 * 10, 7)),
+              chunk("data", bytesOfSize(8 * 40, 8))}),
+        riff({chunk("fmt ", formatContents(float32)), chunk("JUNK", bytesOfSize(6, 9), 0xFFFFFFFFu),
+              chunk("LIST", bytesOfSize(10, 10), 0x10000u), chunk("data", infinities)}),
         riff({chunk("LIST", bytesOfSize(5, 1), std::nullopt, false), chunk("fmt ", extensibleContents(pcm24, 1)),
               chunk("data", bytesOfSize(3 * 200, 2))}),
         riff({chunk("data", bytesOfSize(8 * 100, 3)), chunk("LIST", bytesOfSize(9, 4)),
@@ -134,6 +154,12 @@ TEST(WavReaderMutation, DamagedFilesAreReadWithinTheirBytesOrRefusedWithAReason)
     const auto count = environmentNumber("MELVORA_WAV_MUTATION_COUNT", defaultMutationCount);
     const auto seed = static_cast<unsigned>(environmentNumber("MELVORA_WAV_MUTATION_SEED", defaultMutationSeed));
     const auto sound = soundFiles();
+    for (const auto& file : sound)
+    {
+        melvora::host::MemorySource source(file);
+        std::string error;
+        EXPECT_TRUE(melvora::host::readWavHeader(source, error)) << error;
+    }
     Mutator mutator(seed);
     unsigned long accepted = 0;
     for (unsigned long n = 0; n < count; ++n)
@@ -165,6 +191,7 @@ TEST(WavReaderMutation, DamagedFilesAreReadWithinTheirBytesOrRefusedWithAReason)
                 ASSERT_TRUE(std::isfinite(x) && (header->encoding == melvora::host::SampleEncoding::ieeeFloat
                                                  || std::abs(x) <= 1.0f))
                     << context << ": " << x;
+        ASSERT_LE(header->warnings.size(), warningKinds) << context;
     }
     // The damage is meant to leave some files readable; a mutator that broke every file would test
     // only the refusals.

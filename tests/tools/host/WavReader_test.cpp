@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 #include <unistd.h>
 
 namespace
@@ -72,6 +74,20 @@ Bytes data(int channels, int frames, std::optional<std::uint32_t> claimed = {})
 Bytes list(std::size_t bytes, bool pad = true)
 {
     return chunk("LIST", Bytes(bytes, 'x'), std::nullopt, pad);
+}
+
+Bytes repeated(const Bytes& one, int count)
+{
+    Bytes b;
+    for (int k = 0; k < count; ++k)
+        b.insert(b.end(), one.begin(), one.end());
+    return b;
+}
+
+// `count` chunks of one byte each, none with its pad byte.
+Bytes oneByteChunks(int count)
+{
+    return repeated(chunk("JUNK", Bytes(1, 0), std::nullopt, false), count);
 }
 
 Bytes truncated(Bytes b, std::size_t size)
@@ -145,13 +161,33 @@ TEST(WavReaderDamaged, EachFileGivesItsFramesAndWarningOrItsReason)
         {"odd chunk with its pad byte", riff({list(5), fmt(), data(1, 10)}), nullptr, 1, 10, nullptr},
         {"odd chunk without its pad byte", riff({list(5, false), fmt(), data(1, 10)}), nullptr, 1, 10,
          "lacks the pad byte after the 'LIST' chunk of odd size"},
+        {"3-byte chunk without its pad byte, then data whose size reads as text",
+         riff({fmt(), chunk("JUNK", Bytes(3, 0), std::nullopt, false), data(1, 50)}), nullptr, 1, 50,
+         "lacks the pad byte after the 'JUNK' chunk of odd size"},
+        {"1000 one-byte chunks without their pad bytes", riff({fmt(), oneByteChunks(1000), data(1, 10)}), nullptr, 1,
+         10, "lacks the pad byte after 1000 chunks of odd size, the first the 'JUNK' chunk"},
         {"second format chunk", riff({fmt(), fmt(withRate(8000)), data(1, 10)}), nullptr, 1, 10,
-         "has a second format chunk, ignored"},
+         "has a second format chunk after the one read; ignored"},
+        {"second data chunk", riff({fmt(), data(1, 10), data(1, 4410)}), nullptr, 1, 10,
+         "has a second data chunk: read the first, of 10 frames; left out the second, of 4410 frames"},
+        {"three data chunks", riff({fmt(stereo16()), data(2, 3), data(2, 5), data(1, 7)}), nullptr, 2, 3,
+         "has 2 more data chunks: read the first, of 3 frames; left out the others, of 8 frames"},
         {"no format chunk", riff({data(1, 10)}), "without a format chunk", 0, 0, nullptr},
         {"no data chunk", riff({fmt(), list(8)}), "holds no audio (it has no data chunk)", 0, 0, nullptr},
+        {"zeros where the next chunk header should be", appended(riff({fmt()}), Bytes(4096, 0)),
+         "holds no audio (it has no data chunk)", 0, 0, nullptr},
         {"chunk before the format claims past the end",
-         riff({chunk("junk", Bytes(4, 0), claimsTwoGiB), fmt(), data(1, 4)}),
-         "without a format chunk", 0, 0, nullptr},
+         riff({chunk("junk", Bytes(4, 0), claimsTwoGiB), fmt(), data(1, 4)}), nullptr, 1, 4,
+         "has the 'junk' chunk claiming 2147483648 bytes, past the end of the file; found the format chunk after it, "
+         "at byte 24"},
+        {"JUNK claiming 0xFFFFFFFF before the data",
+         riff({fmt(), chunk("JUNK", Bytes(6, 1), 0xFFFFFFFFu), data(1, 10)}), nullptr, 1, 10,
+         "has the 'JUNK' chunk claiming 4294967295 bytes, past the end of the file; found the data chunk after it, "
+         "at byte 50"},
+        {"LIST whose size runs past the end", riff({fmt(), chunk("LIST", Bytes(20, 'x'), 1000), data(1, 10)}), nullptr,
+         1, 10, "the 'LIST' chunk claiming 1000 bytes, past the end of the file; found the data chunk after it"},
+        {"chunk claiming past the end, nothing after it", riff({fmt(), chunk("LIST", Bytes(20, 'x'), 1000)}),
+         "holds no audio (it has no data chunk)", 0, 0, nullptr},
         {"chunk header cut", truncated(riff({fmt(), data(1, 10)}), 40), "holds no audio (it has no data chunk)", 0, 0,
          nullptr},
         // Files that are not WAV, and forms and formats it does not read.
@@ -230,6 +266,47 @@ TEST(WavReaderDamaged, ACutFileGivesTheSamplesItHolds)
     {
         EXPECT_EQ(left[k], static_cast<float>(static_cast<std::int16_t>(2 * k * 7)) / 32768.0f) << k;
         EXPECT_EQ(right[k], static_cast<float>(static_cast<std::int16_t>((2 * k + 1) * 7)) / 32768.0f) << k;
+    }
+}
+
+// The bytes of a file, counting the reads made of them.
+class CountingSource final : public melvora::host::ByteSource
+{
+public:
+    explicit CountingSource(Bytes bytes) : memory(std::move(bytes)) {}
+    std::uint64_t size() const override { return memory.size(); }
+    bool readAt(std::uint64_t offset, void* into, std::size_t count) override
+    {
+        ++reads;
+        return memory.readAt(offset, into, count);
+    }
+    int reads = 0;
+
+private:
+    MemorySource memory;
+};
+
+// The walk reads each chunk's header once or so, and gives up at the first bytes that are not a chunk
+// header rather than stepping through them: a file of zeros after its format chunk costs a few reads,
+// however long it is.
+TEST(WavReaderDamaged, TheChunkWalkCostsReadsPerChunkNotPerByte)
+{
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        int mostReads;
+    } cases[] = {
+        {"1 MiB of zeros after the format chunk", appended(riff({fmt()}), Bytes(1 << 20, 0)), 8},
+        {"a data chunk after 1000 empty chunks", riff({fmt(), repeated(chunk("JUNK", {}), 1000), data(1, 10)}), 1010},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CountingSource source(c.file);
+        std::string error;
+        readWavHeader(source, error);
+        EXPECT_LE(source.reads, c.mostReads);
     }
 }
 
@@ -359,6 +436,37 @@ TEST_F(WavReaderFiles, AMissingFileAndAFolderSayWhatTheyAre)
     EXPECT_EQ(error, "does not exist");
     EXPECT_FALSE(melvora::host::readWavFile(testing::TempDir(), error, {}, nothing));
     EXPECT_EQ(error, "is a folder, not a WAV file");
+}
+
+// A file too long for the memory at hand is refused by name, never by an uncaught exception.
+TEST_F(WavReaderFiles, ARecordingTooLongForTheMemoryIsRefusedWithItsSize)
+{
+    writeFile(path, wav16(44100, 2, 1000));
+    std::string error;
+    const auto noMemory = [](const WavHeader&) -> std::vector<float*> { throw std::bad_alloc(); };
+    EXPECT_FALSE(melvora::host::readWavFile(path, error, {}, noMemory));
+    EXPECT_EQ(error, "is too long to be read into the memory available: its 1000 frames of 2 channel(s) take 1 MB as "
+                     "floats");
+}
+
+static_assert(!std::is_copy_constructible_v<melvora::host::FileSource> &&
+              !std::is_copy_assignable_v<melvora::host::FileSource>);
+
+// A moved file source reads on, and the one moved from closes nothing.
+TEST_F(WavReaderFiles, AFileSourceMovesItsFile)
+{
+    writeFile(path, wav16(44100, 1, 10));
+    std::string error;
+    auto opened = melvora::host::FileSource::open(path, error);
+    ASSERT_NE(opened, nullptr) << error;
+    melvora::host::FileSource moved(std::move(*opened));
+    opened.reset();
+    auto other = melvora::host::FileSource::open(path, error);
+    ASSERT_NE(other, nullptr) << error;
+    *other = std::move(moved);
+    const auto header = readWavHeader(*other, error);
+    ASSERT_TRUE(header) << error;
+    EXPECT_EQ(header->frames, 10u);
 }
 
 // The effect's engine takes 11025 Hz to 768000 Hz, both included.

@@ -2,17 +2,47 @@
 
 #include "tests/dsp/keydetect/KeyMaterial.h"
 #include "tests/tools/host/WavBytes.h"
+#include "tools/key/KeyOfAudio.h"
 #include "tools/key/RecordingFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <unistd.h>
 
 namespace
 {
-using melvora::tools::Recording;
+// A recording in memory, one vector per channel.
+class MemoryRecording final : public melvora::tools::Recording
+{
+public:
+    // position: where the reading has come to, kept by the caller.
+    MemoryRecording(std::vector<std::vector<float>> samples, double rate, std::size_t& position)
+        : samples(std::move(samples)),
+          rate(rate),
+          position(position)
+    {
+    }
+    int channels() const override { return static_cast<int>(samples.size()); }
+    double sampleRate() const override { return rate; }
+    std::size_t read(float* const* rows, std::size_t maxFrames) override
+    {
+        const auto n = std::min(maxFrames, samples[0].size() - position);
+        for (std::size_t c = 0; c < samples.size(); ++c)
+            std::copy_n(samples[c].begin() + static_cast<std::ptrdiff_t>(position), n, rows[c]);
+        position += n;
+        return n;
+    }
+    std::string failure() const override { return {}; }
+    std::vector<std::string> sampleWarnings() const override { return {}; }
+
+private:
+    std::vector<std::vector<float>> samples;
+    double rate;
+    std::size_t& position;
+};
 
 struct Run
 {
@@ -20,23 +50,30 @@ struct Run
     std::string out;
     std::string err;
     int reads;
+    std::size_t framesRead = 0;
 };
 
-// Runs the tool on arguments with a reader that serves `recording` (or fails) and counts its calls.
-Run run(const std::vector<std::string>& arguments, const std::optional<Recording>& recording = std::nullopt)
+// Runs the tool on arguments with a reader that serves `samples` at `rate` (or fails when there are
+// none) and counts its calls.
+Run run(const std::vector<std::string>& arguments, const std::vector<std::vector<float>>& samples = {},
+        double rate = 44100.0)
 {
     std::ostringstream out, err;
     int reads = 0;
+    std::size_t framesRead = 0;
     const auto read = [&](const std::string& path, std::vector<std::string>&,
-                          std::string& error) -> std::optional<Recording>
+                          std::string& error) -> std::unique_ptr<melvora::tools::Recording>
     {
         ++reads;
-        if (!recording)
+        if (samples.empty())
+        {
             error = "cannot read " + path;
-        return recording;
+            return nullptr;
+        }
+        return std::make_unique<MemoryRecording>(samples, rate, framesRead);
     };
     const int status = melvora::tools::runKeyTool(arguments, read, out, err);
-    return {status, out.str(), err.str(), reads};
+    return {status, out.str(), err.str(), reads, framesRead};
 }
 
 TEST(KeyTool, HelpPrintsTheUsageAndSucceeds)
@@ -84,10 +121,9 @@ TEST(KeyTool, WrongArgumentsAndUnreadableFilesFail)
 TEST(KeyTool, PrintsTheEndingThenTheKey)
 {
     const double rate = 44100.0;
-    Recording cadence{keyMaterial::render(keyMaterial::cadence({7, true}, 8.0), keyMaterial::Instrument::organ, rate,
-                                          2, 8.0),
-                      rate};
-    const auto result = run({"g.wav"}, cadence);
+    const auto cadence =
+        keyMaterial::render(keyMaterial::cadence({7, true}, 8.0), keyMaterial::Instrument::organ, rate, 2, 8.0);
+    const auto result = run({"g.wav"}, cadence, rate);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     const auto lines = result.out.find('\n');
@@ -96,11 +132,23 @@ TEST(KeyTool, PrintsTheEndingThenTheKey)
     EXPECT_NE(result.out.find(": one key held for over a second\n"), std::string::npos);
     EXPECT_EQ(result.out.substr(lines + 1), "G major\n");
 
-    Recording brief{keyMaterial::render(keyMaterial::cadence({7, true}, 1.0), keyMaterial::Instrument::organ, rate, 1,
-                                        1.0),
-                    rate};
-    EXPECT_EQ(run({"short.wav"}, brief).out,
+    const auto brief =
+        keyMaterial::render(keyMaterial::cadence({7, true}, 1.0), keyMaterial::Instrument::organ, rate, 1, 1.0);
+    EXPECT_EQ(run({"short.wav"}, brief, rate).out,
               "the recording ended before the detection did (1.00 s long, 1.00 s of non-silent audio heard)\nnone\n");
+}
+
+// The detection ends within seconds: the rest of a long recording is never read.
+TEST(KeyTool, ReadsTheRecordingOnlyAsFarAsTheDetectionGoes)
+{
+    const double rate = 44100.0;
+    const auto cadence =
+        keyMaterial::render(keyMaterial::cadence({7, true}, 60.0), keyMaterial::Instrument::organ, rate, 1, 60.0);
+    const auto result = run({"long.wav"}, cadence, rate);
+    EXPECT_EQ(result.out.substr(result.out.find('\n') + 1), "G major\n");
+    const auto ended = std::stod(result.out.substr(std::string("ended at ").size()));
+    EXPECT_LT(result.framesRead, ended * rate + melvora::tools::hostBlockSize);
+    EXPECT_LT(result.framesRead, cadence[0].size() / 2);
 }
 
 class KeyToolFiles : public testing::Test
@@ -152,6 +200,24 @@ TEST_F(KeyToolFiles, DamagedAndUnsupportedFilesSayWhatWasWrong)
                                               "non-silent audio heard)\nnone\n"
                                             : "");
     }
+}
+
+// Samples are read block by block: those that are not numbers are counted as they come, and said once.
+TEST_F(KeyToolFiles, SamplesThatAreNotNumbersAreCountedInOneWarning)
+{
+    using namespace wavBytes;
+    Format floats;
+    floats.tag = 3;
+    floats.bits = 32;
+    Bytes samples;
+    for (int k = 0; k < 4410; ++k)
+        put32(samples, k % 1000 == 0 ? 0x7FC00000u : 0u);
+    writeFile(path, riff({chunk("fmt ", formatContents(floats)), chunk("data", samples)}));
+    const auto result = runOn(path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "melvora-key: warning: " + path +
+                              " holds 5 sample(s) that are not finite numbers (infinite, NaN or beyond float "
+                              "range); read as 0\n");
 }
 
 TEST_F(KeyToolFiles, AFolderOrAMissingFileIsNamedForWhatItIs)

@@ -45,6 +45,47 @@ TEST_F(RenderTool, AUsageErrorNamesTheArgumentAndWhy)
     }
 }
 
+TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* option : {"-h", "--help"})
+    {
+        juce::String said;
+        EXPECT_EQ(renderTool::run({option}, said), 0) << option;
+        EXPECT_TRUE(said.startsWith("usage: melvora-render")) << said;
+    }
+}
+
+// A folder named as the output is refused before any work, whether it is empty or not, and stays as
+// it was.
+TEST_F(RenderTool, AFolderAsTheOutputIsRefusedAndKept)
+{
+    write(wavBytes::wav16(44100, 1, 4410));
+    const juce::TemporaryFile folders;
+    const auto empty = folders.getFile().getChildFile("empty");
+    const auto full = folders.getFile().getChildFile("full");
+    ASSERT_TRUE(empty.createDirectory() && full.getChildFile("take.wav").create());
+    const struct
+    {
+        juce::StringArray arguments;
+        juce::File folder;
+    } cases[] = {
+        {{input.getFile().getFullPathName(), empty.getFullPathName()}, empty},
+        {{input.getFile().getFullPathName(), full.getFullPathName()}, full},
+        {{"--screenshot", empty.getFullPathName()}, empty},
+        {{"--screenshot", full.getFullPathName()}, full},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.joinIntoString(" "));
+        juce::String said;
+        EXPECT_EQ(renderTool::run(c.arguments, said), 1);
+        EXPECT_EQ(said, "melvora-render: " + c.folder.getFullPathName() + " is a folder; the output must be a file\n");
+        EXPECT_TRUE(c.folder.isDirectory());
+    }
+    EXPECT_TRUE(full.getChildFile("take.wav").existsAsFile());
+    folders.getFile().deleteRecursively();
+}
+
 // Refused files are refused before the plug-in is loaded, and nothing is written.
 TEST_F(RenderTool, AnUnreadableOrUnsupportedFileIsRefusedWithItsReason)
 {
