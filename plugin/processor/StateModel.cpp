@@ -4,6 +4,7 @@
 #include "plugin/processor/HostParameters.h"
 #include "plugin/processor/KeyDetectionStates.h"
 #include "plugin/processor/PitchClasses.h"
+#include "plugin/processor/SelectedViews.h"
 
 #include <string>
 #include <variant>
@@ -47,7 +48,7 @@ StateModel::StateModel()
     keyDetectionResultScale.setDefaultValue(0);
     midiQuantizationRange.setDefaultValue(6);
     sampleRateWarningState.setDefaultValue(false);
-    selectedView.setDefaultValue(2);
+    selectedView.setDefaultValue(SelectedViews::advanced);
 
     transpose.setValidation(new MinMaxValidation<float>(-24.0f, 24.0f, clampMode));
     inputScaleRoot.setValidation(new MinMaxValidation<int>(0, 11, wrapMode));
