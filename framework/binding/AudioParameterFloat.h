@@ -54,6 +54,8 @@ public:
 
     float getPlainValue() const;
     float getDefaultPlainValue() const noexcept { return defaultPlainValue; }
+    // The plain value of a normalised one: toPlain(0) and toPlain(1) are the ends of the range.
+    float toPlain(float normalised) const;
 
     // Audio thread: true once per change (and once after construction), with the value in out.
     bool getPlainValueIfChanged(float& out);
@@ -75,7 +77,6 @@ public:
 
 private:
     void handleAsyncUpdate() override;
-    float toPlain(float normalised) const;
 
     ValueConverterWithDefault<float, float> converter;
     juce::String name;

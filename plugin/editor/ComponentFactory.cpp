@@ -113,6 +113,12 @@ juce::Slider& ComponentFactory::createRotarySlider(const juce::String& name, con
     return slider;
 }
 
+juce::Slider& ComponentFactory::createRotarySlider(const juce::String& name, const AudioParameterFloat& parameter)
+{
+    return createRotarySlider(name, parameter.getLabel(), parameter.toPlain(0.0f), parameter.toPlain(1.0f),
+                              parameter.getDefaultPlainValue());
+}
+
 juce::ComboBox& ComponentFactory::createComboBox(const juce::String& name, int connectedEdgeFlags,
                                                  juce::BorderSize<int> textInsets, float fontHeight,
                                                  juce::Colour colour)

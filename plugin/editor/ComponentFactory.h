@@ -7,6 +7,7 @@
 // Layout sections only refer to the components, so the factory must outlive the section tree; it
 // deletes its components in ascending order of name. Message thread.
 
+#include "framework/binding/AudioParameterFloat.h"
 #include "framework/ui/DrawHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -75,6 +76,8 @@ public:
                                      const juce::String& offText);
     juce::Slider& createRotarySlider(const juce::String& name, const juce::String& unit, double minimum,
                                      double maximum, double defaultValue);
+    // With the parameter's unit, range and default, so that the knob and the host agree.
+    juce::Slider& createRotarySlider(const juce::String& name, const AudioParameterFloat& parameter);
     juce::ComboBox& createComboBox(const juce::String& name, int connectedEdgeFlags, juce::BorderSize<int> textInsets,
                                    float fontHeight, juce::Colour colour);
     juce::TextButton& createTextButton(const juce::String& name, const juce::String& text);

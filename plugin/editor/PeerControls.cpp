@@ -7,11 +7,15 @@
 #include "framework/ui/EmbeddedPng.h"
 #include "plugin/editor/ButtonStyles.h"
 #include "plugin/editor/ControlStyles.h"
+#include "plugin/processor/MelvoraPlugin.h"
+#include "plugin/processor/ParameterIds.h"
 
 #include <EditorArtwork.h>
 
 namespace
 {
+namespace ParameterIds = tavrin::melvora::ParameterIds;
+
 const juce::Colour captionGrey(0xff9c9c9c);
 const juce::Colour valueBlue(0xffa5d2ff);
 const juce::Colour groupBackground(0xff2e2e2e);
@@ -74,36 +78,32 @@ void Peer::createContentControls()
     if (auto* logo = section("*/Logo"))
         logo->setComponentInsets(juce::BorderSize<int>(-2, 0, -3, 0));
 
+    // A knob's section and controls are named after its parameter.
     struct Knob
     {
-        const char* name;
+        const juce::String& id;
         const char* label;
-        const char* unit;
-        double maximum;
-        double defaultValue;
     };
     const auto placeKnob = [this](const Knob& knob)
     {
-        const juce::String name(knob.name);
-        placeComponent("*/" + name + "/Label", &components.createLabel(name + "Label", knob.label,
-                                                                        juce::Justification::centred, 14.0f,
-                                                                        captionGrey));
-        placeComponent("*/" + name + "/Slider", &components.createRotarySlider(name + "Slider", knob.unit, 0.0,
-                                                                               knob.maximum, knob.defaultValue));
+        placeComponent(
+            "*/" + knob.id + "/Label",
+            &components.createLabel(knob.id + "Label", knob.label, juce::Justification::centred, 14.0f, captionGrey));
+        placeComponent("*/" + knob.id + "/Slider",
+                       &components.createRotarySlider(knob.id + "Slider", *processor->findParameter(knob.id)));
     };
 
     placeComponent("*/Content/Advanced/Group1",
                    &components.createRoundedBackground("AdvancedContentGroup1Background", groupBackground,
                                                        juce::Button::ConnectedOnBottom));
-    for (const auto& knob : {Knob{"Sensitivity", "Sensitivity", "%", 100.0, 50.0},
-                             Knob{"Transients", "Transients", "%", 150.0, 100.0},
-                             Knob{"Smoothing", "Smoothing", "ms", 300.0, 46.0}})
+    for (const auto& knob : {Knob{ParameterIds::sensitivity, "Sensitivity"},
+                             Knob{ParameterIds::transients, "Transients"}, Knob{ParameterIds::smoothing, "Smoothing"}})
         placeKnob(knob);
 
     placeComponent("*/Content/Advanced/Group2",
                    &components.createRoundedBackground("AdvancedContentGroup2Background", groupBackground,
                                                        juce::Button::ConnectedOnTop));
-    placeKnob({"DryWet", "Dry/Wet", "%", 100.0, 100.0});
+    placeKnob({ParameterIds::dryWet, "Dry/Wet"});
 }
 
 void Peer::createFooterValueControls()
@@ -119,10 +119,11 @@ void Peer::createFooterValueControls()
                                                                      juce::Button::ConnectedOnLeft, {}, 14.0f,
                                                                      valueBlue));
 
+    const auto& parameter = *processor->findParameter(ParameterIds::pitchCorrect);
     auto pitchCorrect = std::make_unique<juce::Slider>("PitchCorrectSlider");
     tavrin::melvora::PitchCorrectSliderStyle::apply(*pitchCorrect);
-    pitchCorrect->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
-    pitchCorrect->setRange(0.0, 100.0, 0.0);
+    pitchCorrect->setDoubleClickReturnValue(true, parameter.getDefaultPlainValue(), juce::ModifierKeys::altModifier);
+    pitchCorrect->setRange(parameter.toPlain(0.0f), parameter.toPlain(1.0f), 0.0);
     placeComponent("*/PitchCorrect", "PitchCorrectSlider", std::move(pitchCorrect));
 
     placeComponent("*/Transpose/Label",

@@ -14,6 +14,7 @@
 #include "plugin/editor/PitchMatrixRootProvider.h"
 #include "plugin/editor/TransposeConverter.h"
 #include "plugin/processor/MelvoraPlugin.h"
+#include "plugin/processor/SelectedViews.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ using tavrin::DataBinding::SliderProvider;
 using tavrin::melvora::PitchMatrixRootProvider;
 using TransposeStep = tavrin::DataBinding::IncrementDecrementButtonProvider<float>;
 using RootStep = tavrin::DataBinding::IncrementDecrementButtonProvider<int>;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 } // namespace
 
 void Peer::registerProviders()
@@ -40,10 +42,12 @@ void Peer::registerProviders()
     auto& view = model.selectedView;
     view.addProvider(new GenericProvider<int>("Peer::selectedViewChanged", this, &Peer::selectedViewChanged),
                      &providers, true);
-    view.addProvider(new ButtonProvider<int>(button("SimpleViewButton"), 0), &providers, true);
-    view.addProvider(new ButtonProvider<int>(button("NormalViewButton"), 1), &providers, true);
-    // The microtuning view (3) keeps the advanced button lit.
-    view.addProvider(new ButtonProvider<int>(button("AdvancedViewButton"), 2, {2, 3}), &providers, true);
+    view.addProvider(new ButtonProvider<int>(button("SimpleViewButton"), SelectedViews::simple), &providers, true);
+    view.addProvider(new ButtonProvider<int>(button("NormalViewButton"), SelectedViews::normal), &providers, true);
+    // The microtuning view keeps the advanced button lit.
+    view.addProvider(new ButtonProvider<int>(button("AdvancedViewButton"), SelectedViews::advanced,
+                                             {SelectedViews::advanced, SelectedViews::microtuning}),
+                     &providers, true);
 
     model.sensitivity.addProvider(new SliderProvider<float>(slider("SensitivitySlider")), &providers, true);
     model.transients.addProvider(new SliderProvider<float>(slider("TransientsSlider")), &providers, true);

@@ -5,9 +5,13 @@
 #include "plugin/editor/Peer.h"
 
 #include "plugin/processor/MelvoraPlugin.h"
+#include "plugin/processor/SelectedViews.h"
+
+#include <iterator>
 
 namespace
 {
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 struct ViewLayout
 {
@@ -18,13 +22,14 @@ struct ViewLayout
     int contentInset; // around the main area's picture or matrix
 };
 
-// Views 0 simple, 1 normal, 2 advanced, 3 microtuning.
+// In the order of SelectedViews: simple, normal, advanced, microtuning.
 constexpr ViewLayout viewLayouts[]{
     {393, 127, false, false, 10},
     {393, 453, false, false, 4},
     {474, 453, true, false, 4},
     {474, 453, true, true, 4},
 };
+static_assert(std::size(viewLayouts) == SelectedViews::count);
 
 void showOrCollapse(tavrin::Layout::Section* section, bool shown)
 {
@@ -38,13 +43,13 @@ void showOrCollapse(tavrin::Layout::Section* section, bool shown)
 void Peer::selectedViewChanged(const tavrin::DataBinding::ValueChangedEvent<int>&)
 {
     const auto view = processor->getStateModel().selectedView.getValue();
-    if (rootSection == nullptr || view < 0 || view > 3)
+    if (rootSection == nullptr || !juce::isPositiveAndBelow(view, SelectedViews::count))
         return;
 
     const auto& layout = viewLayouts[view];
     auto* border = components.find("ContentBorder");
     juce::Component* content = &pitchMatrix;
-    if (view == 0)
+    if (view == SelectedViews::simple)
         content = components.find("LogoSimpleView");
 
     // The microtuning view draws the border round the matrix and the microtuning column together.

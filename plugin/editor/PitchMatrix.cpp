@@ -4,6 +4,7 @@
 #include "framework/binding/GenericProvider.h"
 #include "plugin/editor/ButtonStyles.h"
 #include "plugin/editor/EditorMarkups.h"
+#include "plugin/processor/SelectedViews.h"
 
 namespace tavrin::melvora
 {
@@ -68,8 +69,11 @@ PitchMatrix::PitchMatrix(MappingManager& mappings, ChromaSource chroma, DataBind
     auto* button = new juce::TextButton();
     MicrotuningButtonStyle::apply(*button);
     rootSection->findByPath("*/Microtuning")->setComponent(button, true);
-    // Lit in the microtuning view (3); a click selects it, or goes back to the advanced view (2).
-    selectedView.addProvider(new DataBinding::ButtonProvider<int>(*button, 3, 2, {3}), &providers, true);
+    // Lit in the microtuning view; a click selects it, or goes back to the advanced view.
+    selectedView.addProvider(new DataBinding::ButtonProvider<int>(*button, SelectedViews::microtuning,
+                                                                  SelectedViews::advanced,
+                                                                  {SelectedViews::microtuning}),
+                             &providers, true);
 
     auto& enabled = configurationStack.back().enabled;
     enabled.topShadowColour = enabled.topShadowColour.withAlpha(static_cast<juce::uint8>(0x99));

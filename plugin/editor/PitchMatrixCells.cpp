@@ -2,6 +2,7 @@
 
 #include "framework/ui/Palette.h"
 #include "plugin/editor/PitchClassNames.h"
+#include "plugin/processor/SelectedViews.h"
 
 namespace tavrin::melvora
 {
@@ -158,7 +159,9 @@ void PitchMatrix::KeyboardCellComponent::mouseUp(const juce::MouseEvent&)
     }
 
     const int view = matrix.selectedView.getValue();
-    matrix.selectedView.setValue(view < 3 ? 3 : 2, DataBinding::ValueChangeSourceType::Component);
+    matrix.selectedView.setValue(view < SelectedViews::microtuning ? SelectedViews::microtuning
+                                                                   : SelectedViews::advanced,
+                                 DataBinding::ValueChangeSourceType::Component);
 }
 
 } // namespace tavrin::melvora

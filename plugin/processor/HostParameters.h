@@ -1,9 +1,11 @@
 #pragma once
 
 // The seven host parameters, one row each, in the order the host lists them and the state document
-// saves them. The processor builds its parameters, their engine bindings and the ranges its audio
-// thread reads from these rows; the state document saves and restores them from the same rows. A new
-// host parameter is a new row (and its identifier in ParameterIds.h).
+// saves them. The state model takes its bindings' defaults from these rows; the processor builds its
+// parameters, their engine bindings and the ranges its audio thread reads from them; the state
+// document saves and restores them from the same rows; the editor's controls take their range,
+// default and unit from the parameters built here. A new host parameter is a new row (and its
+// identifier in ParameterIds.h).
 //
 // Built once, when the module is loaded; read-only after that, so any thread may read it.
 
@@ -31,6 +33,7 @@ struct HostParameter
     const juce::String& id; // the host's name for it and its element in the state document
     const char* unit;
     juce::NormalisableRange<float> hostRange; // the plain value, as the host shows it and the state saves it
+    float defaultValue;                       // plain, in the host range; the binding's default too
     // What the engine or the audio thread is handed; without it, the normalised value as it stands.
     std::optional<juce::NormalisableRange<float>> engineRange;
     Setter setter; // null where the processor reads the value itself
@@ -39,13 +42,13 @@ struct HostParameter
 
 // Ranges are (start, end), linear in the normalised value.
 inline const HostParameter hostParameters[]{
-    {ParameterIds::sensitivity, "%", {0, 100}, {{0, 0.5f}}, &MelvoraIf::setSensitivity, &StateModel::sensitivity},
-    {ParameterIds::transients, "%", {0, 150}, {{0, 1.5f}}, &MelvoraIf::setTransients, &StateModel::transients},
-    {ParameterIds::smoothing, "ms", {0, 300}, {{0, 300}}, &MelvoraIf::setSmoothing, &StateModel::smoothing},
-    {ParameterIds::pitchCorrect, "%", {0, 100}, {}, &MelvoraIf::setPitchCorrect, &StateModel::pitchCorrect},
-    {ParameterIds::dryWet, "%", {0, 100}, {}, nullptr, &StateModel::dryWet},
-    {ParameterIds::rootPitch, "", {0, 11}, {{0, 11}}, nullptr, &StateModel::inputScaleRoot},
-    {ParameterIds::transpose, "st", {-24, 24}, {{-24, 24}}, nullptr, &StateModel::transpose},
+    {ParameterIds::sensitivity, "%", {0, 100}, 50, {{0, 0.5f}}, &MelvoraIf::setSensitivity, &StateModel::sensitivity},
+    {ParameterIds::transients, "%", {0, 150}, 100, {{0, 1.5f}}, &MelvoraIf::setTransients, &StateModel::transients},
+    {ParameterIds::smoothing, "ms", {0, 300}, 46, {{0, 300}}, &MelvoraIf::setSmoothing, &StateModel::smoothing},
+    {ParameterIds::pitchCorrect, "%", {0, 100}, 0, {}, &MelvoraIf::setPitchCorrect, &StateModel::pitchCorrect},
+    {ParameterIds::dryWet, "%", {0, 100}, 100, {}, nullptr, &StateModel::dryWet},
+    {ParameterIds::rootPitch, "", {0, 11}, 0, {{0, 11}}, nullptr, &StateModel::inputScaleRoot},
+    {ParameterIds::transpose, "st", {-24, 24}, 0, {{-24, 24}}, nullptr, &StateModel::transpose},
 };
 
 inline constexpr auto hostParameterCount = std::extent_v<decltype(hostParameters)>;

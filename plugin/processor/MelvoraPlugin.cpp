@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <new>
 #include <variant>
@@ -32,6 +31,7 @@ using tavrin::DataBinding::ValueChangedEvent;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 namespace ParameterIds = tavrin::melvora::ParameterIds;
 namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+using tavrin::melvora::hostParameterCount;
 using tavrin::melvora::hostParameters;
 using tavrin::melvora::pitchClasses;
 
@@ -73,8 +73,12 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
             engineRanges.set(row.id, *row.engineRange);
     }
 
-    for (const auto& row : hostParameters)
-        std::visit([&](auto member) { addHostParameter(row.id, row.unit, stateModel.*member); }, row.binding);
+    for (std::size_t i = 0; i < hostParameterCount; ++i)
+    {
+        const auto& row = hostParameters[i];
+        hostParameterObjects[i] = std::visit(
+            [&](auto member) { return addHostParameter(row.id, row.unit, stateModel.*member); }, row.binding);
+    }
 
     stateModel.transpose.addProvider(
         new GenericProvider<float>("MelvoraPlugin::transposeChanged", this, &MelvoraPlugin::transposeChanged), true);
@@ -107,9 +111,10 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
     transposeValue = resolveBlockParameter(ParameterIds::transpose);
     dryWetValue = resolveBlockParameter(ParameterIds::dryWet);
 
-    for (const auto& row : hostParameters)
-        if (row.setter != nullptr)
-            parameterEngineBindings.add(findParameter(row.id), row.setter, engineConverterOf(row.id));
+    for (std::size_t i = 0; i < hostParameterCount; ++i)
+        if (hostParameters[i].setter != nullptr)
+            parameterEngineBindings.add(hostParameterObjects[i], hostParameters[i].setter,
+                                        engineConverterOf(hostParameters[i].id));
 
     mappingManager.addListener(this);
 
@@ -126,7 +131,8 @@ MelvoraPlugin::~MelvoraPlugin()
 }
 
 template <typename T>
-void MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String& unit, Binding<T>& binding)
+AudioParameterFloat* MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String& unit,
+                                                     Binding<T>& binding)
 {
     auto* parameter = new AudioParameterFloat(id, static_cast<float>(binding.getDefaultValue()), unit,
                                               new tavrin::NormalisableRangeConverter<float>(hostRanges[id]));
@@ -137,6 +143,8 @@ void MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String&
 
     if (wrapperType == wrapperType_AAX)
         parameter->ignoreNextValueChanges();
+
+    return parameter;
 }
 
 void MelvoraPlugin::transposeChanged(const ValueChangedEvent<float>&)
@@ -164,10 +172,9 @@ void MelvoraPlugin::mappingChanged(const Mapping& old, const Mapping& now, bool 
 
 AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
 {
-    for (auto* parameter : getParameters())
-        if (auto* hostParameter = dynamic_cast<AudioParameterFloat*>(parameter))
-            if (hostParameter->getName(INT_MAX) == id)
-                return hostParameter;
+    for (std::size_t i = 0; i < hostParameterCount; ++i)
+        if (hostParameters[i].id == id)
+            return hostParameterObjects[i];
 
     return nullptr;
 }
@@ -588,7 +595,7 @@ tavrin::melvora::HostParameterValues MelvoraPlugin::currentHostValues() const
     for (std::size_t i = 0; i < tavrin::melvora::hostParameterCount; ++i)
     {
         const auto& row = hostParameters[i];
-        const auto* parameter = findParameter(row.id);
+        const auto* parameter = hostParameterObjects[i];
 
         std::visit(
             [&](auto member)

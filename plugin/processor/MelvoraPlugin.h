@@ -128,9 +128,10 @@ private:
     explicit MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction& constructionScope);
 
     // The host parameter id in its host range, coupled to its binding in the model (an int binding
-    // takes the plain value truncated).
+    // takes the plain value truncated); the base owns it.
     template <typename T>
-    void addHostParameter(const juce::String& id, const juce::String& unit, tavrin::DataBinding::Binding<T>& binding);
+    tavrin::AudioParameterFloat* addHostParameter(const juce::String& id, const juce::String& unit,
+                                                  tavrin::DataBinding::Binding<T>& binding);
     // The converter of id's engine binding, for the caller to own.
     tavrin::ValueConverter<float, float>* engineConverterOf(const juce::String& id) const;
 
@@ -180,6 +181,8 @@ private:
     juce::CriticalSection displayLock;
     std::array<float, 12> chromaDisplay{};
     juce::Array<tavrin::melvora::MapPointParameter*> mapPointParameters; // owned by the base
+    // The seven host parameters in the order of their rows, as they were built; owned by the base.
+    std::array<tavrin::AudioParameterFloat*, tavrin::melvora::hostParameterCount> hostParameterObjects{};
     bool engineResetPending = false;
     tavrin::melvora::MidiInputMapper midiInputMapper;
     BlockParameter rootPitchValue;

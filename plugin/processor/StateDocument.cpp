@@ -2,6 +2,7 @@
 
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/PitchClasses.h"
+#include "plugin/processor/SelectedViews.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -27,9 +28,25 @@ const char* const savedOutputScaleTag = "OutputScaleIndexBeforeMidiInput";
 
 // The editor offers these; a document can hold nothing else.
 constexpr int noMicrotuningPreset = -1;
-constexpr int viewCount = 4;
 constexpr int minQuantizationRange = 1;
 constexpr int maxQuantizationRange = 6;
+
+// The saved bindings other than the host parameters', in the document's order. An int binding
+// restores a value in min..max; a bool binding restores "0" or "1".
+struct SavedBinding
+{
+    std::variant<DataBinding::Binding<int> StateModel::*, DataBinding::Binding<bool> StateModel::*> binding;
+    int min = 0;
+    int max = 1;
+};
+
+const SavedBinding savedBindings[]{
+    {&StateModel::microtuningPreset, noMicrotuningPreset, std::numeric_limits<int>::max()},
+    {&StateModel::selectedView, 0, SelectedViews::count - 1},
+    {&StateModel::midiQuantizationRange, minQuantizationRange, maxQuantizationRange},
+    {&StateModel::midiInputIsActive},
+    {&StateModel::setMapPointParametersOnMidiInput},
+};
 
 std::optional<int> parseInt(const juce::String& text)
 {
@@ -170,14 +187,18 @@ void restoreOnMessageThread(const juce::XmlElement& document, StateTargets& targ
     for (const auto& row : hostParameters)
         restoreHostParameter(document, row, model);
 
-    restoreBinding(model.microtuningPreset, readInt(document, model.microtuningPreset.getName(), noMicrotuningPreset,
-                                                    std::numeric_limits<int>::max()));
-    restoreBinding(model.selectedView, readInt(document, model.selectedView.getName(), 0, viewCount - 1));
-    restoreBinding(model.midiQuantizationRange, readInt(document, model.midiQuantizationRange.getName(),
-                                                        minQuantizationRange, maxQuantizationRange));
-    restoreBinding(model.midiInputIsActive, readBool(document, model.midiInputIsActive.getName()));
-    restoreBinding(model.setMapPointParametersOnMidiInput,
-                   readBool(document, model.setMapPointParametersOnMidiInput.getName()));
+    for (const auto& saved : savedBindings)
+        std::visit(
+            [&](auto member)
+            {
+                auto& binding = model.*member;
+
+                if constexpr (std::is_same_v<decltype(member), DataBinding::Binding<bool> StateModel::*>)
+                    restoreBinding(binding, readBool(document, binding.getName()));
+                else
+                    restoreBinding(binding, readInt(document, binding.getName(), saved.min, saved.max));
+            },
+            saved.binding);
 
     auto map = targets.mappingManager.getMapping();
 
@@ -236,12 +257,10 @@ std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, c
 
     for (std::size_t i = 0; i < hostParameterCount; ++i)
         std::visit([&](auto value) { writeStateElement(*document, hostParameters[i].id, value); }, hostValues[i]);
-    writeStateElement(*document, model.microtuningPreset.getName(), model.microtuningPreset.getValue());
-    writeStateElement(*document, model.selectedView.getName(), model.selectedView.getValue());
-    writeStateElement(*document, model.midiQuantizationRange.getName(), model.midiQuantizationRange.getValue());
-    writeStateElement(*document, model.midiInputIsActive.getName(), model.midiInputIsActive.getValue());
-    writeStateElement(*document, model.setMapPointParametersOnMidiInput.getName(),
-                      model.setMapPointParametersOnMidiInput.getValue());
+    for (const auto& saved : savedBindings)
+        std::visit([&](auto member)
+                   { writeStateElement(*document, (model.*member).getName(), (model.*member).getValue()); },
+                   saved.binding);
 
     for (int i = 0; i < pitchClasses; ++i)
     {

@@ -1,10 +1,13 @@
 #include "plugin/processor/StateModel.h"
 
 #include "framework/binding/MinMaxValidation.h"
+#include "plugin/processor/HostParameters.h"
 #include "plugin/processor/KeyDetectionStates.h"
 #include "plugin/processor/PitchClasses.h"
+#include "plugin/processor/SelectedViews.h"
 
 #include <string>
+#include <variant>
 
 namespace tavrin::melvora
 {
@@ -14,17 +17,19 @@ namespace
 // MinMaxValidation modes: 1 clamps to the bound crossed, 2 continues at the opposite bound.
 constexpr int clampMode = 1;
 constexpr int wrapMode = 2;
+
+// An int binding takes the row's default truncated, as it takes the parameter's values.
+template <typename T>
+void setDefaultFromRow(DataBinding::Binding<T>& binding, float defaultValue)
+{
+    binding.setDefaultValue(static_cast<T>(defaultValue));
+}
 } // namespace
 
 StateModel::StateModel()
 {
-    sensitivity.setDefaultValue(50.0f);
-    transients.setDefaultValue(100.0f);
-    smoothing.setDefaultValue(46.0f);
-    pitchCorrect.setDefaultValue(0.0f);
-    dryWet.setDefaultValue(100.0f);
-    transpose.setDefaultValue(0.0f);
-    inputScaleRoot.setDefaultValue(0);
+    for (const auto& row : hostParameters)
+        std::visit([&](auto member) { setDefaultFromRow(this->*member, row.defaultValue); }, row.binding);
     inputScale.setDefaultValue(0);
     outputScaleRoot.setValue(0, DataBinding::ValueChangeSourceType::Internal);
     outputScale.setDefaultValue(0);
@@ -43,7 +48,7 @@ StateModel::StateModel()
     keyDetectionResultScale.setDefaultValue(0);
     midiQuantizationRange.setDefaultValue(6);
     sampleRateWarningState.setDefaultValue(false);
-    selectedView.setDefaultValue(2);
+    selectedView.setDefaultValue(SelectedViews::advanced);
 
     transpose.setValidation(new MinMaxValidation<float>(-24.0f, 24.0f, clampMode));
     inputScaleRoot.setValidation(new MinMaxValidation<int>(0, 11, wrapMode));

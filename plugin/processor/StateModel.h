@@ -55,7 +55,7 @@ public:
     DataBinding::Binding<int> keyDetectionResultScale{"KeyDetectionResultScale"};
     DataBinding::Binding<int> midiQuantizationRange{"MidiQuantizationRange"}; // semitones
     DataBinding::Binding<bool> sampleRateWarningState{"SampleRateWarningState"};
-    DataBinding::Binding<int> selectedView{"SelectedView"}; // 0..3
+    DataBinding::Binding<int> selectedView{"SelectedView"}; // SelectedViews
     DataBinding::Binding<bool> midiInputIsActive{"MidiInputIsActive"};
     DataBinding::Binding<bool> setMapPointParametersOnMidiInput{"SetMapPointParametersOnMidiInput"};
 

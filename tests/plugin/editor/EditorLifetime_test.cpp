@@ -3,6 +3,8 @@
 #include "framework/ui/AppLogoLookAndFeel.h"
 #include "framework/ui/ComponentOwnedObjectDeleteHelper.h"
 #include "framework/ui/InformationsPanel.h"
+#include "plugin/processor/KeyDetectionStates.h"
+#include "plugin/processor/SelectedViews.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 namespace
 {
 using EditorTest = tavrin::test::EditorFixture;
+namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 // How many providers each binding of the model has: the processor's own, plus the editor's while open.
 std::vector<int> providerCounts(tavrin::melvora::StateModel& m)
@@ -51,11 +55,11 @@ TEST_F(EditorTest, ClosingLeavesNoProviderAndReopeningBuildsAFreshEditor)
     EXPECT_GT(withEditor[16], withoutEditor[16]) << "SelectedView has the editor's five couplings";
 
     // A change made while the editor was closed shows in the reopened one.
-    setView(2);
+    setView(SelectedViews::advanced);
     model().transpose.setValue(7.0f, tavrin::DataBinding::ValueChangeSourceType::Internal);
     editor.reset();
     EXPECT_EQ(providerCounts(model()), withoutEditor);
-    setView(3);
+    setView(SelectedViews::microtuning);
 
     editor.reset(processor->createEditor());
     EXPECT_EQ(providerCounts(model()), withEditor);
@@ -65,8 +69,8 @@ TEST_F(EditorTest, ClosingLeavesNoProviderAndReopeningBuildsAFreshEditor)
 
     // Changing every binding of the closed editor's controls reaches nothing that is gone (ASan).
     editor.reset();
-    model().selectedView.setValue(0, tavrin::DataBinding::ValueChangeSourceType::Internal);
-    model().keyDetectionState.setValue(2, tavrin::DataBinding::ValueChangeSourceType::Internal);
+    model().selectedView.setValue(SelectedViews::simple, tavrin::DataBinding::ValueChangeSourceType::Internal);
+    model().keyDetectionState.setValue(KeyDetectionStates::ready, tavrin::DataBinding::ValueChangeSourceType::Internal);
     model().sampleRateWarningState.setValue(true, tavrin::DataBinding::ValueChangeSourceType::Internal);
     model().inputScaleRoot.setValue(4, tavrin::DataBinding::ValueChangeSourceType::Internal);
     EXPECT_TRUE(runUntilIdle());
@@ -83,7 +87,7 @@ TEST_F(EditorTest, OpeningAndClosingManyTimesLeavesNothingBehind)
     for (int i = 0; i < cycles; ++i)
     {
         editor.reset(processor->createEditor());
-        setView(i % 4);
+        setView(i % SelectedViews::count);
         editor.reset();
         ASSERT_EQ(providerCounts(model()), withoutEditor) << "after cycle " << i;
     }

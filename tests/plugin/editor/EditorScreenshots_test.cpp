@@ -1,6 +1,9 @@
 #include "tests/plugin/editor/EditorFixture.h"
 
 #include "framework/ui/AnimatedImageComponent.h"
+#include "plugin/editor/LearnKeyArea.h"
+#include "plugin/processor/KeyDetectionStates.h"
+#include "plugin/processor/SelectedViews.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,9 @@ namespace
 {
 using EditorTest = tavrin::test::EditorFixture;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
+using tavrin::melvora::LearnKeyArea;
+namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 // JUCE's start-up badge, a child of the first editors of a process over their bottom-right corner.
 bool showsStartupBadge(juce::Component& editor)
@@ -46,26 +52,34 @@ TEST_F(EditorTest, WritesEveryViewAndStateAsAPicture)
     auto& m = model();
     const auto minor = processor->getScaleList().indexOfName("minor");
     const Shot shots[]{
-        {"view-0-simple", [&] { setView(0); }},
-        {"view-1-normal", [&] { setView(1); }},
-        {"view-2-advanced", [&] { setView(2); }},
-        {"view-3-microtuning", [&] { setView(3); }},
-        {"learn-key-0-idle", [&] { setView(2); setLearnKeyState(0); }},
+        {"view-0-simple", [&] { setView(SelectedViews::simple); }},
+        {"view-1-normal", [&] { setView(SelectedViews::normal); }},
+        {"view-2-advanced", [&] { setView(SelectedViews::advanced); }},
+        {"view-3-microtuning", [&] { setView(SelectedViews::microtuning); }},
+        {"learn-key-0-idle",
+         [&]
+         {
+             setView(SelectedViews::advanced);
+             setLearnKeyState(KeyDetectionStates::idle);
+         }},
         {"learn-key-1-detecting",
-         [&] {
-             setLearnKeyState(1);
+         [&]
+         {
+             setLearnKeyState(KeyDetectionStates::detecting);
              // The animation shows its first frame at the first step of its timer.
-             controlAs<tavrin::AnimatedImageComponent>("KeyDetectionAnimation").showNextFrame();
+             controlAs<tavrin::AnimatedImageComponent>(LearnKeyArea::animation).showNextFrame();
          }},
         {"learn-key-2-result",
-         [&] {
+         [&]
+         {
              m.keyDetectionResultRoot.setValue(9, Source::Internal);
              m.keyDetectionResultScale.setValue(minor, Source::Internal);
-             setLearnKeyState(2);
+             setLearnKeyState(KeyDetectionStates::ready);
          }},
         {"sample-rate-warning",
-         [&] {
-             setLearnKeyState(0);
+         [&]
+         {
+             setLearnKeyState(KeyDetectionStates::idle);
              m.sampleRateWarningState.setValue(true, Source::Internal);
          }},
     };

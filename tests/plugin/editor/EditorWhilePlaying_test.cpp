@@ -1,6 +1,8 @@
 #include "tests/plugin/editor/EditorFixture.h"
 
 #include "framework/ui/AnimatedImageComponent.h"
+#include "plugin/editor/LearnKeyArea.h"
+#include "plugin/processor/KeyDetectionStates.h"
 #include "tests/dsp/keydetect/KeyMaterial.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,9 @@
 
 namespace
 {
+using tavrin::melvora::LearnKeyArea;
+namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+
 // Half the usual rate: the engine and the key detector cost half as much, and the detector works on
 // 8192 Hz audio either way.
 constexpr double playRate = 22050.0;
@@ -59,30 +64,30 @@ TEST_F(EditorWhilePlayingTest, LearnKeyRunsFromStartToTheAppliedResult)
 {
     const auto signal = keyMaterial::render(keyMaterial::cadence({9, false}, 12.0), keyMaterial::Instrument::piano,
                                             playRate, 2, 12.0);
-    auto& animation = controlAs<tavrin::AnimatedImageComponent>("KeyDetectionAnimation");
+    auto& animation = controlAs<tavrin::AnimatedImageComponent>(LearnKeyArea::animation);
 
-    click("KeyDetectionStartButton");
-    ASSERT_EQ(model().keyDetectionState.getValue(), 1);
+    click(LearnKeyArea::startButton);
+    ASSERT_EQ(model().keyDetectionState.getValue(), KeyDetectionStates::detecting);
     EXPECT_TRUE(shown(animation));
     EXPECT_TRUE(animation.isAnimating());
-    EXPECT_TRUE(shown(*control("KeyDetectionCancelButton")));
-    EXPECT_FALSE(shown(*control("KeyDetectionStartButton")));
+    EXPECT_TRUE(shown(*control(LearnKeyArea::cancelButton)));
+    EXPECT_FALSE(shown(*control(LearnKeyArea::startButton)));
 
-    playUntil(signal, 0, [this] { return model().keyDetectionState.getValue() == 2; });
-    ASSERT_EQ(model().keyDetectionState.getValue(), 2);
-    EXPECT_EQ(controlAs<juce::Label>("KeyDetectionResultLabel").getText(), "A minor");
+    playUntil(signal, 0, [this] { return model().keyDetectionState.getValue() == KeyDetectionStates::ready; });
+    ASSERT_EQ(model().keyDetectionState.getValue(), KeyDetectionStates::ready);
+    EXPECT_EQ(controlAs<juce::Label>(LearnKeyArea::resultLabel).getText(), "A minor");
     EXPECT_FALSE(animation.isAnimating());
-    for (const auto* name : {"KeyDetectionApplyButton", "KeyDetectionResult", "KeyDetectionResultLabel",
-                             "KeyDetectionDiscardButton"})
+    for (const auto* name :
+         {LearnKeyArea::applyButton, LearnKeyArea::result, LearnKeyArea::resultLabel, LearnKeyArea::discardButton})
         EXPECT_TRUE(shown(*control(name))) << name;
 
-    click("KeyDetectionApplyButton");
-    ASSERT_TRUE(runUntil([this] { return model().keyDetectionState.getValue() == 0; }));
+    click(LearnKeyArea::applyButton);
+    ASSERT_TRUE(runUntil([this] { return model().keyDetectionState.getValue() == KeyDetectionStates::idle; }));
     EXPECT_TRUE(runUntilIdle());
     EXPECT_EQ(controlAs<juce::ComboBox>("InputScaleRootComboBox").getText(), "A");
     EXPECT_EQ(controlAs<juce::ComboBox>("InputScaleComboBox").getText(), "minor");
     EXPECT_EQ(peer().getPitchMatrix().getInputRoot(), 9);
-    EXPECT_TRUE(shown(*control("KeyDetectionStartButton")));
+    EXPECT_TRUE(shown(*control(LearnKeyArea::startButton)));
 }
 
 // Cancel while listening, and discard a result: the input key stays as it was.
@@ -91,15 +96,15 @@ TEST_F(EditorWhilePlayingTest, CancelAndDiscardLeaveTheInputKey)
     const auto rootBefore = model().inputScaleRoot.getValue();
     const auto scaleBefore = model().inputScale.getValue();
 
-    click("KeyDetectionStartButton");
-    click("KeyDetectionCancelButton");
-    EXPECT_EQ(model().keyDetectionState.getValue(), 0);
-    EXPECT_TRUE(shown(*control("KeyDetectionStartButton")));
+    click(LearnKeyArea::startButton);
+    click(LearnKeyArea::cancelButton);
+    EXPECT_EQ(model().keyDetectionState.getValue(), KeyDetectionStates::idle);
+    EXPECT_TRUE(shown(*control(LearnKeyArea::startButton)));
 
     model().keyDetectionResultRoot.setValue(4, tavrin::DataBinding::ValueChangeSourceType::Internal);
-    model().keyDetectionState.setValue(2, tavrin::DataBinding::ValueChangeSourceType::Internal);
-    click("KeyDetectionDiscardButton");
-    EXPECT_EQ(model().keyDetectionState.getValue(), 0);
+    model().keyDetectionState.setValue(KeyDetectionStates::ready, tavrin::DataBinding::ValueChangeSourceType::Internal);
+    click(LearnKeyArea::discardButton);
+    EXPECT_EQ(model().keyDetectionState.getValue(), KeyDetectionStates::idle);
     EXPECT_TRUE(runUntilIdle());
     EXPECT_EQ(model().inputScaleRoot.getValue(), rootBefore);
     EXPECT_EQ(model().inputScale.getValue(), scaleBefore);

@@ -26,7 +26,7 @@ TEST_F(MelvoraPluginEditorTest, HoldsOnePeerCoveringItAndFollowsItsSize)
     ASSERT_NE(peer, nullptr);
     EXPECT_TRUE(peer->isVisible());
 
-    // The default view (2) opens at 474 x 453.
+    // The default view, advanced, opens at 474 x 453.
     EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 474, 453));
     EXPECT_EQ(peer->getBounds(), editor->getLocalBounds());
 

@@ -1,3 +1,4 @@
+#include "plugin/processor/SelectedViews.h"
 #include "tests/plugin/editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@ namespace
 {
 using PeerTest = tavrin::test::EditorFixture;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 // A binding's value reaches its controls: the five knobs and sliders.
 TEST_F(PeerTest, SlidersFollowTheirBindingsBothWays)
@@ -137,10 +139,11 @@ TEST_F(PeerTest, ScaleBoxesListTheScalesAndSelectByPosition)
 // The view buttons set their views; the microtuning view is left through the advanced button.
 TEST_F(PeerTest, ViewButtonsSetTheView)
 {
-    for (const auto& [button, view] : {std::pair{"SimpleViewButton", 0}, std::pair{"NormalViewButton", 1},
-                                       std::pair{"AdvancedViewButton", 2}})
+    for (const auto& [button, view] :
+         {std::pair{"SimpleViewButton", SelectedViews::simple}, std::pair{"NormalViewButton", SelectedViews::normal},
+          std::pair{"AdvancedViewButton", SelectedViews::advanced}})
     {
-        setView(3);
+        setView(SelectedViews::microtuning);
         controlAs<juce::Button>(button).triggerClick();
         EXPECT_TRUE(runUntilIdle());
         EXPECT_EQ(model().selectedView.getValue(), view) << button;

@@ -2,6 +2,9 @@
 
 #include "framework/ui/AnimatedImageComponent.h"
 #include "framework/ui/DocumentOpener.h"
+#include "plugin/editor/LearnKeyArea.h"
+#include "plugin/processor/KeyDetectionStates.h"
+#include "plugin/processor/SelectedViews.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +15,11 @@ namespace
 {
 using PeerTest = tavrin::test::EditorFixture;
 using Rect = juce::Rectangle<int>;
+using tavrin::melvora::LearnKeyArea;
+namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
-// Where each control lies in view 2 (474 x 453), worked out from the window's numbers: padding 10;
+// Where each control lies in the advanced view (474 x 453), worked out from the window's numbers: padding 10;
 // rows 23 high with 7 between them (content 453 - 20 - 46 - 14 = 373 high from y 40); the right
 // column, the header's logo and the footer's two buttons 70 wide after an 11 pixel left margin (from
 // 383 + 11 = 394); the learn-key area 120 wide ending at 383, its button after a 30 pixel margin (x
@@ -35,7 +41,7 @@ const Placement viewTwoPlacements[]{
     {"InputScaleRootUpButton", {133, 12, 8, 9}},
     {"InputScaleRootDownButton", {133, 22, 8, 9}},
     {"InputScaleComboBox", {183, 10, 80, 23}},
-    {"KeyDetectionStartButton", {293, 10, 90, 23}},
+    {LearnKeyArea::startButton, {293, 10, 90, 23}},
     {"Logo", {394, 8, 70, 28}}, // 2 above and 3 below the header
     {"ContentBorder", {10, 40, 373, 373}},
     {"AdvancedContentGroup1Background", {394, 40, 70, 0}}, // height checked below
@@ -95,7 +101,7 @@ TEST_F(PeerTest, OpensInTheAdvancedViewWithEveryControlInPlace)
     EXPECT_EQ(group1.getBottom() + 2, group2.getY());
 }
 
-// Views 0 simple, 1 normal, 2 advanced and 3 microtuning: size, and what each shows.
+// Each view's size, and what it shows.
 TEST_F(PeerTest, EachViewHasItsSizeAndItsControls)
 {
     struct Case
@@ -105,11 +111,11 @@ TEST_F(PeerTest, EachViewHasItsSizeAndItsControls)
         bool logoInContent, matrix, columnsAndLogo, knobs, microtuning;
     };
     const Case cases[]{
-        {0, {0, 0, 393, 127}, true, false, false, false, false},
-        {1, {0, 0, 393, 453}, false, true, false, false, false},
-        {2, {0, 0, 474, 453}, false, true, true, true, false},
-        {3, {0, 0, 474, 453}, false, true, true, false, true},
-        {1, {0, 0, 393, 453}, false, true, false, false, false}, // back from the microtuning view
+        {SelectedViews::simple, {0, 0, 393, 127}, true, false, false, false, false},
+        {SelectedViews::normal, {0, 0, 393, 453}, false, true, false, false, false},
+        {SelectedViews::advanced, {0, 0, 474, 453}, false, true, true, true, false},
+        {SelectedViews::microtuning, {0, 0, 474, 453}, false, true, true, false, true},
+        {SelectedViews::normal, {0, 0, 393, 453}, false, true, false, false, false}, // back from the microtuning view
     };
 
     for (const auto& c : cases)
@@ -126,34 +132,34 @@ TEST_F(PeerTest, EachViewHasItsSizeAndItsControls)
         EXPECT_EQ(shown(*control("SensitivitySlider")), c.knobs);
         EXPECT_EQ(shown(*control("DryWetSlider")), c.knobs);
         EXPECT_EQ(shown(peer().getMicrotuningEditor()), c.microtuning);
-        for (const auto* always : {"SimpleViewButton", "InputScaleComboBox", "KeyDetectionStartButton",
+        for (const auto* always : {"SimpleViewButton", "InputScaleComboBox", LearnKeyArea::startButton,
                                    "PitchCorrectSlider", "TransposeEditor", "OutputScaleComboBox", "ContentBorder"})
             EXPECT_TRUE(shown(*control(always))) << always;
 
         // The view buttons: the advanced one stays lit in the microtuning view.
-        EXPECT_EQ(controlAs<juce::Button>("SimpleViewButton").getToggleState(), c.view == 0);
-        EXPECT_EQ(controlAs<juce::Button>("NormalViewButton").getToggleState(), c.view == 1);
-        EXPECT_EQ(controlAs<juce::Button>("AdvancedViewButton").getToggleState(), c.view >= 2);
+        EXPECT_EQ(controlAs<juce::Button>("SimpleViewButton").getToggleState(), c.view == SelectedViews::simple);
+        EXPECT_EQ(controlAs<juce::Button>("NormalViewButton").getToggleState(), c.view == SelectedViews::normal);
+        EXPECT_EQ(controlAs<juce::Button>("AdvancedViewButton").getToggleState(), c.view >= SelectedViews::advanced);
     }
 
     // The simple view leaves 127 - 20 - 46 - 14 = 47 pixels for the logo's area, inset by 10.
-    setView(0);
+    setView(SelectedViews::simple);
     EXPECT_EQ(boundsInPeer(*control("ContentBorder")).getHeight(), 47);
     EXPECT_EQ(boundsInPeer(*control("LogoSimpleView")).getHeight(), 27);
 
     // The microtuning view borders the matrix and the microtuning column together.
-    setView(3);
+    setView(SelectedViews::microtuning);
     EXPECT_EQ(boundsInPeer(*control("ContentBorder")), Rect(10, 40, 454, 373));
     EXPECT_EQ(boundsInPeer(peer().getPitchMatrix()), Rect(14, 44, 365, 365));
     EXPECT_EQ(boundsInPeer(peer().getMicrotuningEditor()), Rect(383, 40, 81, 373));
-    setView(2);
+    setView(SelectedViews::advanced);
     EXPECT_EQ(boundsInPeer(*control("ContentBorder")), Rect(10, 40, 373, 373));
     EXPECT_EQ(boundsInPeer(peer().getPitchMatrix()), Rect(14, 44, 365, 365));
 }
 
 TEST_F(PeerTest, AViewOutsideTheFourChangesNothing)
 {
-    setView(1);
+    setView(SelectedViews::normal);
     for (const int view : {5, -1})
     {
         setView(view);
@@ -170,13 +176,14 @@ TEST_F(PeerTest, ResizedFromOutsideTheLayoutFollowsUntilTheNextView)
     EXPECT_EQ(control("layoutRoot")->getBounds(), Rect(0, 0, 600, 500));
     EXPECT_EQ(boundsInPeer(*control("HelpButton")), Rect(555, 467, 35, 23));
 
-    setView(1);
+    setView(SelectedViews::normal);
     EXPECT_EQ(editor->getLocalBounds(), Rect(0, 0, 393, 453));
     EXPECT_EQ(control("layoutRoot")->getBounds(), Rect(0, 0, 393, 453));
 }
 
-// Learn key: the start button (0), the animation with a cancel button (1), the result with apply and
-// discard (2), nothing while the result is applied (3). The buttons draw 33 x 33 round 23 x 23 areas.
+// Learn key: the start button when idle, the animation with a cancel button while detecting, the
+// result with apply and discard when ready, nothing while the result is applied. The buttons draw
+// 33 x 33 round 23 x 23 areas.
 TEST_F(PeerTest, LearnKeyStatesFillTheLearnKeyArea)
 {
     model().keyDetectionResultRoot.setValue(9, tavrin::DataBinding::ValueChangeSourceType::Internal);
@@ -189,25 +196,25 @@ TEST_F(PeerTest, LearnKeyStatesFillTheLearnKeyArea)
         std::vector<Placement> shownControls;
     };
     const Case cases[]{
-        {0, {{"KeyDetectionStartButton", {293, 10, 90, 23}}}},
-        {1, {{"KeyDetectionAnimation", {293, 10, 92, 23}}, {"KeyDetectionCancelButton", {355, 7, 33, 33}}}},
-        {2,
-         {{"KeyDetectionApplyButton", {268, 7, 33, 33}},
-          {"KeyDetectionResult", {293, 10, 92, 23}},
-          {"KeyDetectionResultLabel", {306, 10, 44, 23}},
-          {"KeyDetectionDiscardButton", {355, 7, 33, 33}}}},
-        {3, {}},
-        {0, {{"KeyDetectionStartButton", {293, 10, 90, 23}}}},
+        {KeyDetectionStates::idle, {{LearnKeyArea::startButton, {293, 10, 90, 23}}}},
+        {KeyDetectionStates::detecting,
+         {{LearnKeyArea::animation, {293, 10, 92, 23}}, {LearnKeyArea::cancelButton, {355, 7, 33, 33}}}},
+        {KeyDetectionStates::ready,
+         {{LearnKeyArea::applyButton, {268, 7, 33, 33}},
+          {LearnKeyArea::result, {293, 10, 92, 23}},
+          {LearnKeyArea::resultLabel, {306, 10, 44, 23}},
+          {LearnKeyArea::discardButton, {355, 7, 33, 33}}}},
+        {KeyDetectionStates::apply, {}},
+        {KeyDetectionStates::idle, {{LearnKeyArea::startButton, {293, 10, 90, 23}}}},
     };
-    const juce::StringArray learnKeyControls{"KeyDetectionStartButton",  "KeyDetectionAnimation",
-                                             "KeyDetectionCancelButton", "KeyDetectionApplyButton",
-                                             "KeyDetectionResult",       "KeyDetectionResultLabel",
-                                             "KeyDetectionDiscardButton"};
+    const juce::StringArray learnKeyControls{
+        LearnKeyArea::startButton, LearnKeyArea::animation,   LearnKeyArea::cancelButton, LearnKeyArea::applyButton,
+        LearnKeyArea::result,      LearnKeyArea::resultLabel, LearnKeyArea::discardButton};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE("state " + std::to_string(c.state));
-        // Set directly: the processor takes 3 back to 0 by a posted change, which is not run here.
+        // Set directly: the processor takes apply back to idle by a posted change, which is not run here.
         setLearnKeyState(c.state);
         juce::StringArray expected;
         for (const auto& placement : c.shownControls)
@@ -219,7 +226,7 @@ TEST_F(PeerTest, LearnKeyStatesFillTheLearnKeyArea)
             EXPECT_EQ(shown(*control(name)), expected.contains(name)) << name;
     }
 
-    EXPECT_FALSE(dynamic_cast<tavrin::AnimatedImageComponent*>(control("KeyDetectionAnimation"))->isAnimating());
+    EXPECT_FALSE(dynamic_cast<tavrin::AnimatedImageComponent*>(control(LearnKeyArea::animation))->isAnimating());
 }
 
 TEST_F(PeerTest, TheResultTextNamesRootAndScaleOrIsADash)
@@ -244,9 +251,9 @@ TEST_F(PeerTest, TheResultTextNamesRootAndScaleOrIsADash)
     {
         m.keyDetectionResultRoot.setValue(c.root, tavrin::DataBinding::ValueChangeSourceType::Internal);
         m.keyDetectionResultScale.setValue(c.scale, tavrin::DataBinding::ValueChangeSourceType::Internal);
-        setLearnKeyState(2);
-        EXPECT_EQ(controlAs<juce::Label>("KeyDetectionResultLabel").getText(), c.text) << c.root << " " << c.scale;
-        setLearnKeyState(0);
+        setLearnKeyState(KeyDetectionStates::ready);
+        EXPECT_EQ(controlAs<juce::Label>(LearnKeyArea::resultLabel).getText(), c.text) << c.root << " " << c.scale;
+        setLearnKeyState(KeyDetectionStates::idle);
     }
 }
 
@@ -262,7 +269,7 @@ TEST_F(PeerTest, TheSampleRateWarningCoversTheWindowWhileRaised)
     EXPECT_TRUE(page.isVisible());
     EXPECT_EQ(page.getBounds(), Rect(0, 0, 474, 453));
 
-    setView(0);
+    setView(SelectedViews::simple);
     EXPECT_TRUE(page.isVisible());
     EXPECT_EQ(page.getBounds(), Rect(0, 0, 474, 453));
 

@@ -3,6 +3,7 @@
 #include "plugin/processor/MapPointParameter.h"
 
 #include "framework/ui/Palette.h"
+#include "plugin/processor/SelectedViews.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
 #include "tests/plugin/processor/MappingRecorder.h"
@@ -18,6 +19,7 @@ using tavrin::melvora::MapPointParameter;
 using tavrin::melvora::PitchMatrix;
 using tavrin::melvora::PitchMatrixRootProvider;
 using tavrin::melvora::StateModel;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 struct MappingCounter : MappingManager::Listener
 {
@@ -124,7 +126,10 @@ TEST_F(PitchMatrixTest, EditRules)
 
 TEST_F(PitchMatrixTest, ReleasingAnOutputKeyTogglesTheMicrotuningView)
 {
-    const std::pair<int, int> cases[] = {{0, 3}, {1, 3}, {2, 3}, {3, 2}};
+    const std::pair<int, int> cases[] = {{SelectedViews::simple, SelectedViews::microtuning},
+                                         {SelectedViews::normal, SelectedViews::microtuning},
+                                         {SelectedViews::advanced, SelectedViews::microtuning},
+                                         {SelectedViews::microtuning, SelectedViews::advanced}};
     auto* key = matrix.findKey(PitchMatrix::outputKey, 5);
     ASSERT_NE(key, nullptr);
     for (const auto& [from, to] : cases)
@@ -136,9 +141,9 @@ TEST_F(PitchMatrixTest, ReleasingAnOutputKeyTogglesTheMicrotuningView)
 
     // The corner button is lit only in the microtuning view.
     ASSERT_NE(matrix.getMicrotuningButton(), nullptr);
-    state.selectedView.setValue(3, tavrin::DataBinding::ValueChangeSourceType::Internal);
+    state.selectedView.setValue(SelectedViews::microtuning, tavrin::DataBinding::ValueChangeSourceType::Internal);
     EXPECT_TRUE(matrix.getMicrotuningButton()->getToggleState());
-    state.selectedView.setValue(2, tavrin::DataBinding::ValueChangeSourceType::Internal);
+    state.selectedView.setValue(SelectedViews::advanced, tavrin::DataBinding::ValueChangeSourceType::Internal);
     EXPECT_FALSE(matrix.getMicrotuningButton()->getToggleState());
 }
 

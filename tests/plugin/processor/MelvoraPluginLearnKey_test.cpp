@@ -1,5 +1,6 @@
 #include "plugin/processor/MelvoraPlugin.h"
 
+#include "plugin/processor/KeyDetectionStates.h"
 #include "tests/dsp/keydetect/KeyMaterial.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/support/AllocationCounter.h"
@@ -13,6 +14,7 @@
 namespace
 {
 using Source = tavrin::DataBinding::ValueChangeSourceType;
+namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
 
 constexpr double learnRate = 44100.0;
 constexpr int learnBlockSize = 512;
@@ -38,7 +40,7 @@ protected:
             plugin->processBlock(buffer, midi);
             played += learnBlockSize;
             dispatchPending();
-            if (model.keyDetectionState.getValue() == 2)
+            if (model.keyDetectionState.getValue() == KeyDetectionStates::ready)
                 break;
         }
         return played;
@@ -63,13 +65,13 @@ TEST_F(MelvoraPluginLearnKeyTest, LearnsAMinorAndAppliesIt)
 {
     setState(1);
     const long played = playUntilResult(pianoCadence({9, false}, 12.0));
-    ASSERT_EQ(model.keyDetectionState.getValue(), 2);
+    ASSERT_EQ(model.keyDetectionState.getValue(), KeyDetectionStates::ready);
     EXPECT_LT(played, static_cast<long>(10.0 * learnRate)); // settled: ended before the cap
     EXPECT_EQ(model.keyDetectionResultRoot.getValue(), 9);
     EXPECT_EQ(model.keyDetectionResultScale.getValue(), plugin->getScaleList().indexOfName("minor"));
 
     setState(3);
-    ASSERT_TRUE(runUntil([this] { return model.keyDetectionState.getValue() == 0; }));
+    ASSERT_TRUE(runUntil([this] { return model.keyDetectionState.getValue() == KeyDetectionStates::idle; }));
     EXPECT_EQ(model.inputScaleRoot.getValue(), 9);
     EXPECT_EQ(model.inputScale.getValue(), 5);
 }
@@ -88,7 +90,7 @@ TEST_F(MelvoraPluginLearnKeyTest, DetectingAllocatesNothingOnTheAudioThread)
         plugin->processBlock(buffer, midi);
     }
     EXPECT_EQ(allocations.count(), 0);
-    EXPECT_EQ(model.keyDetectionState.getValue(), 1);
+    EXPECT_EQ(model.keyDetectionState.getValue(), KeyDetectionStates::detecting);
 }
 
 TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
@@ -97,7 +99,7 @@ TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
     const keyMaterial::Signal silence(2, std::vector<float>(static_cast<size_t>(12.0 * learnRate), 0.0f));
     playUntilResult(silence);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(model.keyDetectionState.getValue(), 1);
+    EXPECT_EQ(model.keyDetectionState.getValue(), KeyDetectionStates::detecting);
     for (const float intensity : plugin->getChromaDisplay())
         EXPECT_EQ(intensity, 0.0f);
 }
@@ -114,7 +116,7 @@ TEST_F(MelvoraPluginLearnKeyTest, EndsAtTheTenSecondCap)
         noise[0][k] = noise[1][k] = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
     }
     const long played = playUntilResult(noise);
-    ASSERT_EQ(model.keyDetectionState.getValue(), 2);
+    ASSERT_EQ(model.keyDetectionState.getValue(), KeyDetectionStates::ready);
     EXPECT_EQ(played, (441000 / learnBlockSize + 1) * learnBlockSize);
 }
 
@@ -126,7 +128,7 @@ TEST_F(MelvoraPluginLearnKeyTest, ApplyingNoKeyChangesNothingButTheState)
     model.keyDetectionResultScale.setValue(0, Source::Internal);
     setState(2);
     setState(3);
-    ASSERT_TRUE(runUntil([this] { return model.keyDetectionState.getValue() == 0; }));
+    ASSERT_TRUE(runUntil([this] { return model.keyDetectionState.getValue() == KeyDetectionStates::idle; }));
     EXPECT_EQ(model.inputScaleRoot.getValue(), root);
     EXPECT_EQ(model.inputScale.getValue(), scale);
 }
@@ -142,7 +144,7 @@ TEST_F(MelvoraPluginLearnKeyTest, PreparingAgainMidwayStillFindsTheKey)
     const auto material =
         keyMaterial::render(keyMaterial::cadence({3, true}, 12.0), keyMaterial::Instrument::organ, 48000.0, 2, 12.0);
     playUntilResult(material);
-    ASSERT_EQ(model.keyDetectionState.getValue(), 2);
+    ASSERT_EQ(model.keyDetectionState.getValue(), KeyDetectionStates::ready);
     EXPECT_EQ(model.keyDetectionResultRoot.getValue(), 3);
     EXPECT_EQ(model.keyDetectionResultScale.getValue(), plugin->getScaleList().indexOfName("major"));
 }

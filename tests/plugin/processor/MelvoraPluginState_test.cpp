@@ -1,6 +1,7 @@
 #include "plugin/processor/MelvoraPlugin.h"
 
 #include "plugin/processor/ParameterIds.h"
+#include "plugin/processor/SelectedViews.h"
 #include "plugin/processor/SettingsFile.h"
 #include "plugin/processor/StateDocument.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
@@ -23,6 +24,7 @@ namespace ParameterIds = tavrin::melvora::ParameterIds;
 namespace StateDocumentTexts = tavrin::test::StateDocumentTexts;
 using Mapping = MelvoraPlugin::Mapping;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 constexpr int firstMapPointIndex = 7; // host index of "MapPoint0", after the seven other parameters
 constexpr int stateBlockSize = 512;
@@ -104,7 +106,7 @@ protected:
         plugin.getMappingManager().setMapping(map);
 
         model.microtuningPreset.setValue(3, Source::Component);
-        model.selectedView.setValue(0, Source::Component);
+        model.selectedView.setValue(SelectedViews::simple, Source::Component);
         model.midiQuantizationRange.setValue(2, Source::Component);
         model.midiInputIsActive.setValue(false, Source::Component);
         model.setMapPointParametersOnMidiInput.setValue(false, Source::Component);

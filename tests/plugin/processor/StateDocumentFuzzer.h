@@ -5,6 +5,7 @@
 
 #include "plugin/processor/MappingManager.h"
 #include "plugin/processor/MidiInputMapper.h"
+#include "plugin/processor/SelectedViews.h"
 #include "plugin/processor/StateModel.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
 
@@ -35,7 +36,8 @@ inline std::string firstValueOutOfRange(const tavrin::melvora::StateModel& m,
         {"RootPitch", static_cast<double>(m.inputScaleRoot.getValue()), 0, 11},
         {"Transpose", m.transpose.getValue(), -24, 24},
         {"MicrotuningPreset", static_cast<double>(m.microtuningPreset.getValue()), -1, 2147483647.0},
-        {"SelectedView", static_cast<double>(m.selectedView.getValue()), 0, 3},
+        {"SelectedView", static_cast<double>(m.selectedView.getValue()), tavrin::melvora::SelectedViews::simple,
+         tavrin::melvora::SelectedViews::microtuning},
         {"MidiQuantizationRange", static_cast<double>(m.midiQuantizationRange.getValue()), 1, 6},
         {"OutputScaleIndexBeforeMidiInput", static_cast<double>(mapper.getSavedOutputScale()), -1, 10},
     };

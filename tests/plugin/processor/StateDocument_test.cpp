@@ -1,6 +1,7 @@
 #include "plugin/processor/StateDocument.h"
 
 #include "plugin/processor/DocumentScreen.h"
+#include "plugin/processor/SelectedViews.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/StateDocumentFuzzer.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
@@ -81,7 +82,7 @@ struct HandBuiltState
         model.inputScaleRoot.setValue(7, Source::Internal);
         model.transpose.setValue(-3.7f, Source::Internal);
         model.microtuningPreset.setValue(5, Source::Internal);
-        model.selectedView.setValue(1, Source::Internal);
+        model.selectedView.setValue(SelectedViews::normal, Source::Internal);
         model.midiQuantizationRange.setValue(3, Source::Internal);
         model.midiInputIsActive.setValue(false, Source::Internal);
         model.setMapPointParametersOnMidiInput.setValue(false, Source::Internal);

@@ -1,6 +1,8 @@
 #include "plugin/processor/StateModel.h"
 
 #include "framework/binding/ScopedOwnerConstruction.h"
+#include "plugin/processor/KeyDetectionStates.h"
+#include "plugin/processor/SelectedViews.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 
 #include <set>
@@ -10,6 +12,8 @@ namespace
 {
 using tavrin::melvora::StateModel;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
+namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 class StateModelTest : public tavrin::test::MessageThreadFixture
 {
@@ -47,11 +51,11 @@ TEST_F(StateModelTest, NewModelHoldsItsInitialValuesAsValuesAndDefaults)
         {model.inputScaleRoot, "InputScaleRoot", 0},
         {model.inputScale, "InputScale", 0},
         {model.outputScale, "OutputScale", 0},
-        {model.keyDetectionState, "KeyDetectionState", 0},
+        {model.keyDetectionState, "KeyDetectionState", KeyDetectionStates::idle},
         {model.keyDetectionResultRoot, "KeyDetectionResultRoot", 0},
         {model.keyDetectionResultScale, "KeyDetectionResultScale", 0},
         {model.midiQuantizationRange, "MidiQuantizationRange", 6},
-        {model.selectedView, "SelectedView", 2},
+        {model.selectedView, "SelectedView", SelectedViews::advanced},
         {model.microtuningPreset, "MicrotuningPreset", -1},
     };
 
@@ -154,7 +158,8 @@ TEST_F(StateModelTest, BuildsOnAWorkerInsideItsOwnersConstructionScope)
         {
             const tavrin::DataBinding::ScopedOwnerConstruction scope;
             StateModel workerModel;
-            return workerModel.smoothing.getValue() == 46.0f && workerModel.selectedView.getValue() == 2 &&
+            return workerModel.smoothing.getValue() == 46.0f &&
+                   workerModel.selectedView.getValue() == SelectedViews::advanced &&
                    workerModel.getMicrotuning(11)->getValue() == 0.0f;
         });
 
