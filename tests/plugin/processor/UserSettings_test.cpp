@@ -93,8 +93,12 @@ TEST_F(UserSettingsTest, EveryHolderInAProcessSharesOneSettingsFile)
 
     EXPECT_EQ(&first.get(), &second.get());
     EXPECT_EQ(first->getPropertiesFile(), second->getPropertiesFile());
-    EXPECT_EQ(first->getPropertiesFile()->getFile(), settingsFile);
     EXPECT_FALSE(settingsFile.exists()) << "opening alone writes nothing";
+
+    // A change made on the properties directly is written at once, into the settings file.
+    first->getPropertiesFile()->setValue("KeyMapping", "<KEYMAPPINGS/>");
+    const juce::PropertiesFile onDisk(settingsFile, tavrin::melvora::makeSettingsFileOptions(true));
+    EXPECT_EQ(onDisk.getValue("KeyMapping"), "<KEYMAPPINGS/>");
 }
 
 TEST_F(UserSettingsTest, TheFirstHolderMovesAnOlderReleasesFile)
