@@ -155,7 +155,7 @@ UserSettings::FileNow UserSettings::readWhileLocked() const
         now.replaceable = keepCopy(now.bytes);
         break;
     case SettingsFileCondition::refused:
-        now.replaceable = moveAside(now.bytes);
+        now.replaceable = moveAside();
         break;
     }
 
@@ -190,38 +190,50 @@ void UserSettings::storeDirectChange()
         storeWhileLocked(properties->getAllProperties());
 }
 
-bool UserSettings::isKeptAside(const juce::MemoryBlock& bytes) const
+bool UserSettings::isKeptAside(const juce::MemoryBlock& bytes, const juce::File& other) const
 {
     for (const auto& kept :
          file.getParentDirectory().findChildFiles(juce::File::findFiles, false, file.getFileName() + "*.unreadable"))
     {
         juce::MemoryBlock content;
 
-        if (readFileBytes(kept, bytes.getSize(), content) == FileBytes::read && content == bytes)
+        if (kept != other && readFileBytes(kept, bytes.getSize(), content) == FileBytes::read && content == bytes)
             return true;
     }
 
     return false;
 }
 
-bool UserSettings::keepCopy(const juce::MemoryBlock& bytes) const
+juce::File UserSettings::asideName() const
 {
-    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on: one copy of each
-    // unreadable content, written from the bytes that were checked and complete before it counts.
-    return isKeptAside(bytes) ||
-           replaceFileWithBytes(file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false),
-                                bytes);
+    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on.
+    return file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false);
 }
 
-bool UserSettings::moveAside(const juce::MemoryBlock& bytes) const
+bool UserSettings::keepCopy(const juce::MemoryBlock& bytes) const
 {
-    // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when the file
-    // changed since it was read. A file cut short at the limit is never taken for a kept copy.
-    if (bytes.getSize() <= maxDocumentBytes && isKeptAside(bytes))
-        return file.deleteFile();
+    // One copy of each unreadable content, written from the bytes that were checked, and counted only
+    // once it is complete.
+    return isKeptAside(bytes, {}) || replaceFileWithBytes(asideName(), bytes);
+}
 
-    const auto aside = file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false);
-    return std::rename(file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+bool UserSettings::moveAside() const
+{
+    // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when another
+    // program put a different file in its place since it was read.
+    const auto aside = asideName();
+
+    if (std::rename(file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    // A content that was kept before is not kept twice.
+    juce::MemoryBlock moved;
+
+    if (readFileBytes(aside, maxDocumentBytes, moved) == FileBytes::read && moved.getSize() <= maxDocumentBytes &&
+        isKeptAside(moved, aside))
+        aside.deleteFile();
+
+    return true;
 }
 
 } // namespace tavrin::melvora

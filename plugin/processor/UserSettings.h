@@ -71,9 +71,11 @@ private:
     // False, and nothing written, when the file with these entries would not read back whole.
     bool storeWhileLocked(const juce::StringPairArray& entries) const;
     void storeDirectChange();
-    bool isKeptAside(const juce::MemoryBlock& bytes) const;
+    // Whether a copy beside the file, other than `other`, holds these bytes.
+    bool isKeptAside(const juce::MemoryBlock& bytes, const juce::File& other) const;
+    juce::File asideName() const;
     bool keepCopy(const juce::MemoryBlock& bytes) const;
-    bool moveAside(const juce::MemoryBlock& bytes) const;
+    bool moveAside() const;
 
     const juce::PropertiesFile::Options options;
     const juce::File file;
