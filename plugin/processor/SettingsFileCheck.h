@@ -30,9 +30,9 @@ enum class SettingsFileCondition
 
 // The effect writes one entry (its presets), and the framework's state modules at most one for the
 // key mappings and one per root state module, of which this product makes none: three at most. With
-// at most 1024 entries of keys up to 256 bytes, the case-insensitive search that adds each entry stays
-// near 10^8 character comparisons; 40,000 entries took 30 s.
-inline constexpr int maxSettingsEntries = 1024;
+// at most 512 entries of keys up to 256 bytes, the case-insensitive search that adds each entry stays
+// near 3 * 10^7 character comparisons; 40,000 entries took 30 s.
+inline constexpr int maxSettingsEntries = 512;
 inline constexpr std::size_t maxSettingsKeyBytes = 256;
 
 struct SettingsFileReading

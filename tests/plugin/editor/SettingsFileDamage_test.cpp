@@ -79,6 +79,15 @@ std::string presetsFillingTheFile(std::size_t bytesShort)
     return presets(inside);
 }
 
+// The presets "a" and `count` other entries, compressed.
+juce::MemoryBlock withOtherEntries(int count)
+{
+    SettingsEntries entries{{"MicrotuningPresets", presets(preset("a"))}};
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back("key" + std::to_string(i), "value");
+    return compressedSettingsFile(entries);
+}
+
 // Public: the rows of the table build their files through it.
 class SettingsFileDamageTest : public ::testing::Test
 {
@@ -233,19 +242,8 @@ TEST_F(SettingsFileDamageTest, EachKindOfDamageKeepsEveryPresetTheListShowed)
          true,
          {"b", "new"},
          true},
-        {"1024 entries",
-         file(
-             []
-             {
-                 SettingsEntries entries{{"MicrotuningPresets", presets(preset("a"))}};
-                 for (int i = 1; i < 1024; ++i)
-                     entries.emplace_back("key" + std::to_string(i), "value");
-                 return compressedSettingsFile(entries);
-             }()),
-         {"a"},
-         true,
-         {"a", "new"},
-         false},
+        {"512 entries", file(withOtherEntries(511)), {"a"}, true, {"a", "new"}, false},
+        {"513 entries", file(withOtherEntries(512)), {}, true, {"new"}, true},
         {"a character cut short in another entry",
          file(compressedSettingsFile({{"Other", "ab\xC3"}, {"MicrotuningPresets", presets(preset("a"))}})),
          {},

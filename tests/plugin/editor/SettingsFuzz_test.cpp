@@ -192,8 +192,8 @@ private:
                                              "<unclosed", "\xEF\xBB\xBF<a/>", "caf\xC3\xA9"};
         static const char* const cutCharacters[] = {"\xC3", "a\xE4\xB8", "\xF4\x90\x80\x80", "\xFF"};
         SettingsEntries entries;
-        // Some near the cap on entries (1024), on either side of it.
-        const int count = below(20) == 0 ? (below(3) == 0 ? 1000 + below(50) : 100 + below(60)) : below(4);
+        // Some near the cap on entries (512), on either side of it.
+        const int count = below(20) == 0 ? (below(3) == 0 ? 490 + below(40) : 100 + below(60)) : below(4);
         for (int i = 0; i < count; ++i)
             entries.emplace_back(count > 4 ? "k" + std::to_string(i) : std::string(pick(keys)),
                                  below(15) == 0 ? pick(cutCharacters) : pick(values));
