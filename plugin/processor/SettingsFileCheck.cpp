@@ -52,6 +52,34 @@ SettingsFileCondition examineEntries(const char* text, std::size_t size)
     return strings >= 2 * count ? SettingsFileCondition::readable : SettingsFileCondition::incomplete;
 }
 
+// The framework's own loop over the entries, run on bytes that passed examineEntries. An entry without
+// a key, or with a key it already holds, does not add one: the file then holds more than it keeps.
+SettingsFileReading readEntries(const char* text, std::size_t size)
+{
+    SettingsFileReading reading{examineEntries(text, size), {}};
+
+    if (reading.condition == SettingsFileCondition::refused)
+        return reading;
+
+    juce::MemoryInputStream in(text, size, false);
+    const auto count = in.readInt();
+    int pairs = 0;
+
+    for (; pairs < count && !in.isExhausted(); ++pairs)
+    {
+        const auto key = in.readString();
+        const auto value = in.readString();
+
+        if (key.isNotEmpty())
+            reading.entries.set(key, value);
+    }
+
+    if (reading.entries.size() < pairs)
+        reading.condition = SettingsFileCondition::incomplete;
+
+    return reading;
+}
+
 // Reads the stream up to maxDocumentBytes; false when it holds more.
 bool readAtMost(juce::InputStream& stream, juce::MemoryOutputStream& content)
 {
@@ -59,46 +87,67 @@ bool readAtMost(juce::InputStream& stream, juce::MemoryOutputStream& content)
     return content.getDataSize() <= maxDocumentBytes;
 }
 
-// The framework first reads only the first 8192 bytes of an XML file, to check its root element, and
-// steps past their end when a character of several bytes is cut there. It writes its XML settings in
-// ASCII, escaping every other character, so a file with other bytes is not one of its own.
+// The framework writes its XML settings in ASCII, escaping every other character, so a file with
+// other bytes is not one of its own.
 bool isAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The framework looks for the root element in the first 8192 bytes only, and reads nothing from a
+// file whose root begins later.
+bool rootBeginsInFirstBlock(std::string_view text)
+{
+    constexpr std::size_t firstBlockBytes = 8192;
+    const auto block = text.substr(0, firstBlockBytes);
+    juce::XmlDocument outer(juce::String(block.data(), block.size()));
+    const auto root = outer.getDocumentElement(true);
+    return root != nullptr && root->hasTagName("PROPERTIES");
+}
+
 // The framework's XML reader keeps a value's first child element as single-line text, written by its
 // faulty writer; the entries are counted as in the binary forms.
-SettingsFileCondition examineXml(std::string_view text)
+SettingsFileReading readXml(std::string_view text)
 {
     if (screenDocument(text) != DocumentVerdict::accepted || !isAscii(text))
-        return SettingsFileCondition::refused;
+        return {SettingsFileCondition::refused, {}};
 
     const auto document = parseScreenedXml(text);
 
-    if (document == nullptr || !document->hasTagName("PROPERTIES"))
-        return SettingsFileCondition::incomplete;
+    if (document == nullptr || !document->hasTagName("PROPERTIES") || !rootBeginsInFirstBlock(text))
+        return {SettingsFileCondition::incomplete, {}};
 
+    SettingsFileReading reading{SettingsFileCondition::readable, {}};
     int entries = 0;
 
     for (const auto* value : document->getChildWithTagNameIterator("VALUE"))
     {
         const auto* content = value->getFirstChildElement();
+        const auto name = value->getStringAttribute("name");
 
-        if (++entries > maxSettingsEntries ||
-            value->getStringAttribute("name").getNumBytesAsUTF8() > maxSettingsKeyBytes ||
+        if (++entries > maxSettingsEntries || name.getNumBytesAsUTF8() > maxSettingsKeyBytes ||
             (content != nullptr && hasTextBeforeAnElement(*content)))
-            return SettingsFileCondition::refused;
+            return {SettingsFileCondition::refused, {}};
+
+        if (name.isNotEmpty())
+            reading.entries.set(name,
+                                content != nullptr
+                                    ? content->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                    : value->getStringAttribute("val"));
     }
 
-    return SettingsFileCondition::readable;
+    // Elements of other names, nameless values and repeated names are not kept.
+    if (reading.entries.size() < document->getNumChildElements())
+        reading.condition = SettingsFileCondition::incomplete;
+
+    return reading;
 }
 } // namespace
 
-SettingsFileCondition examineSettingsFile(const juce::MemoryBlock& bytes)
+SettingsFileReading readSettingsFile(const juce::MemoryBlock& bytes)
 {
     if (bytes.getSize() > maxDocumentBytes)
-        return SettingsFileCondition::refused;
+        return {SettingsFileCondition::refused, {}};
 
     const auto* data = static_cast<const char*>(bytes.getData());
     const auto size = bytes.getSize();
@@ -111,15 +160,20 @@ SettingsFileCondition examineSettingsFile(const juce::MemoryBlock& bytes)
         juce::MemoryOutputStream content;
 
         if (!readAtMost(decompressed, content))
-            return SettingsFileCondition::refused;
+            return {SettingsFileCondition::refused, {}};
 
-        return examineEntries(static_cast<const char*>(content.getData()), content.getDataSize());
+        return readEntries(static_cast<const char*>(content.getData()), content.getDataSize());
     }
 
     if (tag == binaryTag)
-        return examineEntries(data + 4, size - 4);
+        return readEntries(data + 4, size - 4);
 
-    return examineXml(std::string_view(data, size));
+    return readXml(std::string_view(data, size));
+}
+
+SettingsFileCondition examineSettingsFile(const juce::MemoryBlock& bytes)
+{
+    return readSettingsFile(bytes).condition;
 }
 
 juce::MemoryBlock encodeCompressedSettings(const juce::StringPairArray& entries)

@@ -3,7 +3,11 @@
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/SettingsFile.h"
 #include "plugin/processor/SettingsFileCheck.h"
+#include "plugin/processor/SettingsFileIo.h"
+#include "plugin/processor/SettingsFileLock.h"
 #include "plugin/processor/SingleLineXml.h"
+
+#include <cstdio>
 
 namespace tavrin::melvora
 {
@@ -12,58 +16,37 @@ namespace
 {
 constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for another process, then fails
 const char* const presetsKey = "MicrotuningPresets";
-
-// One lock per settings file, so that users (and tests with their own folders) do not share one.
-juce::String lockNameFor(const juce::File& settingsFile)
-{
-    return "Tavrin.Melvora.settings." + juce::String::toHexString(settingsFile.getFullPathName().hashCode64());
-}
-
-SettingsFileCondition examine(const juce::File& settingsFile)
-{
-    juce::FileInputStream stream(settingsFile);
-
-    if (!stream.openedOk())
-        return SettingsFileCondition::incomplete;
-
-    // One byte beyond the limit is enough to refuse it.
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock(bytes, static_cast<juce::int64>(maxDocumentBytes) + 1);
-    return examineSettingsFile(bytes);
-}
 } // namespace
 
-class UserSettings::FileLock final
+// Holds no file of its own, so that the framework never reads the path (what it read could differ from
+// what was checked) and never writes it unchecked: every change is stored by its owner.
+class UserSettings::Properties final : public juce::PropertiesFile
 {
 public:
-    explicit FileLock(juce::InterProcessLock& processLock)
-        : target(processLock), locked(processLock.enter(lockTimeoutMilliseconds))
+    Properties(UserSettings& settings, const Options& options)
+        : juce::PropertiesFile(juce::File(), options),
+          owner(settings)
     {
     }
-
-    ~FileLock()
-    {
-        if (locked)
-            target.exit();
-    }
-
-    bool isLocked() const noexcept { return locked; }
 
 private:
-    juce::InterProcessLock& target;
-    const bool locked;
+    void propertyChanged() override
+    {
+        sendChangeMessage();
+        owner.storeDirectChange();
+    }
 
-    JUCE_DECLARE_NON_COPYABLE(FileLock)
+    UserSettings& owner;
 };
 
 UserSettings::UserSettings()
     : options(makeSettingsFileOptions(true)),
       file(options.getDefaultFile()),
-      processLock(lockNameFor(file))
+      properties(std::make_unique<Properties>(*this, options))
 {
     // Under the lock: two processes starting together must not both move (the second move would
     // delete the file the first one had just put in place). Without the lock the move still runs.
-    const FileLock fileLock(processLock);
+    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
     migrateSettingsFile();
 }
 
@@ -71,47 +54,49 @@ UserSettings::~UserSettings() = default;
 
 juce::PropertiesFile* UserSettings::getPropertiesFile()
 {
-    const juce::ScopedLock scopedLock(lock);
+    const juce::ScopedLock scopedLock(properties->getLock());
 
-    if (properties != nullptr)
-        return properties.get();
+    if (!opened)
+    {
+        const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+        loadWhileLocked();
+    }
 
-    const FileLock fileLock(processLock);
-    return &openWhileLocked();
+    return properties.get();
 }
 
 std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
-    const juce::ScopedLock scopedLock(lock);
-    const FileLock fileLock(processLock);
+    const juce::ScopedLock scopedLock(properties->getLock());
+    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
     // Without the lock the read still runs: files are replaced whole, never seen half-written.
-    readAgainWhileLocked();
+    loadWhileLocked();
     return parseScreenedXml(properties->getValue(presetsKey));
 }
 
 bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
-    const juce::ScopedLock scopedLock(lock);
-    const FileLock fileLock(processLock);
+    const juce::ScopedLock scopedLock(properties->getLock());
+    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
     if (!fileLock.isLocked())
         return false;
 
     // An unreadable file that cannot be kept aside is not overwritten.
-    if (!readAgainWhileLocked())
+    const auto now = loadWhileLocked();
+
+    if (!now.replaceable)
         return false;
 
-    auto& settings = *properties;
-
-    const auto stored = settings.getValue(presetsKey);
+    const auto stored = properties->getValue(presetsKey);
     auto presets = parseScreenedXml(stored);
 
     if (presets == nullptr)
     {
         // Presets the list could not show are kept whole, in a copy of the file, before the new
         // element replaces them.
-        if (stored.isNotEmpty() && !keepCopy())
+        if (stored.isNotEmpty() && !keepCopy(now.bytes))
             return false;
 
         presets = createMicrotuningPresetsElement();
@@ -120,7 +105,15 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
     if (!change(*presets))
         return false;
 
-    return storeWhileLocked(settings, toSingleLineXml(*presets));
+    const auto text = toSingleLineXml(*presets);
+    auto entries = properties->getAllProperties();
+    entries.set(presetsKey, text);
+
+    if (parseScreenedXml(text) == nullptr || !storeWhileLocked(entries))
+        return false;
+
+    properties->getAllProperties().set(presetsKey, text);
+    return true;
 }
 
 bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
@@ -133,103 +126,114 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
         });
 }
 
-juce::PropertiesFile& UserSettings::openWhileLocked()
+UserSettings::FileNow UserSettings::readWhileLocked() const
 {
-    if (properties == nullptr)
-        openAfterSettingAside();
+    FileNow now;
 
-    return *properties;
-}
-
-UserSettings::SetAside UserSettings::openAfterSettingAside()
-{
-    // A file that the framework must not read and that cannot be set aside stays where it is, and
-    // this process works without a file: nothing is read from it and nothing is saved over it.
-    const auto aside = setAsideIfUnreadable();
-    properties = std::make_unique<juce::PropertiesFile>(aside.mayBeRead ? file : juce::File(), options);
-    return aside;
-}
-
-bool UserSettings::readAgainWhileLocked()
-{
-    // Opening has just read the file: a second reading would find the same.
-    if (properties == nullptr)
-        return openAfterSettingAside().kept;
-
-    const auto aside = setAsideIfUnreadable();
-
-    if (!aside.mayBeRead)
-        return false;
-
-    // The framework's reload adds the file's entries to those in memory; an entry that another
-    // process removed must go too.
-    const juce::ScopedLock propertiesLock(properties->getLock());
-    properties->getAllProperties().clear();
-    properties->reload();
-    return aside.kept;
-}
-
-bool UserSettings::storeWhileLocked(juce::PropertiesFile& settings, const juce::String& presets)
-{
-    // The file is written here rather than by the framework, so that it is written only when it will
-    // read back: within the size limit, every entry intact, the presets parsing.
-    if (settings.getFile() != file)
-        return false;
-
-    auto entries = [&settings]
+    switch (readFileBytes(file, maxDocumentBytes, now.bytes))
     {
-        const juce::ScopedLock propertiesLock(settings.getLock());
-        return settings.getAllProperties();
-    }();
-    entries.set(presetsKey, presets);
+    case FileBytes::absent:
+        now.replaceable = true;
+        return now;
+    case FileBytes::unusable:
+        return now;
+    case FileBytes::read:
+        break;
+    }
 
+    auto reading = readSettingsFile(now.bytes);
+
+    switch (reading.condition)
+    {
+    case SettingsFileCondition::readable:
+        now.entries = std::move(reading.entries);
+        now.replaceable = true;
+        break;
+    // The framework's entries are shown; the file is replaced only once it is kept whole.
+    case SettingsFileCondition::incomplete:
+        now.entries = std::move(reading.entries);
+        now.replaceable = keepCopy(now.bytes);
+        break;
+    case SettingsFileCondition::refused:
+        now.replaceable = moveAside();
+        break;
+    }
+
+    return now;
+}
+
+UserSettings::FileNow UserSettings::loadWhileLocked()
+{
+    auto now = readWhileLocked();
+    auto& entries = properties->getAllProperties();
+    entries.clear();
+    entries.addArray(now.entries);
+    opened = true;
+    return now;
+}
+
+bool UserSettings::storeWhileLocked(const juce::StringPairArray& entries) const
+{
+    // Written only when it will read back: within the size limit, every entry intact.
     const auto bytes = encodeCompressedSettings(entries);
 
-    if (examineSettingsFile(bytes) != SettingsFileCondition::readable || parseScreenedXml(presets) == nullptr)
-        return false;
-
-    // Written whole into a file beside it and moved into place, as the framework writes it.
-    const juce::TemporaryFile written(file);
-
-    if (!file.getParentDirectory().createDirectory() ||
-        !written.getFile().replaceWithData(bytes.getData(), bytes.getSize()) ||
-        !written.overwriteTargetFileWithTemporary())
-        return false;
-
-    const juce::ScopedLock propertiesLock(settings.getLock());
-    settings.getAllProperties().set(presetsKey, presets);
-    return true;
+    return examineSettingsFile(bytes) == SettingsFileCondition::readable &&
+           file.getParentDirectory().createDirectory() && replaceFileWithBytes(file, bytes);
 }
 
-UserSettings::SetAside UserSettings::setAsideIfUnreadable() const
+void UserSettings::storeDirectChange()
 {
-    if (!file.existsAsFile())
-        return {true, true};
+    // Called with the properties' lock held, as every call here takes it first.
+    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
-    const auto condition = examine(file);
-
-    if (condition == SettingsFileCondition::readable)
-        return {true, true};
-
-    const auto kept = keepCopy();
-
-    // The framework reads what it can of an incomplete file; a refused one goes, once it is kept.
-    if (condition == SettingsFileCondition::incomplete)
-        return {kept, true};
-
-    return {kept, kept && file.deleteFile()};
+    if (fileLock.isLocked() && readWhileLocked().replaceable)
+        storeWhileLocked(properties->getAllProperties());
 }
 
-bool UserSettings::keepCopy() const
+bool UserSettings::isKeptAside(const juce::MemoryBlock& bytes, const juce::File& other) const
 {
-    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on: one copy of each
-    // unreadable content.
-    for (const auto& kept : file.getParentDirectory().findChildFiles(juce::File::findFiles, false,
-                                                                      file.getFileName() + "*.unreadable"))
-        if (kept.hasIdenticalContentTo(file))
+    for (const auto& kept :
+         file.getParentDirectory().findChildFiles(juce::File::findFiles, false, file.getFileName() + "*.unreadable"))
+    {
+        juce::MemoryBlock content;
+
+        if (kept != other && readFileBytes(kept, bytes.getSize(), content) == FileBytes::read && content == bytes)
             return true;
+    }
 
-    return file.copyFileTo(file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false));
+    return false;
+}
+
+juce::File UserSettings::asideName() const
+{
+    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on.
+    return file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false);
+}
+
+bool UserSettings::keepCopy(const juce::MemoryBlock& bytes) const
+{
+    // One copy of each unreadable content, written from the bytes that were checked, and counted only
+    // once it is complete.
+    return isKeptAside(bytes, {}) || replaceFileWithBytes(asideName(), bytes);
+}
+
+bool UserSettings::moveAside() const
+{
+    // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when another
+    // program put a different file in its place since it was read.
+    const auto aside = asideName();
+
+    if (std::rename(file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    // A content that was kept before is not kept twice.
+    juce::MemoryBlock moved;
+
+    if (readFileBytes(aside, maxDocumentBytes, moved) == FileBytes::read && moved.getSize() <= maxDocumentBytes &&
+        isKeptAside(moved, aside))
+        aside.deleteFile();
+
+    return true;
 }
 
 } // namespace tavrin::melvora

@@ -7,19 +7,22 @@
 //
 // Presets: other instances, and other processes (both plug-in modules), save to the same file.
 // readMicrotuningPresets and updateMicrotuningPresets read the file again first, and an update writes
-// it back while holding one lock across the threads of this process and across processes, so that
-// everyone's presets are kept. A file that cannot be read completely is copied aside first, as
+// it back while holding one lock across the threads of this process and across processes
+// (SettingsFileLock.h), so that everyone's presets are kept. The file is read once per use, and what
+// is kept is taken from the bytes that were checked (SettingsFileCheck.h); the framework never reads
+// the path itself. A file that the framework would read only in part is copied aside first, as
 // "Melvora.settings.unreadable" beside it, and never silently lost; so is a readable file whose
 // presets entry does not parse, before an update replaces the entry. A file that the framework's
-// reader must not see (SettingsFileCheck.h, DocumentScreen.h) is moved there instead, so that the
-// framework never reads it, and the instance starts without it. An update writes the file itself,
-// and only when the result reads back whole.
+// reader must not see (SettingsFileCheck.h, DocumentScreen.h) is moved there instead, and the
+// instance starts without it. Something at the file's place that is not a regular file, or cannot be
+// read, is neither read nor moved, and nothing replaces it. A file is replaced only by a complete new
+// one moved into its place (SettingsFileIo.h), so that a full disk leaves it as it was.
 //
-// Threads: any; calls are serialised. Allocates. A process that holds the lock for more than five
-// seconds makes an update fail (false) rather than hang the caller.
-// The PropertiesFile of getPropertiesFile writes itself at once on every change; a change made on
-// it directly is not merged with other processes' changes, so presets change through
-// updateMicrotuningPresets.
+// Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
+// five seconds, or the lock cannot be taken at all, an update fails (false) and writes nothing.
+// The PropertiesFile of getPropertiesFile writes itself at once on every change, through the same
+// lock and checks; a change made on it directly writes the entries this process holds, and is not
+// merged with other processes' changes, so presets change through updateMicrotuningPresets.
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -51,29 +54,33 @@ public:
     bool appendMicrotuningPreset(const juce::XmlElement& preset);
 
 private:
-    class FileLock;
+    class Properties;
 
-    struct SetAside
+    // What the file holds now (its bytes as read, and the entries taken from them), and whether a new
+    // file may take its place: when it is absent, readable, or set aside whole.
+    struct FileNow
     {
-        bool kept;      // the file is readable, or a copy of it is kept
-        bool mayBeRead; // the framework may read what is at the file's place now
+        juce::MemoryBlock bytes;
+        juce::StringPairArray entries{true};
+        bool replaceable = false;
     };
 
-    juce::PropertiesFile& openWhileLocked();
-    SetAside openAfterSettingAside();
-    // Opens the file, or reads it again when it is open; false when it cannot be read and no copy of
-    // it could be kept.
-    bool readAgainWhileLocked();
-    // False, and nothing written, when the file with these presets would not read back whole.
-    bool storeWhileLocked(juce::PropertiesFile& settings, const juce::String& presets);
-    SetAside setAsideIfUnreadable() const;
-    bool keepCopy() const;
+    FileNow readWhileLocked() const;
+    // Reads the file again, and the properties hold its entries.
+    FileNow loadWhileLocked();
+    // False, and nothing written, when the file with these entries would not read back whole.
+    bool storeWhileLocked(const juce::StringPairArray& entries) const;
+    void storeDirectChange();
+    // Whether a copy beside the file, other than `other`, holds these bytes.
+    bool isKeptAside(const juce::MemoryBlock& bytes, const juce::File& other) const;
+    juce::File asideName() const;
+    bool keepCopy(const juce::MemoryBlock& bytes) const;
+    bool moveAside() const;
 
     const juce::PropertiesFile::Options options;
     const juce::File file;
-    juce::CriticalSection lock;
-    juce::InterProcessLock processLock;
-    std::unique_ptr<juce::PropertiesFile> properties;
+    std::unique_ptr<Properties> properties;
+    bool opened = false;
 
     JUCE_DECLARE_NON_COPYABLE(UserSettings)
 };

@@ -4,6 +4,8 @@
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 
+#include <limits>
+
 namespace
 {
 using tavrin::melvora::MicrotuningPreset;
@@ -152,6 +154,53 @@ TEST_F(MicrotuningPresetStoreFileTest, OddStoredValues)
     EXPECT_EQ(namesOf(second.getPresets()), builtInNames);
     ASSERT_TRUE(second.addPreset("fresh", cents));
     EXPECT_EQ(namesOf(first.getPresets()), builtInsAnd({"fresh"}));
+}
+
+TEST_F(MicrotuningPresetStoreFileTest, APresetTheSlidersCannotShowIsNotStored)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (const float beyond : {50.001f, -50.5f, 400.0f, nan, inf, -inf})
+    {
+        auto tuning = cents;
+        tuning[7] = beyond;
+        EXPECT_FALSE(first.addPreset("wide", tuning)) << beyond;
+    }
+
+    EXPECT_EQ(namesOf(first.getPresets()), builtInNames);
+    EXPECT_EQ(firstSettings.readMicrotuningPresets(), nullptr) << "nothing was written";
+
+    const std::array<float, 12> edges{50, -50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(first.addPreset("edges", edges));
+    EXPECT_EQ(namesOf(first.getPresets()), builtInsAnd({"edges"}));
+}
+
+TEST_F(MicrotuningPresetStoreFileTest, RemovalCountsOnlyThePresetsTheListOffers)
+{
+    // Hidden between and before the offered ones: a nameless preset and one beyond 50 cents.
+    ASSERT_TRUE(firstSettings.updateMicrotuningPresets(
+        [](juce::XmlElement& presets)
+        {
+            for (const auto* text :
+                 {R"(<Preset Tuning0="5"/>)", R"(<Preset Name="a"/>)", R"(<Preset Name="wide" Tuning2="51"/>)",
+                  R"(<Preset Name="b"/>)", R"(<Preset Name="c"/>)"})
+                presets.addChildElement(juce::parseXML(text).release());
+            return true;
+        }));
+    ASSERT_EQ(namesOf(first.getPresets()), builtInsAnd({"a", "b", "c"}));
+
+    // Position 7 is "b", the fourth stored element.
+    EXPECT_TRUE(first.removePreset(7));
+    EXPECT_EQ(namesOf(second.getPresets()), builtInsAnd({"a", "c"}));
+    EXPECT_FALSE(first.removePreset(8)) << "past the offered presets";
+
+    const auto stored = firstSettings.readMicrotuningPresets();
+    ASSERT_NE(stored, nullptr);
+    juce::StringArray kept;
+    for (const auto* child : stored->getChildIterator())
+        kept.add(child->getStringAttribute("Name"));
+    EXPECT_EQ(kept, juce::StringArray({"", "a", "wide", "c"})) << "the hidden presets stay stored";
 }
 
 } // namespace

@@ -79,6 +79,15 @@ std::string presetsFillingTheFile(std::size_t bytesShort)
     return presets(inside);
 }
 
+// The presets "a" and `count` other entries, compressed.
+juce::MemoryBlock withOtherEntries(int count)
+{
+    SettingsEntries entries{{"MicrotuningPresets", presets(preset("a"))}};
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back("key" + std::to_string(i), "value");
+    return compressedSettingsFile(entries);
+}
+
 // Public: the rows of the table build their files through it.
 class SettingsFileDamageTest : public ::testing::Test
 {
@@ -120,63 +129,147 @@ TEST_F(SettingsFileDamageTest, EachKindOfDamageKeepsEveryPresetTheListShowed)
     };
 
     const Row rows[] = {
-        {"text between the presets, written back", file(compressedSettingsFile({{"MicrotuningPresets", withText}})),
-         {"a", "b"}, true, {"a", "b", "new"}, false},
+        {"text between the presets, written back",
+         file(compressedSettingsFile({{"MicrotuningPresets", withText}})),
+         {"a", "b"},
+         true,
+         {"a", "b", "new"},
+         false},
         {"an XML file whose value holds text, then an element",
-         file(xmlSettingsFile({{"MicrotuningPresets", presets("t<Preset Name=\"a\"><x/></Preset>")}}, true)), {}, true, {"new"},
+         file(xmlSettingsFile({{"MicrotuningPresets", presets("t<Preset Name=\"a\"><x/></Preset>")}}, true)),
+         {},
+         true,
+         {"new"},
          true},
-        {"10,000 entries", file([] {
-             SettingsEntries entries{{"MicrotuningPresets", presets(preset("a"))}};
-             for (int i = 0; i < 10000; ++i)
-                 entries.emplace_back("key" + std::to_string(i), "value");
-             return compressedSettingsFile(entries);
-         }()),
-         {}, true, {"new"}, true},
+        {"10,000 entries",
+         file(
+             []
+             {
+                 SettingsEntries entries{{"MicrotuningPresets", presets(preset("a"))}};
+                 for (int i = 0; i < 10000; ++i)
+                     entries.emplace_back("key" + std::to_string(i), "value");
+                 return compressedSettingsFile(entries);
+             }()),
+         {},
+         true,
+         {"new"},
+         true},
         {"a preset name of 180,000 references",
-         file(compressedSettingsFile({{"MicrotuningPresets", presets("<Preset Name=\"" + ampersands + "\"/>")}})), {},
-         true, {"new"}, true},
-        {"an XML file with a value of 180,000 references", file(xmlSettingsFile({{"Other", std::string(180000, '&')}})), {}, true,
-         {"new"}, true},
-        {"presets cut short", file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a")).substr(0, 60)}})),
-         {}, true, {"new"}, true},
+         file(compressedSettingsFile({{"MicrotuningPresets", presets("<Preset Name=\"" + ampersands + "\"/>")}})),
+         {},
+         true,
+         {"new"},
+         true},
+        {"an XML file with a value of 180,000 references",
+         file(xmlSettingsFile({{"Other", std::string(180000, '&')}})),
+         {},
+         true,
+         {"new"},
+         true},
+        {"presets cut short",
+         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a")).substr(0, 60)}})),
+         {},
+         true,
+         {"new"},
+         true},
         {"presets nested too deep",
-         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("deep") + melvora::test::nestedElements(tavrin::melvora::maxDocumentDepth))}})), {},
-         true, {"new"}, true},
+         file(compressedSettingsFile(
+             {{"MicrotuningPresets",
+               presets(preset("deep") + melvora::test::nestedElements(tavrin::melvora::maxDocumentDepth))}})),
+         {},
+         true,
+         {"new"},
+         true},
         {"presets with a byte that is not UTF-8",
-         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a\xFF"))}})), {}, true, {"new"}, true},
+         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a\xFF"))}})),
+         {},
+         true,
+         {"new"},
+         true},
         {"presets with a processing instruction",
-         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a") + "<?p?>")}})), {}, true, {"new"}, true},
-        {"a store that would pass 1 MiB", file(compressedSettingsFile({{"MicrotuningPresets", fullFile}})),
-         [&] {
+         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("a") + "<?p?>")}})),
+         {},
+         true,
+         {"new"},
+         true},
+        {"a store that would pass 1 MiB",
+         file(compressedSettingsFile({{"MicrotuningPresets", fullFile}})),
+         [&]
+         {
              juce::StringArray names;
              const auto offered = offeredPresets(fullFile);
              for (const auto& p : offered.value())
                  names.add(p.name);
              return names;
          }(),
-         false, {}, false},
+         false,
+         {},
+         false},
         {"tunings beyond 50 cents or not finite",
-         file(compressedSettingsFile({{"MicrotuningPresets", presets(preset("huge", "1e30") + preset("low", "-400") +
-                                                                     preset("overflow", "1e39") + preset("edge", "-50.0") +
-                                                                     preset("over", "50.001"))}})),
-         {"edge"}, true, {"edge", "new"}, false},
+         file(compressedSettingsFile(
+             {{"MicrotuningPresets",
+               presets(preset("huge", "1e30") + preset("low", "-400") + preset("overflow", "1e39") +
+                       preset("edge", "-50.0") + preset("over", "50.001"))}})),
+         {"edge"},
+         true,
+         {"edge", "new"},
+         false},
+        {"an XML file whose root element begins past 8192 bytes",
+         file(bytesOf(std::string(8182, ' ') + "<PROPERTIES><VALUE name=\"MicrotuningPresets\">" +
+                      presets(preset("a")) + "</VALUE></PROPERTIES>")),
+         {},
+         true,
+         {"new"},
+         true},
+        {"an XML file whose root element begins just within 8192 bytes",
+         file(bytesOf(std::string(8181, ' ') + "<PROPERTIES><VALUE name=\"MicrotuningPresets\">" +
+                      presets(preset("a")) + "</VALUE></PROPERTIES>")),
+         {"a"},
+         true,
+         {"a", "new"},
+         false},
+        {"the presets twice, under keys that differ only in case",
+         file(compressedSettingsFile(
+             {{"MicrotuningPresets", presets(preset("a"))}, {"microtuningpresets", presets(preset("b"))}})),
+         {"b"},
+         true,
+         {"b", "new"},
+         true},
+        {"an XML file with the presets twice",
+         file(xmlSettingsFile(
+             {{"MicrotuningPresets", presets(preset("a"))}, {"MICROTUNINGPRESETS", presets(preset("b"))}})),
+         {"b"},
+         true,
+         {"b", "new"},
+         true},
+        {"512 entries", file(withOtherEntries(511)), {"a"}, true, {"a", "new"}, false},
+        {"513 entries", file(withOtherEntries(512)), {}, true, {"new"}, true},
         {"a character cut short in another entry",
-         file(compressedSettingsFile({{"Other", "ab\xC3"}, {"MicrotuningPresets", presets(preset("a"))}})), {}, true,
-         {"new"}, true},
+         file(compressedSettingsFile({{"Other", "ab\xC3"}, {"MicrotuningPresets", presets(preset("a"))}})),
+         {},
+         true,
+         {"new"},
+         true},
         {"a folder where the file should be",
          [](SettingsFileDamageTest& t)
          {
              EXPECT_TRUE(t.settingsFile.getChildFile("inside").create());
              return juce::MemoryBlock();
          },
-         {}, false, {}, false},
+         {},
+         false,
+         {},
+         false},
         {"a folder in the settings folder's place",
          [](SettingsFileDamageTest& t)
          {
              t.put(t.settingsFile.getParentDirectory(), bytesOf("a file"));
              return juce::MemoryBlock();
          },
-         {}, false, {}, false},
+         {},
+         false,
+         {},
+         false},
         {"a link to a settings file elsewhere",
          [](SettingsFileDamageTest& t)
          {
@@ -186,7 +279,10 @@ TEST_F(SettingsFileDamageTest, EachKindOfDamageKeepsEveryPresetTheListShowed)
              EXPECT_TRUE(target.createSymbolicLink(t.settingsFile, true));
              return juce::MemoryBlock();
          },
-         {"a"}, true, {"a", "new"}, false},
+         {"a"},
+         true,
+         {"a", "new"},
+         false},
         {"a damaged file in the older release's folder",
          [](SettingsFileDamageTest& t)
          {
@@ -194,7 +290,10 @@ TEST_F(SettingsFileDamageTest, EachKindOfDamageKeepsEveryPresetTheListShowed)
              t.put(t.home.olderSettingsFile(), damaged);
              return damaged;
          },
-         {}, true, {"new"}, true},
+         {},
+         true,
+         {"new"},
+         true},
     };
 
     for (const auto& row : rows)

@@ -1,8 +1,10 @@
 // Damaged settings files, made at random, met as the editor meets them: open the settings, list the
-// presets, store one, list again. A crash fails under the sanitizers and a hang through the watchdog.
-// After each case: every preset listed before the store is listed after it, or the file is kept whole
-// beside the settings file; a store that succeeded left a file that reads back whole, without the
-// code under test, and lists what that reading finds; a store that failed wrote nothing.
+// presets, store one, list again; some stores meet a disk that fills up, and some cases put a pipe or
+// a link to a device where the file belongs. A crash fails under the sanitizers and a hang through
+// the watchdog. After each case: every preset listed before the store is listed after it, or the file
+// is kept whole beside the settings file; a store that succeeded left a file that reads back whole,
+// without the code under test, and lists what that reading finds; a store that failed wrote nothing;
+// no file beside the settings file is a part of one.
 //
 // MELVORA_SETTINGS_FUZZ_CASES and MELVORA_SETTINGS_FUZZ_SEED run it longer by hand.
 
@@ -10,6 +12,7 @@
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/UserSettings.h"
 #include "tests/plugin/editor/SettingsFileBytes.h"
+#include "tests/plugin/processor/FileSizeLimit.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 #include "tests/support/MarkupText.h"
@@ -20,6 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -65,6 +71,11 @@ public:
         auto entries = otherEntries();
         entries.insert(entries.begin() + below(static_cast<int>(entries.size()) + 1),
                        {below(8) == 0 ? "microtuningpresets" : "MicrotuningPresets", presetsText()});
+
+        // The presets again under a key that differs only in case: the framework keeps one of them.
+        if (below(12) == 0)
+            entries.insert(entries.begin() + below(static_cast<int>(entries.size()) + 1),
+                           {below(2) == 0 ? "MICROTUNINGPRESETS" : "microtuningPresets", presetsText()});
 
         // A file filled to within a few hundred bytes of the size limit: a store may not fit.
         if (below(15) == 0)
@@ -181,7 +192,8 @@ private:
                                              "<unclosed", "\xEF\xBB\xBF<a/>", "caf\xC3\xA9"};
         static const char* const cutCharacters[] = {"\xC3", "a\xE4\xB8", "\xF4\x90\x80\x80", "\xFF"};
         SettingsEntries entries;
-        const int count = below(20) == 0 ? 100 + below(60) : below(4);
+        // Some near the cap on entries (512), on either side of it.
+        const int count = below(20) == 0 ? (below(3) == 0 ? 490 + below(40) : 100 + below(60)) : below(4);
         for (int i = 0; i < count; ++i)
             entries.emplace_back(count > 4 ? "k" + std::to_string(i) : std::string(pick(keys)),
                                  below(15) == 0 ? pick(cutCharacters) : pick(values));
@@ -222,6 +234,12 @@ private:
     {
         const auto block = xmlSettingsFile(entries);
         std::string text(static_cast<const char*>(block.getData()), block.getSize());
+        // The root element moved to about 8192 bytes in, where the framework stops looking for it.
+        if (below(6) == 0)
+        {
+            const auto root = text.find("<PROPERTIES>");
+            text.insert(root, std::string(8192 - root - 12 + static_cast<std::size_t>(below(24)), ' '));
+        }
         if (below(3) == 0)
             mutatePresets(text);
         return bytesOf(text);
@@ -256,18 +274,47 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
     const auto settingsFile = home.currentSettingsFile();
     SettingsFileMaker maker(seed);
     melvora::test::HangWatchdog watchdog;
-    int stored = 0, kept = 0, refused = 0, listing = 0;
+    int stored = 0, kept = 0, refused = 0, listing = 0, diskFull = 0, special = 0;
     const auto start = std::chrono::steady_clock::now();
 
     for (juce::int64 n = 0; n < cases; ++n)
     {
         const auto where = "case " + std::to_string(n) + ", seed " + std::to_string(seed);
         SCOPED_TRACE(where);
+        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+
+        // Something other than a file at its place: never read, moved or replaced.
+        if (maker.below(40) == 0)
+        {
+            const auto path = settingsFile.getFullPathName().toStdString();
+            ASSERT_TRUE(maker.below(2) == 0 ? ::mkfifo(path.c_str(), 0644) == 0
+                                            : juce::File("/dev/zero").createSymbolicLink(settingsFile, false));
+            watchdog.arm(where, std::chrono::seconds(120));
+            {
+                UserSettings settings;
+                MicrotuningPresetStore store(&settings);
+                ASSERT_TRUE(userPresets(store.getPresets()).empty());
+                ASSERT_FALSE(store.addPreset("fuzz new", maker.playableCents()));
+            }
+            watchdog.disarm();
+            struct stat status
+            {
+            };
+            ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+            ASSERT_FALSE(S_ISREG(status.st_mode));
+            ASSERT_EQ(settingsFile.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+            ++special;
+            ASSERT_TRUE(home.config().getChildFile("Tavrin").deleteRecursively());
+            continue;
+        }
+
         const auto original = maker.file();
         const auto placed = maker.below(10) == 0 ? home.olderSettingsFile() : settingsFile;
         ASSERT_TRUE(placed.getParentDirectory().createDirectory());
         ASSERT_TRUE(placed.replaceWithData(original.getData(), original.getSize()));
         const StoredPreset added{"fuzz new", maker.playableCents()};
+        // A disk that fills up during the store, at any size of what it writes.
+        const auto diskLimit = maker.below(8) == 0 ? std::optional<int>(maker.below(512)) : std::nullopt;
 
         watchdog.arm(where, std::chrono::seconds(120));
         {
@@ -279,7 +326,13 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             juce::MemoryBlock beforeStore;
             settingsFile.loadFileAsData(beforeStore);
 
-            const bool ok = store.addPreset(added.name, added.cents);
+            const bool ok = [&]
+            {
+                std::optional<FileSizeLimit> full;
+                if (diskLimit)
+                    full.emplace(static_cast<rlim_t>(*diskLimit));
+                return store.addPreset(added.name, added.cents);
+            }();
             const auto after = userPresets(store.getPresets());
             const bool keptWhole = isKeptBeside(settingsFile, original);
 
@@ -306,8 +359,18 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                 ASSERT_TRUE(afterStore == beforeStore) << "a refused store wrote";
                 ASSERT_TRUE(before == after);
                 ++refused;
+                diskFull += diskLimit ? 1 : 0;
             }
             kept += keptWhole ? 1 : 0;
+
+            // Beside the settings file only whole copies of what was there.
+            for (const auto& f : settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false))
+                if (f != settingsFile)
+                {
+                    juce::MemoryBlock content;
+                    ASSERT_TRUE(f.loadFileAsData(content));
+                    ASSERT_TRUE(content == original) << f.getFileName() << " is not a whole copy";
+                }
         }
         watchdog.disarm();
         ASSERT_TRUE(home.config().getChildFile("Tavrin").deleteRecursively());
@@ -318,10 +381,13 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
     EXPECT_GT(kept, 0);
     EXPECT_GT(refused, 0);
     EXPECT_GT(listing, 0);
+    EXPECT_GT(diskFull, 0);
+    EXPECT_GT(special, 0);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%lld settings cases in %.1f s: %d listing user presets, %d stored, %d refused, %d kept aside "
-                "(seed %lld)\n",
-                static_cast<long long>(cases), seconds, listing, stored, refused, kept, static_cast<long long>(seed));
+    std::printf("%lld settings cases in %.1f s: %d listing user presets, %d stored, %d refused (%d on a full disk), "
+                "%d kept aside, %d not a file (seed %lld)\n",
+                static_cast<long long>(cases), seconds, listing, stored, refused, diskFull, kept, special,
+                static_cast<long long>(seed));
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #include "plugin/processor/UserSettings.h"
 
 #include "plugin/processor/SettingsFile.h"
+#include "tests/plugin/processor/FileSizeLimit.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -54,6 +60,42 @@ void writeAsAnotherProgram(const juce::File& file, const juce::StringPairArray& 
     ASSERT_TRUE(properties.saveIfNeeded());
 }
 
+juce::MemoryBlock textBlock(const std::string& text)
+{
+    return juce::MemoryBlock(text.data(), text.size());
+}
+
+juce::MemoryBlock contentOf(const juce::File& file)
+{
+    juce::MemoryBlock content;
+    file.loadFileAsData(content);
+    return content;
+}
+
+// The file as another program (the other plug-in module) writes it, as bytes.
+juce::MemoryBlock writtenByAnotherProgram(const juce::File& scratch, const juce::StringPairArray& entries)
+{
+    writeAsAnotherProgram(scratch, entries);
+    const auto content = contentOf(scratch);
+    scratch.deleteFile();
+    return content;
+}
+
+juce::StringPairArray presetsEntry(const char* presets)
+{
+    juce::StringPairArray entries;
+    entries.set("MicrotuningPresets", presets);
+    return entries;
+}
+
+// Where every build takes the settings file's lock, for the file at this path.
+juce::File lockFileFor(const juce::File& settingsFile)
+{
+    const juce::File shared(juce::File("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp");
+    return shared.getChildFile("Tavrin.Melvora.settings." +
+                               juce::String::toHexString(settingsFile.getFullPathName().hashCode64()));
+}
+
 std::set<juce::String> expectedNames(std::initializer_list<const char*> prefixes, int countEach)
 {
     std::set<juce::String> names;
@@ -93,8 +135,12 @@ TEST_F(UserSettingsTest, EveryHolderInAProcessSharesOneSettingsFile)
 
     EXPECT_EQ(&first.get(), &second.get());
     EXPECT_EQ(first->getPropertiesFile(), second->getPropertiesFile());
-    EXPECT_EQ(first->getPropertiesFile()->getFile(), settingsFile);
     EXPECT_FALSE(settingsFile.exists()) << "opening alone writes nothing";
+
+    // A change made on the properties directly is written at once, into the settings file.
+    first->getPropertiesFile()->setValue("KeyMapping", "<KEYMAPPINGS/>");
+    const juce::PropertiesFile onDisk(settingsFile, tavrin::melvora::makeSettingsFileOptions(true));
+    EXPECT_EQ(onDisk.getValue("KeyMapping"), "<KEYMAPPINGS/>");
 }
 
 TEST_F(UserSettingsTest, TheFirstHolderMovesAnOlderReleasesFile)
@@ -416,6 +462,266 @@ TEST_F(UserSettingsTest, ARefusedChangeWritesNothing)
 
     EXPECT_FALSE(settingsFile.exists());
     EXPECT_EQ(settings->readMicrotuningPresets(), nullptr);
+}
+
+// A disk that fills up: a store that cannot be written whole fails and leaves every file as it was,
+// whole, and once there is room again every preset is there and stores work.
+TEST_F(UserSettingsTest, AWriteThatCannotCompleteFailsAndLosesNothing)
+{
+    const auto scratch = settingsHome.config().getChildFile("scratch.settings");
+    const auto threePresets = writtenByAnotherProgram(
+        scratch,
+        presetsEntry(
+            "<MicrotuningPresets><Preset Name=\"a\"/><Preset Name=\"b\"/><Preset Name=\"c\"/></MicrotuningPresets>"));
+
+    // An uncompressed file announcing two entries and holding one: the framework reads it in part.
+    juce::MemoryOutputStream announcingMore;
+    announcingMore.write("PROP", 4);
+    announcingMore.writeInt(2);
+    announcingMore.writeString("MicrotuningPresets");
+    announcingMore.writeString("<MicrotuningPresets><Preset Name=\"a\"/></MicrotuningPresets>");
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock content;
+        std::vector<juce::String> listed;
+        bool setAside;
+    } cases[] = {
+        {"a healthy file", threePresets, {"a", "b", "c"}, false},
+        {"a file read in part", announcingMore.getMemoryBlock(), {"a"}, true},
+        {"a file the framework must not read",
+         textBlock("<PROPERTIES><?p?>" + std::string(20000, ' ') + "</PROPERTIES>"),
+         {},
+         true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE(settingsFile.replaceWithData(c.content.getData(), c.content.getSize()));
+
+        {
+            const tavrin::test::FileSizeLimit full(16);
+            const SharedSettings settings;
+            EXPECT_FALSE(settings->appendMicrotuningPreset(makePreset("new")));
+        }
+
+        // Only whole files: the settings file as it was, or its copy beside it, and nothing else.
+        const auto files = settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false);
+        EXPECT_FALSE(files.isEmpty());
+        for (const auto& f : files)
+            EXPECT_EQ(contentOf(f), c.content) << f.getFileName();
+
+        const SharedSettings settings;
+        EXPECT_EQ(namesIn(settings->readMicrotuningPresets().get()), c.listed);
+        ASSERT_TRUE(settings->appendMicrotuningPreset(makePreset("new")));
+        auto expected = c.listed;
+        expected.push_back("new");
+        EXPECT_EQ(presetNamesOnDisk(settingsFile), expected);
+        EXPECT_EQ(unreadableCopy.exists(), c.setAside);
+
+        if (c.setAside)
+        {
+            EXPECT_EQ(contentOf(unreadableCopy), c.content);
+        }
+
+        ASSERT_TRUE(settingsFile.getParentDirectory().deleteRecursively());
+    }
+}
+
+// A settings file that could not be set aside or replaced at first (a full disk, a folder not yet
+// writable) is, in the same process, once it can be.
+TEST_F(UserSettingsTest, AStoreThatFailedOnceWorksWhenItCan)
+{
+    const auto refused = textBlock("<PROPERTIES><?p?>" + std::string(20000, ' ') + "</PROPERTIES>");
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settingsFile.replaceWithData(refused.getData(), refused.getSize()));
+    const SharedSettings settings;
+
+    {
+        const tavrin::test::FileSizeLimit full(16);
+        EXPECT_FALSE(settings->appendMicrotuningPreset(makePreset("first")));
+    }
+
+    EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("second")));
+    EXPECT_EQ(presetNamesOnDisk(settingsFile), std::vector<juce::String>{"second"});
+    EXPECT_EQ(contentOf(unreadableCopy), refused);
+}
+
+// The lock cannot be opened (as when a host run by another user made its file), or another process
+// holds it as the framework's lock takes it: the store waits a bounded time, fails and writes nothing;
+// once the lock is free again it works.
+TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
+{
+    const auto lockFile = lockFileFor(settingsFile);
+    ASSERT_FALSE(lockFile.exists());
+    melvora::test::HangWatchdog watchdog;
+
+    // Another process holding a record lock on the lock file until its pipe is closed.
+    const auto holdFromAnotherProcess = [&]
+    {
+        int toParent[2], toChild[2];
+        EXPECT_EQ(::pipe(toParent), 0);
+        EXPECT_EQ(::pipe(toChild), 0);
+        const pid_t child = ::fork();
+
+        if (child == 0)
+        {
+            ::close(toChild[1]);
+            const int fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0644);
+            struct flock whole
+            {
+            };
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+            (void)!::write(toParent[1], &held, 1);
+            char ignored;
+            (void)!::read(toChild[0], &ignored, 1);
+            ::_exit(0);
+        }
+
+        char held = 'n';
+        EXPECT_EQ(::read(toParent[0], &held, 1), 1);
+        EXPECT_EQ(held, 'y');
+        ::close(toParent[0]);
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        return std::make_pair(child, toChild[1]);
+    };
+
+    for (const bool opens : {false, true})
+    {
+        SCOPED_TRACE(opens ? "held by another process" : "cannot be opened");
+        writeAsAnotherProgram(settingsFile,
+                              presetsEntry("<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>"));
+        const auto before = contentOf(settingsFile);
+        std::pair<pid_t, int> holder{-1, -1};
+
+        if (opens)
+            holder = holdFromAnotherProcess();
+        else
+        {
+            ASSERT_TRUE(lockFile.createDirectory());
+        }
+
+        watchdog.arm("a store waiting for the lock", std::chrono::seconds(60));
+        {
+            const SharedSettings settings;
+            EXPECT_FALSE(settings->appendMicrotuningPreset(makePreset("new")));
+            EXPECT_EQ(contentOf(settingsFile), before);
+
+            if (opens)
+            {
+                ::close(holder.second);
+                int status = 0;
+                EXPECT_EQ(::waitpid(holder.first, &status, 0), holder.first);
+            }
+            else
+            {
+                ASSERT_TRUE(lockFile.deleteRecursively());
+            }
+
+            EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("new")));
+        }
+        watchdog.disarm();
+
+        EXPECT_EQ(presetNamesOnDisk(settingsFile), (std::vector<juce::String>{"old", "new"}));
+        lockFile.deleteRecursively();
+    }
+}
+
+// A pipe at the file's place blocks a reader that opens it; a link to a device reads without end.
+// Neither is read, moved or copied, opening returns, and a store fails without replacing it.
+TEST_F(UserSettingsTest, SomethingOtherThanAFileAtItsPlaceIsNeitherReadNorMoved)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(const juce::File&)> make;
+    } cases[] = {
+        {"a named pipe", [](const juce::File& f) { return ::mkfifo(f.getFullPathName().toRawUTF8(), 0644) == 0; }},
+        {"a link to /dev/zero",
+         [](const juce::File& f) { return juce::File("/dev/zero").createSymbolicLink(f, false); }},
+    };
+
+    melvora::test::HangWatchdog watchdog;
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make(settingsFile));
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(settingsFile.getFullPathName().toRawUTF8(), &before), 0);
+        watchdog.arm(c.name, std::chrono::seconds(60));
+
+        {
+            // Should the device be read after all, the copy stops at 2 MiB rather than at a full disk.
+            const tavrin::test::FileSizeLimit bounded(2 << 20);
+            const SharedSettings settings;
+            EXPECT_EQ(settings->getPropertiesFile()->getAllProperties().size(), 0);
+            EXPECT_EQ(settings->readMicrotuningPresets(), nullptr);
+            EXPECT_FALSE(settings->appendMicrotuningPreset(makePreset("new")));
+        }
+
+        watchdog.disarm();
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(settingsFile.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(settingsFile.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+        ASSERT_TRUE(::unlink(settingsFile.getFullPathName().toRawUTF8()) == 0);
+    }
+}
+
+// Another program renames a healthy file and one the framework must not read into place, in turn,
+// while this process reads the presets: every reading is of one whole file as checked.
+TEST_F(UserSettingsTest, AFileReplacedWhileItIsReadIsSeenWholeOrNotAtAll)
+{
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    const auto healthy =
+        writtenByAnotherProgram(settingsFile.getSiblingFile("scratch"),
+                                presetsEntry("<MicrotuningPresets><Preset Name=\"a\"/></MicrotuningPresets>"));
+    const auto mixed = textBlock("<PROPERTIES><VALUE name=\"MicrotuningPresets\"><MicrotuningPresets>t<Preset "
+                                 "Name=\"b\"><x><y/></x></Preset></MicrotuningPresets></VALUE></PROPERTIES>");
+    const auto staged = settingsHome.home().getChildFile("staged");
+    ASSERT_TRUE(staged.replaceWithData(healthy.getData(), healthy.getSize()));
+    ASSERT_TRUE(staged.moveFileTo(settingsFile));
+
+    std::atomic<bool> reading{true};
+    std::thread otherProgram(
+        [&]
+        {
+            for (int round = 0; reading; ++round)
+            {
+                const auto& content = round % 2 == 0 ? mixed : healthy;
+                const auto next = settingsFile.getSiblingFile("next" + juce::String(round % 2));
+
+                if (next.replaceWithData(content.getData(), content.getSize()))
+                    std::rename(next.getFullPathName().toRawUTF8(), settingsFile.getFullPathName().toRawUTF8());
+            }
+        });
+
+    melvora::test::HangWatchdog watchdog;
+    watchdog.arm("reading a file replaced meanwhile", std::chrono::seconds(120));
+    {
+        const SharedSettings settings;
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto names = namesIn(settings->readMicrotuningPresets().get());
+            EXPECT_TRUE(names.empty() || names == std::vector<juce::String>{"a"});
+        }
+    }
+    watchdog.disarm();
+    reading = false;
+    otherProgram.join();
 }
 
 } // namespace
