@@ -27,9 +27,9 @@ namespace
 #include "dsp/primitives/fft/FftAvxLanes.h"
 #endif
 #include "dsp/primitives/fft/FftSseLanes.h"
+#include "dsp/primitives/variants/BuildExit.h"
 
-// What the bodies need to know of the build: its lanes, the widths its passes work in, its plan,
-// and what a kernel does on its way out.
+// What the bodies need to know of the build: its lanes, the widths its passes work in and its plan.
 struct FftBuildShape
 {
 #if MELVORA_VARIANT_BUILD_IS(AVX)
@@ -40,9 +40,6 @@ struct FftBuildShape
     static constexpr std::size_t firstStep = 8;
     static constexpr bool chunked = true;
     static constexpr FftPassPlan plan = FftPassPlan::avx;
-    // Clears the upper halves of the 256-bit registers, so that SSE code running after the kernel
-    // pays no transition.
-    static void leave() { _mm256_zeroupper(); }
 #else
     using Narrow = FftSseLanes;
     using Wide = FftSseLanes;
@@ -55,7 +52,6 @@ struct FftBuildShape
 #else
     static constexpr FftPassPlan plan = FftPassPlan::sse3;
 #endif
-    static void leave() {}
 #endif
 };
 // The bodies' name for the build's shape.
@@ -92,8 +88,8 @@ using B = FftBuildShape;
     result MELVORA_BUILD_NAME(name, MELVORA_VARIANT_BUILD) parameters                                                 \
     {                                                                                                                 \
         using namespace MELVORA_FFT_VARIANT_NAMESPACE;                                                                \
+        [[maybe_unused]] const BuildExit leaving;                                                                     \
         call;                                                                                                         \
-        FftBuildShape::leave();                                                                                       \
     }
 #define MELVORA_FFT_VARIANT_DEFINE(name, result, parameters, call, builds)                                            \
     MELVORA_BUILDS_WHEN(MELVORA_VARIANT_BUILD_IS(builds), MELVORA_FFT_VARIANT_DEFINITION, (name, result, parameters, call))
