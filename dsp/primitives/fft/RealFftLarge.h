@@ -79,15 +79,15 @@ void blockKernel(float* block, std::size_t n, const float* twiddles, float* work
 template <int S>
 void lastCrossStep(float* area, std::size_t l, std::size_t j, Reg c1, Reg s1, Reg c2, Reg s2)
 {
-    const Cx x0 = loadGroup(area + 2 * j);
-    const Cx x1 = loadGroup(area + 2 * (j + l));
-    const Cx x2 = loadGroup(area + 2 * (j + 2 * l));
-    const Cx x3 = twiddle<S>(loadGroup(area + 2 * (j + 3 * l)), c2, s2);
-    const Cx b2 = twiddle<S>(x1, c2, s2);
-    const Cx f = twiddle<S>(add(x2, x3), c1, s1);
-    const Cx u = twiddle<S>(sub(x2, x3), c1, s1);
-    const Cx a = add(x0, b2);
-    const Cx e = sub(x0, b2);
+    const Cx<L> x0 = loadGroup(area + 2 * j);
+    const Cx<L> x1 = loadGroup(area + 2 * (j + l));
+    const Cx<L> x2 = loadGroup(area + 2 * (j + 2 * l));
+    const Cx<L> x3 = twiddle<S>(loadGroup(area + 2 * (j + 3 * l)), c2, s2);
+    const Cx<L> b2 = twiddle<S>(x1, c2, s2);
+    const Cx<L> f = twiddle<S>(add(x2, x3), c1, s1);
+    const Cx<L> u = twiddle<S>(sub(x2, x3), c1, s1);
+    const Cx<L> a = add(x0, b2);
+    const Cx<L> e = sub(x0, b2);
     storeGroup(area + 2 * j, add(a, f));
     storeGroup(area + 2 * (j + 2 * l), sub(a, f));
     if constexpr (S < 0)

@@ -8,28 +8,14 @@
 using Reg = L::Reg;
 constexpr std::size_t V = L::lanes;
 
-struct Cx
-{
-    Reg re;
-    Reg im;
-};
+#include "dsp/primitives/fft/FftButterfly.h"
 
-Cx add(Cx a, Cx b)
-{
-    return {L::add(a.re, b.re), L::add(a.im, b.im)};
-}
-
-Cx sub(Cx a, Cx b)
-{
-    return {L::sub(a.re, b.re), L::sub(a.im, b.im)};
-}
-
-Cx loadGroup(const float* p)
+Cx<L> loadGroup(const float* p)
 {
     return {L::load(p), L::load(p + V)};
 }
 
-void storeGroup(float* p, Cx x)
+void storeGroup(float* p, Cx<L> x)
 {
     L::store(p, x.re);
     L::store(p + V, x.im);
@@ -37,7 +23,7 @@ void storeGroup(float* p, Cx x)
 
 // x times the stored twiddle (c + i t), or times its conjugate in the inverse.
 template <int S>
-Cx twiddle(Cx x, Reg c, Reg t)
+Cx<L> twiddle(Cx<L> x, Reg c, Reg t)
 {
     if constexpr (S < 0)
         return {L::sub(L::mul(c, x.re), L::mul(t, x.im)), L::add(L::mul(c, x.im), L::mul(t, x.re))};
@@ -45,51 +31,23 @@ Cx twiddle(Cx x, Reg c, Reg t)
         return {L::add(L::mul(c, x.re), L::mul(t, x.im)), L::sub(L::mul(c, x.im), L::mul(t, x.re))};
 }
 
-// out[r] = sum_q b[q] w4^(qr), w4 = e^(S 2 pi i/4) = S i: the rotation by S i is a swap of the
-// parts folded into the additions, without a multiply.
-template <int S>
-void butterfly4(Cx b0, Cx b1, Cx b2, Cx b3, Cx* out)
-{
-    const Cx t = add(b0, b2);
-    const Cx u = sub(b0, b2);
-    const Cx v = add(b1, b3);
-    const Cx d = sub(b1, b3);
-    out[0] = add(t, v);
-    out[2] = sub(t, v);
-    if constexpr (S < 0)
-    {
-        out[1] = {L::add(u.re, d.im), L::sub(u.im, d.re)};
-        out[3] = {L::sub(u.re, d.im), L::add(u.im, d.re)};
-    }
-    else
-    {
-        out[1] = {L::sub(u.re, d.im), L::add(u.im, d.re)};
-        out[3] = {L::add(u.re, d.im), L::sub(u.im, d.re)};
-    }
-}
-
-// sqrt(1/2) one unit in the last place above the nearest float (0x3F3504F4), as the radix-8
-// passes of the core and the block kernels use it; the large transform's cross stages pass the
-// nearest float instead.
-constexpr float rootHalf = 0.70710683f;
-
 // out[r] = sum_q b[q] w8^(qr): sums and differences of b[q] and b[q + 4]; the differences turned by
 // w8^q feed the odd outputs, the sums the even ones.
 template <int S, float RootHalf>
-[[gnu::always_inline]] inline void butterfly8(const Cx* b, Cx* out)
+[[gnu::always_inline]] inline void butterfly8(const Cx<L>* b, Cx<L>* out)
 {
     const Reg plus = L::broadcast(RootHalf);
     const Reg minus = L::broadcast(-RootHalf);
-    Cx s[4];
-    Cx d[4];
+    Cx<L> s[4];
+    Cx<L> d[4];
     for (int q = 0; q < 4; ++q)
     {
         s[q] = add(b[q], b[q + 4]);
         d[q] = sub(b[q], b[q + 4]);
     }
-    const Cx d1 = d[1];
-    const Cx d2 = d[2];
-    const Cx d3 = d[3];
+    const Cx<L> d1 = d[1];
+    const Cx<L> d2 = d[2];
+    const Cx<L> d3 = d[3];
     if constexpr (S < 0)
     {
         d[1] = {L::mul(L::add(d1.re, d1.im), plus), L::mul(L::sub(d1.im, d1.re), plus)};
@@ -102,10 +60,10 @@ template <int S, float RootHalf>
         d[2] = {L::negate(d2.im), d2.re};
         d[3] = {L::mul(L::add(d3.re, d3.im), minus), L::mul(L::sub(d3.re, d3.im), plus)};
     }
-    Cx even[4];
-    Cx odd[4];
-    butterfly4<S>(s[0], s[1], s[2], s[3], even);
-    butterfly4<S>(d[0], d[1], d[2], d[3], odd);
+    Cx<L> even[4];
+    Cx<L> odd[4];
+    butterfly4<L, S>(s[0], s[1], s[2], s[3], even);
+    butterfly4<L, S>(d[0], d[1], d[2], d[3], odd);
     for (int r = 0; r < 4; ++r)
     {
         out[2 * r] = even[r];
@@ -121,11 +79,11 @@ template <int S, float RootHalf>
 // before the parts are split: the same products as a separate windowing pass, without its trip
 // through memory.
 template <int S, bool Windowed>
-[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx* y)
+[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx<L>* y)
 {
     const std::size_t quarter = n / 4;
     const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
-    Cx a[4];
+    Cx<L> a[4];
     for (std::size_t p = 0; p < 4; ++p)
     {
         const std::size_t at = 2 * (j + p * quarter);
@@ -142,7 +100,7 @@ template <int S, bool Windowed>
         }
         L::splitComplex(floats0, floats1, a[p].re, a[p].im);
     }
-    butterfly4<S>(a[0], a[1], a[2], a[3], y);
+    butterfly4<L, S>(a[0], a[1], a[2], a[3], y);
     L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
     L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
 }
@@ -157,7 +115,7 @@ template <int S, bool Windowed>
 void firstPassQuad(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
                    std::size_t j)
 {
-    Cx y[4];
+    Cx<L> y[4];
     firstPassButterflies<S, Windowed>(src, window, n, j, y);
     for (std::size_t u = 0; u < 4; ++u)
         storeGroup(area + firstPassPlace(bitReverse, j, u), y[u]);
@@ -205,7 +163,7 @@ void radixPass(float* area, std::size_t values, std::size_t m, const float* twid
         const float* t = twiddles;
         for (std::size_t k = 0; k < m; k += V, t += 2 * V * (R - 1))
         {
-            Cx b[R];
+            Cx<L> b[R];
             b[0] = loadGroup(area + 2 * (run + k));
             for (int q = 1; q < R; ++q)
             {
@@ -213,9 +171,9 @@ void radixPass(float* area, std::size_t values, std::size_t m, const float* twid
                 const std::size_t p = static_cast<std::size_t>(reversed[q]);
                 b[q] = twiddle<S>(loadGroup(area + 2 * (run + p * m + k)), L::load(tq), L::load(tq + V));
             }
-            Cx out[R];
+            Cx<L> out[R];
             if constexpr (R == 4)
-                butterfly4<S>(b[0], b[1], b[2], b[3], out);
+                butterfly4<L, S>(b[0], b[1], b[2], b[3], out);
             else
                 butterfly8<S, RootHalf>(b, out);
             for (std::size_t r = 0; r < R; ++r)

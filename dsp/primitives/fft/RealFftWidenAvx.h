@@ -27,16 +27,16 @@ WidenTwiddles widenTwiddles(const float* twiddles)
 // One run: its blocks [exponent 0 | exponent 1] and [exponent 2 | exponent 3] as pass 1 left them,
 // its result stored at p.
 template <int S>
-void widenRun(float* p, Cx low, Cx high, const WidenTwiddles& w)
+void widenRun(float* p, Cx<L> low, Cx<L> high, const WidenTwiddles& w)
 {
-    const Cx g01 = twiddle<S>(low, w.c01, w.t01);
-    const Cx g23 = twiddle<S>(high, w.c23, w.t23);
-    const Cx s = add(g01, g23); // [b0 + b2 | b1 + b3]
-    const Cx d = sub(g01, g23); // [b0 - b2 | b1 - b3]
-    const Cx a = {_mm256_permute2f128_ps(s.re, d.re, 0x20), _mm256_permute2f128_ps(s.im, d.im, 0x20)};
-    const Cx b = {_mm256_permute2f128_ps(s.re, d.re, 0x31), _mm256_permute2f128_ps(s.im, d.im, 0x31)};
+    const Cx<L> g01 = twiddle<S>(low, w.c01, w.t01);
+    const Cx<L> g23 = twiddle<S>(high, w.c23, w.t23);
+    const Cx<L> s = add(g01, g23); // [b0 + b2 | b1 + b3]
+    const Cx<L> d = sub(g01, g23); // [b0 - b2 | b1 - b3]
+    const Cx<L> a = {_mm256_permute2f128_ps(s.re, d.re, 0x20), _mm256_permute2f128_ps(s.im, d.im, 0x20)};
+    const Cx<L> b = {_mm256_permute2f128_ps(s.re, d.re, 0x31), _mm256_permute2f128_ps(s.im, d.im, 0x31)};
     // The high half (b1 - b3) turned by S i.
-    Cx turned;
+    Cx<L> turned;
     if constexpr (S < 0)
         turned = {_mm256_blend_ps(b.re, b.im, 0xF0), _mm256_blend_ps(b.im, L::negate(b.re), 0xF0)};
     else
@@ -54,9 +54,9 @@ void B::widenPass(float* area, std::size_t n, const float* twiddles)
     for (std::size_t run = 0; run < n; run += 16)
     {
         float* p = area + 2 * run;
-        const Cx low = {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)), _mm_load_ps(p + 16), 1),
+        const Cx<L> low = {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)), _mm_load_ps(p + 16), 1),
                         _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 4)), _mm_load_ps(p + 20), 1)};
-        const Cx high = {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 8)), _mm_load_ps(p + 24), 1),
+        const Cx<L> high = {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 8)), _mm_load_ps(p + 24), 1),
                          _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 12)), _mm_load_ps(p + 28), 1)};
         widenRun<S>(p, low, high, w);
     }
@@ -69,7 +69,7 @@ void B::widenPass(float* area, std::size_t n, const float* twiddles)
 // outputs, fewer shuffles in all.
 template <int S, bool Windowed>
 [[gnu::always_inline]] inline void pairedFirstPass(const float* src, const float* window, std::size_t n, std::size_t j,
-                                                   std::ptrdiff_t partner, Cx* y)
+                                                   std::ptrdiff_t partner, Cx<L>* y)
 {
     const std::size_t quarter = n / 4;
     __m256 a[4][2]; // per input p: values 0, 1 and 2, 3 (with their high-half partners), interleaved
@@ -119,8 +119,8 @@ template <int S, bool Windowed>
     const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
     const std::size_t j1 = 2 * static_cast<std::size_t>(bitReverse[8 * t + 8]);
     const auto nextStep = 2 * (static_cast<std::ptrdiff_t>(j1) - static_cast<std::ptrdiff_t>(j0));
-    Cx low[4];
-    Cx high[4];
+    Cx<L> low[4];
+    Cx<L> high[4];
     pairedFirstPass<S, Windowed>(src, window, n, j0, nextStep, low);
     pairedFirstPass<S, Windowed>(src, window, n, j0 + n / 8, nextStep, high);
     for (std::size_t u = 0; u < 4; ++u)

@@ -9,24 +9,7 @@
 // consecutive real parts with the imaginary parts areaGroup floats further, for either lane width.
 // S is the sign of the exponent: -1 forward, +1 inverse (the stored twiddles conjugated).
 
-template <class L>
-struct Cx
-{
-    typename L::Reg re;
-    typename L::Reg im;
-};
-
-template <class L>
-Cx<L> add(Cx<L> a, Cx<L> b)
-{
-    return {L::add(a.re, b.re), L::add(a.im, b.im)};
-}
-
-template <class L>
-Cx<L> sub(Cx<L> a, Cx<L> b)
-{
-    return {L::sub(a.re, b.re), L::sub(a.im, b.im)};
-}
+#include "dsp/primitives/fft/FftButterfly.h"
 
 // u times the stored w = c + i t (S < 0) or its conjugate (S > 0), each product rounded before the sum.
 template <class L, int S>
@@ -37,32 +20,6 @@ Cx<L> twiddle(Cx<L> u, typename L::Reg c, typename L::Reg t)
     else
         return {L::add(L::mul(u.re, c), L::mul(u.im, t)), L::sub(L::mul(u.im, c), L::mul(u.re, t))};
 }
-
-// y_q = sum_j a_j (S i)^(jq): the two sums and two differences first, the turn by S i a swap of parts.
-template <class L, int S>
-void butterfly4(Cx<L> a0, Cx<L> a1, Cx<L> a2, Cx<L> a3, Cx<L>* y)
-{
-    const Cx<L> s02 = add(a0, a2);
-    const Cx<L> d02 = sub(a0, a2);
-    const Cx<L> s13 = add(a1, a3);
-    const Cx<L> d13 = sub(a1, a3);
-    y[0] = add(s02, s13);
-    y[2] = sub(s02, s13);
-    if constexpr (S < 0)
-    {
-        y[1] = {L::add(d02.re, d13.im), L::sub(d02.im, d13.re)};
-        y[3] = {L::sub(d02.re, d13.im), L::add(d02.im, d13.re)};
-    }
-    else
-    {
-        y[1] = {L::sub(d02.re, d13.im), L::add(d02.im, d13.re)};
-        y[3] = {L::add(d02.re, d13.im), L::sub(d02.im, d13.re)};
-    }
-}
-
-// sqrt(1/2) one unit in the last place above the nearest float (0x3F3504F4): the kernels' results
-// agree bit for bit with their specified values only with this constant.
-constexpr float rootHalf = 0.70710683f;
 
 // The 8-point DFT as even and odd 4-point DFTs: y_k = E_k + f_k O_k, y_(k+4) = E_k - f_k O_k with
 // f_k = e^(S 2 pi i k/8); f_1 and f_3 as two products by h each, so no full complex multiply.
