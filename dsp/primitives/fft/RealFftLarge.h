@@ -11,29 +11,31 @@
 template <int S>
 void bitReversedFirstPass(const float* block, float* area, std::size_t n)
 {
-    const __m128 turnSigns = S < 0 ? _mm_setr_ps(0.0f, -0.0f, -0.0f, 0.0f) : _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f);
-    const __m128 upperNegated = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+    using Four = FftSseLanes;
+    using Reg4 = Four::Reg;
+    const Reg4 turnSigns = S < 0 ? Four::setLanes(0.0f, -0.0f, -0.0f, 0.0f) : Four::setLanes(-0.0f, 0.0f, 0.0f, -0.0f);
+    const Reg4 upperNegated = Four::setLanes(0.0f, 0.0f, -0.0f, -0.0f);
     for (std::size_t step = 0; step < n; step += B::firstPassStep)
     {
         // Addresses past the block's end are fine to prefetch, but not to form as pointers.
         const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(block + 2 * step) + B::prefetchAhead;
         for (std::size_t line = 0; line < B::prefetchLines; ++line)
-            _mm_prefetch(reinterpret_cast<const char*>(ahead + 64 * line), _MM_HINT_T0);
+            Four::prefetch(ahead + 64 * line);
         for (std::size_t t = step; t < step + B::firstPassStep; t += 4)
         {
-            const __m128 ab = _mm_loadu_ps(block + 2 * t);
-            const __m128 cd = _mm_loadu_ps(block + 2 * t + 4);
-            const __m128 ac = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0));
-            const __m128 bd = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2));
-            const __m128 sums = _mm_add_ps(ac, bd); // a + b, c + d
-            const __m128 differences = _mm_sub_ps(ac, bd); // a - b, c - d
-            const __m128 y02 = _mm_add_ps(_mm_movelh_ps(sums, sums), _mm_xor_ps(_mm_movehl_ps(sums, sums), upperNegated));
-            const __m128 cdSwapped = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(2, 3, 2, 3));
-            const __m128 y13 = _mm_add_ps(_mm_movelh_ps(differences, differences), _mm_xor_ps(cdSwapped, turnSigns));
-            const __m128 low = _mm_unpacklo_ps(y02, y13); // y0.re, y1.re, y0.im, y1.im
-            const __m128 high = _mm_unpackhi_ps(y02, y13); // y2.re, y3.re, y2.im, y3.im
-            _mm_store_ps(area + 2 * t, _mm_movelh_ps(low, high));
-            _mm_store_ps(area + 2 * t + 4, _mm_movehl_ps(high, low));
+            const Reg4 ab = Four::loadUnaligned(block + 2 * t);
+            const Reg4 cd = Four::loadUnaligned(block + 2 * t + 4);
+            const Reg4 ac = Four::shuffle<_MM_SHUFFLE(1, 0, 1, 0)>(ab, cd);
+            const Reg4 bd = Four::shuffle<_MM_SHUFFLE(3, 2, 3, 2)>(ab, cd);
+            const Reg4 sums = Four::add(ac, bd); // a + b, c + d
+            const Reg4 differences = Four::sub(ac, bd); // a - b, c - d
+            const Reg4 y02 = Four::add(Four::lowHalves(sums, sums), Four::flipSigns(Four::highHalves(sums, sums), upperNegated));
+            const Reg4 cdSwapped = Four::shuffle<_MM_SHUFFLE(2, 3, 2, 3)>(differences, differences);
+            const Reg4 y13 = Four::add(Four::lowHalves(differences, differences), Four::flipSigns(cdSwapped, turnSigns));
+            const Reg4 low = Four::unpackLow(y02, y13); // y0.re, y1.re, y0.im, y1.im
+            const Reg4 high = Four::unpackHigh(y02, y13); // y2.re, y3.re, y2.im, y3.im
+            Four::store(area + 2 * t, Four::lowHalves(low, high));
+            Four::store(area + 2 * t + 4, Four::highHalves(low, high));
         }
     }
 }

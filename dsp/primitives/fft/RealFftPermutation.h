@@ -30,7 +30,7 @@ void prefetchRow(const float* rows, int stride, int columns)
 {
     const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(rows) + 8 * static_cast<std::uintptr_t>(stride);
     for (std::uintptr_t byte = 0; byte < 8 * static_cast<std::uintptr_t>(columns); byte += 64)
-        _mm_prefetch(reinterpret_cast<const char*>(next + byte), _MM_HINT_T0);
+        FftSseLanes::prefetch(next + byte);
 }
 
 // Columns values (a multiple of 2V) from each of count rows, stride values apart, into the dense
@@ -164,8 +164,8 @@ std::size_t groupPartner(const std::int32_t* bitReverse, std::size_t j)
 // a group passed through memory lost most of what the registers gain.
 struct Group
 {
-    __m128 low[4];
-    __m128 high[4];
+    FftSseLanes::Reg low[4];
+    FftSseLanes::Reg high[4];
 };
 
 [[gnu::always_inline]] inline Group takeGroup(const float* data, std::size_t start, std::size_t quarter)
@@ -174,8 +174,8 @@ struct Group
     for (std::size_t v = 0; v < 4; ++v)
     {
         const float* row = data + 2 * (start + v * quarter);
-        group.low[v] = _mm_loadu_ps(row);
-        group.high[v] = _mm_loadu_ps(row + 4);
+        group.low[v] = FftSseLanes::loadUnaligned(row);
+        group.high[v] = FftSseLanes::loadUnaligned(row + 4);
     }
     return group;
 }
@@ -185,17 +185,18 @@ struct Group
 [[gnu::always_inline]] inline void putGroupTransposed(float* data, std::size_t start, std::size_t quarter,
                                                       const Group& group)
 {
-    const auto putRow = [&](std::size_t u, __m128 first, __m128 second) {
+    using Four = FftSseLanes;
+    const auto putRow = [&](std::size_t u, Four::Reg first, Four::Reg second) {
         float* row = data + 2 * (start + rev2[u] * quarter);
-        _mm_storeu_ps(row, first);
-        _mm_storeu_ps(row + 4, second);
+        Four::storeUnaligned(row, first);
+        Four::storeUnaligned(row + 4, second);
     };
-    const __m128* low = group.low;
-    const __m128* high = group.high;
-    putRow(0, _mm_movelh_ps(low[0], low[2]), _mm_movelh_ps(low[1], low[3]));
-    putRow(1, _mm_movehl_ps(low[2], low[0]), _mm_movehl_ps(low[3], low[1]));
-    putRow(2, _mm_movelh_ps(high[0], high[2]), _mm_movelh_ps(high[1], high[3]));
-    putRow(3, _mm_movehl_ps(high[2], high[0]), _mm_movehl_ps(high[3], high[1]));
+    const Four::Reg* low = group.low;
+    const Four::Reg* high = group.high;
+    putRow(0, Four::lowHalves(low[0], low[2]), Four::lowHalves(low[1], low[3]));
+    putRow(1, Four::highHalves(low[0], low[2]), Four::highHalves(low[1], low[3]));
+    putRow(2, Four::lowHalves(high[0], high[2]), Four::lowHalves(high[1], high[3]));
+    putRow(3, Four::highHalves(high[0], high[2]), Four::highHalves(high[1], high[3]));
 }
 
 // Visits the groups from the last down, group j beside group j + groups/2: the partners of the two
