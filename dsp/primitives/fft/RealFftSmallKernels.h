@@ -170,7 +170,8 @@ void smallComplex8(const float* src, float* dst, float scale)
     const Reg turned = Ln::mul(Ln::add(odd, mixed), Ln::setLanes(w, w, -w, -w));
     // Column 1's output 2 turned by S i.
     const Reg swapped2 = Ln::shuffle<_MM_SHUFFLE(2, 3, 1, 0)>(x[2], x[2]);
-    const Reg x2 = Ln::flipSigns(swapped2, S < 0 ? Ln::setLanes(0.0f, 0.0f, 0.0f, -0.0f) : Ln::setLanes(0.0f, 0.0f, -0.0f, 0.0f));
+    const Reg x2 =
+        Ln::flipSigns(swapped2, S < 0 ? Ln::setLanes(0.0f, 0.0f, 0.0f, -0.0f) : Ln::setLanes(0.0f, 0.0f, -0.0f, 0.0f));
     const Reg column0Low = Ln::lowHalves(x[0], x[1]); // outputs 0, 1 of column 0
     const Reg column1Low = Ln::lowHalves(Ln::highHalves(x[0], x[0]), turned);
     const Reg column0High = Ln::shuffle<_MM_SHUFFLE(1, 0, 1, 0)>(x2, x[3]); // outputs 2, 3

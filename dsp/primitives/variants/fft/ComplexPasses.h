@@ -1,10 +1,10 @@
 // The radix-4 and radix-8 passes of the split and column FFT kernels, written once for every
 // build. Included inside a build's anonymous namespace after <immintrin.h>, the lane types and
-// the build's shape B (FftBuildShape of FftVariantsUnit.h; B::Narrow: four lanes; B::Wide: the
-// widest lanes, used by passes whose blocks hold at least as many columns; B::areaGroup: values
+// the build's BuildSettings (of FftVariantsUnit.h; BuildSettings::Narrow: four lanes; BuildSettings::Wide: the
+// widest lanes, used by passes whose blocks hold at least as many columns; BuildSettings::areaGroup: values
 // per group in the work area).
 //
-// Between passes the working sequence lies in groups of B::areaGroup values, the group's real
+// Between passes the working sequence lies in groups of BuildSettings::areaGroup values, the group's real
 // parts then its imaginary parts; a block of four values at a multiple of four is therefore four
 // consecutive real parts with the imaginary parts areaGroup floats further, for either lane width.
 // S is the sign of the exponent: -1 forward, +1 inverse (the stored twiddles conjugated).
@@ -63,7 +63,7 @@ constexpr std::size_t groupPlace(std::size_t at, std::size_t group)
     return at / group * 2 * group + at % group;
 }
 
-// The working sequence: groups of B::areaGroup values from base (aligned to the widest vector).
+// The working sequence: groups of BuildSettings::areaGroup values from base (aligned to the widest vector).
 struct Area
 {
     float* base;
@@ -71,16 +71,16 @@ struct Area
     template <class L>
     Cx<L> load(std::size_t at) const
     {
-        const float* p = base + groupPlace(at, B::areaGroup);
-        return {L::load(p), L::load(p + B::areaGroup)};
+        const float* p = base + groupPlace(at, BuildSettings::areaGroup);
+        return {L::load(p), L::load(p + BuildSettings::areaGroup)};
     }
 
     template <class L>
     void store(std::size_t at, Cx<L> x) const
     {
-        float* p = base + groupPlace(at, B::areaGroup);
+        float* p = base + groupPlace(at, BuildSettings::areaGroup);
         L::store(p, x.re);
-        L::store(p + B::areaGroup, x.im);
+        L::store(p + BuildSettings::areaGroup, x.im);
     }
 };
 
@@ -95,16 +95,16 @@ struct GroupSink
     template <class L>
     void put(std::size_t at, Cx<L> x) const
     {
-        float* p = base + groupPlace(at, B::areaGroup);
+        float* p = base + groupPlace(at, BuildSettings::areaGroup);
         if constexpr (Aligned)
         {
             L::store(p, x.re);
-            L::store(p + B::areaGroup, x.im);
+            L::store(p + BuildSettings::areaGroup, x.im);
         }
         else
         {
             L::storeUnaligned(p, x.re);
-            L::storeUnaligned(p + B::areaGroup, x.im);
+            L::storeUnaligned(p + BuildSettings::areaGroup, x.im);
         }
     }
 };
@@ -182,8 +182,8 @@ void radixPass(Area area, std::size_t begin, std::size_t count, std::size_t m, c
 template <int S, class Sink>
 void planPass(int radix, Area area, std::size_t begin, std::size_t count, std::size_t m, const float* record, const Sink& sink)
 {
-    using W = typename B::Wide;
-    using N = typename B::Narrow;
+    using W = typename BuildSettings::Wide;
+    using N = typename BuildSettings::Narrow;
     if (m >= W::lanes)
         radix == 4 ? radixPass<W, 4, S>(area, begin, count, m, record, sink) : radixPass<W, 8, S>(area, begin, count, m, record, sink);
     else
@@ -215,9 +215,9 @@ void runPasses(const int* radices, int first, int last, Area area, std::size_t b
 // The first pass on four blocks whose inputs, as vectors over the four blocks (or four columns),
 // are a0 .. a3 in time order: the 4-point DFTs, turned by a transpose into one block per vector.
 template <int S>
-void firstPassTransposed(Cx<typename B::Narrow>* a)
+void firstPassTransposed(Cx<typename BuildSettings::Narrow>* a)
 {
-    using N = typename B::Narrow;
+    using N = typename BuildSettings::Narrow;
     Cx<N> y[4];
     butterfly4<N, S>(a[0], a[1], a[2], a[3], y);
     N::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
@@ -231,7 +231,7 @@ void firstPassTransposed(Cx<typename B::Narrow>* a)
 template <int S>
 void firstPassBitReversed(const float* re, const float* im, Area area, std::size_t firstBlock, std::size_t endBlock)
 {
-    using N = typename B::Narrow;
+    using N = typename BuildSettings::Narrow;
     for (std::size_t i = firstBlock; i < endBlock; i += 4)
     {
         Cx<N> p[4]; // p[k]: position k of blocks i .. i + 3

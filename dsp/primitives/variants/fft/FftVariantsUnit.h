@@ -4,6 +4,7 @@
 // are defined, under the build's names. Every body and helper lives in an anonymous namespace, so
 // the linker can never hand this build's code to another one; only the lists' kernels leave it.
 
+#include "dsp/primitives/fft/BuildSetting.h"
 #include "dsp/primitives/variants/fft/FftVariantKernels.h"
 #include "dsp/primitives/variants/fft/FftVariantTables.h"
 
@@ -29,8 +30,26 @@ namespace
 #include "dsp/primitives/fft/FftSseLanes.h"
 #include "dsp/primitives/variants/BuildExit.h"
 
-// What the bodies need to know of the build: its lanes, the widths its passes work in and its plan.
-struct FftBuildShape
+// What the bodies read of a build: the four lanes of the first pass and of the passes whose blocks
+// hold four columns; the widest lanes, of the passes whose blocks hold at least as many columns; the
+// values a group of the work area holds (the widest lanes'); the bytes of the widest vector; the
+// values a step of the first pass; whether the passes go in chunks; the build's pass plan.
+template <class Settings>
+concept FftVariantBuildSettings = requires
+{
+    typename Settings::Narrow;
+    typename Settings::Wide;
+    requires BuildSetting<decltype(Settings::areaGroup), std::size_t>;
+    requires BuildSetting<decltype(Settings::vectorBytes), std::size_t>;
+    requires BuildSetting<decltype(Settings::firstStep), std::size_t>;
+    requires BuildSetting<decltype(Settings::chunked), bool>;
+    requires BuildSetting<decltype(Settings::plan), FftPassPlan>;
+    requires Settings::Narrow::lanes == 4;
+    requires Settings::areaGroup == Settings::Wide::lanes;
+    requires Settings::vectorBytes == sizeof(typename Settings::Wide::Reg);
+};
+
+struct BuildSettings
 {
 #if MELVORA_VARIANT_BUILD_IS(AVX)
     using Narrow = FftSseLanes; // the first pass and the pass of span 16, whose blocks hold four columns
@@ -54,8 +73,7 @@ struct FftBuildShape
 #endif
 #endif
 };
-// The bodies' name for the build's shape.
-using B = FftBuildShape;
+static_assert(FftVariantBuildSettings<BuildSettings>, "the build's settings lack a setting the bodies read");
 
 #if MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_SPLIT) || MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_BIT_REVERSED_IN_PLACE) || \
     MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_COLUMNS) || MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_LAST_PASS) ||         \
