@@ -24,6 +24,15 @@ struct FftSseLanes
     static Reg unpackHigh(Reg a, Reg b) { return _mm_unpackhi_ps(a, b); }
     // Lane 0 of b, lanes 1 .. 3 of a.
     static Reg takeLowLane(Reg a, Reg b) { return _mm_move_ss(a, b); }
+    // Lanes 0, 1 of a then lanes 0, 1 of b (lowHalves), or lanes 2, 3 of each (highHalves).
+    static Reg lowHalves(Reg a, Reg b) { return _mm_movelh_ps(a, b); }
+    static Reg highHalves(Reg a, Reg b) { return _mm_movehl_ps(b, a); }
+    // The lanes 0 .. 3 as given.
+    static Reg setLanes(float a, float b, float c, float d) { return _mm_setr_ps(a, b, c, d); }
+    // a with the signs of the lanes flipped where signs holds -0.0f (and kept where it holds 0.0f).
+    static Reg flipSigns(Reg a, Reg signs) { return _mm_xor_ps(a, signs); }
+    // Asks for the cache line holding the address into every level of the cache.
+    static void prefetch(std::uintptr_t address) { _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0); }
     // One half only: the eight-lane build's exchange of halves is nothing here.
     static Reg swapHalves(Reg a) { return a; }
 

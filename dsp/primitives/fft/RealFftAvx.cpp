@@ -2,6 +2,7 @@
 // kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
 // to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
+#include "dsp/primitives/fft/BuildSetting.h"
 #include "dsp/primitives/fft/RealFftKernels.h"
 #include "dsp/primitives/fft/RealFftShared.h"
 #include "dsp/primitives/fft/RealFftSmallKernelTables.h"
@@ -25,10 +26,9 @@ namespace
 {
 #include "dsp/primitives/fft/FftAvxLanes.h"
 #include "dsp/primitives/fft/FftSseLanes.h" // the small kernels of 4 and 8 values
-using L = FftAvxLanes;
-
-struct RealFftTraits
+struct BuildSettings
 {
+    using Lanes = FftAvxLanes;
     static constexpr PlanRule plan = PlanRule::avx;
     static constexpr int firstOrder = 0;
     static constexpr int complexLimit = 7;

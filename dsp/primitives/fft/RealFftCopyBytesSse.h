@@ -1,13 +1,13 @@
 // The byte kernels of the SSE builds' large-order transform, one body for both: the zeroing of
 // ZeroBytesSse.h (whose largestCacheFromDescriptors the copy reads too) and the copy, which defines
-// the traits' B::copy. Included inside the build's anonymous namespace by the unit body, with B:
-// B::streamingFrom (the count from which streaming stores are considered), B::touchStride (bytes
-// between the reads that pull a piece into the cache ahead of its copy), B::cachePerCore (the
-// cache size is shared among the package's cores), B::copiesBackwards (an aligned source may be
-// copied from the end), B::shiftedLoads (a source 4 bytes off alignment is read by aligned loads
-// shifted together, which needs SSSE3), B::crossLineLoads (an unaligned source is read by SSE3's
-// load for loads that cross cache lines, where the processor has it) and B::smallFromEnd (the form
-// of the copies below 64 bytes). Source and destination never overlap; a count of 0 copies nothing.
+// the build's BuildSettings::copy. Included inside the build's anonymous namespace by the unit body, with
+// BuildSettings::streamingFrom (the count from which streaming stores are considered), BuildSettings::touchStride
+// (bytes between the reads that pull a piece into the cache ahead of its copy), BuildSettings::cachePerCore (the cache
+// size is shared among the package's cores), BuildSettings::copiesBackwards (an aligned source may be copied from the
+// end), BuildSettings::shiftedLoads (a source 4 bytes off alignment is read by aligned loads shifted together, which
+// needs SSSE3), BuildSettings::crossLineLoads (an unaligned source is read by SSE3's load for loads that cross cache
+// lines, where the processor has it) and BuildSettings::smallFromEnd (the form of the copies below 64 bytes). Source
+// and destination never overlap; a count of 0 copies nothing.
 
 #include "dsp/primitives/vector/ZeroBytesSse.h"
 
@@ -19,7 +19,7 @@ constexpr std::size_t narrowSmallPieces[] = {8, 4};
 // (single bytes below 8).
 void copySmall(const unsigned char* s, unsigned char* d, std::size_t n)
 {
-    if constexpr (!B::smallFromEnd)
+    if constexpr (!BuildSettings::smallFromEnd)
     {
         std::size_t at = 0;
         for (const std::size_t piece : wideSmallPieces)
@@ -70,7 +70,7 @@ void storeAligned16(unsigned char* p, __m128i v)
 std::size_t streamingCacheBytes()
 {
     std::size_t bytes = largestCacheFromDescriptors();
-    if constexpr (B::cachePerCore)
+    if constexpr (BuildSettings::cachePerCore)
         if (bytes != 0 && cpuMaxBasicLeaf() >= 4)
         {
             CpuRegisters r;
@@ -94,7 +94,7 @@ bool copyStreaming(const unsigned char* s, unsigned char* d, std::size_t n)
     {
         const std::size_t piece = (n < streamingPiece ? n : streamingPiece) & ~std::size_t{15};
         unsigned sum = 0;
-        for (std::size_t at = 0; at < piece; at += B::touchStride)
+        for (std::size_t at = 0; at < piece; at += BuildSettings::touchStride)
             sum += *static_cast<const volatile unsigned char*>(s + at);
         static_cast<void>(sum);
         for (std::size_t at = 0; at < piece; at += 16)
@@ -150,7 +150,7 @@ void copyShifted(const unsigned char*& s, unsigned char*& d, std::size_t& n)
 }
 
 // A template only so that the branch of a build without SSSE3 is never compiled.
-template <typename Build = B>
+template <typename Build = BuildSettings>
 void copyBytes(const unsigned char* s, unsigned char* d, std::size_t n)
 {
     if (n < 64)
@@ -221,7 +221,7 @@ void* copyBytesEntry(const void* source, void* destination, int bytes)
     return destination;
 }
 
-void B::copy(const unsigned char* s, unsigned char* d, std::size_t n)
+void BuildSettings::copy(const unsigned char* s, unsigned char* d, std::size_t n)
 {
     copyBytes(s, d, n);
 }

@@ -1,7 +1,7 @@
 // The direct complex core: the pass plan of the build and the driver that runs pass 1 and the
-// twiddled passes. Included after RealFftPasses.h and the build's traits, aliased B:
-// B::plan (the build's rule), B::areaAlignment (bytes a destination needs to serve as the work
-// area) and B::widensGroups (pass 2 turns groups of 4 into groups of 8; the build then defines
+// twiddled passes. Included after RealFftPasses.h and the build's BuildSettings:
+// BuildSettings::plan (the build's rule), BuildSettings::areaAlignment (bytes a destination needs to serve as the work
+// area) and BuildSettings::widensGroups (pass 2 turns groups of 4 into groups of 8; the build then defines
 // firstTwoPasses<S, Windowed>, passes 1 and 2 in one, before including this file).
 
 constexpr std::size_t chunkValues = 2048; // 16 KiB of complex floats: the early passes stay in L1
@@ -22,7 +22,7 @@ int passPlan(int e, int* radices)
         while (remaining > 0)
             push(remaining == 3 ? 8 : 4);
     };
-    if constexpr (B::plan == PlanRule::avx)
+    if constexpr (BuildSettings::plan == PlanRule::avx)
     {
         push(4);
         if (e <= 11)
@@ -35,7 +35,7 @@ int passPlan(int e, int* radices)
                 push(4);
         }
     }
-    else if constexpr (B::plan == PlanRule::sse41)
+    else if constexpr (BuildSettings::plan == PlanRule::sse41)
     {
         while (remaining % 3 != 0)
             push(4);
@@ -92,7 +92,7 @@ template <int S, typename ChunkStart>
 void twiddledPasses(float* area, std::size_t n, const int* radices, int count, int pass, std::size_t m, const float* t,
                     float* dst, PassStore lastStore, ChunkStart&& chunkStart)
 {
-    if (B::plan == PlanRule::avx && n > chunkValues)
+    if (BuildSettings::plan == PlanRule::avx && n > chunkValues)
     {
         // Every pass whose blocks stay within a chunk runs chunk by chunk, rereading its twiddles.
         int chunkPasses = pass;
@@ -134,7 +134,7 @@ template <int S>
 void coreTransform(const float* src, const float* window, float* dst, std::size_t n, const float* twiddles,
                    const std::int32_t* bitReverse, float* work)
 {
-    const bool dstServes = src != dst && reinterpret_cast<std::uintptr_t>(dst) % B::areaAlignment == 0;
+    const bool dstServes = src != dst && reinterpret_cast<std::uintptr_t>(dst) % BuildSettings::areaAlignment == 0;
     float* area = dstServes ? dst : work;
 
     int radices[16];
@@ -142,7 +142,7 @@ void coreTransform(const float* src, const float* window, float* dst, std::size_
     int pass = 0;
     std::size_t m = 4;
     const float* t = twiddles;
-    if constexpr (B::widensGroups)
+    if constexpr (BuildSettings::widensGroups)
     {
         // Pass 2 is never the last: the smallest order has two twiddled passes.
         if (window != nullptr)

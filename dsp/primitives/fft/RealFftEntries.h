@@ -1,6 +1,6 @@
 // The bodies of a build's checking entries, written once; the entry list (RealFftPrimitives.h)
-// calls them. Included last inside the build's anonymous namespace; besides the traits B they use
-// the build's zeroBytes(void*, std::size_t) and B::mulConst (the vector primitives' constant
+// calls them. Included last inside the build's anonymous namespace; besides BuildSettings they use
+// the build's zeroBytes(void*, std::size_t) and BuildSettings::mulConst (the vector primitives' constant
 // multiply of the same build).
 
 // The record and its tables in a block of the size query's record size: the record at the block's
@@ -17,7 +17,7 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         return fftStatus::nullPointer;
     if (order < 0 || order > 29)
         return fftStatus::badOrder;
-    if (order < B::firstOrder || order > B::lastOrder)
+    if (order < BuildSettings::firstOrder || order > BuildSettings::lastOrder)
         return fftStatus::badOrder; // not built yet: refused before anything is written
     if (recordBlock == nullptr)
         return fftStatus::nullPointer;
@@ -64,7 +64,7 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
     }
     const int m = order - 1;
     float* postTwiddles = nullptr;
-    if (order > B::lastCoreOrder)
+    if (order > BuildSettings::lastCoreOrder)
         postTwiddles = fftSplitInit(record, m, sine);
     else
     {
@@ -76,7 +76,7 @@ int initEntry(RealFftSpec** out, int order, int mode, int hint, void* recordBloc
         record->workBytes = 8 * (n / 2);
     }
     float* preTwiddles = nullptr;
-    if (order < B::twoLevelOrder)
+    if (order < BuildSettings::twoLevelOrder)
     {
         preTwiddles = fftBuildPostTwiddles(order, sine, postTwiddles);
         fftBuildPreTwiddles(order, sine, preTwiddles);
@@ -161,7 +161,7 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     }
     const int n = 1 << record->order;
     const std::size_t m = static_cast<std::size_t>(n / 2);
-    if (record->order > B::lastCoreOrder)
+    if (record->order > BuildSettings::lastCoreOrder)
     {
         if (window != nullptr)
             src = windowInto(src, window, dst, 2 * m);
@@ -169,12 +169,12 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     }
     else
     {
-        if (record->order == B::permutedBlockOrder)
+        if (record->order == BuildSettings::permutedBlockOrder)
             permutedBlockTransform<-1>(record, window != nullptr ? windowInto(src, window, dst, 2 * m) : src, dst, m, setup.work);
         else
             fftCoreForward(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
         if (record->scaleForward != 0)
-            B::mulConst(record->scale, dst, n);
+            BuildSettings::mulConst(record->scale, dst, n);
     }
     const float re = dst[0];
     const float im = dst[1];
@@ -201,23 +201,26 @@ int inverseEntry(const float* src, float* dst, const RealFftSpec* record, void* 
     fftRealPreInverse(src, dst, m, record->preTwiddles);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
-    if (record->order > B::lastCoreOrder)
+    if (record->order > BuildSettings::lastCoreOrder)
         fftLargeInverse(record, dst, dst, record->order - 1, setup.work);
     else
     {
-        if (record->order == B::permutedBlockOrder)
+        if (record->order == BuildSettings::permutedBlockOrder)
             permutedBlockTransform<1>(record, dst, dst, m, setup.work);
         else
             fftCoreInverse(dst, nullptr, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
         if (record->scaleInverse != 0)
-            B::mulConst(record->scale, dst, n);
+            BuildSettings::mulConst(record->scale, dst, n);
     }
     return fftStatus::ok;
 }
 
 int getSizeEntry(int order, int mode, int, int* recordBytes, int* initBytes, int* workBytes)
 {
-    const FftTableBytes large = order > B::lastCoreOrder && order <= B::lastOrder ? fftSplitSizes(order - 1) : FftTableBytes{};
-    return fftRealSizes({B::firstOrder, B::lastOrder, B::lastCoreOrder, B::complexLimit, B::twoLevelOrder}, large, order, mode,
-                        recordBytes, initBytes, workBytes);
+    const FftTableBytes large = order > BuildSettings::lastCoreOrder && order <= BuildSettings::lastOrder
+                                    ? fftSplitSizes(order - 1)
+                                    : FftTableBytes{};
+    return fftRealSizes({BuildSettings::firstOrder, BuildSettings::lastOrder, BuildSettings::lastCoreOrder,
+                         BuildSettings::complexLimit, BuildSettings::twoLevelOrder},
+                        large, order, mode, recordBytes, initBytes, workBytes);
 }

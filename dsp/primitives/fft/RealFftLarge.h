@@ -7,33 +7,38 @@
 // carry the exponents 0, 2, 1, 3 of one 4-point DFT, written to the same places of the area as one
 // split group of four: (a + b) + (c + d), (a - b) + S i (c - d), (a + b) - (c + d), (a - b) - S i (c - d).
 // This is the only pass that reads memory the kernel has not touched yet, so each step of
-// B::firstPassStep values first asks for B::prefetchLines lines from B::prefetchAhead bytes on.
+// BuildSettings::firstPassStep values first asks for BuildSettings::prefetchLines lines from
+// BuildSettings::prefetchAhead bytes on.
 template <int S>
 void bitReversedFirstPass(const float* block, float* area, std::size_t n)
 {
-    const __m128 turnSigns = S < 0 ? _mm_setr_ps(0.0f, -0.0f, -0.0f, 0.0f) : _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f);
-    const __m128 upperNegated = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
-    for (std::size_t step = 0; step < n; step += B::firstPassStep)
+    using Four = FftSseLanes;
+    using Reg4 = Four::Reg;
+    const Reg4 turnSigns = S < 0 ? Four::setLanes(0.0f, -0.0f, -0.0f, 0.0f) : Four::setLanes(-0.0f, 0.0f, 0.0f, -0.0f);
+    const Reg4 upperNegated = Four::setLanes(0.0f, 0.0f, -0.0f, -0.0f);
+    for (std::size_t step = 0; step < n; step += BuildSettings::firstPassStep)
     {
         // Addresses past the block's end are fine to prefetch, but not to form as pointers.
-        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(block + 2 * step) + B::prefetchAhead;
-        for (std::size_t line = 0; line < B::prefetchLines; ++line)
-            _mm_prefetch(reinterpret_cast<const char*>(ahead + 64 * line), _MM_HINT_T0);
-        for (std::size_t t = step; t < step + B::firstPassStep; t += 4)
+        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(block + 2 * step) + BuildSettings::prefetchAhead;
+        for (std::size_t line = 0; line < BuildSettings::prefetchLines; ++line)
+            Four::prefetch(ahead + 64 * line);
+        for (std::size_t t = step; t < step + BuildSettings::firstPassStep; t += 4)
         {
-            const __m128 ab = _mm_loadu_ps(block + 2 * t);
-            const __m128 cd = _mm_loadu_ps(block + 2 * t + 4);
-            const __m128 ac = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0));
-            const __m128 bd = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2));
-            const __m128 sums = _mm_add_ps(ac, bd); // a + b, c + d
-            const __m128 differences = _mm_sub_ps(ac, bd); // a - b, c - d
-            const __m128 y02 = _mm_add_ps(_mm_movelh_ps(sums, sums), _mm_xor_ps(_mm_movehl_ps(sums, sums), upperNegated));
-            const __m128 cdSwapped = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(2, 3, 2, 3));
-            const __m128 y13 = _mm_add_ps(_mm_movelh_ps(differences, differences), _mm_xor_ps(cdSwapped, turnSigns));
-            const __m128 low = _mm_unpacklo_ps(y02, y13); // y0.re, y1.re, y0.im, y1.im
-            const __m128 high = _mm_unpackhi_ps(y02, y13); // y2.re, y3.re, y2.im, y3.im
-            _mm_store_ps(area + 2 * t, _mm_movelh_ps(low, high));
-            _mm_store_ps(area + 2 * t + 4, _mm_movehl_ps(high, low));
+            const Reg4 ab = Four::loadUnaligned(block + 2 * t);
+            const Reg4 cd = Four::loadUnaligned(block + 2 * t + 4);
+            const Reg4 ac = Four::shuffle<_MM_SHUFFLE(1, 0, 1, 0)>(ab, cd);
+            const Reg4 bd = Four::shuffle<_MM_SHUFFLE(3, 2, 3, 2)>(ab, cd);
+            const Reg4 sums = Four::add(ac, bd);        // a + b, c + d
+            const Reg4 differences = Four::sub(ac, bd); // a - b, c - d
+            const Reg4 y02 =
+                Four::add(Four::lowHalves(sums, sums), Four::flipSigns(Four::highHalves(sums, sums), upperNegated));
+            const Reg4 cdSwapped = Four::shuffle<_MM_SHUFFLE(2, 3, 2, 3)>(differences, differences);
+            const Reg4 y13 =
+                Four::add(Four::lowHalves(differences, differences), Four::flipSigns(cdSwapped, turnSigns));
+            const Reg4 low = Four::unpackLow(y02, y13);   // y0.re, y1.re, y0.im, y1.im
+            const Reg4 high = Four::unpackHigh(y02, y13); // y2.re, y3.re, y2.im, y3.im
+            Four::store(area + 2 * t, Four::lowHalves(low, high));
+            Four::store(area + 2 * t + 4, Four::highHalves(low, high));
         }
     }
 }
@@ -44,13 +49,13 @@ constexpr int interleavedOutput = 1;
 // In place on a bit-reversed block of n values (n >= 64; with eight lanes n >= 4096): its DFT in
 // natural order, as interleaved values or in split groups of V by the output mode. Works in the
 // block when it is aligned for the area, else in work (8n bytes), and the last pass writes the
-// block. The eight-lane build's traits bring its pass 2 (Build::widenPass), from groups of 4 to
+// block. The eight-lane build's settings bring its pass 2 (Build::widenPass), from groups of 4 to
 // groups of 8; there pass 1 and pass 2 run chunk by chunk with the other early passes, so that a
 // chunk goes through them all while it is in the cache.
-template <int S, typename Build = B>
+template <int S, typename Build = BuildSettings>
 void blockKernel(float* block, std::size_t n, const float* twiddles, float* work, int outputMode)
 {
-    const bool aligned = reinterpret_cast<std::uintptr_t>(block) % B::areaAlignment == 0;
+    const bool aligned = reinterpret_cast<std::uintptr_t>(block) % BuildSettings::areaAlignment == 0;
     float* area = aligned ? block : work;
     const PassStore last = outputMode == interleavedOutput ? PassStore::interleaved
                          : aligned                         ? PassStore::area
@@ -79,26 +84,26 @@ void blockKernel(float* block, std::size_t n, const float* twiddles, float* work
 template <int S>
 void lastCrossStep(float* area, std::size_t l, std::size_t j, Reg c1, Reg s1, Reg c2, Reg s2)
 {
-    const Cx x0 = loadGroup(area + 2 * j);
-    const Cx x1 = loadGroup(area + 2 * (j + l));
-    const Cx x2 = loadGroup(area + 2 * (j + 2 * l));
-    const Cx x3 = twiddle<S>(loadGroup(area + 2 * (j + 3 * l)), c2, s2);
-    const Cx b2 = twiddle<S>(x1, c2, s2);
-    const Cx f = twiddle<S>(add(x2, x3), c1, s1);
-    const Cx u = twiddle<S>(sub(x2, x3), c1, s1);
-    const Cx a = add(x0, b2);
-    const Cx e = sub(x0, b2);
+    const Cx<Lanes> x0 = loadGroup(area + 2 * j);
+    const Cx<Lanes> x1 = loadGroup(area + 2 * (j + l));
+    const Cx<Lanes> x2 = loadGroup(area + 2 * (j + 2 * l));
+    const Cx<Lanes> x3 = twiddle<S>(loadGroup(area + 2 * (j + 3 * l)), c2, s2);
+    const Cx<Lanes> b2 = twiddle<S>(x1, c2, s2);
+    const Cx<Lanes> f = twiddle<S>(add(x2, x3), c1, s1);
+    const Cx<Lanes> u = twiddle<S>(sub(x2, x3), c1, s1);
+    const Cx<Lanes> a = add(x0, b2);
+    const Cx<Lanes> e = sub(x0, b2);
     storeGroup(area + 2 * j, add(a, f));
     storeGroup(area + 2 * (j + 2 * l), sub(a, f));
     if constexpr (S < 0)
     {
-        storeGroup(area + 2 * (j + l), {L::add(e.re, u.im), L::sub(e.im, u.re)});
-        storeGroup(area + 2 * (j + 3 * l), {L::sub(e.re, u.im), L::add(e.im, u.re)});
+        storeGroup(area + 2 * (j + l), {Lanes::add(e.re, u.im), Lanes::sub(e.im, u.re)});
+        storeGroup(area + 2 * (j + 3 * l), {Lanes::sub(e.re, u.im), Lanes::add(e.im, u.re)});
     }
     else
     {
-        storeGroup(area + 2 * (j + l), {L::sub(e.re, u.im), L::add(e.im, u.re)});
-        storeGroup(area + 2 * (j + 3 * l), {L::add(e.re, u.im), L::sub(e.im, u.re)});
+        storeGroup(area + 2 * (j + l), {Lanes::sub(e.re, u.im), Lanes::add(e.im, u.re)});
+        storeGroup(area + 2 * (j + 3 * l), {Lanes::add(e.re, u.im), Lanes::sub(e.im, u.re)});
     }
 }
 
@@ -107,15 +112,16 @@ constexpr float crossRootHalf = 0x1.6a09e6p-1f; // the nearest float to sqrt(1/2
 template <int S>
 void lastCrossStage(float* area, std::size_t l, const float* twiddles)
 {
-    const Reg rho = L::broadcast(crossRootHalf);
+    const Reg rho = Lanes::broadcast(crossRootHalf);
     for (std::size_t j = 0; j < l / 2; j += V, twiddles += 4 * V)
     {
-        const Reg c1 = L::load(twiddles);
-        const Reg s1 = L::load(twiddles + V);
-        const Reg c2 = L::load(twiddles + 2 * V);
-        const Reg s2 = L::load(twiddles + 3 * V);
+        const Reg c1 = Lanes::load(twiddles);
+        const Reg s1 = Lanes::load(twiddles + V);
+        const Reg c2 = Lanes::load(twiddles + 2 * V);
+        const Reg s2 = Lanes::load(twiddles + 3 * V);
         lastCrossStep<S>(area, l, j, c1, s1, c2, s2);
-        lastCrossStep<S>(area, l, j + l / 2, L::mul(L::add(c1, s1), rho), L::mul(L::sub(s1, c1), rho), s2, L::negate(c2));
+        lastCrossStep<S>(area, l, j + l / 2, Lanes::mul(Lanes::add(c1, s1), rho), Lanes::mul(Lanes::sub(s1, c1), rho),
+                         s2, Lanes::negate(c2));
     }
 }
 
@@ -155,16 +161,16 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work)
     const bool scaled = (S < 0 ? record->scaleForward : record->scaleInverse) != 0;
     constexpr auto crossStage4 = S < 0 ? fftCrossRadix4Forward : fftCrossRadix4Inverse;
     constexpr auto crossStage8 = S < 0 ? fftCrossRadix8Forward : fftCrossRadix8Inverse;
-    const int c = B::rowBits(m);
+    const int c = BuildSettings::rowBits(m);
     const std::size_t rows = std::size_t{1} << c;
     const std::size_t d = std::size_t{1} << (m - c);
-    const std::size_t f = std::size_t{1} << (B::tileBits(m) - c);
+    const std::size_t f = std::size_t{1} << (BuildSettings::tileBits(m) - c);
     for (std::size_t r = 0; r < rows; ++r)
     {
         float* row = data + 2 * r * d;
         if constexpr (Depth == 0)
         {
-            if (m - c > B::leafLimit)
+            if (m - c > BuildSettings::leafLimit)
             {
                 constexpr auto innerLevel = S < 0 ? fftLargeLevelForward : fftLargeLevelInverse;
                 innerLevel(record, row, m - c, work);
@@ -173,7 +179,7 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work)
         }
         blockKernel<S>(row, d, record->coreTwiddles, work, 0);
         if (scaled)
-            B::mulConst(record->scale, row, static_cast<int>(2 * d));
+            BuildSettings::mulConst(record->scale, row, static_cast<int>(2 * d));
     }
 
     int radices[4];

@@ -1,8 +1,8 @@
 // The set-up of the large-order transform, written once for every build: the split of each level
 // into rows, the sizes the size query reports and the tables the initialisation lays out. Included
-// after RealFftTables.h; besides L it uses the traits B: B::rowBits(m) and B::tileBits(m) (the
-// build's split table), B::leafLimit (the largest row order a block kernel transforms) and
-// B::blockedFrom (the first complex order of the blocked bit reversal).
+// after RealFftTables.h; besides Lanes it uses BuildSettings: BuildSettings::rowBits(m) and BuildSettings::tileBits(m)
+// (the build's split table), BuildSettings::leafLimit (the largest row order a block kernel transforms) and
+// BuildSettings::blockedFrom (the first complex order of the blocked bit reversal).
 //
 // A level of 2^m values is R = 2^c rows of D = 2^(m-c) values; cross stages combine the rows F =
 // 2^(t-c) columns at a time. Rows above the leaf limit are split again, once at most.
@@ -38,17 +38,18 @@ int crossPlan(int c, int* radices)
 // In 64 bits: at order 29 the sums pass 2^30.
 FftTableBytes fftSplitSizesLevel(int m)
 {
-    const int d = m - B::rowBits(m);
-    FftTableBytes s = d <= B::leafLimit ? FftTableBytes{roundUp32(8 * pow2(d) + 8), roundUp32(8 * pow2(d))} : fftSplitSizesLevel(d);
+    const int d = m - BuildSettings::rowBits(m);
+    FftTableBytes s = d <= BuildSettings::leafLimit ? FftTableBytes{roundUp32(8 * pow2(d) + 8), roundUp32(8 * pow2(d))}
+                                                    : fftSplitSizesLevel(d);
     s.tables += 8 * pow2(m - 1);
-    s.work = std::max(s.work, 8 * pow2(B::tileBits(m)));
+    s.work = std::max(s.work, 8 * pow2(BuildSettings::tileBits(m)));
     return s;
 }
 
 FftTableBytes fftSplitSizes(int m)
 {
     FftTableBytes s = fftSplitSizesLevel(m);
-    if (m >= B::blockedFrom)
+    if (m >= BuildSettings::blockedFrom)
     {
         s.tables += 4 * pow2(m - 12) + 4128; // the tile bases and the 1025 entries of the tile table
         s.work = std::max(s.work, blockedPermutationWork);
@@ -65,9 +66,9 @@ FftTableBytes fftSplitSizes(int m)
 // below l_s/2 only; it derives the rest.
 void buildLevelTwiddles(int m, const SineTable& sine, float* w)
 {
-    const int c = B::rowBits(m);
+    const int c = BuildSettings::rowBits(m);
     const std::size_t d = std::size_t{1} << (m - c);
-    const std::size_t f = std::size_t{1} << (B::tileBits(m) - c);
+    const std::size_t f = std::size_t{1} << (BuildSettings::tileBits(m) - c);
     const std::size_t full = std::size_t{1} << sine.order;
     int radices[4];
     const int count = crossPlan(c, radices);
@@ -100,9 +101,9 @@ void buildLevelTwiddles(int m, const SineTable& sine, float* w)
 // then its own twiddles behind them; returns the end of its reservation.
 float* fftSplitInitLevel(RealFftSpec* record, int m, const SineTable& sine, int depth, float* start, std::int64_t& work)
 {
-    const int d = m - B::rowBits(m);
+    const int d = m - BuildSettings::rowBits(m);
     float* table = nullptr;
-    if (d <= B::leafLimit)
+    if (d <= BuildSettings::leafLimit)
     {
         record->coreTwiddles = start;
         table = fftBuildCoreTwiddles(d, sine, start);
@@ -112,7 +113,7 @@ float* fftSplitInitLevel(RealFftSpec* record, int m, const SineTable& sine, int 
         table = fftSplitInitLevel(record, d, sine, depth + 1, start, work);
     record->levelTwiddles[depth] = table;
     buildLevelTwiddles(m, sine, table);
-    work = std::max(work, 8 * pow2(B::tileBits(m)));
+    work = std::max(work, 8 * pow2(BuildSettings::tileBits(m)));
     return table + pow2(m); // 8 2^(m-1) bytes
 }
 
@@ -121,11 +122,12 @@ float* fftSplitInitLevel(RealFftSpec* record, int m, const SineTable& sine, int 
 float* fftSplitInit(RealFftSpec* record, int m, const SineTable& sine)
 {
     auto* bitReverse = reinterpret_cast<std::int32_t*>(record + 1);
-    void* end = m >= B::blockedFrom ? fftBuildBitReverse2Level(m, bitReverse) : fftBuildBitReverse(m, bitReverse);
+    void* end =
+        m >= BuildSettings::blockedFrom ? fftBuildBitReverse2Level(m, bitReverse) : fftBuildBitReverse(m, bitReverse);
     record->bitReverse = bitReverse;
     std::int64_t work = 0;
     float* after = fftSplitInitLevel(record, m, sine, 0, static_cast<float*>(end), work);
-    if (m >= B::blockedFrom)
+    if (m >= BuildSettings::blockedFrom)
         work = std::max(work, blockedPermutationWork);
     record->workBytes = static_cast<std::int32_t>(work);
     return fftAlignUp(after);

@@ -1,111 +1,71 @@
 // The passes of the direct complex core, written once for every build. Included inside a build's
-// anonymous namespace after its lanes type, aliased L.
+// anonymous namespace after its lanes type, named Lanes.
 //
-// Between the passes the data are in SplitComplexLayout: groups of L::lanes complex values, each
+// Between the passes the data are in SplitComplexLayout: groups of Lanes::lanes complex values, each
 // group its real parts then its imaginary parts, so every butterfly works on whole vectors. S is the sign of the
 // exponent: -1 forward, +1 inverse; the inverse reads the forward twiddles conjugated.
 
-using Reg = L::Reg;
-constexpr std::size_t V = L::lanes;
+using Reg = Lanes::Reg;
+constexpr std::size_t V = Lanes::lanes;
 
-struct Cx
-{
-    Reg re;
-    Reg im;
-};
+#include "dsp/primitives/fft/FftButterfly.h"
 
-Cx add(Cx a, Cx b)
+Cx<Lanes> loadGroup(const float* p)
 {
-    return {L::add(a.re, b.re), L::add(a.im, b.im)};
+    return {Lanes::load(p), Lanes::load(p + V)};
 }
 
-Cx sub(Cx a, Cx b)
+void storeGroup(float* p, Cx<Lanes> x)
 {
-    return {L::sub(a.re, b.re), L::sub(a.im, b.im)};
-}
-
-Cx loadGroup(const float* p)
-{
-    return {L::load(p), L::load(p + V)};
-}
-
-void storeGroup(float* p, Cx x)
-{
-    L::store(p, x.re);
-    L::store(p + V, x.im);
+    Lanes::store(p, x.re);
+    Lanes::store(p + V, x.im);
 }
 
 // x times the stored twiddle (c + i t), or times its conjugate in the inverse.
 template <int S>
-Cx twiddle(Cx x, Reg c, Reg t)
+Cx<Lanes> twiddle(Cx<Lanes> x, Reg c, Reg t)
 {
     if constexpr (S < 0)
-        return {L::sub(L::mul(c, x.re), L::mul(t, x.im)), L::add(L::mul(c, x.im), L::mul(t, x.re))};
+        return {Lanes::sub(Lanes::mul(c, x.re), Lanes::mul(t, x.im)),
+                Lanes::add(Lanes::mul(c, x.im), Lanes::mul(t, x.re))};
     else
-        return {L::add(L::mul(c, x.re), L::mul(t, x.im)), L::sub(L::mul(c, x.im), L::mul(t, x.re))};
+        return {Lanes::add(Lanes::mul(c, x.re), Lanes::mul(t, x.im)),
+                Lanes::sub(Lanes::mul(c, x.im), Lanes::mul(t, x.re))};
 }
-
-// out[r] = sum_q b[q] w4^(qr), w4 = e^(S 2 pi i/4) = S i: the rotation by S i is a swap of the
-// parts folded into the additions, without a multiply.
-template <int S>
-void butterfly4(Cx b0, Cx b1, Cx b2, Cx b3, Cx* out)
-{
-    const Cx t = add(b0, b2);
-    const Cx u = sub(b0, b2);
-    const Cx v = add(b1, b3);
-    const Cx d = sub(b1, b3);
-    out[0] = add(t, v);
-    out[2] = sub(t, v);
-    if constexpr (S < 0)
-    {
-        out[1] = {L::add(u.re, d.im), L::sub(u.im, d.re)};
-        out[3] = {L::sub(u.re, d.im), L::add(u.im, d.re)};
-    }
-    else
-    {
-        out[1] = {L::sub(u.re, d.im), L::add(u.im, d.re)};
-        out[3] = {L::add(u.re, d.im), L::sub(u.im, d.re)};
-    }
-}
-
-// sqrt(1/2) one unit in the last place above the nearest float (0x3F3504F4), as the radix-8
-// passes of the core and the block kernels use it; the large transform's cross stages pass the
-// nearest float instead.
-constexpr float rootHalf = 0.70710683f;
 
 // out[r] = sum_q b[q] w8^(qr): sums and differences of b[q] and b[q + 4]; the differences turned by
 // w8^q feed the odd outputs, the sums the even ones.
 template <int S, float RootHalf>
-[[gnu::always_inline]] inline void butterfly8(const Cx* b, Cx* out)
+[[gnu::always_inline]] inline void butterfly8(const Cx<Lanes>* b, Cx<Lanes>* out)
 {
-    const Reg plus = L::broadcast(RootHalf);
-    const Reg minus = L::broadcast(-RootHalf);
-    Cx s[4];
-    Cx d[4];
+    const Reg plus = Lanes::broadcast(RootHalf);
+    const Reg minus = Lanes::broadcast(-RootHalf);
+    Cx<Lanes> s[4];
+    Cx<Lanes> d[4];
     for (int q = 0; q < 4; ++q)
     {
         s[q] = add(b[q], b[q + 4]);
         d[q] = sub(b[q], b[q + 4]);
     }
-    const Cx d1 = d[1];
-    const Cx d2 = d[2];
-    const Cx d3 = d[3];
+    const Cx<Lanes> d1 = d[1];
+    const Cx<Lanes> d2 = d[2];
+    const Cx<Lanes> d3 = d[3];
     if constexpr (S < 0)
     {
-        d[1] = {L::mul(L::add(d1.re, d1.im), plus), L::mul(L::sub(d1.im, d1.re), plus)};
-        d[2] = {d2.im, L::negate(d2.re)};
-        d[3] = {L::mul(L::sub(d3.im, d3.re), plus), L::mul(L::add(d3.re, d3.im), minus)};
+        d[1] = {Lanes::mul(Lanes::add(d1.re, d1.im), plus), Lanes::mul(Lanes::sub(d1.im, d1.re), plus)};
+        d[2] = {d2.im, Lanes::negate(d2.re)};
+        d[3] = {Lanes::mul(Lanes::sub(d3.im, d3.re), plus), Lanes::mul(Lanes::add(d3.re, d3.im), minus)};
     }
     else
     {
-        d[1] = {L::mul(L::sub(d1.re, d1.im), plus), L::mul(L::add(d1.im, d1.re), plus)};
-        d[2] = {L::negate(d2.im), d2.re};
-        d[3] = {L::mul(L::add(d3.re, d3.im), minus), L::mul(L::sub(d3.re, d3.im), plus)};
+        d[1] = {Lanes::mul(Lanes::sub(d1.re, d1.im), plus), Lanes::mul(Lanes::add(d1.im, d1.re), plus)};
+        d[2] = {Lanes::negate(d2.im), d2.re};
+        d[3] = {Lanes::mul(Lanes::add(d3.re, d3.im), minus), Lanes::mul(Lanes::sub(d3.re, d3.im), plus)};
     }
-    Cx even[4];
-    Cx odd[4];
-    butterfly4<S>(s[0], s[1], s[2], s[3], even);
-    butterfly4<S>(d[0], d[1], d[2], d[3], odd);
+    Cx<Lanes> even[4];
+    Cx<Lanes> odd[4];
+    butterfly4<Lanes, S>(s[0], s[1], s[2], s[3], even);
+    butterfly4<Lanes, S>(d[0], d[1], d[2], d[3], odd);
     for (int r = 0; r < 4; ++r)
     {
         out[2 * r] = even[r];
@@ -121,30 +81,31 @@ template <int S, float RootHalf>
 // before the parts are split: the same products as a separate windowing pass, without its trip
 // through memory.
 template <int S, bool Windowed>
-[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n, std::size_t j, Cx* y)
+[[gnu::always_inline]] inline void firstPassButterflies(const float* src, const float* window, std::size_t n,
+                                                        std::size_t j, Cx<Lanes>* y)
 {
     const std::size_t quarter = n / 4;
     const auto partner = static_cast<std::ptrdiff_t>(2 * (n / 8));
-    Cx a[4];
+    Cx<Lanes> a[4];
     for (std::size_t p = 0; p < 4; ++p)
     {
         const std::size_t at = 2 * (j + p * quarter);
         Reg floats0; // values 0, 1 (and their partners)
         Reg floats1; // values 2, 3
-        L::loadComplexFloats(src + at, partner, floats0, floats1);
+        Lanes::loadComplexFloats(src + at, partner, floats0, floats1);
         if constexpr (Windowed)
         {
             Reg window0;
             Reg window1;
-            L::loadComplexFloats(window + at, partner, window0, window1);
-            floats0 = L::mul(floats0, window0);
-            floats1 = L::mul(floats1, window1);
+            Lanes::loadComplexFloats(window + at, partner, window0, window1);
+            floats0 = Lanes::mul(floats0, window0);
+            floats1 = Lanes::mul(floats1, window1);
         }
-        L::splitComplex(floats0, floats1, a[p].re, a[p].im);
+        Lanes::splitComplex(floats0, floats1, a[p].re, a[p].im);
     }
-    butterfly4<S>(a[0], a[1], a[2], a[3], y);
-    L::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
-    L::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
+    butterfly4<Lanes, S>(a[0], a[1], a[2], a[3], y);
+    Lanes::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
+    Lanes::transpose(y[0].im, y[1].im, y[2].im, y[3].im);
 }
 
 // The group of output u of the butterflies from j: its place in the area, in floats.
@@ -157,7 +118,7 @@ template <int S, bool Windowed>
 void firstPassQuad(const float* src, const float* window, float* area, std::size_t n, const std::int32_t* bitReverse,
                    std::size_t j)
 {
-    Cx y[4];
+    Cx<Lanes> y[4];
     firstPassButterflies<S, Windowed>(src, window, n, j, y);
     for (std::size_t u = 0; u < 4; ++u)
         storeGroup(area + firstPassPlace(bitReverse, j, u), y[u]);
@@ -205,28 +166,28 @@ void radixPass(float* area, std::size_t values, std::size_t m, const float* twid
         const float* t = twiddles;
         for (std::size_t k = 0; k < m; k += V, t += 2 * V * (R - 1))
         {
-            Cx b[R];
+            Cx<Lanes> b[R];
             b[0] = loadGroup(area + 2 * (run + k));
             for (int q = 1; q < R; ++q)
             {
                 const float* tq = t + 2 * V * static_cast<std::size_t>(q - 1);
                 const std::size_t p = static_cast<std::size_t>(reversed[q]);
-                b[q] = twiddle<S>(loadGroup(area + 2 * (run + p * m + k)), L::load(tq), L::load(tq + V));
+                b[q] = twiddle<S>(loadGroup(area + 2 * (run + p * m + k)), Lanes::load(tq), Lanes::load(tq + V));
             }
-            Cx out[R];
+            Cx<Lanes> out[R];
             if constexpr (R == 4)
-                butterfly4<S>(b[0], b[1], b[2], b[3], out);
+                butterfly4<Lanes, S>(b[0], b[1], b[2], b[3], out);
             else
                 butterfly8<S, RootHalf>(b, out);
             for (std::size_t r = 0; r < R; ++r)
             {
                 const std::size_t at = 2 * (run + r * m + k);
                 if constexpr (Store == PassStore::interleaved)
-                    L::storeComplex(dst + at, out[r].re, out[r].im);
+                    Lanes::storeComplex(dst + at, out[r].re, out[r].im);
                 else if constexpr (Store == PassStore::split)
                 {
-                    L::storeUnaligned(dst + at, out[r].re);
-                    L::storeUnaligned(dst + at + V, out[r].im);
+                    Lanes::storeUnaligned(dst + at, out[r].re);
+                    Lanes::storeUnaligned(dst + at + V, out[r].im);
                 }
                 else
                     storeGroup(area + at, out[r]);

@@ -2,15 +2,15 @@
 // permutation that starts it, the copies of column groups between strided rows and a dense buffer,
 // and the byte copy through which a permutation into another buffer may copy first and then
 // permute in place. z[rev(m, x)] goes to position x of n = 2^m complex values; complex values move
-// as 8-byte units. Included after RealFftPasses.h and the build's traits B: B::blockedFrom (the
-// first complex order of the blocked permutation), B::copyFirstFrom (from this complex order a
-// permutation into another buffer copies in pieces of B::copyPieceBytes, then permutes in place)
-// and B::copy (the build's byte copy kernel).
+// as 8-byte units. Included after RealFftPasses.h and BuildSettings: BuildSettings::blockedFrom (the
+// first complex order of the blocked permutation), BuildSettings::copyFirstFrom (from this complex order a
+// permutation into another buffer copies in pieces of BuildSettings::copyPieceBytes, then permutes in place)
+// and BuildSettings::copy (the build's byte copy kernel).
 //
 // Blocked, through two 4096-value tiles in the work buffer: the index bits are 6 high bits a,
 // m - 12 middle bits j and 6 low bits b; the 64 runs of 64 values with middle bits j form a tile,
 // which goes to the tile of middle bits rev(m - 12, j) with (a, b) sent to (rev(6, b), rev(6, a))
-// inside it. Plain, below B::blockedFrom: the direct core's table drives 4 x 4 transpositions.
+// inside it. Plain, below BuildSettings::blockedFrom: the direct core's table drives 4 x 4 transpositions.
 
 // The copy with its argument checks; badSize for a count below 1, nothing copied on failure.
 int byteCopy(const void* source, void* destination, int bytes)
@@ -19,7 +19,8 @@ int byteCopy(const void* source, void* destination, int bytes)
         return primStatus::nullPointer;
     if (bytes < 1)
         return primStatus::badSize;
-    B::copy(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination), static_cast<std::size_t>(bytes));
+    BuildSettings::copy(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination),
+                        static_cast<std::size_t>(bytes));
     return primStatus::ok;
 }
 
@@ -30,7 +31,7 @@ void prefetchRow(const float* rows, int stride, int columns)
 {
     const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(rows) + 8 * static_cast<std::uintptr_t>(stride);
     for (std::uintptr_t byte = 0; byte < 8 * static_cast<std::uintptr_t>(columns); byte += 64)
-        _mm_prefetch(reinterpret_cast<const char*>(next + byte), _MM_HINT_T0);
+        FftSseLanes::prefetch(next + byte);
 }
 
 // Columns values (a multiple of 2V) from each of count rows, stride values apart, into the dense
@@ -42,7 +43,7 @@ void fftGatherTile(const float* rows, float* buffer, int stride, int count, int 
         prefetchRow(rows, stride, columns);
         for (std::size_t k = 0; k < 2 * static_cast<std::size_t>(columns); k += 4 * V)
             for (std::size_t q = 0; q < 4 * V; q += V)
-                L::store(buffer + k + q, L::loadUnaligned(rows + k + q));
+                Lanes::store(buffer + k + q, Lanes::loadUnaligned(rows + k + q));
     }
 }
 
@@ -56,14 +57,14 @@ void fftScatterTile(float* rows, const float* buffer, int stride, int count, int
         for (std::size_t k = 0; k < 2 * static_cast<std::size_t>(columns); k += 4 * V)
             for (std::size_t q = 0; q < 4 * V; q += 2 * V)
             {
-                const Reg first = L::load(buffer + k + q);
-                const Reg second = L::load(buffer + k + q + V);
+                const Reg first = Lanes::load(buffer + k + q);
+                const Reg second = Lanes::load(buffer + k + q + V);
                 if (interleave == 1)
-                    L::storeComplex(rows + k + q, first, second);
+                    Lanes::storeComplex(rows + k + q, first, second);
                 else
                 {
-                    L::storeUnaligned(rows + k + q, first);
-                    L::storeUnaligned(rows + k + q + V, second);
+                    Lanes::storeUnaligned(rows + k + q, first);
+                    Lanes::storeUnaligned(rows + k + q + V, second);
                 }
             }
     }
@@ -164,8 +165,8 @@ std::size_t groupPartner(const std::int32_t* bitReverse, std::size_t j)
 // a group passed through memory lost most of what the registers gain.
 struct Group
 {
-    __m128 low[4];
-    __m128 high[4];
+    FftSseLanes::Reg low[4];
+    FftSseLanes::Reg high[4];
 };
 
 [[gnu::always_inline]] inline Group takeGroup(const float* data, std::size_t start, std::size_t quarter)
@@ -174,8 +175,8 @@ struct Group
     for (std::size_t v = 0; v < 4; ++v)
     {
         const float* row = data + 2 * (start + v * quarter);
-        group.low[v] = _mm_loadu_ps(row);
-        group.high[v] = _mm_loadu_ps(row + 4);
+        group.low[v] = FftSseLanes::loadUnaligned(row);
+        group.high[v] = FftSseLanes::loadUnaligned(row + 4);
     }
     return group;
 }
@@ -185,17 +186,19 @@ struct Group
 [[gnu::always_inline]] inline void putGroupTransposed(float* data, std::size_t start, std::size_t quarter,
                                                       const Group& group)
 {
-    const auto putRow = [&](std::size_t u, __m128 first, __m128 second) {
+    using Four = FftSseLanes;
+    const auto putRow = [&](std::size_t u, Four::Reg first, Four::Reg second)
+    {
         float* row = data + 2 * (start + rev2[u] * quarter);
-        _mm_storeu_ps(row, first);
-        _mm_storeu_ps(row + 4, second);
+        Four::storeUnaligned(row, first);
+        Four::storeUnaligned(row + 4, second);
     };
-    const __m128* low = group.low;
-    const __m128* high = group.high;
-    putRow(0, _mm_movelh_ps(low[0], low[2]), _mm_movelh_ps(low[1], low[3]));
-    putRow(1, _mm_movehl_ps(low[2], low[0]), _mm_movehl_ps(low[3], low[1]));
-    putRow(2, _mm_movelh_ps(high[0], high[2]), _mm_movelh_ps(high[1], high[3]));
-    putRow(3, _mm_movehl_ps(high[2], high[0]), _mm_movehl_ps(high[3], high[1]));
+    const Four::Reg* low = group.low;
+    const Four::Reg* high = group.high;
+    putRow(0, Four::lowHalves(low[0], low[2]), Four::lowHalves(low[1], low[3]));
+    putRow(1, Four::highHalves(low[0], low[2]), Four::highHalves(low[1], low[3]));
+    putRow(2, Four::lowHalves(high[0], high[2]), Four::lowHalves(high[1], high[3]));
+    putRow(3, Four::highHalves(high[0], high[2]), Four::highHalves(high[1], high[3]));
 }
 
 // Visits the groups from the last down, group j beside group j + groups/2: the partners of the two
@@ -248,18 +251,19 @@ void fftBitReverseCopy(const float* src, float* dst, std::uint64_t n, const std:
 // src to dst (which may be one buffer); the work buffer holds the blocked permutation's tiles.
 void bitReversePermutation(const float* src, float* dst, int m, const std::int32_t* bitReverse, float* work)
 {
-    if (src != dst && m >= B::copyFirstFrom)
+    if (src != dst && m >= BuildSettings::copyFirstFrom)
     {
         const std::uint64_t bytes = std::uint64_t{8} << m;
-        for (std::uint64_t at = 0; at < bytes; at += B::copyPieceBytes)
+        for (std::uint64_t at = 0; at < bytes; at += BuildSettings::copyPieceBytes)
         {
-            const std::uint64_t piece = bytes - at < B::copyPieceBytes ? bytes - at : B::copyPieceBytes;
+            const std::uint64_t piece =
+                bytes - at < BuildSettings::copyPieceBytes ? bytes - at : BuildSettings::copyPieceBytes;
             byteCopy(reinterpret_cast<const unsigned char*>(src) + at, reinterpret_cast<unsigned char*>(dst) + at,
                      static_cast<int>(piece));
         }
         src = dst;
     }
-    if (m >= B::blockedFrom)
+    if (m >= BuildSettings::blockedFrom)
         blockedPermutation(src, dst, m, bitReverse, work);
     else if (src == dst)
         fftBitReverseInPlace(dst, std::uint64_t{1} << m, bitReverse);

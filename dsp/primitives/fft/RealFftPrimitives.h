@@ -95,13 +95,13 @@ using FftTransformEntry = decltype(RealFftBuild::forward);
     extern const RealFftBuild build;
 
 // The same, defined in the build's translation unit after the namespace whose anonymous namespace
-// holds the bodies and the build's traits B.
-#define MELVORA_DEFINE_REAL_FFT(suffix, setNamespace, build, setName)               \
-    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)        \
-    const RealFftBuild build = {.name = setName,                                    \
-                                MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_ROW, suffix) \
-                                .firstOrder = setNamespace::B::firstOrder,          \
-                                .lastOrder = setNamespace::B::lastOrder};
+// holds the bodies and the build's BuildSettings.
+#define MELVORA_DEFINE_REAL_FFT(suffix, setNamespace, build, setName)                                                  \
+    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)                                           \
+    const RealFftBuild build = {.name = setName,                                                                       \
+                                MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_ROW, suffix).firstOrder =                       \
+                                    setNamespace::BuildSettings::firstOrder,                                           \
+                                .lastOrder = setNamespace::BuildSettings::lastOrder};
 
 MELVORA_DECLARE_REAL_FFT(_AVX, realFftAvx)
 MELVORA_DECLARE_REAL_FFT(_SSE41, realFftSse41)

@@ -162,19 +162,20 @@ void smallComplex8(const float* src, float* dst, float scale)
     smallButterfly4<Ln, S>(x, Reg{});
     // Column 1's outputs 1 and 3 in one register, turned by e^(S i pi/4) and e^(3 S i pi/4): a sum
     // and a difference with their swapped parts, then one multiply.
-    const Reg odd = _mm_movehl_ps(x[3], x[1]);
+    const Reg odd = Ln::highHalves(x[1], x[3]);
     const Reg oddSwapped = Ln::swapParts(odd);
-    const Reg mixed = S < 0 ? _mm_xor_ps(oddSwapped, _mm_setr_ps(0.0f, -0.0f, -0.0f, 0.0f))
-                            : _mm_xor_ps(oddSwapped, _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f));
+    const Reg mixed = S < 0 ? Ln::flipSigns(oddSwapped, Ln::setLanes(0.0f, -0.0f, -0.0f, 0.0f))
+                            : Ln::flipSigns(oddSwapped, Ln::setLanes(-0.0f, 0.0f, 0.0f, -0.0f));
     const float w = cosine64[8];
-    const Reg turned = Ln::mul(Ln::add(odd, mixed), _mm_setr_ps(w, w, -w, -w));
+    const Reg turned = Ln::mul(Ln::add(odd, mixed), Ln::setLanes(w, w, -w, -w));
     // Column 1's output 2 turned by S i.
-    const Reg swapped2 = _mm_shuffle_ps(x[2], x[2], _MM_SHUFFLE(2, 3, 1, 0));
-    const Reg x2 = _mm_xor_ps(swapped2, S < 0 ? _mm_setr_ps(0.0f, 0.0f, 0.0f, -0.0f) : _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f));
-    const Reg column0Low = _mm_movelh_ps(x[0], x[1]); // outputs 0, 1 of column 0
-    const Reg column1Low = _mm_movelh_ps(_mm_movehl_ps(x[0], x[0]), turned);
-    const Reg column0High = _mm_shuffle_ps(x2, x[3], _MM_SHUFFLE(1, 0, 1, 0)); // outputs 2, 3
-    const Reg column1High = _mm_shuffle_ps(x2, turned, _MM_SHUFFLE(3, 2, 3, 2));
+    const Reg swapped2 = Ln::shuffle<_MM_SHUFFLE(2, 3, 1, 0)>(x[2], x[2]);
+    const Reg x2 =
+        Ln::flipSigns(swapped2, S < 0 ? Ln::setLanes(0.0f, 0.0f, 0.0f, -0.0f) : Ln::setLanes(0.0f, 0.0f, -0.0f, 0.0f));
+    const Reg column0Low = Ln::lowHalves(x[0], x[1]); // outputs 0, 1 of column 0
+    const Reg column1Low = Ln::lowHalves(Ln::highHalves(x[0], x[0]), turned);
+    const Reg column0High = Ln::shuffle<_MM_SHUFFLE(1, 0, 1, 0)>(x2, x[3]); // outputs 2, 3
+    const Reg column1High = Ln::shuffle<_MM_SHUFFLE(3, 2, 3, 2)>(x2, turned);
     Reg out[4] = {Ln::add(column0Low, column1Low), Ln::add(column0High, column1High), Ln::sub(column0Low, column1Low),
                   Ln::sub(column0High, column1High)};
 #pragma GCC unroll 4

@@ -1,18 +1,18 @@
 // The entry points' paths for the orders below the direct core, written once for every build.
-// Included after RealFftSpectrum.h; besides the traits B (B::complexLimit, the largest order that
+// Included after RealFftSpectrum.h; besides BuildSettings (BuildSettings::complexLimit, the largest order that
 // runs a complex kernel) it uses the build's table fftSmallKernels of RealFftSmallKernels.h's rows.
 //
-// Orders 0 to 4 run one real kernel; the orders up to B::complexLimit view the N samples as N/2
+// Orders 0 to 4 run one real kernel; the orders up to BuildSettings::complexLimit view the N samples as N/2
 // complex values, run the complex kernel of N/2 points and the real spectrum processing around it.
 
-constexpr int complexOrders = B::complexLimit; // complex kernels of 2^0 .. 2^(complexLimit - 1) points
+constexpr int complexOrders = BuildSettings::complexLimit; // complex kernels of 2^0 .. 2^(complexLimit - 1) points
 constexpr int lastRealKernelOrder = 4;
 constexpr std::size_t smallHalf = fftSmallKernels.size() / 2;
 static_assert(smallHalf == 12 + 2 * complexOrders, "a half: 6 real rows, 6 scaled, the complex rows, as many scaled");
 
 bool isSmallOrder(int order)
 {
-    return order <= B::complexLimit;
+    return order <= BuildSettings::complexLimit;
 }
 
 // The spectrum tables behind the record; orders up to 4 have none. 2^order <= 1024: the constant
@@ -39,7 +39,7 @@ void smallForward(const float* src, const float* window, float* dst, const RealF
 {
     const int order = record->order;
     const std::size_t n = std::size_t{1} << order;
-    float windowed[std::size_t{1} << B::complexLimit];
+    float windowed[std::size_t{1} << BuildSettings::complexLimit];
     if (window != nullptr)
     {
         for (std::size_t i = 0; i < n; ++i)

@@ -1,5 +1,5 @@
 // The real-spectrum post-processing (forward) and pre-processing (inverse), written once for every
-// build on its lanes L: one scalar formula per bin, so every build gives the same bits whatever its
+// build on its Lanes: one scalar formula per bin, so every build gives the same bits whatever its
 // width. Included after RealFftTables.h.
 //
 // Bins pair as (k, M - k) for k = 1 .. M/2; a step takes V bins from each end. Within each 128-bit
@@ -18,40 +18,41 @@ struct SpectrumStep
 
 SpectrumStep loadStep(const float* front, const float* back)
 {
-    const Reg f0 = L::loadUnaligned(front);
-    const Reg f1 = L::loadUnaligned(front + V);
-    const Reg b0 = L::swapHalves(L::loadUnaligned(back));
-    const Reg b1 = L::swapHalves(L::loadUnaligned(back + V));
-    return {L::shuffle<_MM_SHUFFLE(0, 2, 0, 2)>(f0, f1), L::shuffle<_MM_SHUFFLE(1, 3, 1, 3)>(f0, f1),
-            L::shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(b1, b0), L::shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(b1, b0)};
+    const Reg f0 = Lanes::loadUnaligned(front);
+    const Reg f1 = Lanes::loadUnaligned(front + V);
+    const Reg b0 = Lanes::swapHalves(Lanes::loadUnaligned(back));
+    const Reg b1 = Lanes::swapHalves(Lanes::loadUnaligned(back + V));
+    return {Lanes::shuffle<_MM_SHUFFLE(0, 2, 0, 2)>(f0, f1), Lanes::shuffle<_MM_SHUFFLE(1, 3, 1, 3)>(f0, f1),
+            Lanes::shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(b1, b0), Lanes::shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(b1, b0)};
 }
 
 void storeStep(float* front, float* back, Reg frontRe, Reg frontIm, Reg backRe, Reg backIm)
 {
-    const Reg f0 = L::unpackLow(frontRe, frontIm); // per half: bins k+1, k
-    const Reg f1 = L::unpackHigh(frontRe, frontIm);
-    L::storeUnaligned(front, L::shuffle<_MM_SHUFFLE(1, 0, 3, 2)>(f0, f0));
-    L::storeUnaligned(front + V, L::shuffle<_MM_SHUFFLE(1, 0, 3, 2)>(f1, f1));
+    const Reg f0 = Lanes::unpackLow(frontRe, frontIm); // per half: bins k+1, k
+    const Reg f1 = Lanes::unpackHigh(frontRe, frontIm);
+    Lanes::storeUnaligned(front, Lanes::shuffle<_MM_SHUFFLE(1, 0, 3, 2)>(f0, f0));
+    Lanes::storeUnaligned(front + V, Lanes::shuffle<_MM_SHUFFLE(1, 0, 3, 2)>(f1, f1));
     // Written last: where the two ends meet (bin M/2), the partner's value stands.
-    L::storeUnaligned(back + V, L::swapHalves(L::unpackLow(backRe, backIm)));
-    L::storeUnaligned(back, L::swapHalves(L::unpackHigh(backRe, backIm)));
+    Lanes::storeUnaligned(back + V, Lanes::swapHalves(Lanes::unpackLow(backRe, backIm)));
+    Lanes::storeUnaligned(back, Lanes::swapHalves(Lanes::unpackHigh(backRe, backIm)));
 }
 
 // The two values of V table entries, as vectors of first and of second values.
-static_assert(!B::blockedSpectrumTables || V == 4, "the blocked layout holds four first values, then four second");
+static_assert(!BuildSettings::blockedSpectrumTables || V == 4,
+              "the blocked layout holds four first values, then four second");
 void loadEntries(const float* table, Reg& first, Reg& second)
 {
-    const Reg a = L::load(table);
-    const Reg b = L::load(table + V);
-    if constexpr (B::blockedSpectrumTables)
+    const Reg a = Lanes::load(table);
+    const Reg b = Lanes::load(table + V);
+    if constexpr (BuildSettings::blockedSpectrumTables)
     {
         first = a;
         second = b;
     }
     else
     {
-        first = L::shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b);
-        second = L::shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(a, b);
+        first = Lanes::shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b);
+        second = Lanes::shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(a, b);
     }
 }
 
@@ -68,12 +69,12 @@ void postForwardSingleLevel(float* buffer, std::size_t m, const float* table)
         Reg t0;
         Reg t1;
         loadEntries(table, t0, t1);
-        const Reg dRe = L::sub(x.frontRe, x.backRe);
-        const Reg dIm = L::add(x.frontIm, x.backIm);
-        const Reg pRe = L::add(L::mul(t1, dRe), L::mul(t0, dIm));
-        const Reg pIm = L::sub(L::mul(t1, dIm), L::mul(t0, dRe));
-        storeStep(front, back, L::add(x.backRe, pRe), L::sub(pIm, x.backIm), L::sub(x.frontRe, pRe),
-                  L::sub(pIm, x.frontIm));
+        const Reg dRe = Lanes::sub(x.frontRe, x.backRe);
+        const Reg dIm = Lanes::add(x.frontIm, x.backIm);
+        const Reg pRe = Lanes::add(Lanes::mul(t1, dRe), Lanes::mul(t0, dIm));
+        const Reg pIm = Lanes::sub(Lanes::mul(t1, dIm), Lanes::mul(t0, dRe));
+        storeStep(front, back, Lanes::add(x.backRe, pRe), Lanes::sub(pIm, x.backIm), Lanes::sub(x.frontRe, pRe),
+                  Lanes::sub(pIm, x.frontIm));
     }
 }
 
@@ -84,14 +85,14 @@ void postForwardSingleLevel(float* buffer, std::size_t m, const float* table)
 void preInverseStep(const float* src, float* dst, std::size_t m, std::size_t k, Reg w0, Reg w1)
 {
     const SpectrumStep x = loadStep(src + 2 * k, src + 2 * (m - k - (V - 1)));
-    const Reg sRe = L::add(x.frontRe, x.backRe);
-    const Reg sIm = L::sub(x.frontIm, x.backIm);
-    const Reg dRe = L::sub(x.frontRe, x.backRe);
-    const Reg dIm = L::add(x.frontIm, x.backIm);
-    const Reg qRe = L::sub(L::mul(w1, dRe), L::mul(w0, dIm));
-    const Reg qIm = L::add(L::mul(w1, dIm), L::mul(w0, dRe));
-    storeStep(dst + 2 * k, dst + 2 * (m - k - (V - 1)), L::add(sRe, qRe), L::add(sIm, qIm), L::sub(sRe, qRe),
-              L::sub(qIm, sIm));
+    const Reg sRe = Lanes::add(x.frontRe, x.backRe);
+    const Reg sIm = Lanes::sub(x.frontIm, x.backIm);
+    const Reg dRe = Lanes::sub(x.frontRe, x.backRe);
+    const Reg dIm = Lanes::add(x.frontIm, x.backIm);
+    const Reg qRe = Lanes::sub(Lanes::mul(w1, dRe), Lanes::mul(w0, dIm));
+    const Reg qIm = Lanes::add(Lanes::mul(w1, dIm), Lanes::mul(w0, dRe));
+    storeStep(dst + 2 * k, dst + 2 * (m - k - (V - 1)), Lanes::add(sRe, qRe), Lanes::add(sIm, qIm),
+              Lanes::sub(sRe, qRe), Lanes::sub(qIm, sIm));
 }
 
 void preInverseSingleLevel(const float* src, float* dst, std::size_t m, const float* table)
@@ -112,16 +113,16 @@ void forEachTwoLevelStep(std::size_t m, const float* table, Step step)
     const float* coarse = table + 2 * fftFineEntries;
     for (std::size_t run = 0; run < m / (2 * fftFineEntries); ++run)
     {
-        const Reg cRe = L::broadcast(coarse[2 * run]);
-        const Reg cIm = L::broadcast(coarse[2 * run + 1]);
+        const Reg cRe = Lanes::broadcast(coarse[2 * run]);
+        const Reg cIm = Lanes::broadcast(coarse[2 * run + 1]);
         const float* fine = table;
         for (std::size_t r = 1; r <= fftFineEntries; r += V, fine += 2 * V)
         {
             Reg fRe;
             Reg fIm;
             loadEntries(fine, fRe, fIm);
-            step(fftFineEntries * run + r, L::sub(L::mul(cRe, fRe), L::mul(cIm, fIm)),
-                 L::add(L::mul(cRe, fIm), L::mul(cIm, fRe)));
+            step(fftFineEntries * run + r, Lanes::sub(Lanes::mul(cRe, fRe), Lanes::mul(cIm, fIm)),
+                 Lanes::add(Lanes::mul(cRe, fIm), Lanes::mul(cIm, fRe)));
         }
     }
 }
@@ -131,22 +132,22 @@ void forEachTwoLevelStep(std::size_t m, const float* table, Step step)
 // X[k] = S + P and X[M-k] = (S.re - P.re, P.im - S.im).
 void postForwardTwoLevel(float* buffer, std::size_t m, const float* table)
 {
-    const Reg half = L::broadcast(0.5f);
+    const Reg half = Lanes::broadcast(0.5f);
     forEachTwoLevelStep(m, table, [&](std::size_t k, Reg wRe, Reg wIm) {
         float* front = buffer + 2 * k;
         float* back = buffer + 2 * (m - k - (V - 1));
         const SpectrumStep x = loadStep(front, back);
-        const Reg aRe = L::mul(half, x.frontRe);
-        const Reg aIm = L::mul(half, x.frontIm);
-        const Reg yRe = L::mul(half, x.backRe);
-        const Reg yIm = L::mul(half, x.backIm);
-        const Reg sRe = L::add(aRe, yRe);
-        const Reg sIm = L::sub(aIm, yIm);
-        const Reg dRe = L::sub(aRe, yRe);
-        const Reg dIm = L::add(aIm, yIm);
-        const Reg pRe = L::add(L::mul(wIm, dRe), L::mul(wRe, dIm));
-        const Reg pIm = L::sub(L::mul(wIm, dIm), L::mul(wRe, dRe));
-        storeStep(front, back, L::add(sRe, pRe), L::add(sIm, pIm), L::sub(sRe, pRe), L::sub(pIm, sIm));
+        const Reg aRe = Lanes::mul(half, x.frontRe);
+        const Reg aIm = Lanes::mul(half, x.frontIm);
+        const Reg yRe = Lanes::mul(half, x.backRe);
+        const Reg yIm = Lanes::mul(half, x.backIm);
+        const Reg sRe = Lanes::add(aRe, yRe);
+        const Reg sIm = Lanes::sub(aIm, yIm);
+        const Reg dRe = Lanes::sub(aRe, yRe);
+        const Reg dIm = Lanes::add(aIm, yIm);
+        const Reg pRe = Lanes::add(Lanes::mul(wIm, dRe), Lanes::mul(wRe, dIm));
+        const Reg pIm = Lanes::sub(Lanes::mul(wIm, dIm), Lanes::mul(wRe, dRe));
+        storeStep(front, back, Lanes::add(sRe, pRe), Lanes::add(sIm, pIm), Lanes::sub(sRe, pRe), Lanes::sub(pIm, sIm));
     });
 }
 
@@ -157,7 +158,7 @@ void preInverseTwoLevel(const float* src, float* dst, std::size_t m, const float
 }
 
 // The build's threshold order decides the tables' form, so m alone picks the pass.
-constexpr std::size_t twoLevelFromM = std::size_t{1} << (B::twoLevelOrder - 1);
+constexpr std::size_t twoLevelFromM = std::size_t{1} << (BuildSettings::twoLevelOrder - 1);
 
 void fftRealPostForward(float* buffer, std::size_t m, const float* table)
 {

@@ -3,6 +3,7 @@
 // kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
 // to another one; only the list's entries (RealFftPrimitives.h) leave it.
 
+#include "dsp/primitives/fft/BuildSetting.h"
 #include "dsp/primitives/fft/RealFftKernels.h"
 #include "dsp/primitives/fft/RealFftSse3Loads.h"
 #include "dsp/primitives/fft/RealFftShared.h"
@@ -27,10 +28,9 @@ namespace sse3Fft
 namespace
 {
 #include "dsp/primitives/fft/FftSseLanes.h"
-using L = FftSseLanes;
-
-struct RealFftTraits
+struct BuildSettings
 {
+    using Lanes = FftSseLanes;
     static constexpr PlanRule plan = PlanRule::sse3;
     static constexpr int firstOrder = 0;
     static constexpr int complexLimit = 6;

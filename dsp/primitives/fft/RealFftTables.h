@@ -1,5 +1,5 @@
 // The table builders of the initialisation, written once for every build. Included after
-// RealFftCore.h; B::blockedSpectrumTables selects the post/pre layout of four first values then
+// RealFftCore.h; BuildSettings::blockedSpectrumTables selects the post/pre layout of four first values then
 // four second values (else interleaved pairs).
 //
 // Every twiddle is an entry of the quarter-wave sine table S of table order t (S[j] = sin(2 pi j/2^t),
@@ -90,7 +90,7 @@ float* buildSpectrumTable(std::size_t positions, float* destination, Entry entry
         float first;
         float second;
         entry(k, first, second);
-        if constexpr (B::blockedSpectrumTables)
+        if constexpr (BuildSettings::blockedSpectrumTables)
         {
             float* block = destination + 8 * (pos / 4);
             block[pos % 4] = first;

@@ -1,8 +1,8 @@
 // The column transforms: four columns of a matrix of eight-value rows into four SplitComplex4
 // spectra. Included after SplitFftDrivers.h in a build whose work area is SplitComplex4
-// (B::areaGroup 4).
+// (BuildSettings::areaGroup 4).
 
-static_assert(B::areaGroup == 4, "the column kernels' area and output are SplitComplex4");
+static_assert(BuildSettings::areaGroup == 4, "the column kernels' area and output are SplitComplex4");
 
 // Row r's elements 0 .. 3 as four lanes: from 16 interleaved floats, or from 8 floats of each array.
 struct InterleavedRows
@@ -53,7 +53,7 @@ template <int S, class Sink>
 void columnsPasses(float* area, std::size_t n, const float* twiddles, float* dst)
 {
     int radices[16];
-    const int count = fftVariantPassPlan(B::plan, orderOf(n), radices);
+    const int count = fftVariantPassPlan(BuildSettings::plan, orderOf(n), radices);
     for (std::size_t s = 0; s < 4; ++s)
     {
         std::size_t m = 4;

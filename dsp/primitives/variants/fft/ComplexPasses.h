@@ -1,32 +1,15 @@
 // The radix-4 and radix-8 passes of the split and column FFT kernels, written once for every
 // build. Included inside a build's anonymous namespace after <immintrin.h>, the lane types and
-// the build's shape B (FftBuildShape of FftVariantsUnit.h; B::Narrow: four lanes; B::Wide: the
-// widest lanes, used by passes whose blocks hold at least as many columns; B::areaGroup: values
+// the build's BuildSettings (of FftVariantsUnit.h; BuildSettings::Narrow: four lanes; BuildSettings::Wide: the
+// widest lanes, used by passes whose blocks hold at least as many columns; BuildSettings::areaGroup: values
 // per group in the work area).
 //
-// Between passes the working sequence lies in groups of B::areaGroup values, the group's real
+// Between passes the working sequence lies in groups of BuildSettings::areaGroup values, the group's real
 // parts then its imaginary parts; a block of four values at a multiple of four is therefore four
 // consecutive real parts with the imaginary parts areaGroup floats further, for either lane width.
 // S is the sign of the exponent: -1 forward, +1 inverse (the stored twiddles conjugated).
 
-template <class L>
-struct Cx
-{
-    typename L::Reg re;
-    typename L::Reg im;
-};
-
-template <class L>
-Cx<L> add(Cx<L> a, Cx<L> b)
-{
-    return {L::add(a.re, b.re), L::add(a.im, b.im)};
-}
-
-template <class L>
-Cx<L> sub(Cx<L> a, Cx<L> b)
-{
-    return {L::sub(a.re, b.re), L::sub(a.im, b.im)};
-}
+#include "dsp/primitives/fft/FftButterfly.h"
 
 // u times the stored w = c + i t (S < 0) or its conjugate (S > 0), each product rounded before the sum.
 template <class L, int S>
@@ -37,32 +20,6 @@ Cx<L> twiddle(Cx<L> u, typename L::Reg c, typename L::Reg t)
     else
         return {L::add(L::mul(u.re, c), L::mul(u.im, t)), L::sub(L::mul(u.im, c), L::mul(u.re, t))};
 }
-
-// y_q = sum_j a_j (S i)^(jq): the two sums and two differences first, the turn by S i a swap of parts.
-template <class L, int S>
-void butterfly4(Cx<L> a0, Cx<L> a1, Cx<L> a2, Cx<L> a3, Cx<L>* y)
-{
-    const Cx<L> s02 = add(a0, a2);
-    const Cx<L> d02 = sub(a0, a2);
-    const Cx<L> s13 = add(a1, a3);
-    const Cx<L> d13 = sub(a1, a3);
-    y[0] = add(s02, s13);
-    y[2] = sub(s02, s13);
-    if constexpr (S < 0)
-    {
-        y[1] = {L::add(d02.re, d13.im), L::sub(d02.im, d13.re)};
-        y[3] = {L::sub(d02.re, d13.im), L::add(d02.im, d13.re)};
-    }
-    else
-    {
-        y[1] = {L::sub(d02.re, d13.im), L::add(d02.im, d13.re)};
-        y[3] = {L::add(d02.re, d13.im), L::sub(d02.im, d13.re)};
-    }
-}
-
-// sqrt(1/2) one unit in the last place above the nearest float (0x3F3504F4): the kernels' results
-// agree bit for bit with their specified values only with this constant.
-constexpr float rootHalf = 0.70710683f;
 
 // The 8-point DFT as even and odd 4-point DFTs: y_k = E_k + f_k O_k, y_(k+4) = E_k - f_k O_k with
 // f_k = e^(S 2 pi i k/8); f_1 and f_3 as two products by h each, so no full complex multiply.
@@ -106,7 +63,7 @@ constexpr std::size_t groupPlace(std::size_t at, std::size_t group)
     return at / group * 2 * group + at % group;
 }
 
-// The working sequence: groups of B::areaGroup values from base (aligned to the widest vector).
+// The working sequence: groups of BuildSettings::areaGroup values from base (aligned to the widest vector).
 struct Area
 {
     float* base;
@@ -114,16 +71,16 @@ struct Area
     template <class L>
     Cx<L> load(std::size_t at) const
     {
-        const float* p = base + groupPlace(at, B::areaGroup);
-        return {L::load(p), L::load(p + B::areaGroup)};
+        const float* p = base + groupPlace(at, BuildSettings::areaGroup);
+        return {L::load(p), L::load(p + BuildSettings::areaGroup)};
     }
 
     template <class L>
     void store(std::size_t at, Cx<L> x) const
     {
-        float* p = base + groupPlace(at, B::areaGroup);
+        float* p = base + groupPlace(at, BuildSettings::areaGroup);
         L::store(p, x.re);
-        L::store(p + B::areaGroup, x.im);
+        L::store(p + BuildSettings::areaGroup, x.im);
     }
 };
 
@@ -138,16 +95,16 @@ struct GroupSink
     template <class L>
     void put(std::size_t at, Cx<L> x) const
     {
-        float* p = base + groupPlace(at, B::areaGroup);
+        float* p = base + groupPlace(at, BuildSettings::areaGroup);
         if constexpr (Aligned)
         {
             L::store(p, x.re);
-            L::store(p + B::areaGroup, x.im);
+            L::store(p + BuildSettings::areaGroup, x.im);
         }
         else
         {
             L::storeUnaligned(p, x.re);
-            L::storeUnaligned(p + B::areaGroup, x.im);
+            L::storeUnaligned(p + BuildSettings::areaGroup, x.im);
         }
     }
 };
@@ -225,8 +182,8 @@ void radixPass(Area area, std::size_t begin, std::size_t count, std::size_t m, c
 template <int S, class Sink>
 void planPass(int radix, Area area, std::size_t begin, std::size_t count, std::size_t m, const float* record, const Sink& sink)
 {
-    using W = typename B::Wide;
-    using N = typename B::Narrow;
+    using W = typename BuildSettings::Wide;
+    using N = typename BuildSettings::Narrow;
     if (m >= W::lanes)
         radix == 4 ? radixPass<W, 4, S>(area, begin, count, m, record, sink) : radixPass<W, 8, S>(area, begin, count, m, record, sink);
     else
@@ -258,9 +215,9 @@ void runPasses(const int* radices, int first, int last, Area area, std::size_t b
 // The first pass on four blocks whose inputs, as vectors over the four blocks (or four columns),
 // are a0 .. a3 in time order: the 4-point DFTs, turned by a transpose into one block per vector.
 template <int S>
-void firstPassTransposed(Cx<typename B::Narrow>* a)
+void firstPassTransposed(Cx<typename BuildSettings::Narrow>* a)
 {
-    using N = typename B::Narrow;
+    using N = typename BuildSettings::Narrow;
     Cx<N> y[4];
     butterfly4<N, S>(a[0], a[1], a[2], a[3], y);
     N::transpose(y[0].re, y[1].re, y[2].re, y[3].re);
@@ -274,7 +231,7 @@ void firstPassTransposed(Cx<typename B::Narrow>* a)
 template <int S>
 void firstPassBitReversed(const float* re, const float* im, Area area, std::size_t firstBlock, std::size_t endBlock)
 {
-    using N = typename B::Narrow;
+    using N = typename BuildSettings::Narrow;
     for (std::size_t i = firstBlock; i < endBlock; i += 4)
     {
         Cx<N> p[4]; // p[k]: position k of blocks i .. i + 3

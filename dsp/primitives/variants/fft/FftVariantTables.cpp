@@ -48,7 +48,7 @@ void unitCircle(std::size_t a, std::size_t period, double& c, double& s)
 }
 } // namespace
 
-int fftVariantPassPlan(FftPassPlan plan, int order, int* radices)
+int fftVariantPassPlan(FftPassPlan plan, int order, int* radices) noexcept
 {
     int count = 0;
     int remaining = order - 2; // bits still to be done after the first pass

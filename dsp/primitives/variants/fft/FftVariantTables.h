@@ -22,7 +22,7 @@ enum class FftPassPlan
 // The radices of the twiddled passes that follow the first radix-4 pass for n = 2^order, written
 // to radices (at most 16 entries); returns their count (0 for order 3, where no pass is planned).
 // Orders: avx 6 and up, sse41 3 to 19, sse3 3 and up.
-int fftVariantPassPlan(FftPassPlan plan, int order, int* radices);
+int fftVariantPassPlan(FftPassPlan plan, int order, int* radices) noexcept;
 
 // t[i] = 2 rev_(order-2)(i) for i < 2^(order-2), then a closing 0. order >= 2.
 void fftBuildBlockReversalTable(int order, std::int32_t* table);

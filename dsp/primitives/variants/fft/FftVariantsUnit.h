@@ -4,6 +4,7 @@
 // are defined, under the build's names. Every body and helper lives in an anonymous namespace, so
 // the linker can never hand this build's code to another one; only the lists' kernels leave it.
 
+#include "dsp/primitives/fft/BuildSetting.h"
 #include "dsp/primitives/variants/fft/FftVariantKernels.h"
 #include "dsp/primitives/variants/fft/FftVariantTables.h"
 
@@ -27,10 +28,28 @@ namespace
 #include "dsp/primitives/fft/FftAvxLanes.h"
 #endif
 #include "dsp/primitives/fft/FftSseLanes.h"
+#include "dsp/primitives/variants/BuildExit.h"
 
-// What the bodies need to know of the build: its lanes, the widths its passes work in, its plan,
-// and what a kernel does on its way out.
-struct FftBuildShape
+// What the bodies read of a build: the four lanes of the first pass and of the passes whose blocks
+// hold four columns; the widest lanes, of the passes whose blocks hold at least as many columns; the
+// values a group of the work area holds (the widest lanes'); the bytes of the widest vector; the
+// values a step of the first pass; whether the passes go in chunks; the build's pass plan.
+template <class Settings>
+concept FftVariantBuildSettings = requires
+{
+    typename Settings::Narrow;
+    typename Settings::Wide;
+    requires BuildSetting<decltype(Settings::areaGroup), std::size_t>;
+    requires BuildSetting<decltype(Settings::vectorBytes), std::size_t>;
+    requires BuildSetting<decltype(Settings::firstStep), std::size_t>;
+    requires BuildSetting<decltype(Settings::chunked), bool>;
+    requires BuildSetting<decltype(Settings::plan), FftPassPlan>;
+    requires Settings::Narrow::lanes == 4;
+    requires Settings::areaGroup == Settings::Wide::lanes;
+    requires Settings::vectorBytes == sizeof(typename Settings::Wide::Reg);
+};
+
+struct BuildSettings
 {
 #if MELVORA_VARIANT_BUILD_IS(AVX)
     using Narrow = FftSseLanes; // the first pass and the pass of span 16, whose blocks hold four columns
@@ -40,9 +59,6 @@ struct FftBuildShape
     static constexpr std::size_t firstStep = 8;
     static constexpr bool chunked = true;
     static constexpr FftPassPlan plan = FftPassPlan::avx;
-    // Clears the upper halves of the 256-bit registers, so that SSE code running after the kernel
-    // pays no transition.
-    static void leave() { _mm256_zeroupper(); }
 #else
     using Narrow = FftSseLanes;
     using Wide = FftSseLanes;
@@ -55,11 +71,9 @@ struct FftBuildShape
 #else
     static constexpr FftPassPlan plan = FftPassPlan::sse3;
 #endif
-    static void leave() {}
 #endif
 };
-// The bodies' name for the build's shape.
-using B = FftBuildShape;
+static_assert(FftVariantBuildSettings<BuildSettings>, "the build's settings lack a setting the bodies read");
 
 #if MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_SPLIT) || MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_BIT_REVERSED_IN_PLACE) || \
     MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_COLUMNS) || MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_LAST_PASS) ||         \
@@ -92,8 +106,8 @@ using B = FftBuildShape;
     result MELVORA_BUILD_NAME(name, MELVORA_VARIANT_BUILD) parameters                                                 \
     {                                                                                                                 \
         using namespace MELVORA_FFT_VARIANT_NAMESPACE;                                                                \
+        [[maybe_unused]] const BuildExit leaving;                                                                     \
         call;                                                                                                         \
-        FftBuildShape::leave();                                                                                       \
     }
 #define MELVORA_FFT_VARIANT_DEFINE(name, result, parameters, call, builds)                                            \
     MELVORA_BUILDS_WHEN(MELVORA_VARIANT_BUILD_IS(builds), MELVORA_FFT_VARIANT_DEFINITION, (name, result, parameters, call))

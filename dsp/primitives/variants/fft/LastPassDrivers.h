@@ -31,7 +31,7 @@ struct InterleavedSink
 template <int S, class Sink>
 void lastRadix8Pass(const float* src, std::size_t n, std::int64_t count, const float* twiddles, const Sink& sink)
 {
-    using N = typename B::Narrow;
+    using N = typename BuildSettings::Narrow;
     const std::int64_t groups = count <= 0 ? 1 : (count + 3) / 4;
     for (std::int64_t g = 0; g < groups; ++g)
     {

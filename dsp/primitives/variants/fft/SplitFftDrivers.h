@@ -1,8 +1,8 @@
 // The split-array transforms (natural or bit-reversed input, result in two float arrays), written
-// once for every build. Included after ComplexPasses.h; besides the traits used there, B::plan
-// (the build's pass plan), B::firstStep (offsets per step of the first pass's table walk: 4 or 8),
-// B::chunked (passes of span up to chunkValues run chunk by chunk) and B::vectorBytes (alignment
-// of the widest stores).
+// once for every build. Included after ComplexPasses.h; besides the settings used there, BuildSettings::plan
+// (the build's pass plan), BuildSettings::firstStep (offsets per step of the first pass's table walk: 4 or 8),
+// BuildSettings::chunked (passes of span up to chunkValues run chunk by chunk) and BuildSettings::vectorBytes
+// (alignment of the widest stores).
 
 // One lane of plain floats: the direct 8-point transform with the same formulas as the passes.
 struct ScalarLanes
@@ -48,14 +48,14 @@ void direct8(const float* srcRe, const float* srcIm, float* dstRe, float* dstIm)
 }
 
 // First pass on input in natural order, fused with the bit reversal: each step of the table walk
-// takes B::firstStep consecutive offsets s (whose samples s + p n/4 are consecutive in each
+// takes BuildSettings::firstStep consecutive offsets s (whose samples s + p n/4 are consecutive in each
 // quarter) and writes span-4 transform s to block rev(s). Step u starts at offset
 // (firstStep/2) t[firstStep u]; the walk ends at the table's closing 0.
 template <int S>
 void firstPassNatural(const float* re, const float* im, std::size_t n, const std::int32_t* reversal, Area area)
 {
-    using N = typename B::Narrow;
-    constexpr std::size_t step = B::firstStep;
+    using N = typename BuildSettings::Narrow;
+    constexpr std::size_t step = BuildSettings::firstStep;
     const std::size_t quarter = n / 4;
     const std::size_t stride = n / (4 * step); // blocks between offsets l and l + 1 of a step, reversed
     const std::size_t* reversedLane = step == 4 ? reversed4 : reversed8;
@@ -90,7 +90,7 @@ int orderOf(std::size_t n)
 
 bool aligned(const void* p)
 {
-    return reinterpret_cast<std::uintptr_t>(p) % B::vectorBytes == 0;
+    return reinterpret_cast<std::uintptr_t>(p) % BuildSettings::vectorBytes == 0;
 }
 
 // Every pass after the first into (re, im). firstPassOn(begin, end) runs the first pass on the
@@ -99,11 +99,11 @@ template <int S, class FirstPass>
 void splitPasses(Area area, std::size_t n, const float* twiddles, float* re, float* im, FirstPass firstPassOn)
 {
     int radices[16];
-    const int count = fftVariantPassPlan(B::plan, orderOf(n), radices);
+    const int count = fftVariantPassPlan(BuildSettings::plan, orderOf(n), radices);
     std::size_t m = 4;
     const float* record = twiddles;
     int pass = 0;
-    if (B::chunked && n > chunkValues)
+    if (BuildSettings::chunked && n > chunkValues)
     {
         // Each chunk holds whole transforms of span chunkValues: their passes run chunk by chunk.
         int chunkPasses = 0;
@@ -134,7 +134,7 @@ void splitTransform(const float* srcRe, const float* srcIm, float* dstRe, float*
                     const std::int32_t* reversal, float* work)
 {
     const auto n = static_cast<std::size_t>(size);
-    if (B::firstStep == 4 && n == 8)
+    if (BuildSettings::firstStep == 4 && n == 8)
     {
         direct8<S>(srcRe, srcIm, dstRe, dstIm);
         return;

@@ -26,21 +26,7 @@ namespace MELVORA_VARIANT_NAMESPACE
 {
 namespace
 {
-#if MELVORA_VARIANT_BUILD_IS(AVX)
-// Every AVX kernel clears the upper register halves on its way out, so that SSE code running after
-// it pays no transition.
-struct BuildExit
-{
-    BuildExit() = default;
-    BuildExit(const BuildExit&) = delete;
-    BuildExit& operator=(const BuildExit&) = delete;
-    ~BuildExit() { _mm256_zeroupper(); }
-};
-#else
-struct BuildExit
-{
-};
-#endif
+#include "dsp/primitives/variants/BuildExit.h"
 
 #include "dsp/primitives/variants/vector/VariantLanes.h"
 #if MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_MAGNITUDE)
