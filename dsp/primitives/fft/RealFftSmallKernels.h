@@ -803,62 +803,65 @@ constexpr SmallLowRows smallLowRows()
                 smallComplex2<true>};
 }
 
-// The other kernels under the names of their rows; one body serves each set of sizes, scalings
-// and directions.
-constexpr FftSmallKernel fftSmallRealForward8 = smallRealForward8<false>;
-constexpr FftSmallKernel fftSmallRealForwardScaled8 = smallRealForward8<true>;
-constexpr FftSmallKernel fftSmallRealForward16 = smallRealForward16<false>;
-constexpr FftSmallKernel fftSmallRealForwardScaled16 = smallRealForward16<true>;
-constexpr FftSmallKernel fftSmallRealForward32 = smallRealForward32<false>;
-constexpr FftSmallKernel fftSmallRealForwardScaled32 = smallRealForward32<true>;
-constexpr FftSmallKernel fftSmallRealInverse8 = smallRealInverse<8, false>;
-constexpr FftSmallKernel fftSmallRealInverseScaled8 = smallRealInverse<8, true>;
-constexpr FftSmallKernel fftSmallRealInverse16 = smallRealInverse<16, false>;
-constexpr FftSmallKernel fftSmallRealInverseScaled16 = smallRealInverse<16, true>;
-constexpr FftSmallKernel fftSmallRealInverse32 = smallRealInverse<32, false>;
-constexpr FftSmallKernel fftSmallRealInverseScaled32 = smallRealInverse<32, true>;
-constexpr FftSmallKernel fftSmallComplexForward4 = smallComplex4<-1, false>;
-constexpr FftSmallKernel fftSmallComplexForwardScaled4 = smallComplex4<-1, true>;
-constexpr FftSmallKernel fftSmallComplexInverse4 = smallComplex4<1, false>;
-constexpr FftSmallKernel fftSmallComplexInverseScaled4 = smallComplex4<1, true>;
-constexpr FftSmallKernel fftSmallComplexForward8 = smallComplex8<-1, false>;
-constexpr FftSmallKernel fftSmallComplexForwardScaled8 = smallComplex8<-1, true>;
-constexpr FftSmallKernel fftSmallComplexInverse8 = smallComplex8<1, false>;
-constexpr FftSmallKernel fftSmallComplexInverseScaled8 = smallComplex8<1, true>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexForward16 = wideComplexKernel<Wide, 16, -1, ScaleAt::nowhere>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexForwardScaled16 = wideComplexKernel<Wide, 16, -1, wideScaleAt<Wide>(16)>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexInverse16 = wideComplexKernel<Wide, 16, 1, ScaleAt::nowhere>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexInverseScaled16 = wideComplexKernel<Wide, 16, 1, wideScaleAt<Wide>(16)>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexForward32 = wideComplexKernel<Wide, 32, -1, ScaleAt::nowhere>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexForwardScaled32 = wideComplexKernel<Wide, 32, -1, wideScaleAt<Wide>(32)>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexInverse32 = wideComplexKernel<Wide, 32, 1, ScaleAt::nowhere>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexInverseScaled32 = wideComplexKernel<Wide, 32, 1, wideScaleAt<Wide>(32)>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexForward64 = wideComplexKernel<Wide, 64, -1, ScaleAt::nowhere>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexForwardScaled64 = wideComplexKernel<Wide, 64, -1, wideScaleAt<Wide>(64)>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexInverse64 = wideComplexKernel<Wide, 64, 1, ScaleAt::nowhere>;
-template <class Wide>
-constexpr FftSmallKernel fftSmallComplexInverseScaled64 = wideComplexKernel<Wide, 64, 1, wideScaleAt<Wide>(64)>;
+// The rows above those: real kernels of 8, 16 and 32 points and complex kernels of 4, 8, 16 and
+// 32 values, each [unscaled, scaled][size].
+struct SmallSizedRows
+{
+    FftSmallKernel realForward[2][3];
+    FftSmallKernel realInverse[2][3];
+    FftSmallKernel complexForward[2][4];
+    FftSmallKernel complexInverse[2][4];
+};
+
+// The complex kernels of 16 values and more in Wide's registers, scaled where wideScaleAt says.
+template <class Wide, int M, int S, bool Scaled>
+constexpr FftSmallKernel wideComplex = wideComplexKernel<Wide, M, S, Scaled ? wideScaleAt<Wide>(M) : ScaleAt::nowhere>;
+
+// The shared members, or the build's own kernels for those rows, the kernels of 16 values and more
+// in Wide's registers; one body serves each set of sizes, scalings and directions.
+template <class Wide, bool Shared>
+constexpr SmallSizedRows smallSizedRows()
+{
+    if constexpr (Shared)
+        return {{{::fftSmallRealForward8_SSE41, ::fftSmallRealForward16_SSE41, ::fftSmallRealForward32_SSE41},
+                 {::fftSmallRealForwardScaled8_SSE41, ::fftSmallRealForwardScaled16_SSE41,
+                  ::fftSmallRealForwardScaled32_SSE41}},
+                {{::fftSmallRealInverse8_SSE41, ::fftSmallRealInverse16_SSE41, ::fftSmallRealInverse32_SSE41},
+                 {::fftSmallRealInverseScaled8_SSE41, ::fftSmallRealInverseScaled16_SSE41,
+                  ::fftSmallRealInverseScaled32_SSE41}},
+                {{::fftSmallComplexForward4_SSE41, ::fftSmallComplexForward8_SSE41, ::fftSmallComplexForward16_SSE41,
+                  ::fftSmallComplexForward32_SSE41},
+                 {::fftSmallComplexForwardScaled4_SSE41, ::fftSmallComplexForwardScaled8_SSE41,
+                  ::fftSmallComplexForwardScaled16_SSE41, ::fftSmallComplexForwardScaled32_SSE41}},
+                {{::fftSmallComplexInverse4_SSE41, ::fftSmallComplexInverse8_SSE41, ::fftSmallComplexInverse16_SSE41,
+                  ::fftSmallComplexInverse32_SSE41},
+                 {::fftSmallComplexInverseScaled4_SSE41, ::fftSmallComplexInverseScaled8_SSE41,
+                  ::fftSmallComplexInverseScaled16_SSE41, ::fftSmallComplexInverseScaled32_SSE41}}};
+    else
+        return {{{smallRealForward8<false>, smallRealForward16<false>, smallRealForward32<false>},
+                 {smallRealForward8<true>, smallRealForward16<true>, smallRealForward32<true>}},
+                {{smallRealInverse<8, false>, smallRealInverse<16, false>, smallRealInverse<32, false>},
+                 {smallRealInverse<8, true>, smallRealInverse<16, true>, smallRealInverse<32, true>}},
+                {{smallComplex4<-1, false>, smallComplex8<-1, false>, wideComplex<Wide, 16, -1, false>,
+                  wideComplex<Wide, 32, -1, false>},
+                 {smallComplex4<-1, true>, smallComplex8<-1, true>, wideComplex<Wide, 16, -1, true>,
+                  wideComplex<Wide, 32, -1, true>}},
+                {{smallComplex4<1, false>, smallComplex8<1, false>, wideComplex<Wide, 16, 1, false>,
+                  wideComplex<Wide, 32, 1, false>},
+                 {smallComplex4<1, true>, smallComplex8<1, true>, wideComplex<Wide, 16, 1, true>,
+                  wideComplex<Wide, 32, 1, true>}}};
+}
 
 // The rows of a build's small-kernel table, forward half then inverse half, each half: real
 // kernels of 2^k points (k = 0 .. 5), the same scaled, complex kernels of 2^c values (c = 0 ..
-// ComplexOrders - 1), the same scaled; the kernels of 16 values and more use Wide's registers. The
-// four-lane builds (SSE4.1, SSE3) hold the shared members in their rows of 1, 2 and 4 points.
-template <class Wide, int ComplexOrders>
+// ComplexOrders - 1), the same scaled; Members says which rows hold the shared members, and the
+// build's own kernels of 16 values and more use Wide's registers.
+template <class Wide, int ComplexOrders, SmallMembers Members>
 constexpr std::array<FftSmallKernel, 2 * (12 + 2 * ComplexOrders)> smallKernelRows()
 {
     constexpr int half = 12 + 2 * ComplexOrders;
-    constexpr SmallLowRows low = smallLowRows<Wide::lanes == 4>();
+    constexpr SmallLowRows low = smallLowRows<Members != SmallMembers::ownBeyondOnePoint>();
+    constexpr SmallSizedRows sized = smallSizedRows<Wide, Members == SmallMembers::allShared>();
     std::array<FftSmallKernel, 2 * half> rows{};
     for (int s = 0; s < 2; ++s)
     {
@@ -870,37 +873,25 @@ constexpr std::array<FftSmallKernel, 2 * (12 + 2 * ComplexOrders)> smallKernelRo
         rows[real + 1] = scaled ? low.realScaled2 : low.real2;
         rows[half + real + 1] = rows[real + 1];
         rows[real + 2] = scaled ? low.realForwardScaled4 : low.realForward4;
-        rows[real + 3] = scaled ? fftSmallRealForwardScaled8 : fftSmallRealForward8;
-        rows[real + 4] = scaled ? fftSmallRealForwardScaled16 : fftSmallRealForward16;
-        rows[real + 5] = scaled ? fftSmallRealForwardScaled32 : fftSmallRealForward32;
         rows[half + real + 2] = scaled ? low.realInverseScaled4 : low.realInverse4;
-        rows[half + real + 3] = scaled ? fftSmallRealInverseScaled8 : fftSmallRealInverse8;
-        rows[half + real + 4] = scaled ? fftSmallRealInverseScaled16 : fftSmallRealInverse16;
-        rows[half + real + 5] = scaled ? fftSmallRealInverseScaled32 : fftSmallRealInverse32;
+        for (int k = 3; k <= 5; ++k)
+        {
+            rows[real + k] = sized.realForward[s][k - 3];
+            rows[half + real + k] = sized.realInverse[s][k - 3];
+        }
         // One and two values are their own inverses.
         rows[complex + 0] = rows[half + complex + 0] = scaled ? low.complexScaled1 : ::fftSmallComplex1;
         rows[complex + 1] = rows[half + complex + 1] = scaled ? low.complexScaled2 : low.complex2;
-        rows[complex + 2] = scaled ? fftSmallComplexForwardScaled4 : fftSmallComplexForward4;
-        rows[half + complex + 2] = scaled ? fftSmallComplexInverseScaled4 : fftSmallComplexInverse4;
-        rows[complex + 3] = scaled ? fftSmallComplexForwardScaled8 : fftSmallComplexForward8;
-        rows[half + complex + 3] = scaled ? fftSmallComplexInverseScaled8 : fftSmallComplexInverse8;
-    }
-    constexpr int plain = 12;
-    constexpr int scaledRows = 12 + ComplexOrders;
-    rows[plain + 4] = fftSmallComplexForward16<Wide>;
-    rows[half + plain + 4] = fftSmallComplexInverse16<Wide>;
-    rows[scaledRows + 4] = fftSmallComplexForwardScaled16<Wide>;
-    rows[half + scaledRows + 4] = fftSmallComplexInverseScaled16<Wide>;
-    rows[plain + 5] = fftSmallComplexForward32<Wide>;
-    rows[half + plain + 5] = fftSmallComplexInverse32<Wide>;
-    rows[scaledRows + 5] = fftSmallComplexForwardScaled32<Wide>;
-    rows[half + scaledRows + 5] = fftSmallComplexInverseScaled32<Wide>;
-    if constexpr (ComplexOrders > 6)
-    {
-        rows[plain + 6] = fftSmallComplexForward64<Wide>;
-        rows[half + plain + 6] = fftSmallComplexInverse64<Wide>;
-        rows[scaledRows + 6] = fftSmallComplexForwardScaled64<Wide>;
-        rows[half + scaledRows + 6] = fftSmallComplexInverseScaled64<Wide>;
+        for (int c = 2; c <= 5; ++c)
+        {
+            rows[complex + c] = sized.complexForward[s][c - 2];
+            rows[half + complex + c] = sized.complexInverse[s][c - 2];
+        }
+        if constexpr (ComplexOrders > 6)
+        {
+            rows[complex + 6] = scaled ? wideComplex<Wide, 64, -1, true> : wideComplex<Wide, 64, -1, false>;
+            rows[half + complex + 6] = scaled ? wideComplex<Wide, 64, 1, true> : wideComplex<Wide, 64, 1, false>;
+        }
     }
     return rows;
 }

@@ -44,6 +44,7 @@ struct BuildSettings
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
     static constexpr bool blockedSpectrumTables = true;
+    static constexpr SmallMembers smallMembers = SmallMembers::sharedLowest;
     static int mulConst(float c, float* p, int n) { return vecMulConst_SSE2(c, p, n); }
     static constexpr std::size_t firstPassStep = 8; // block kernels' pass 1: values a step
     static constexpr std::uintptr_t prefetchAhead = 0; // no prefetching

@@ -39,6 +39,8 @@ concept RealFftBuildSettings = requires
     requires BuildSetting<decltype(Settings::widensGroups), bool>;
     requires !Settings::widensGroups || std::is_function_v<decltype(Settings::template widenPass<-1>)>;
     requires BuildSetting<decltype(Settings::blockedSpectrumTables), bool>;
+    // Which rows of its small-kernel table hold the members compiled for SSE2 alone.
+    requires BuildSetting<decltype(Settings::smallMembers), SmallMembers>;
     // Its constant multiply.
     requires BuildSetting<decltype(Settings::mulConst(0.0f, nullptr, 0)), int>;
     // The values a step of the block kernels' pass 1, and the bytes ahead (0 for none) and lines a
@@ -69,7 +71,7 @@ using Lanes = BuildSettings::Lanes;
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto fftSmallKernels = smallKernelRows<Lanes, BuildSettings::complexLimit>();
+constexpr auto fftSmallKernels = smallKernelRows<Lanes, BuildSettings::complexLimit, BuildSettings::smallMembers>();
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include MELVORA_REAL_FFT_BYTES
 #include "dsp/primitives/fft/RealFftEntries.h"

@@ -409,6 +409,52 @@ TEST(SmallKernelTables, ShareTheirSmallestMembers)
         EXPECT_EQ(fftSmallKernels_AVX[row], fftSmallComplex1) << "AVX row " << row;
 }
 
+// The SSE4.1 table holds the members built for SSE2 alone in its larger rows too, where the SSE3
+// table keeps kernels of its own.
+TEST(SmallKernelTables, TheSse41TableHoldsSse2BuiltMembersThroughout)
+{
+    struct SharedRow
+    {
+        std::size_t row;
+        FftSmallKernel member;
+    };
+    const SharedRow sse41Rows[] = {
+        {3, fftSmallRealForward8_SSE41},
+        {4, fftSmallRealForward16_SSE41},
+        {5, fftSmallRealForward32_SSE41},
+        {9, fftSmallRealForwardScaled8_SSE41},
+        {10, fftSmallRealForwardScaled16_SSE41},
+        {11, fftSmallRealForwardScaled32_SSE41},
+        {14, fftSmallComplexForward4_SSE41},
+        {15, fftSmallComplexForward8_SSE41},
+        {16, fftSmallComplexForward16_SSE41},
+        {17, fftSmallComplexForward32_SSE41},
+        {20, fftSmallComplexForwardScaled4_SSE41},
+        {21, fftSmallComplexForwardScaled8_SSE41},
+        {22, fftSmallComplexForwardScaled16_SSE41},
+        {23, fftSmallComplexForwardScaled32_SSE41},
+        {27, fftSmallRealInverse8_SSE41},
+        {28, fftSmallRealInverse16_SSE41},
+        {29, fftSmallRealInverse32_SSE41},
+        {33, fftSmallRealInverseScaled8_SSE41},
+        {34, fftSmallRealInverseScaled16_SSE41},
+        {35, fftSmallRealInverseScaled32_SSE41},
+        {38, fftSmallComplexInverse4_SSE41},
+        {39, fftSmallComplexInverse8_SSE41},
+        {40, fftSmallComplexInverse16_SSE41},
+        {41, fftSmallComplexInverse32_SSE41},
+        {44, fftSmallComplexInverseScaled4_SSE41},
+        {45, fftSmallComplexInverseScaled8_SSE41},
+        {46, fftSmallComplexInverseScaled16_SSE41},
+        {47, fftSmallComplexInverseScaled32_SSE41},
+    };
+    for (const SharedRow& r : sse41Rows)
+    {
+        EXPECT_EQ(fftSmallKernels_SSE41[r.row], r.member) << "SSE4.1 row " << r.row;
+        EXPECT_NE(fftSmallKernels_SSE3[r.row], r.member) << "SSE3 row " << r.row;
+    }
+}
+
 // Hand-computed values through the entry points: orders 1 and 2 forward and inverse,
 // and the one-point transform copying a signalling NaN's bits.
 TEST(SmallOrders, WorkedValues)
