@@ -126,6 +126,7 @@ const CpuIdentification portableProcessor = {
     [] { return false; },
     [](CpuRegisters& out, int, int) { out = {}; },
     [] { return std::uint64_t{0}; },
+    [] { return std::uint32_t{0}; },
 };
 
 // Publishes the table of the processor that identification presents.
