@@ -26,7 +26,7 @@ awk '/^\[  PASSED  \] [0-9]+ test/ { cases += $4 } END { print cases " GoogleTes
 # more; nothing else is built.
 tsan_build=build/tsan
 tsan_tests=(framework/binding/melvora-tests-framework-binding-stress plugin/processor/melvora-tests-plugin-processor-stress
-            hosting/melvora-tests-hosting-threads hosts/aax/module/melvora-tests-aax-module-threads
+            built-plugin/melvora-tests-built-plugin-threads hosts/aax/module/melvora-tests-aax-module-threads
             hosts/aax/melvora/melvora-tests-aax-effect-threads)
 cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=thread -DMELVORA_BUILD_BENCH=OFF -DMELVORA_WERROR=ON >/dev/null
 cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]##*/}"

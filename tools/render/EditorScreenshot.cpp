@@ -15,7 +15,7 @@ namespace
 // The effect's document names its elements after the state's bindings; the view is this one.
 const juce::String viewElement{"SelectedView"};
 const juce::String valueAttribute{"currentValue"};
-// How JUCE's VST3 hosting wraps the component's state (tests/hosting/StateChunks.h shows the layout).
+// How JUCE's VST3 hosting wraps the component's state (tests/built-plugin/StateChunks.h shows the layout).
 const juce::String hostStateTag{"VST3PluginState"};
 const juce::String componentStateTag{"IComponent"};
 

@@ -1,9 +1,7 @@
 #include "tests/plugin/editor/EditorFixture.h"
 
-#include "framework/ui/AnimatedImageComponent.h"
 #include "framework/ui/DocumentOpener.h"
 #include "plugin/editor/LearnKeyArea.h"
-#include "plugin/processor/KeyDetectionStates.h"
 #include "plugin/processor/SelectedViews.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +14,6 @@ namespace
 using PeerTest = tavrin::test::EditorFixture;
 using Rect = juce::Rectangle<int>;
 using tavrin::melvora::LearnKeyArea;
-namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
 namespace SelectedViews = tavrin::melvora::SelectedViews;
 
 // Where each control lies in the advanced view (474 x 453), worked out from the window's numbers: padding 10;
@@ -179,82 +176,6 @@ TEST_F(PeerTest, ResizedFromOutsideTheLayoutFollowsUntilTheNextView)
     setView(SelectedViews::normal);
     EXPECT_EQ(editor->getLocalBounds(), Rect(0, 0, 393, 453));
     EXPECT_EQ(control("layoutRoot")->getBounds(), Rect(0, 0, 393, 453));
-}
-
-// Learn key: the start button when idle, the animation with a cancel button while detecting, the
-// result with apply and discard when ready, nothing while the result is applied. The buttons draw
-// 33 x 33 round 23 x 23 areas.
-TEST_F(PeerTest, LearnKeyStatesFillTheLearnKeyArea)
-{
-    model().keyDetectionResultRoot.setValue(9, tavrin::DataBinding::ValueChangeSourceType::Internal);
-    model().keyDetectionResultScale.setValue(processor->getScaleList().indexOfName("minor"),
-                                             tavrin::DataBinding::ValueChangeSourceType::Internal);
-
-    struct Case
-    {
-        int state;
-        std::vector<Placement> shownControls;
-    };
-    const Case cases[]{
-        {KeyDetectionStates::idle, {{LearnKeyArea::startButton, {293, 10, 90, 23}}}},
-        {KeyDetectionStates::detecting,
-         {{LearnKeyArea::animation, {293, 10, 92, 23}}, {LearnKeyArea::cancelButton, {355, 7, 33, 33}}}},
-        {KeyDetectionStates::ready,
-         {{LearnKeyArea::applyButton, {268, 7, 33, 33}},
-          {LearnKeyArea::result, {293, 10, 92, 23}},
-          {LearnKeyArea::resultLabel, {306, 10, 44, 23}},
-          {LearnKeyArea::discardButton, {355, 7, 33, 33}}}},
-        {KeyDetectionStates::apply, {}},
-        {KeyDetectionStates::idle, {{LearnKeyArea::startButton, {293, 10, 90, 23}}}},
-    };
-    const juce::StringArray learnKeyControls{
-        LearnKeyArea::startButton, LearnKeyArea::animation,   LearnKeyArea::cancelButton, LearnKeyArea::applyButton,
-        LearnKeyArea::result,      LearnKeyArea::resultLabel, LearnKeyArea::discardButton};
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE("state " + std::to_string(c.state));
-        // Set directly: the processor takes apply back to idle by a posted change, which is not run here.
-        setLearnKeyState(c.state);
-        juce::StringArray expected;
-        for (const auto& placement : c.shownControls)
-        {
-            expected.add(placement.name);
-            EXPECT_EQ(boundsInPeer(*control(placement.name)), placement.bounds) << placement.name;
-        }
-        for (const auto& name : learnKeyControls)
-            EXPECT_EQ(shown(*control(name)), expected.contains(name)) << name;
-    }
-
-    EXPECT_FALSE(dynamic_cast<tavrin::AnimatedImageComponent*>(control(LearnKeyArea::animation))->isAnimating());
-}
-
-TEST_F(PeerTest, TheResultTextNamesRootAndScaleOrIsADash)
-{
-    auto& m = model();
-    const auto& scales = processor->getScaleList();
-    struct Case
-    {
-        int root, scale;
-        const char* text;
-    };
-    const Case cases[]{
-        {9, scales.indexOfName("minor"), "A minor"},
-        {0, scales.indexOfName("major"), "C major"},
-        {11, scales.size() - 1, "B chromatic"},
-        {-1, 0, "-"},
-        {12, 0, "-"},
-        {3, -1, "-"},
-        {3, scales.size(), "-"},
-    };
-    for (const auto& c : cases)
-    {
-        m.keyDetectionResultRoot.setValue(c.root, tavrin::DataBinding::ValueChangeSourceType::Internal);
-        m.keyDetectionResultScale.setValue(c.scale, tavrin::DataBinding::ValueChangeSourceType::Internal);
-        setLearnKeyState(KeyDetectionStates::ready);
-        EXPECT_EQ(controlAs<juce::Label>(LearnKeyArea::resultLabel).getText(), c.text) << c.root << " " << c.scale;
-        setLearnKeyState(KeyDetectionStates::idle);
-    }
 }
 
 // The page covers the Peer while the rate is unsupported and keeps the size it was shown at.

@@ -12,7 +12,7 @@
 #include "hosts/aax/melvora/MelvoraAaxDescription.h"
 #include "hosts/aax/results/AAX_Results.h"
 #include "hosts/aax/text/AAX_CString.h"
-#include "tests/hosting/StateChunkMaker.h"
+#include "tests/built-plugin/StateChunkMaker.h"
 #include "tests/hosts/aax/effect/ChunkFuzz.h"
 #include "tests/hosts/aax/melvora/AaxMelvoraChecks.h"
 #include "tests/hosts/aax/melvora/AaxMelvoraInstance.h"

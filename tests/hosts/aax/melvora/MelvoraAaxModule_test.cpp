@@ -7,9 +7,9 @@
 #include "hosts/aax/results/AAX_Results.h"
 #include "hosts/aax/effect/AAX_IACFEffectGUI.h"
 #include "hosts/aax/melvora/MelvoraAaxDescription.h"
+#include "tests/built-plugin/HostedMelvora.h"
+#include "tests/built-plugin/StateChunks.h"
 #include "tests/framework/ui/DesktopFixture.h"
-#include "tests/hosting/HostedMelvora.h"
-#include "tests/hosting/StateChunks.h"
 #include "tests/hosts/aax/melvora/AaxMelvoraChecks.h"
 #include "tests/hosts/aax/melvora/AaxMelvoraInstance.h"
 

@@ -6,9 +6,9 @@
 //
 // MELVORA_STATE_FUZZ_CHUNKS (chunks per set) and MELVORA_STATE_FUZZ_SEED run it longer by hand.
 
-#include "tests/hosting/HostedMelvora.h"
-#include "tests/hosting/StateChunkMaker.h"
-#include "tests/hosting/StateChunks.h"
+#include "tests/built-plugin/HostedMelvora.h"
+#include "tests/built-plugin/StateChunkMaker.h"
+#include "tests/built-plugin/StateChunks.h"
 #include "tests/support/HangWatchdog.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "tests/hosting/HostedMelvora.h"
+#include "tests/built-plugin/HostedMelvora.h"
 
 #include "tools/host/MessageLoop.h"
 #include "tools/host/WindowManagerAtoms.h"

@@ -4,7 +4,7 @@
 // a chunk, markup fragments and edits in the document's text, changes to the document's tree, damaged
 // or made-up private sections, and effect parts that the effect refuses whatever else they hold.
 
-#include "tests/hosting/StateChunks.h"
+#include "tests/built-plugin/StateChunks.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // A project saved and reopened by a host: the state travels through the VST3 wrapper's own state
 // calls, into a new instance of the module.
 
-#include "tests/hosting/HostedMelvora.h"
+#include "tests/built-plugin/HostedMelvora.h"
 #include "tools/host/MessageLoop.h"
 #include "tools/render/EditorScreenshot.h"
 

@@ -1,6 +1,6 @@
 // Melvora.vst3 as a host sees it: loaded from its bundle through JUCE's VST3 hosting, never linked.
 
-#include "tests/hosting/HostedMelvora.h"
+#include "tests/built-plugin/HostedMelvora.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>

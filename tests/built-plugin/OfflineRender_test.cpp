@@ -1,7 +1,7 @@
 // melvora-render's logic on the real plug-in: parameters by name in their own units, and latency
 // compensation that leaves the dry signal exactly where it was, whatever the host block size.
 
-#include "tests/hosting/HostedMelvora.h"
+#include "tests/built-plugin/HostedMelvora.h"
 #include "tools/render/OfflineRender.h"
 
 namespace melvora::test

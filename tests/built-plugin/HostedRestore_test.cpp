@@ -7,7 +7,7 @@
 // MELVORA_RESTORE_ORDER_STEPS and MELVORA_RESTORE_ORDER_SEED run the random order longer by hand; it
 // needs an X display for the editor (CTest runs this executable under a private Xvfb).
 
-#include "tests/hosting/HostedMelvora.h"
+#include "tests/built-plugin/HostedMelvora.h"
 #include "tools/host/MessageLoop.h"
 
 #include <cmath>

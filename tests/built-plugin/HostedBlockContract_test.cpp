@@ -3,7 +3,7 @@
 // read or written, so a step past any of them faults at once. A broken call must be turned away with
 // its outputs silent, and the ordinary blocks around it must come out as if it had never come.
 
-#include "tests/hosting/HostedMelvora.h"
+#include "tests/built-plugin/HostedMelvora.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>

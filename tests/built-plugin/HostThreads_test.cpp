@@ -5,7 +5,7 @@
 // bounded number of rounds. Under the sanitizers this finds any of them touching memory another one
 // has freed or is changing.
 
-#include "tests/hosting/HostedMelvora.h"
+#include "tests/built-plugin/HostedMelvora.h"
 #include "tools/host/MessageLoop.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
