@@ -26,10 +26,10 @@
 
 namespace
 {
+using melvora::test::repeated;
 using tavrin::melvora::DocumentVerdict;
 using tavrin::melvora::maxDocumentBytes;
 using tavrin::melvora::screenDocument;
-using melvora::test::repeated;
 
 constexpr std::size_t documentBytes = maxDocumentBytes - 256; // room for the settings file around it
 
@@ -96,7 +96,8 @@ void stateRead(benchmark::State& state)
     const auto plain = tavrin::test::StateDocumentTexts::wrap(kind(0));
     const auto read = [](const juce::MemoryBlock& b)
     {
-        return [&b] { benchmark::DoNotOptimize(tavrin::melvora::parseStateDocument(b.getData(), static_cast<int>(b.getSize()))); };
+        return [&b]
+        { benchmark::DoNotOptimize(tavrin::melvora::parseStateDocument(b.getData(), static_cast<int>(b.getSize()))); };
     };
     std::function<void()> readKind = read(block), readPlain = read(plain);
     sideBySide(state, readKind, readPlain);
@@ -116,11 +117,11 @@ public:
 
         if (asXml && file.getParentDirectory().createDirectory())
             file.replaceWithText(
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"MicrotuningPresets\">" + presets +
-                "</VALUE>\n</PROPERTIES>\n");
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"MicrotuningPresets\">" +
+                presets + "</VALUE>\n</PROPERTIES>\n");
         else
-            settings.getPropertiesFile()->setValue("MicrotuningPresets",
-                                                   juce::String::fromUTF8(presets.data(), static_cast<int>(presets.size())));
+            settings.getPropertiesFile()->setValue(
+                "MicrotuningPresets", juce::String::fromUTF8(presets.data(), static_cast<int>(presets.size())));
     }
 
     ~SettingsFolder() { folder.deleteRecursively(); }
@@ -134,7 +135,8 @@ public:
     }
 
 private:
-    const juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("melvora-bench-settings", "");
+    const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("melvora-bench-settings", "");
     const std::string path = folder.getFullPathName().toStdString();
 };
 
@@ -149,4 +151,8 @@ void settingsList(benchmark::State& state)
 } // namespace
 
 BENCHMARK(stateRead)->Name("Processor/StateRead")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(settingsList)->Name("Processor/SettingsList")->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(settingsList)
+    ->Name("Processor/SettingsList")
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -34,8 +34,8 @@ std::vector<float> voice(int n, double rate, double baseHz, double gain)
     for (int i = 0; i < n; ++i)
     {
         const double t = i / rate;
-        const double semitones = 2.5 * std::sin(2.0 * std::numbers::pi * 0.05 * t)
-                                 + 0.3 * std::sin(2.0 * std::numbers::pi * 5.5 * t);
+        const double semitones =
+            2.5 * std::sin(2.0 * std::numbers::pi * 0.05 * t) + 0.3 * std::sin(2.0 * std::numbers::pi * 5.5 * t);
         const double f0 = baseHz * std::exp2(semitones / 12.0);
         phase += 2.0 * std::numbers::pi * f0 / rate;
         double s = 0.0;
@@ -110,7 +110,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 void engine(benchmark::State& state, int channels, float rate)
 {
     EngineRun run(channels, rate);
-    if (! run.ready())
+    if (!run.ready())
     {
         state.SkipWithError("no engine");
         return;
@@ -118,7 +118,8 @@ void engine(benchmark::State& state, int channels, float rate)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         run.runOnce();
-    state.counters["xRealTime"] = static_cast<double>(state.iterations()) * run.audioSecondsPerRun() / secondsSince(start);
+    state.counters["xRealTime"] =
+        static_cast<double>(state.iterations()) * run.audioSecondsPerRun() / secondsSince(start);
 }
 
 // A processor without the identification instruction: the dispatch falls back to level 0.
@@ -143,7 +144,7 @@ void engineAgainstLevel0(benchmark::State& state, int channels, float rate)
     presentProcessor(portableProcessor);
     EngineRun portableRun(channels, rate);
     presentProcessor(nativeCpuIdentification());
-    if (! run.ready() || ! portableRun.ready())
+    if (!run.ready() || !portableRun.ready())
     {
         state.SkipWithError("no engine");
         return;
@@ -171,13 +172,14 @@ void engineAgainstLevel0(benchmark::State& state, int channels, float rate)
     state.counters["vsLevel0"] = portableSeconds / levelSeconds;
 }
 
-const bool registered = [] {
+const bool registered = []
+{
     for (const float rate : {44100.0f, 48000.0f})
     {
         for (const int channels : {1, 2})
         {
-            const std::string name = std::string("Engine/") + (channels == 1 ? "Mono/" : "Stereo/")
-                                     + std::to_string(static_cast<int>(rate));
+            const std::string name =
+                std::string("Engine/") + (channels == 1 ? "Mono/" : "Stereo/") + std::to_string(static_cast<int>(rate));
             benchmark::RegisterBenchmark(name.c_str(), engine, channels, rate)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

@@ -146,12 +146,14 @@ void forward(benchmark::State& state, int level)
     Fixture f(static_cast<int>(state.range(0)), *tvrfLevelTable(level));
     compare(
         state,
-        [&](int turn) {
+        [&](int turn)
+        {
             f.fft->forward(f.ourOut.data(), f.inputs.frames[turn]);
             benchmark::DoNotOptimize(f.ourOut.data());
             benchmark::ClobberMemory();
         },
-        [&](int turn) {
+        [&](int turn)
+        {
             fftwf_execute_dft_r2c(f.forwardPlan, f.inputs.frames[turn], f.spectrumOut);
             benchmark::DoNotOptimize(f.spectrumOut);
             benchmark::ClobberMemory();
@@ -168,12 +170,14 @@ void inverse(benchmark::State& state, int level)
     Fixture f(static_cast<int>(state.range(0)), *tvrfLevelTable(level));
     compare(
         state,
-        [&](int turn) {
+        [&](int turn)
+        {
             f.fft->inverse(f.ourOut.data(), f.inputs.packed[turn]);
             benchmark::DoNotOptimize(f.ourOut.data());
             benchmark::ClobberMemory();
         },
-        [&](int turn) {
+        [&](int turn)
+        {
             fftwf_execute_dft_c2r(f.inversePlan, f.inputs.complexSpectra[turn], f.timeOut);
             benchmark::DoNotOptimize(f.timeOut);
             benchmark::ClobberMemory();
@@ -187,7 +191,8 @@ struct NamedLevel
 };
 
 constexpr NamedLevel levels[] = {
-    {"Portable", cpuLevelPortable}, {"Sse2", cpuLevelSse2}, {"Sse3", cpuLevelSse3}, {"Sse4", cpuLevelSse42}, {"Avx", cpuLevelAvx},
+    {"Portable", cpuLevelPortable}, {"Sse2", cpuLevelSse2}, {"Sse3", cpuLevelSse3},
+    {"Sse4", cpuLevelSse42},        {"Avx", cpuLevelAvx},
 };
 
 // The sizes that the engine and the key detector use, and a spread over the other paths of the
@@ -202,7 +207,8 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMicrosecond);
 }
 
-const bool registered = [] {
+const bool registered = []
+{
     for (const NamedLevel& l : levels)
     {
         benchmark::RegisterBenchmark(("Fft/Forward/" + std::string(l.name)).c_str(), forward, l.level)->Apply(sizes);

@@ -74,13 +74,15 @@ void keyDetect(benchmark::State& state, int rate, bool fast)
     state.counters["xRealTime"] = static_cast<double>(state.iterations()) * n / rate / seconds;
 }
 
-const bool registered = [] {
+const bool registered = []
+{
     for (const int rate : {44100, 48000})
         for (const bool fast : {false, true})
         {
-            const std::string name =
-                "KeyDetect/Stereo/" + std::to_string(rate) + (fast ? "/Fast" : "");
-            benchmark::RegisterBenchmark(name.c_str(), keyDetect, rate, fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+            const std::string name = "KeyDetect/Stereo/" + std::to_string(rate) + (fast ? "/Fast" : "");
+            benchmark::RegisterBenchmark(name.c_str(), keyDetect, rate, fast)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     return true;
 }();

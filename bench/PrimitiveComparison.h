@@ -90,7 +90,9 @@ inline void registerForEveryBuild(const Operation* begin, const Operation* end)
         const PrimitiveBuild* build;
         const char* name;
         int level;
-    } builds[] = {{&primitivesAvx, "Avx", cpuLevelAvx}, {&primitivesSse41, "Sse41", cpuLevelSse42}, {&primitivesSse3, "Sse3", cpuLevelSse3}};
+    } builds[] = {{&primitivesAvx, "Avx", cpuLevelAvx},
+                  {&primitivesSse41, "Sse41", cpuLevelSse42},
+                  {&primitivesSse3, "Sse3", cpuLevelSse3}};
     for (const Operation* operation = begin; operation != end; ++operation)
         for (const auto& b : builds)
         {

@@ -15,9 +15,11 @@ using namespace primitiveComparison;
 const Operation operations[] = {
     {"Zero", [](const PrimitiveBuild& b, Operands& o, int n) { b.zero(o.out.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.zero(o.out.data(), n); }},
-    {"ThresholdBelow", [](const PrimitiveBuild& b, Operands& o, int n) { b.thresholdBelow(o.values.data(), n, 0.0f, 0.0f); },
+    {"ThresholdBelow",
+     [](const PrimitiveBuild& b, Operands& o, int n) { b.thresholdBelow(o.values.data(), n, 0.0f, 0.0f); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.thresholdBelow(o.values.data(), 0.0f, 0.0f, n); }},
-    {"ThresholdAbove", [](const PrimitiveBuild& b, Operands& o, int n) { b.thresholdAbove(o.values.data(), n, 2.0f, 2.0f); },
+    {"ThresholdAbove",
+     [](const PrimitiveBuild& b, Operands& o, int n) { b.thresholdAbove(o.values.data(), n, 2.0f, 2.0f); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.thresholdAbove(o.values.data(), 2.0f, 2.0f, n); }},
     {"AddConst", [](const PrimitiveBuild& b, Operands& o, int n) { b.addConst(1e-6f, o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.addConst(o.values.data(), 1e-6f, n); }},
@@ -29,15 +31,19 @@ const Operation operations[] = {
      [](const tvrfVectorTable& t, Operands& o, int n) { t.sub(o.values.data(), o.small.data(), n); }},
     {"Mul", [](const PrimitiveBuild& b, Operands& o, int n) { b.mul(o.signs.data(), o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.mul(o.values.data(), o.signs.data(), n); }},
-    {"AddProduct", [](const PrimitiveBuild& b, Operands& o, int n) { b.addProduct(o.small.data(), o.signs.data(), o.values.data(), n); },
-     [](const tvrfVectorTable& t, Operands& o, int n) { t.addProduct(o.values.data(), o.small.data(), o.signs.data(), n); }},
+    {"AddProduct",
+     [](const PrimitiveBuild& b, Operands& o, int n)
+     { b.addProduct(o.small.data(), o.signs.data(), o.values.data(), n); },
+     [](const tvrfVectorTable& t, Operands& o, int n)
+     { t.addProduct(o.values.data(), o.small.data(), o.signs.data(), n); }},
     {"Abs", [](const PrimitiveBuild& b, Operands& o, int n) { b.abs(o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.abs(o.values.data(), n); }},
     {"Magnitude", [](const PrimitiveBuild& b, Operands& o, int n) { b.magnitude(o.values.data(), o.out.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.magnitude(o.out.data(), o.values.data(), n); }},
     {"Phase", [](const PrimitiveBuild& b, Operands& o, int n) { b.phase(o.values.data(), o.out.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.phase(o.out.data(), o.values.data(), n); }},
-    {"MulPackedSpectrum", [](const PrimitiveBuild& b, Operands& o, int n) { b.mulPackedSpectrum(o.rotations.data(), o.values.data(), n); },
+    {"MulPackedSpectrum",
+     [](const PrimitiveBuild& b, Operands& o, int n) { b.mulPackedSpectrum(o.rotations.data(), o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.mulPacked(o.values.data(), o.rotations.data(), n / 2); }},
     {"WrapPhase", [](const PrimitiveBuild& b, Operands& o, int n) { b.wrapPhase(o.out.data(), o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.wrapPhase(o.out.data(), o.values.data(), n); }},
@@ -49,16 +55,19 @@ const Operation operations[] = {
     {"Sqrt", [](const PrimitiveBuild& b, Operands& o, int n) { b.sqrt(o.small.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.sqrt(o.small.data(), n); }},
     {"Exp",
-     [](const PrimitiveBuild& b, Operands& o, int n) {
+     [](const PrimitiveBuild& b, Operands& o, int n)
+     {
          std::copy_n(o.values.begin(), n, o.out.begin());
          b.exp(o.out.data(), n);
      },
-     [](const tvrfVectorTable& t, Operands& o, int n) {
+     [](const tvrfVectorTable& t, Operands& o, int n)
+     {
          std::copy_n(o.values.begin(), n, o.out.begin());
          t.exp(o.out.data(), n);
      }},
     {"LnFloor",
-     [](const PrimitiveBuild& b, Operands& o, int n) {
+     [](const PrimitiveBuild& b, Operands& o, int n)
+     {
          b.thresholdBelow(o.out.data(), n, 1.0f, 2.7f);
          b.ln(o.out.data(), n);
      },
@@ -66,14 +75,17 @@ const Operation operations[] = {
 };
 
 // One SSE2 build serves every level's table, so the build argument goes unused.
-const Operation mulAddPacked = {
-    "MulAddPacked",
-    [](const PrimitiveBuild&, Operands& o, int n) { tvrfMulAddPacked_SSE2(o.out.data(), o.values.data(), o.rotations.data(), n / 2); },
-    [](const tvrfVectorTable& t, Operands& o, int n) { t.mulAddPacked(o.out.data(), o.values.data(), o.rotations.data(), n / 2); }};
+const Operation mulAddPacked = {"MulAddPacked",
+                                [](const PrimitiveBuild&, Operands& o, int n)
+                                { tvrfMulAddPacked_SSE2(o.out.data(), o.values.data(), o.rotations.data(), n / 2); },
+                                [](const tvrfVectorTable& t, Operands& o, int n)
+                                { t.mulAddPacked(o.out.data(), o.values.data(), o.rotations.data(), n / 2); }};
 
-const bool registered = [] {
+const bool registered = []
+{
     registerForEveryBuild(std::begin(operations), std::end(operations));
-    benchmark::RegisterBenchmark("VectorPrimitives/MulAddPacked/Sse2", compare, mulAddPacked, primitivesSse3, cpuLevelSse2)
+    benchmark::RegisterBenchmark("VectorPrimitives/MulAddPacked/Sse2", compare, mulAddPacked, primitivesSse3,
+                                 cpuLevelSse2)
         ->Arg(1024)
         ->Arg(4096);
     return true;

@@ -26,7 +26,8 @@ std::vector<float> arguments(int n, bool large)
     std::uniform_real_distribution<double> small(-100.0, 100.0), exponent(4.0, 38.0);
     std::vector<float> x(static_cast<std::size_t>(n));
     for (float& f : x)
-        f = static_cast<float>(large ? (generator() % 2 != 0 ? -1.0 : 1.0) * std::pow(10.0, exponent(generator)) : small(generator));
+        f = static_cast<float>(large ? (generator() % 2 != 0 ? -1.0 : 1.0) * std::pow(10.0, exponent(generator))
+                                     : small(generator));
     return x;
 }
 
@@ -60,13 +61,16 @@ void compare(benchmark::State& state, const PrimitiveBuild& build, int level, bo
     state.counters["vsPortable"] = portableSeconds / buildSeconds;
 }
 
-const bool registered = [] {
+const bool registered = []
+{
     const struct
     {
         const PrimitiveBuild* build;
         const char* name;
         int level;
-    } builds[] = {{&primitivesAvx, "Avx", cpuLevelAvx}, {&primitivesSse41, "Sse41", cpuLevelSse42}, {&primitivesSse3, "Sse3", cpuLevelSse3}};
+    } builds[] = {{&primitivesAvx, "Avx", cpuLevelAvx},
+                  {&primitivesSse41, "Sse41", cpuLevelSse42},
+                  {&primitivesSse3, "Sse3", cpuLevelSse3}};
     for (const bool large : {false, true})
         for (const auto& b : builds)
         {

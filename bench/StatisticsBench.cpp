@@ -16,19 +16,46 @@ const Operation operations[] = {
      [](const tvrfVectorTable& t, Operands& o, int n) { t.mean(o.values.data(), o.out.data(), n); }},
     {"StdDev", [](const PrimitiveBuild& b, Operands& o, int n) { b.stdDev(o.values.data(), n, o.out.data(), 1); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.stdDev(o.values.data(), o.out.data(), n); }},
-    {"DotProduct", [](const PrimitiveBuild& b, Operands& o, int n) { b.dotProduct(o.values.data(), o.rotations.data(), n, o.out.data()); },
-     [](const tvrfVectorTable& t, Operands& o, int n) { t.dotProduct(o.values.data(), o.rotations.data(), o.out.data(), n); }},
+    {"DotProduct",
+     [](const PrimitiveBuild& b, Operands& o, int n)
+     { b.dotProduct(o.values.data(), o.rotations.data(), n, o.out.data()); },
+     [](const tvrfVectorTable& t, Operands& o, int n)
+     { t.dotProduct(o.values.data(), o.rotations.data(), o.out.data(), n); }},
     {"NormL2", [](const PrimitiveBuild& b, Operands& o, int n) { b.normL2(o.values.data(), n, o.out.data()); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.rms(o.values.data(), o.out.data(), n); }},
-    {"MaxIndex", [](const PrimitiveBuild& b, Operands& o, int n) { int i; b.maxIndex(o.values.data(), n, o.out.data(), &i); o.out[1] = static_cast<float>(i); },
-     [](const tvrfVectorTable& t, Operands& o, int n) { int i; t.maxIndex(o.values.data(), o.out.data(), &i, n); o.out[1] = static_cast<float>(i); }},
-    {"MinIndex", [](const PrimitiveBuild& b, Operands& o, int n) { int i; b.minIndex(o.values.data(), n, o.out.data(), &i); o.out[1] = static_cast<float>(i); },
-     [](const tvrfVectorTable& t, Operands& o, int n) { int i; t.minIndex(o.values.data(), o.out.data(), &i, n); o.out[1] = static_cast<float>(i); }},
-    {"MaxEvery", [](const PrimitiveBuild& b, Operands& o, int n) { b.maxEvery(o.rotations.data(), o.values.data(), n); },
+    {"MaxIndex",
+     [](const PrimitiveBuild& b, Operands& o, int n)
+     {
+         int i;
+         b.maxIndex(o.values.data(), n, o.out.data(), &i);
+         o.out[1] = static_cast<float>(i);
+     },
+     [](const tvrfVectorTable& t, Operands& o, int n)
+     {
+         int i;
+         t.maxIndex(o.values.data(), o.out.data(), &i, n);
+         o.out[1] = static_cast<float>(i);
+     }},
+    {"MinIndex",
+     [](const PrimitiveBuild& b, Operands& o, int n)
+     {
+         int i;
+         b.minIndex(o.values.data(), n, o.out.data(), &i);
+         o.out[1] = static_cast<float>(i);
+     },
+     [](const tvrfVectorTable& t, Operands& o, int n)
+     {
+         int i;
+         t.minIndex(o.values.data(), o.out.data(), &i, n);
+         o.out[1] = static_cast<float>(i);
+     }},
+    {"MaxEvery",
+     [](const PrimitiveBuild& b, Operands& o, int n) { b.maxEvery(o.rotations.data(), o.values.data(), n); },
      [](const tvrfVectorTable& t, Operands& o, int n) { t.maxEvery(o.values.data(), o.rotations.data(), n); }},
 };
 
-const bool registered = [] {
+const bool registered = []
+{
     registerForEveryBuild(std::begin(operations), std::end(operations));
     return true;
 }();

@@ -100,21 +100,24 @@ inline void compare(benchmark::State& state, const Row& row)
 
 // A kernel's rows: `call` is its argument list over Data d and the count n, `scalar` the loop it
 // is timed against.
-#define VARIANT_ROW(kernel, suffix, build, level, call, scalar) \
-    Row { #kernel, build, level, [](Data& d, int n) { kernel##suffix call; }, scalar }
-#define VARIANT_THREE_BUILDS(kernel, call, scalar)                        \
-    VARIANT_ROW(kernel, _AVX, "Avx", cpuLevelAvx, call, scalar),          \
-        VARIANT_ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar), \
+#define VARIANT_ROW(kernel, suffix, build, level, call, scalar)                                                        \
+    Row                                                                                                                \
+    {                                                                                                                  \
+#kernel, build, level, [](Data & d, int n) { kernel##suffix call; }, scalar                                    \
+    }
+#define VARIANT_THREE_BUILDS(kernel, call, scalar)                                                                     \
+    VARIANT_ROW(kernel, _AVX, "Avx", cpuLevelAvx, call, scalar),                                                       \
+        VARIANT_ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar),                                             \
         VARIANT_ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
-#define VARIANT_TWO_BUILDS(kernel, call, scalar)                          \
-    VARIANT_ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar),    \
+#define VARIANT_TWO_BUILDS(kernel, call, scalar)                                                                       \
+    VARIANT_ROW(kernel, _SSE41, "Sse41", cpuLevelSse42, call, scalar),                                                 \
         VARIANT_ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
 #define VARIANT_SSE3_BUILD(kernel, call, scalar) VARIANT_ROW(kernel, _SSE3, "Sse3", cpuLevelSse3, call, scalar)
 // The L23 build is timed wherever SSE3 runs, which covers every set it may be compiled for.
 #define VARIANT_L23_BUILD(kernel, call, scalar) VARIANT_ROW(kernel, _L23, "L23", cpuLevelSse3, call, scalar)
-#define VARIANT_FOUR_BUILDS(kernel, call, scalar) \
+#define VARIANT_FOUR_BUILDS(kernel, call, scalar)                                                                      \
     VARIANT_THREE_BUILDS(kernel, call, scalar), VARIANT_L23_BUILD(kernel, call, scalar)
-#define VARIANT_SSE_L23_BUILDS(kernel, call, scalar) \
+#define VARIANT_SSE_L23_BUILDS(kernel, call, scalar)                                                                   \
     VARIANT_TWO_BUILDS(kernel, call, scalar), VARIANT_L23_BUILD(kernel, call, scalar)
 
 // Registers VectorVariants/<kernel>/<build> at 1024 and 4096 elements for each row.

@@ -76,15 +76,42 @@ void scalarValue(const T* src, T* dst, int n, T level, const T* value)
     }
 }
 
-void scalarRescaleCF32(Data& d, int n) { scalarRescaleAbove(d.fa.data(), d.fOut.data(), n, levelF32); }
-void scalarRescaleCF32InPlace(Data& d, int n) { scalarRescaleAbove(d.fOut.data(), d.fOut.data(), n, levelF32); }
-void scalarBelowValueCF32(Data& d, int n) { scalarValue<false>(d.fa.data(), d.fOut.data(), n, levelF32, valueF32); }
-void scalarAboveValueCF32(Data& d, int n) { scalarValue<true>(d.fa.data(), d.fOut.data(), n, levelF32, valueF32); }
-void scalarRescaleCF64(Data& d, int n) { scalarRescaleAbove(d.da.data(), d.dOut.data(), n, levelF64); }
-void scalarBelowValueCF64(Data& d, int n) { scalarValue<false>(d.da.data(), d.dOut.data(), n, levelF64, valueF64); }
-void scalarBelowValueCF64InPlace(Data& d, int n) { scalarValue<false>(d.dOut.data(), d.dOut.data(), n, levelF64, valueF64); }
-void scalarAboveValueCF64(Data& d, int n) { scalarValue<true>(d.da.data(), d.dOut.data(), n, levelF64, valueF64); }
-void scalarAboveValueCF64InPlace(Data& d, int n) { scalarValue<true>(d.dOut.data(), d.dOut.data(), n, levelF64, valueF64); }
+void scalarRescaleCF32(Data& d, int n)
+{
+    scalarRescaleAbove(d.fa.data(), d.fOut.data(), n, levelF32);
+}
+void scalarRescaleCF32InPlace(Data& d, int n)
+{
+    scalarRescaleAbove(d.fOut.data(), d.fOut.data(), n, levelF32);
+}
+void scalarBelowValueCF32(Data& d, int n)
+{
+    scalarValue<false>(d.fa.data(), d.fOut.data(), n, levelF32, valueF32);
+}
+void scalarAboveValueCF32(Data& d, int n)
+{
+    scalarValue<true>(d.fa.data(), d.fOut.data(), n, levelF32, valueF32);
+}
+void scalarRescaleCF64(Data& d, int n)
+{
+    scalarRescaleAbove(d.da.data(), d.dOut.data(), n, levelF64);
+}
+void scalarBelowValueCF64(Data& d, int n)
+{
+    scalarValue<false>(d.da.data(), d.dOut.data(), n, levelF64, valueF64);
+}
+void scalarBelowValueCF64InPlace(Data& d, int n)
+{
+    scalarValue<false>(d.dOut.data(), d.dOut.data(), n, levelF64, valueF64);
+}
+void scalarAboveValueCF64(Data& d, int n)
+{
+    scalarValue<true>(d.da.data(), d.dOut.data(), n, levelF64, valueF64);
+}
+void scalarAboveValueCF64InPlace(Data& d, int n)
+{
+    scalarValue<true>(d.dOut.data(), d.dOut.data(), n, levelF64, valueF64);
+}
 
 // Norms: `value` maps an element (or a pair) to what the norm adds or compares.
 template <bool maximum, class R, class T, class Value>
@@ -100,35 +127,110 @@ R scalarNorm(const T* a, const T* b, int n, Value value)
 }
 
 template <class T>
-T magnitudeOf(T x, T) { return x < 0 ? -x : x; }
+T magnitudeOf(T x, T)
+{
+    return x < 0 ? -x : x;
+}
 template <class T>
-T squareOf(T x, T) { return x * x; }
+T squareOf(T x, T)
+{
+    return x * x;
+}
 template <class T>
-T distanceOf(T x, T y) { return x > y ? x - y : y - x; }
+T distanceOf(T x, T y)
+{
+    return x > y ? x - y : y - x;
+}
 template <class T>
-T squaredDistanceOf(T x, T y) { return (x - y) * (x - y); }
-I64 magnitude16(I16 x, I16) { return x < 0 ? -I64{x} : x; }
-I64 square16(I16 x, I16) { return I64{x} * x; }
-I64 distance16(I16 x, I16 y) { return x > y ? I64{x} - y : I64{y} - x; }
-I64 squaredDistance16(I16 x, I16 y) { return (I64{x} - y) * (I64{x} - y); }
+T squaredDistanceOf(T x, T y)
+{
+    return (x - y) * (x - y);
+}
+I64 magnitude16(I16 x, I16)
+{
+    return x < 0 ? -I64{x} : x;
+}
+I64 square16(I16 x, I16)
+{
+    return I64{x} * x;
+}
+I64 distance16(I16 x, I16 y)
+{
+    return x > y ? I64{x} - y : I64{y} - x;
+}
+I64 squaredDistance16(I16 x, I16 y)
+{
+    return (I64{x} - y) * (I64{x} - y);
+}
 
-void scalarNormInfI16(Data& d, int n) { d.lOut[0] = scalarNorm<true, I64>(d.sa.data(), d.sb.data(), n, magnitude16); }
-void scalarNormL1I16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, magnitude16); }
-void scalarNormL2SqI16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, square16); }
-void scalarNormDiffInfI16(Data& d, int n) { d.lOut[0] = scalarNorm<true, I64>(d.sa.data(), d.sb.data(), n, distance16); }
-void scalarNormDiffL1I16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, distance16); }
-void scalarNormDiffL2SqI16(Data& d, int n) { d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, squaredDistance16); }
-void scalarNormInfF32(Data& d, int n) { d.fResult[0] = scalarNorm<true, float>(d.fa.data(), d.fb.data(), n, magnitudeOf<float>); }
-void scalarNormL1F32(Data& d, int n) { d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, magnitudeOf<float>); }
-void scalarNormDiffInfF32(Data& d, int n) { d.fResult[0] = scalarNorm<true, float>(d.fa.data(), d.fb.data(), n, distanceOf<float>); }
-void scalarNormDiffL1F32(Data& d, int n) { d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, distanceOf<float>); }
-void scalarNormDiffL2SqF32(Data& d, int n) { d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, squaredDistanceOf<float>); }
-void scalarNormInfF64(Data& d, int n) { d.dResult[0] = scalarNorm<true, double>(d.da.data(), d.db.data(), n, magnitudeOf<double>); }
-void scalarNormL1F64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, magnitudeOf<double>); }
-void scalarNormL2SqF64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, squareOf<double>); }
-void scalarNormDiffInfF64(Data& d, int n) { d.dResult[0] = scalarNorm<true, double>(d.da.data(), d.db.data(), n, distanceOf<double>); }
-void scalarNormDiffL1F64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, distanceOf<double>); }
-void scalarNormDiffL2SqF64(Data& d, int n) { d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, squaredDistanceOf<double>); }
+void scalarNormInfI16(Data& d, int n)
+{
+    d.lOut[0] = scalarNorm<true, I64>(d.sa.data(), d.sb.data(), n, magnitude16);
+}
+void scalarNormL1I16(Data& d, int n)
+{
+    d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, magnitude16);
+}
+void scalarNormL2SqI16(Data& d, int n)
+{
+    d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, square16);
+}
+void scalarNormDiffInfI16(Data& d, int n)
+{
+    d.lOut[0] = scalarNorm<true, I64>(d.sa.data(), d.sb.data(), n, distance16);
+}
+void scalarNormDiffL1I16(Data& d, int n)
+{
+    d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, distance16);
+}
+void scalarNormDiffL2SqI16(Data& d, int n)
+{
+    d.lOut[0] = scalarNorm<false, I64>(d.sa.data(), d.sb.data(), n, squaredDistance16);
+}
+void scalarNormInfF32(Data& d, int n)
+{
+    d.fResult[0] = scalarNorm<true, float>(d.fa.data(), d.fb.data(), n, magnitudeOf<float>);
+}
+void scalarNormL1F32(Data& d, int n)
+{
+    d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, magnitudeOf<float>);
+}
+void scalarNormDiffInfF32(Data& d, int n)
+{
+    d.fResult[0] = scalarNorm<true, float>(d.fa.data(), d.fb.data(), n, distanceOf<float>);
+}
+void scalarNormDiffL1F32(Data& d, int n)
+{
+    d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, distanceOf<float>);
+}
+void scalarNormDiffL2SqF32(Data& d, int n)
+{
+    d.fResult[0] = scalarNorm<false, float>(d.fa.data(), d.fb.data(), n, squaredDistanceOf<float>);
+}
+void scalarNormInfF64(Data& d, int n)
+{
+    d.dResult[0] = scalarNorm<true, double>(d.da.data(), d.db.data(), n, magnitudeOf<double>);
+}
+void scalarNormL1F64(Data& d, int n)
+{
+    d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, magnitudeOf<double>);
+}
+void scalarNormL2SqF64(Data& d, int n)
+{
+    d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, squareOf<double>);
+}
+void scalarNormDiffInfF64(Data& d, int n)
+{
+    d.dResult[0] = scalarNorm<true, double>(d.da.data(), d.db.data(), n, distanceOf<double>);
+}
+void scalarNormDiffL1F64(Data& d, int n)
+{
+    d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, distanceOf<double>);
+}
+void scalarNormDiffL2SqF64(Data& d, int n)
+{
+    d.dResult[0] = scalarNorm<false, double>(d.da.data(), d.db.data(), n, squaredDistanceOf<double>);
+}
 
 // Dot products: R accumulates, A and B are the element types, `complexA` and `complexB` say which
 // vectors hold (re, im) pairs.
@@ -166,21 +268,66 @@ void scalarScaledDot(const A* a, const I32* b, int n, I32* result)
         result[1] = scaled(sums[1]);
 }
 
-void scalarDotF32F32toF64(Data& d, int n) { scalarDot<double, false, false>(d.fa.data(), d.fb.data(), n, d.dResult); }
-void scalarDotF32CF32toCF64(Data& d, int n) { scalarDot<double, false, true>(d.fa.data(), d.fb.data(), n, d.dResult); }
-void scalarDotCF32CF32toCF64(Data& d, int n) { scalarDot<double, true, true>(d.fa.data(), d.fb.data(), n, d.dResult); }
-void scalarDotF32CF32toCF32(Data& d, int n) { scalarDot<float, false, true>(d.fa.data(), d.fb.data(), n, d.fResult); }
-void scalarDotCF32CF32toCF32(Data& d, int n) { scalarDot<float, true, true>(d.fa.data(), d.fb.data(), n, d.fResult); }
-void scalarDotF64F64toF64(Data& d, int n) { scalarDot<double, false, false>(d.da.data(), d.db.data(), n, d.dResult); }
-void scalarDotF64CF64toCF64(Data& d, int n) { scalarDot<double, false, true>(d.da.data(), d.db.data(), n, d.dResult); }
-void scalarDotCF64CF64toCF64(Data& d, int n) { scalarDot<double, true, true>(d.da.data(), d.db.data(), n, d.dResult); }
-void scalarDotI32I32Scaled(Data& d, int n) { scalarScaledDot<false, false>(d.ia.data(), d.ib.data(), n, d.iOut.data()); }
-void scalarDotI32CI32Scaled(Data& d, int n) { scalarScaledDot<false, true>(d.ia.data(), d.ib.data(), n, d.iOut.data()); }
-void scalarDotCI32CI32Scaled(Data& d, int n) { scalarScaledDot<true, true>(d.ia.data(), d.ib.data(), n, d.iOut.data()); }
-void scalarDotI16I32Scaled(Data& d, int n) { scalarScaledDot<false, false>(d.sa.data(), d.ib.data(), n, d.iOut.data()); }
-void scalarDotI16I16toI64(Data& d, int n) { scalarDot<I64, false, false>(d.sa.data(), d.sb.data(), n, d.lOut.data()); }
-void scalarDotI16CI16toCI64(Data& d, int n) { scalarDot<I64, false, true>(d.sa.data(), d.sb.data(), n, d.lOut.data()); }
-void scalarDotCI16CI16toCI64(Data& d, int n) { scalarDot<I64, true, true>(d.sa.data(), d.sb.data(), n, d.lOut.data()); }
+void scalarDotF32F32toF64(Data& d, int n)
+{
+    scalarDot<double, false, false>(d.fa.data(), d.fb.data(), n, d.dResult);
+}
+void scalarDotF32CF32toCF64(Data& d, int n)
+{
+    scalarDot<double, false, true>(d.fa.data(), d.fb.data(), n, d.dResult);
+}
+void scalarDotCF32CF32toCF64(Data& d, int n)
+{
+    scalarDot<double, true, true>(d.fa.data(), d.fb.data(), n, d.dResult);
+}
+void scalarDotF32CF32toCF32(Data& d, int n)
+{
+    scalarDot<float, false, true>(d.fa.data(), d.fb.data(), n, d.fResult);
+}
+void scalarDotCF32CF32toCF32(Data& d, int n)
+{
+    scalarDot<float, true, true>(d.fa.data(), d.fb.data(), n, d.fResult);
+}
+void scalarDotF64F64toF64(Data& d, int n)
+{
+    scalarDot<double, false, false>(d.da.data(), d.db.data(), n, d.dResult);
+}
+void scalarDotF64CF64toCF64(Data& d, int n)
+{
+    scalarDot<double, false, true>(d.da.data(), d.db.data(), n, d.dResult);
+}
+void scalarDotCF64CF64toCF64(Data& d, int n)
+{
+    scalarDot<double, true, true>(d.da.data(), d.db.data(), n, d.dResult);
+}
+void scalarDotI32I32Scaled(Data& d, int n)
+{
+    scalarScaledDot<false, false>(d.ia.data(), d.ib.data(), n, d.iOut.data());
+}
+void scalarDotI32CI32Scaled(Data& d, int n)
+{
+    scalarScaledDot<false, true>(d.ia.data(), d.ib.data(), n, d.iOut.data());
+}
+void scalarDotCI32CI32Scaled(Data& d, int n)
+{
+    scalarScaledDot<true, true>(d.ia.data(), d.ib.data(), n, d.iOut.data());
+}
+void scalarDotI16I32Scaled(Data& d, int n)
+{
+    scalarScaledDot<false, false>(d.sa.data(), d.ib.data(), n, d.iOut.data());
+}
+void scalarDotI16I16toI64(Data& d, int n)
+{
+    scalarDot<I64, false, false>(d.sa.data(), d.sb.data(), n, d.lOut.data());
+}
+void scalarDotI16CI16toCI64(Data& d, int n)
+{
+    scalarDot<I64, false, true>(d.sa.data(), d.sb.data(), n, d.lOut.data());
+}
+void scalarDotCI16CI16toCI64(Data& d, int n)
+{
+    scalarDot<I64, true, true>(d.sa.data(), d.sb.data(), n, d.lOut.data());
+}
 
 // Sums of n elements (complex: n pairs).
 template <class R, bool complex, class T>
@@ -198,11 +345,26 @@ void scalarSum(const T* x, int n, double* result)
         result[1] = static_cast<double>(im);
 }
 
-void scalarSumF64(Data& d, int n) { scalarSum<double, false>(d.da.data(), n, d.dResult); }
-void scalarSumI16toF64(Data& d, int n) { scalarSum<I64, false>(d.sa.data(), n, d.dResult); }
-void scalarSumCI16toCF64(Data& d, int n) { scalarSum<I64, true>(d.sa.data(), n, d.dResult); }
-void scalarSumCF32toCF64(Data& d, int n) { scalarSum<double, true>(d.fa.data(), n, d.dResult); }
-void scalarSumCF64(Data& d, int n) { scalarSum<double, true>(d.da.data(), n, d.dResult); }
+void scalarSumF64(Data& d, int n)
+{
+    scalarSum<double, false>(d.da.data(), n, d.dResult);
+}
+void scalarSumI16toF64(Data& d, int n)
+{
+    scalarSum<I64, false>(d.sa.data(), n, d.dResult);
+}
+void scalarSumCI16toCF64(Data& d, int n)
+{
+    scalarSum<I64, true>(d.sa.data(), n, d.dResult);
+}
+void scalarSumCF32toCF64(Data& d, int n)
+{
+    scalarSum<double, true>(d.fa.data(), n, d.dResult);
+}
+void scalarSumCF64(Data& d, int n)
+{
+    scalarSum<double, true>(d.da.data(), n, d.dResult);
+}
 
 // The two vectors of a two-vector norm and its unsigned count.
 #define VARIANT_I16_PAIR d.sa.data(), d.sb.data(), static_cast<std::uint32_t>(n)
@@ -211,21 +373,32 @@ void scalarSumCF64(Data& d, int n) { scalarSum<double, true>(d.da.data(), n, d.d
 
 const Row rows[] = {
     VARIANT_THREE_BUILDS(thresholdKernel_CI16, (levelI16, d.sa.data(), d.sOut.data(), n, 1), scalarRescaleCI16),
-    VARIANT_THREE_BUILDS(thresholdKernel_CI16_BelowValue, (d.sa.data(), d.sOut.data(), n, levelI16, valueI16), scalarValueCI16<false>),
-    VARIANT_THREE_BUILDS(thresholdKernel_CI16_AboveValue, (d.sa.data(), d.sOut.data(), n, levelI16, valueI16), scalarValueCI16<true>),
+    VARIANT_THREE_BUILDS(thresholdKernel_CI16_BelowValue, (d.sa.data(), d.sOut.data(), n, levelI16, valueI16),
+                         scalarValueCI16<false>),
+    VARIANT_THREE_BUILDS(thresholdKernel_CI16_AboveValue, (d.sa.data(), d.sOut.data(), n, levelI16, valueI16),
+                         scalarValueCI16<true>),
     VARIANT_THREE_BUILDS(thresholdKernel_CF32, (&levelF32, d.fa.data(), d.fOut.data(), n, 1), scalarRescaleCF32),
     VARIANT_THREE_BUILDS(thresholdKernel_CF32_InPlace, (&levelF32, d.fOut.data(), n, 1), scalarRescaleCF32InPlace),
-    VARIANT_THREE_BUILDS(thresholdKernel_CF32_BelowValue, (d.fa.data(), d.fOut.data(), n, &levelF32, valueF32), scalarBelowValueCF32),
-    VARIANT_THREE_BUILDS(thresholdKernel_CF32_AboveValue, (d.fa.data(), d.fOut.data(), n, &levelF32, valueF32), scalarAboveValueCF32),
+    VARIANT_THREE_BUILDS(thresholdKernel_CF32_BelowValue, (d.fa.data(), d.fOut.data(), n, &levelF32, valueF32),
+                         scalarBelowValueCF32),
+    VARIANT_THREE_BUILDS(thresholdKernel_CF32_AboveValue, (d.fa.data(), d.fOut.data(), n, &levelF32, valueF32),
+                         scalarAboveValueCF32),
     VARIANT_THREE_BUILDS(thresholdKernel_CF64, (&levelF64, d.da.data(), d.dOut.data(), n, 1), scalarRescaleCF64),
-    VARIANT_THREE_BUILDS(thresholdKernel_CF64_BelowValue, (d.da.data(), d.dOut.data(), n, &levelF64, valueF64), scalarBelowValueCF64),
-    VARIANT_THREE_BUILDS(thresholdKernel_CF64_BelowValueInPlace, (d.dOut.data(), n, &levelF64, valueF64), scalarBelowValueCF64InPlace),
-    VARIANT_THREE_BUILDS(thresholdKernel_CF64_AboveValue, (d.da.data(), d.dOut.data(), n, &levelF64, valueF64), scalarAboveValueCF64),
-    VARIANT_THREE_BUILDS(thresholdKernel_CF64_AboveValueInPlace, (d.dOut.data(), n, &levelF64, valueF64), scalarAboveValueCF64InPlace),
+    VARIANT_THREE_BUILDS(thresholdKernel_CF64_BelowValue, (d.da.data(), d.dOut.data(), n, &levelF64, valueF64),
+                         scalarBelowValueCF64),
+    VARIANT_THREE_BUILDS(thresholdKernel_CF64_BelowValueInPlace, (d.dOut.data(), n, &levelF64, valueF64),
+                         scalarBelowValueCF64InPlace),
+    VARIANT_THREE_BUILDS(thresholdKernel_CF64_AboveValue, (d.da.data(), d.dOut.data(), n, &levelF64, valueF64),
+                         scalarAboveValueCF64),
+    VARIANT_THREE_BUILDS(thresholdKernel_CF64_AboveValueInPlace, (d.dOut.data(), n, &levelF64, valueF64),
+                         scalarAboveValueCF64InPlace),
 
-    VARIANT_THREE_BUILDS(normInfKernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.iOut.data()), scalarNormInfI16),
-    VARIANT_THREE_BUILDS(normL1Kernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.iOut.data()), scalarNormL1I16),
-    VARIANT_THREE_BUILDS(normL2SqKernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.lOut.data()), scalarNormL2SqI16),
+    VARIANT_THREE_BUILDS(normInfKernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.iOut.data()),
+                         scalarNormInfI16),
+    VARIANT_THREE_BUILDS(normL1Kernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.iOut.data()),
+                         scalarNormL1I16),
+    VARIANT_THREE_BUILDS(normL2SqKernel_I16, (d.sa.data(), static_cast<std::uint32_t>(n), d.lOut.data()),
+                         scalarNormL2SqI16),
     VARIANT_THREE_BUILDS(normDiffInfKernel_I16, (VARIANT_I16_PAIR, d.lOut.data()), scalarNormDiffInfI16),
     VARIANT_THREE_BUILDS(normDiffL1Kernel_I16, (VARIANT_I16_PAIR, d.lOut.data()), scalarNormDiffL1I16),
     VARIANT_THREE_BUILDS(normDiffL2SqKernel_I16, (VARIANT_I16_PAIR, d.lOut.data()), scalarNormDiffL2SqI16),
@@ -236,7 +409,8 @@ const Row rows[] = {
     VARIANT_THREE_BUILDS(normDiffL2SqKernel_F32, (VARIANT_F32_PAIR, d.fResult), scalarNormDiffL2SqF32),
     VARIANT_THREE_BUILDS(normInfKernel_F64, (d.da.data(), static_cast<std::uint32_t>(n), d.dResult), scalarNormInfF64),
     VARIANT_THREE_BUILDS(normL1Kernel_F64, (d.da.data(), static_cast<std::uint32_t>(n), d.dResult), scalarNormL1F64),
-    VARIANT_THREE_BUILDS(normL2SqKernel_F64, (d.da.data(), static_cast<std::uint32_t>(n), d.dResult), scalarNormL2SqF64),
+    VARIANT_THREE_BUILDS(normL2SqKernel_F64, (d.da.data(), static_cast<std::uint32_t>(n), d.dResult),
+                         scalarNormL2SqF64),
     VARIANT_THREE_BUILDS(normDiffInfKernel_F64, (VARIANT_F64_PAIR, d.dResult), scalarNormDiffInfF64),
     VARIANT_THREE_BUILDS(normDiffL1Kernel_F64, (VARIANT_F64_PAIR, d.dResult), scalarNormDiffL1F64),
     VARIANT_THREE_BUILDS(normDiffL2SqKernel_F64, (VARIANT_F64_PAIR, d.dResult), scalarNormDiffL2SqF64),
@@ -249,14 +423,21 @@ const Row rows[] = {
     VARIANT_SSE3_BUILD(dotProdKernel_F64F64toF64, (d.da.data(), d.db.data(), n, d.dResult), scalarDotF64F64toF64),
     VARIANT_SSE3_BUILD(dotProdKernel_F64CF64toCF64, (d.da.data(), d.db.data(), n, d.dResult), scalarDotF64CF64toCF64),
     VARIANT_SSE3_BUILD(dotProdKernel_CF64CF64toCF64, (d.da.data(), d.db.data(), n, d.dResult), scalarDotCF64CF64toCF64),
-    VARIANT_SSE3_BUILD(dotProdKernel_I32I32toI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotI32I32Scaled),
-    VARIANT_SSE3_BUILD(dotProdKernel_I32CI32toCI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotI32CI32Scaled),
-    VARIANT_SSE3_BUILD(dotProdKernel_CI32CI32toCI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotCI32CI32Scaled),
-    VARIANT_SSE3_BUILD(dotProdKernel_I16I32toI32_Scaled, (d.sa.data(), d.ib.data(), n, d.iOut.data(), &factor), scalarDotI16I32Scaled),
+    VARIANT_SSE3_BUILD(dotProdKernel_I32I32toI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor),
+                       scalarDotI32I32Scaled),
+    VARIANT_SSE3_BUILD(dotProdKernel_I32CI32toCI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor),
+                       scalarDotI32CI32Scaled),
+    VARIANT_SSE3_BUILD(dotProdKernel_CI32CI32toCI32_Scaled, (d.ia.data(), d.ib.data(), n, d.iOut.data(), &factor),
+                       scalarDotCI32CI32Scaled),
+    VARIANT_SSE3_BUILD(dotProdKernel_I16I32toI32_Scaled, (d.sa.data(), d.ib.data(), n, d.iOut.data(), &factor),
+                       scalarDotI16I32Scaled),
     VARIANT_SSE3_BUILD(dotProdKernel_I16I16toI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotI16I16toI64),
-    VARIANT_SSE3_BUILD(dotProdKernel_I16I16toI64_NoHead, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotI16I16toI64),
-    VARIANT_SSE3_BUILD(dotProdKernel_I16CI16toCI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotI16CI16toCI64),
-    VARIANT_SSE3_BUILD(dotProdKernel_CI16CI16toCI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()), scalarDotCI16CI16toCI64),
+    VARIANT_SSE3_BUILD(dotProdKernel_I16I16toI64_NoHead, (d.sa.data(), d.sb.data(), n, d.lOut.data()),
+                       scalarDotI16I16toI64),
+    VARIANT_SSE3_BUILD(dotProdKernel_I16CI16toCI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()),
+                       scalarDotI16CI16toCI64),
+    VARIANT_SSE3_BUILD(dotProdKernel_CI16CI16toCI64, (d.sa.data(), d.sb.data(), n, d.lOut.data()),
+                       scalarDotCI16CI16toCI64),
 
     VARIANT_TWO_BUILDS(sumKernel_F64, (d.da.data(), n, d.dResult), scalarSumF64),
     VARIANT_TWO_BUILDS(sumKernel_I16toF64, (d.sa.data(), d.dResult, n), scalarSumI16toF64),

@@ -20,10 +20,10 @@
 struct AnalysisFrame
 {
     std::unique_ptr<ComplexVector[]> spectra; // channels spectra of N/2 + 1 bins
-    Vector<float> magnitude; // channel 0
-    Vector<float> frequency; // channel 0's instantaneous frequency, Hz
+    Vector<float> magnitude;                  // channel 0
+    Vector<float> frequency;                  // channel 0's instantaneous frequency, Hz
     bool initialised = false;
-    int index = 0; // slot in the analysis ring
+    int index = 0;      // slot in the analysis ring
     int synthIndex = 0; // slot in the resynthesis ring
     int peakCapacity = 0;
     int channels = 0;

@@ -59,7 +59,7 @@ bool CBuffSrc::setInput(const float* const* block, int n) noexcept
     for (int c = 0; c < channels && n > 0; ++c)
         if (block[c] == nullptr)
             return false;
-    if (! commit())
+    if (!commit())
         return false;
     for (int c = 0; c < channels; ++c)
         pending[c] = block[c];

@@ -67,7 +67,7 @@ public:
 
     int getChannels() const noexcept { return channels; }
     int getCapacity() const noexcept { return capacity; } // as asked at init
-    int getRingSize() const noexcept; // per channel; 0 when empty
+    int getRingSize() const noexcept;                     // per channel; 0 when empty
 
 private:
     int getRingFill() const noexcept { return rings[0]->getFill(); }
@@ -79,5 +79,5 @@ private:
     int pendingConsumed = 0;
     int pendingCount = 0;
     const float** pending = nullptr; // the caller's block, not owned
-    CRingBuffer** rings = nullptr; // owned; all rings always share their positions
+    CRingBuffer** rings = nullptr;   // owned; all rings always share their positions
 };

@@ -86,11 +86,11 @@ public:
 
     void resize(int) = delete; // a view never owns
 
-    int add(const ComplexVector& other) noexcept; // z_i += o_i
+    int add(const ComplexVector& other) noexcept;      // z_i += o_i
     int subtract(const ComplexVector& other) noexcept; // z_i -= o_i
     void copyFrom(const ComplexVector& other) noexcept;
-    void scale(float gain) noexcept; // both parts
-    void rotate(float theta) noexcept; // z_i *= e^(i theta)
-    void setPhase(float theta) noexcept; // keeps |z_i|, arg z_i := theta; zero stays zero
+    void scale(float gain) noexcept;                        // both parts
+    void rotate(float theta) noexcept;                      // z_i *= e^(i theta)
+    void setPhase(float theta) noexcept;                    // keeps |z_i|, arg z_i := theta; zero stays zero
     void setPhase(float cosTheta, float sinTheta) noexcept; // the same with cos and sin of theta given
 };

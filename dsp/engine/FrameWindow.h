@@ -43,8 +43,8 @@ private:
     int channels = 0;
     int frameSize = 0;
     int hopSize = 0;
-    int start = 0; // store index of the oldest sample held
-    int held = 0; // samples held per channel
+    int start = 0;                          // store index of the oldest sample held
+    int held = 0;                           // samples held per channel
     std::unique_ptr<Vector<float>[]> store; // 2N per channel
     std::unique_ptr<Vector<float>[]> views; // the frame, N per channel
     float* rows[maxChannels] = {};

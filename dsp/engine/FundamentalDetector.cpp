@@ -113,7 +113,7 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
 
     const int bins = frame.magnitude.getSize();
     float loudest = 0.0f;
-    double total = 0.0; // the residuals' sum, kept up to date below
+    double total = 0.0;  // the residuals' sum, kept up to date below
     bool bounded = true; // every residual finite and >= 0 (see bestSlot)
     for (int j = lo; j <= hiEnd; ++j)
     {
@@ -147,7 +147,8 @@ void FundamentalDetector::detect(const AnalysisFrame& frame, Vector<int>& out, i
 void FundamentalDetector::explainAway(int lo, int candEnd, int hiEnd, double total, bool bounded) noexcept
 {
     std::fill(salience.getData() + lo, salience.getData() + candEnd + 1, 0.0f);
-    auto remaining = [&] {
+    auto remaining = [&]
+    {
         float sum = 0.0f;
         for (int j = lo; j <= hiEnd; ++j)
             sum += residual[j];
@@ -162,7 +163,8 @@ void FundamentalDetector::explainAway(int lo, int candEnd, int hiEnd, double tot
     const double terms = hiEnd - lo + 1;
     const double relative = terms * 0x1p-22;
     const double absolute = total * (terms + 2.0) * maxIterations * 0x1p-22;
-    auto searchOn = [&] {
+    auto searchOn = [&]
+    {
         if (bounded && stop < total * (1.0 - relative) - absolute)
             return true;
         if (bounded && stop > total * (1.0 + relative) + absolute)

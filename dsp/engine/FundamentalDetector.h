@@ -72,10 +72,10 @@ private:
     Vector<float> weights; // weights[h] = 1 / (2h - 1) for harmonic h >= 1; weights[0] = 0 for none
     std::unique_ptr<Vector<float>[]> candidateWeights; // per candidate slot, peakCapacity each
     std::unique_ptr<Vector<int>[]> candidateHarmonics; // peak indices matching candidateWeights
-    Vector<int> harmonicCounts; // per candidate slot
+    Vector<int> harmonicCounts;                        // per candidate slot
     Vector<float> frequency; // by peak index: the peaks' frequencies, contiguous for the sieve
-    Vector<int> harmonicOf; // by peak index, scratch: the sieved candidate's harmonic number, 0 for none
-    Vector<float> residual; // by peak index
-    Vector<float> scores; // per candidate slot: its score when last computed
-    Vector<float> salience; // by peak index
+    Vector<int> harmonicOf;  // by peak index, scratch: the sieved candidate's harmonic number, 0 for none
+    Vector<float> residual;  // by peak index
+    Vector<float> scores;    // per candidate slot: its score when last computed
+    Vector<float> salience;  // by peak index
 };

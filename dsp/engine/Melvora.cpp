@@ -59,7 +59,11 @@ void passUnpeakedFrame(AnalysisFrame& frame, int bins) noexcept
 } // namespace
 
 Melvora::Melvora(float sampleRateIn, int channelsIn, int fftSizeIn, int hopSizeIn, int blockSizeIn)
-    : sampleRate(sampleRateIn), fftSize(fftSizeIn), hopSize(hopSizeIn), channels(channelsIn), blockSize(blockSizeIn)
+    : sampleRate(sampleRateIn),
+      fftSize(fftSizeIn),
+      hopSize(hopSizeIn),
+      channels(channelsIn),
+      blockSize(blockSizeIn)
 {
 }
 
@@ -98,8 +102,8 @@ int Melvora::init()
     // A frame is taken every hop, reaches the resynthesiser L hops later and leaves its ring R hops
     // after that: L + R + 1 frames are in use at once, one more than the analysis ring holds.
     const int poolSize = analyser.ringLength() + 1;
-    if (analyser.lookAheadFrames() + resynthesiser.getRingSize() + 1 > poolSize
-        || !framePool.init(poolSize, n, analyser.peakCapacity(), channels))
+    if (analyser.lookAheadFrames() + resynthesiser.getRingSize() + 1 > poolSize ||
+        !framePool.init(poolSize, n, analyser.peakCapacity(), channels))
         return rejected;
 
     analyser.setVibratoRate(vibratoRate);
@@ -148,8 +152,8 @@ int Melvora::process(const float* const* in, int n, float** out) noexcept
     // A hop goes out only when the output buffer can keep it: a caller that feeds more than it
     // takes out fills the output buffer, and the input waits in the input buffer. Hops are read
     // straight into the frame window.
-    while (outputBuffer.getAvailable() + hopSize <= holdLimit(outputBuffer)
-           && inputBuffer.read(frameWindow.hopRows(), hopSize))
+    while (outputBuffer.getAvailable() + hopSize <= holdLimit(outputBuffer) &&
+           inputBuffer.read(frameWindow.hopRows(), hopSize))
     {
         const bool produced = processHop();
         if (!aligned && produced)
@@ -171,8 +175,8 @@ int Melvora::process(const float* const* in, int n, float** out) noexcept
             // Drop what lies before the emitted sample that the next output position maps to at
             // the latency (the newest producedCount + N/2 samples of the buffer are emitted ones).
             const long long available = outputBuffer.getAvailable();
-            const long long drop = -alignOffset > blockSize ? available - producedCount
-                                                            : available + alignOffset - producedCount;
+            const long long drop =
+                -alignOffset > blockSize ? available - producedCount : available + alignOffset - producedCount;
             outputBuffer.advance(static_cast<int>(std::clamp(drop, 0LL, available)));
             aligned = true;
             alignOffset = fftSize / 2;
@@ -259,8 +263,8 @@ int Melvora::setBlockSize(int blockSizeIn) noexcept
 
 int Melvora::getOutputDelay() const noexcept
 {
-    const long long x = fftSize / 2 + static_cast<long long>(blockSize) - alignOffset - outputBuffer.getAvailable()
-                        - inputBuffer.getAvailable();
+    const long long x = fftSize / 2 + static_cast<long long>(blockSize) - alignOffset - outputBuffer.getAvailable() -
+                        inputBuffer.getAvailable();
     const float delay = std::ceil(static_cast<float>(x) / static_cast<float>(hopSize)) * static_cast<float>(hopSize);
     if (!(delay > 0.0f))
         return 0;

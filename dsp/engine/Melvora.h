@@ -81,12 +81,12 @@ private:
     static constexpr int octaves = 7;
     // Construction parameters of the analyser and resynthesiser. Vibrato rate and depth with the
     // region half width fix the look-ahead: 55.86 ms.
-    static constexpr float vibratoRate = 5.9f; // Hz
-    static constexpr float vibratoDepth = 98.0f; // cents
+    static constexpr float vibratoRate = 5.9f;      // Hz
+    static constexpr float vibratoDepth = 98.0f;    // cents
     static constexpr float regionHalfWidth = 50.0f; // cents
     static constexpr float ringMs = 300.0f;
     static constexpr int transientWindow = 30;
-    static constexpr float f0Top = 1000.0f; // Hz
+    static constexpr float f0Top = 1000.0f;     // Hz
     static constexpr float trackLength = 23.0f; // ms
 
     float sampleRate;
@@ -101,11 +101,11 @@ private:
 
     int blockSize;
     int producedCount = 0; // samples the resynthesiser emitted, from -N/2, until aligned
-    int alignOffset = 0; // before alignment: input samples fed minus the latency; then N/2
+    int alignOffset = 0;   // before alignment: input samples fed minus the latency; then N/2
     bool aligned = false;
     FrameWindow frameWindow; // collects hops into frames of N
     CBuffSrc outputBuffer;
-    CBuffSrc inputBuffer; // starts with N/2 zeros
+    CBuffSrc inputBuffer;      // starts with N/2 zeros
     CTBuffer<float> silentHop; // H zeros per channel, output while nothing is emitted
     float* hopPointers[maxChannels] = {};
     std::unique_ptr<Vector<float>[]> hopVectors; // the hop the resynthesiser emits, H each

@@ -216,7 +216,8 @@ void OutputSpectrum::packRotated(int c, const ComplexVector& rotation, float* x)
         }
         k = end;
     }
-    const auto binValue = [&](int k, int part) {
+    const auto binValue = [&](int k, int part)
+    {
         switch (sum[k])
         {
         case BinSum::inOut:

@@ -47,15 +47,15 @@ public:
 private:
     enum class BinSum : unsigned char
     {
-        none, // nothing added yet: out holds a stale value
-        inOut, // the sum so far is in out
+        none,      // nothing added yet: out holds a stale value
+        inOut,     // the sum so far is in out
         frameOnly, // the sum is 0 + the frame's bin (a passed region's)
     };
 
     int channels = 0;
     int bins = 0;
     std::unique_ptr<ComplexVector[]> out;
-    Vector<BinSum> binSum; // where each bin's sum of this hop lies
-    Vector<int> sumRunEnds; // the end of each run of equal binSum entries, while packing
+    Vector<BinSum> binSum;                 // where each bin's sum of this hop lies
+    Vector<int> sumRunEnds;                // the end of each run of equal binSum entries, while packing
     ComplexVector* frameSpectra = nullptr; // of the frame being synthesised
 };

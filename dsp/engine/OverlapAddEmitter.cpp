@@ -64,7 +64,8 @@ void OverlapAddEmitter::emit(CtvrfFFT_If& fft, int c, const float* packed, Vecto
     // from .. to - 1 that lie in one stretch of it, sample i at position i + offset.
     float* acc = overlap[c].getData();
     const int wrap = n - overlapStart;
-    const auto inRing = [&](int from, int to, auto body) {
+    const auto inRing = [&](int from, int to, auto body)
+    {
         if (from >= to)
             return;
         const int split = std::clamp(wrap, from, to);
@@ -77,20 +78,26 @@ void OverlapAddEmitter::emit(CtvrfFFT_If& fft, int c, const float* packed, Vecto
     const int fresh = n - h;
     const int emitted = std::min(h, hop.getSize());
     float* dst = hop.getData();
-    inRing(0, std::min(emitted, fresh), [&](int from, int to, int offset) {
-        for (int i = from; i < to; ++i)
-            dst[i] = (acc[i + offset] + windowed(i)) * norm[i];
-    });
+    inRing(0, std::min(emitted, fresh),
+           [&](int from, int to, int offset)
+           {
+               for (int i = from; i < to; ++i)
+                   dst[i] = (acc[i + offset] + windowed(i)) * norm[i];
+           });
     for (int i = fresh; i < emitted; ++i)
         dst[i] = (windowed(i) + 0.0f) * norm[i];
-    inRing(h, fresh, [&](int from, int to, int offset) {
-        for (int i = from; i < to; ++i)
-            acc[i + offset] += windowed(i);
-    });
-    inRing(std::max(h, fresh), n, [&](int from, int to, int offset) {
-        for (int i = from; i < to; ++i)
-            acc[i + offset] = windowed(i) + 0.0f;
-    });
+    inRing(h, fresh,
+           [&](int from, int to, int offset)
+           {
+               for (int i = from; i < to; ++i)
+                   acc[i + offset] += windowed(i);
+           });
+    inRing(std::max(h, fresh), n,
+           [&](int from, int to, int offset)
+           {
+               for (int i = from; i < to; ++i)
+                   acc[i + offset] = windowed(i) + 0.0f;
+           });
 }
 
 void OverlapAddEmitter::advance() noexcept

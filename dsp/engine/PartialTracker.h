@@ -29,27 +29,27 @@
 
 enum TrackSlotState : int
 {
-    trackSlotNone = 0, // before the track was created
-    trackSlotMatched = 1, // matched to a fundamental candidate
-    trackSlotHeld = 2, // no match, in a gap
+    trackSlotNone = 0,      // before the track was created
+    trackSlotMatched = 1,   // matched to a fundamental candidate
+    trackSlotHeld = 2,      // no match, in a gap
     trackSlotContinued = 3, // matched to another peak during a gap
     trackSlotEnded = 4,
 };
 
 struct Track
 {
-    int age = 0; // frames since creation, 0 in its first frame
-    int gapStart = -1; // age at which the current gap began, -1 outside a gap
-    int endAge = -1; // age at which the track ended, -1 while alive
+    int age = 0;            // frames since creation, 0 in its first frame
+    int gapStart = -1;      // age at which the current gap began, -1 outside a gap
+    int endAge = -1;        // age at which the track ended, -1 while alive
     float predicted = 0.0f; // frequency expected in the next frame, Hz
     // Per analysis-ring slot:
-    Vector<int> peakIndex; // matched peak, -1 none
+    Vector<int> peakIndex;        // matched peak, -1 none
     Vector<float> trackFrequency; // Hz, 0 none
     Vector<float> trackMagnitude;
-    Vector<int> slotState; // TrackSlotState
+    Vector<int> slotState;       // TrackSlotState
     Vector<float> smoothedRatio; // written by the track smoother
-    float lastFrequency = 0.0f; // frequency of the last matched frame, 0 at creation
-    float growth = 1.0f; // frequency ratio of the last two matched frames
+    float lastFrequency = 0.0f;  // frequency of the last matched frame, 0 at creation
+    float growth = 1.0f;         // frequency ratio of the last two matched frames
     bool arraysAllocated = false;
 };
 
@@ -97,7 +97,7 @@ private:
         int size = 0;
         int inUseCount = 0;
         std::unique_ptr<PoolEntry[]> entries;
-        Vector<int> inUseOrder; // entry indices of the tracks in use, oldest first
+        Vector<int> inUseOrder;              // entry indices of the tracks in use, oldest first
         std::map<const Track*, int> indexOf; // built at init, only looked up afterwards
     };
 
@@ -118,7 +118,7 @@ private:
         int previousSlot;
         float tolerance;
         float lastFrequency; // of the list's last entry
-        int cursor; // shared by every search of one match
+        int cursor;          // shared by every search of one match
     };
 
     using Predicate = bool (*)(const Track&);

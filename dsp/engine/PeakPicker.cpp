@@ -111,7 +111,8 @@ int PeakPicker::pickAny(const float* v) noexcept
     // split then stays just under the upper peak, which keeps the regions contiguous.
     float smallest = noneYet;
     int split = -1;
-    auto step = [&](int i, bool peak) {
+    auto step = [&](int i, bool peak)
+    {
         const bool lower = v[i] < smallest;
         smallest = lower ? v[i] : smallest;
         split = lower ? i : split;

@@ -53,7 +53,7 @@ private:
     int count = 0;
     Vector<int> startBins;
     Vector<int> peakBinList;
-    Vector<int> endBins; // from entry 1; entry 0 is room for pickPlain's lists
+    Vector<int> endBins;  // from entry 1; entry 0 is room for pickPlain's lists
     Vector<int> binKinds; // pickPlain's per bin: 1 peak, 2 candidate split
     struct PeakOrder
     {

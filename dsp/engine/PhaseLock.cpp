@@ -99,7 +99,8 @@ void PhaseLock::lockOtherChannels(ComplexVector* shifted, const ComplexVector* s
     {
         const float* sc = src[c].getRe();
         float* e = shifted[c].getRe();
-        const auto lockClamped = [&](int from, int to) {
+        const auto lockClamped = [&](int from, int to)
+        {
             for (int j = from; j <= to; ++j)
             {
                 const int q = std::clamp(j - offset, 0, bins - 1);

@@ -6,9 +6,9 @@
 
 struct PitchRegion
 {
-    float centre = 0.0f; // the note's frequency, Hz
-    float low = 0.0f; // centre * 2^(-1/24), 50 cents below
-    float high = 0.0f; // centre * 2^(1/24)
-    float ratio = 0.0f; // frequency ratio that the note's shift asks for
+    float centre = 0.0f;  // the note's frequency, Hz
+    float low = 0.0f;     // centre * 2^(-1/24), 50 cents below
+    float high = 0.0f;    // centre * 2^(1/24)
+    float ratio = 0.0f;   // frequency ratio that the note's shift asks for
     bool enabled = false; // whether the note is corrected
 };

@@ -15,9 +15,9 @@ namespace
 // every bin.
 bool isPlain(const SpectralPeak& p, bool staysInPlace, int bins) noexcept
 {
-    return (p.state == peakStateSteady) & staysInPlace & isOne(p.gain)
-        & (static_cast<unsigned>(p.start) <= static_cast<unsigned>(p.end))
-        & (static_cast<unsigned>(p.end) < static_cast<unsigned>(bins));
+    return (p.state == peakStateSteady) & staysInPlace & isOne(p.gain) &
+           (static_cast<unsigned>(p.start) <= static_cast<unsigned>(p.end)) &
+           (static_cast<unsigned>(p.end) < static_cast<unsigned>(bins));
 }
 
 // Inserts x, a region that starts at or before the end of r[count - 1], at its place in the start
@@ -84,8 +84,7 @@ bool PlainRegions::hold(const AnalysisFrame& f, const RegionShifter& shifter) no
     return true;
 }
 
-void PlainRegions::passBelow(int a, int b, int current, int slot, OutputSpectrum& out,
-                             SteadyHistory& history) noexcept
+void PlainRegions::passBelow(int a, int b, int current, int slot, OutputSpectrum& out, SteadyHistory& history) noexcept
 {
     PlainRegion* const r = plain.getData();
     PlainRegion* const rEnd = r + plainCount;

@@ -107,7 +107,8 @@ void RegionShifter::interpolate(ComplexVector* src, float d, int a, int b) noexc
     {
         const float* s = src[c].getRe();
         float* dst = shifted[c].getRe() + 2 * u;
-        const auto checked = [&](int from, int to) {
+        const auto checked = [&](int from, int to)
+        {
             for (int i = from; i <= to; ++i)
             {
                 const bool here = i >= 0 && i < bins;

@@ -30,9 +30,8 @@ void Resynthesiser::releaseFft() noexcept
 
 bool Resynthesiser::init(float sampleRateIn, int fftSizeIn, int hopSizeIn, int channelsIn, float ringMsIn)
 {
-    if (!(std::isfinite(sampleRateIn) && sampleRateIn > 0.0f) || fftSizeIn < 4 || !isPowerOfTwo(fftSizeIn)
-        || hopSizeIn < 1 || hopSizeIn > fftSizeIn || channelsIn < 1
-        || !(std::isfinite(ringMsIn) && ringMsIn >= 0.0f))
+    if (!(std::isfinite(sampleRateIn) && sampleRateIn > 0.0f) || fftSizeIn < 4 || !isPowerOfTwo(fftSizeIn) ||
+        hopSizeIn < 1 || hopSizeIn > fftSizeIn || channelsIn < 1 || !(std::isfinite(ringMsIn) && ringMsIn >= 0.0f))
         return false;
     // Frames kept for rebuilding attacks: the ring time plus one frame length of hops, plus one.
     const float ringHops = std::ceil(ringMsIn / 1000.0f * sampleRateIn / static_cast<float>(hopSizeIn));

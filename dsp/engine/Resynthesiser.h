@@ -79,7 +79,7 @@ public:
     const Vector<float>& getNorm() const noexcept { return emitter.getNorm(); }
 
 private:
-    bool fits(const AnalysisFrame& f) const noexcept; // sized for N and at least our channels
+    bool fits(const AnalysisFrame& f) const noexcept;          // sized for N and at least our channels
     void synthesizePeak(AnalysisFrame& f, int index) noexcept; // the region of peak index of f
     void synthesizeSteady(SpectralPeak& p, AnalysisFrame& f) noexcept;
     void synthesizeAttack(SpectralPeak& p, const AnalysisFrame& f) noexcept;
@@ -107,11 +107,11 @@ private:
     int hopSize = 0;
     int channels = 0;
     float ringMs = 300.0f;
-    CtvrfFFT_If* fft = nullptr; // N points, pad 1, Hann: its window is the synthesis window
+    CtvrfFFT_If* fft = nullptr;                 // N points, pad 1, Hann: its window is the synthesis window
     int (*destroyFft)(CtvrfFFT_If*&) = nullptr; // of the level that created fft
-    AnalysisRing ring; // of R frames; a frame's slot goes to its synthIndex
-    SpectrumSections sections; // channels and bins
-    ComplexVector rotation; // e^(-ikP): undoes the analyser's move of the origin to the frame centre
+    AnalysisRing ring;                          // of R frames; a frame's slot goes to its synthIndex
+    SpectrumSections sections;                  // channels and bins
+    ComplexVector rotation;                   // e^(-ikP): undoes the analyser's move of the origin to the frame centre
     std::unique_ptr<ComplexVector[]> scratch; // old steady regions, moved on in time
     SteadyHistory lastSteady;
     RegionShifter shifter;
@@ -119,6 +119,6 @@ private:
     PlainRegions plain;
     Vector<float> packed;
     OverlapAddEmitter emitter;
-    int current = 0; // index of the peak being synthesised
+    int current = 0;   // index of the peak being synthesised
     int synthSlot = 0; // ring slot of the frame being synthesised
 };

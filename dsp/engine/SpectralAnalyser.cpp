@@ -69,11 +69,12 @@ int SpectralAnalyser::framesFor(float ms) const noexcept
 bool SpectralAnalyser::init(const SpectralAnalyserConfig& config)
 {
     initialised = false;
-    const bool finiteTimes = std::isfinite(config.ringMs) && config.ringMs >= 0.0f && std::isfinite(config.trackLength)
-                          && config.trackLength >= 0.0f && std::isfinite(config.f0Top);
-    if (!(std::isfinite(config.sampleRate) && config.sampleRate > 0.0f) || config.fftSize < 4
-        || !isPowerOfTwo(config.fftSize) || config.hopSize < 1 || config.hopSize > config.fftSize || config.channels < 1
-        || config.transientWindow < 2 || !finiteTimes)
+    const bool finiteTimes = std::isfinite(config.ringMs) && config.ringMs >= 0.0f &&
+                             std::isfinite(config.trackLength) && config.trackLength >= 0.0f &&
+                             std::isfinite(config.f0Top);
+    if (!(std::isfinite(config.sampleRate) && config.sampleRate > 0.0f) || config.fftSize < 4 ||
+        !isPowerOfTwo(config.fftSize) || config.hopSize < 1 || config.hopSize > config.fftSize || config.channels < 1 ||
+        config.transientWindow < 2 || !finiteTimes)
         return false;
 
     sampleRate = config.sampleRate;
@@ -110,20 +111,20 @@ bool SpectralAnalyser::init(const SpectralAnalyserConfig& config)
     fft = created;
     destroyFft = table.destroyFft;
 
-    if (!ring.init(ringSize) || !peakPicker.init(peakHalfWidth, fftSize)
-        || !frequencyEstimator.init(sampleRate, fftSize, hopSize))
+    if (!ring.init(ringSize) || !peakPicker.init(peakHalfWidth, fftSize) ||
+        !frequencyEstimator.init(sampleRate, fftSize, hopSize))
         return false;
     const int peaks = peakPicker.getCapacity();
-    if (!fundamentalDetector.init(sampleRate, peaks, f0Top)
-        || !transientDetector.init(bins, peaks, ringSize, transientWindow))
+    if (!fundamentalDetector.init(sampleRate, peaks, f0Top) ||
+        !transientDetector.init(bins, peaks, ringSize, transientWindow))
         return false;
     const int candidateCapacity = fundamentalDetector.candidateCapacity();
     const long long trackCapacity = static_cast<long long>(candidateCapacity) * (initialLookAhead + trackHops);
     if (trackCapacity > INT_MAX)
         return false;
     const int tracks = static_cast<int>(trackCapacity);
-    if (!tracker.init({candidateCapacity, peaks, tracks}, ring) || !smoother.init(peaks, tracks, ringSize)
-        || !timeReassignment.init(fftSize))
+    if (!tracker.init({candidateCapacity, peaks, tracks}, ring) || !smoother.init(peaks, tracks, ringSize) ||
+        !timeReassignment.init(fftSize))
         return false;
 
     candidates.allocate(candidateCapacity);
@@ -158,9 +159,9 @@ void SpectralAnalyser::applyParameters() noexcept
 
 bool SpectralAnalyser::fits(const AnalysisFrame& frame, const Vector<float>* input) const noexcept
 {
-    if (input == nullptr || !frame.initialised || frame.spectra == nullptr || frame.channels < channels
-        || frame.magnitude.getSize() != bins || frame.frequency.getSize() != bins || frame.binStates.getSize() != bins
-        || frame.peaks.capacity() < static_cast<std::size_t>(peakPicker.getCapacity()))
+    if (input == nullptr || !frame.initialised || frame.spectra == nullptr || frame.channels < channels ||
+        frame.magnitude.getSize() != bins || frame.frequency.getSize() != bins || frame.binStates.getSize() != bins ||
+        frame.peaks.capacity() < static_cast<std::size_t>(peakPicker.getCapacity()))
         return false;
     for (int c = 0; c < channels; ++c)
         if (frame.spectra[c].getSize() != bins || input[c].getSize() < fftSize)

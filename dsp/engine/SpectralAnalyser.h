@@ -33,16 +33,16 @@ struct SpectralAnalyserConfig
 {
     float sampleRate = 44100.0f;
     int fftSize = 4096; // N
-    int hopSize = 512; // H
+    int hopSize = 512;  // H
     int channels = 1;
     std::vector<PitchRegion> regions;
     float f0Top = 1000.0f; // Hz
     int transientWindow = 30;
     float ringMs = 300.0f;
-    float vibratoRate = 5.9f; // Hz
-    float vibratoDepth = 98.0f; // cents
+    float vibratoRate = 5.9f;      // Hz
+    float vibratoDepth = 98.0f;    // cents
     float regionHalfWidth = 50.0f; // cents
-    float trackLength = 23.0f; // ms
+    float trackLength = 23.0f;     // ms
 };
 
 // Milliseconds of look-ahead for a region half width h and a vibrato of depth d cents at rate r Hz.
@@ -68,10 +68,10 @@ public:
     // Empties the ring; tracks, transient history and previous phases are kept.
     void clearRing() noexcept;
 
-    int latency() const noexcept; // N/2 + L·H
-    int ringLength() const noexcept; // A
+    int latency() const noexcept;         // N/2 + L·H
+    int ringLength() const noexcept;      // A
     int lookAheadFrames() const noexcept; // L
-    int peakCapacity() const noexcept; // N/4
+    int peakCapacity() const noexcept;    // N/4
 
     // Copied and sorted by centre; init reserves room for 128 (or the config's count), and regions
     // beyond that room are left out.
@@ -108,9 +108,9 @@ private:
     void releaseFft() noexcept;
 
     bool initialised = false;
-    int lookAhead = 0; // L, from the vibrato setters: the frame whose ratios are decided
+    int lookAhead = 0;        // L, from the vibrato setters: the frame whose ratios are decided
     int initialLookAhead = 0; // L0, from init: sizes the ring, sets latency and the frame returned
-    int bins = 0; // N/2 + 1
+    int bins = 0;             // N/2 + 1
     float lookAheadTimeMs = 0.0f;
     float sampleRate = 0.0f;
     int fftSize = 0;
@@ -148,10 +148,10 @@ private:
     FundamentalDetector fundamentalDetector;
     PartialTracker tracker;
     TrackSmoother smoother;
-    CtvrfFFT_If* fft = nullptr; // N points, pad 1, Hann
+    CtvrfFFT_If* fft = nullptr;                 // N points, pad 1, Hann
     int (*destroyFft)(CtvrfFFT_If*&) = nullptr; // of the level that created fft
-    AnalysisRing ring; // A frames
-    Vector<int> candidates; // peak indices of the newest frame's fundamentals, ascending
+    AnalysisRing ring;                          // A frames
+    Vector<int> candidates;                     // peak indices of the newest frame's fundamentals, ascending
     int candidateCount = 0;
     ComplexVector rotation; // e^(ikP), P = (N - 1) / 2 * 2 pi / N: time origin to the frame centre
     Vector<float> phase;

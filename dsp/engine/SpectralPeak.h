@@ -12,13 +12,13 @@ enum PeakState : int
 
 struct SpectralPeak
 {
-    int start = 0; // first bin of the peak's region
-    int bin = 0; // the peak bin, a local magnitude maximum
-    int end = 0; // last bin of the region
+    int start = 0;          // first bin of the peak's region
+    int bin = 0;            // the peak bin, a local magnitude maximum
+    int end = 0;            // last bin of the region
     float frequency = 0.0f; // instantaneous frequency at bin, Hz
     float magnitude = 0.0f; // channel 0's magnitude at bin
     int state = peakStateSteady;
     bool stateChanged = false; // state changed in this frame
-    float ratio = 1.0f; // frequency ratio the resynthesis applies
-    float gain = 1.0f; // gain the resynthesis applies
+    float ratio = 1.0f;        // frequency ratio the resynthesis applies
+    float gain = 1.0f;         // gain the resynthesis applies
 };

@@ -14,7 +14,7 @@ class SteadyHistory
 public:
     struct Oldest
     {
-        int age; // frames since, -1 for an empty range
+        int age;  // frames since, -1 for an empty range
         int slot; // ring slot of that frame
     };
 

@@ -46,8 +46,8 @@ private:
     int fftSize = 0;
     CtvrfFFT_If* fft = nullptr;
     int (*destroyFft)(CtvrfFFT_If*&) = nullptr; // of the level that created fft
-    const ComplexVector* spectrum = nullptr; // of the last transform
-    Vector<float> rampInput; // N samples
-    Vector<float> fftOut; // N floats, packed: the ramp spectrum
-    Vector<float> rampWeights; // N: r_i
+    const ComplexVector* spectrum = nullptr;    // of the last transform
+    Vector<float> rampInput;                    // N samples
+    Vector<float> fftOut;                       // N floats, packed: the ramp spectrum
+    Vector<float> rampWeights;                  // N: r_i
 };

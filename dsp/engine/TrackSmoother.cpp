@@ -66,9 +66,9 @@ void TrackSmoother::smoothAndApply(const AnalysisRing& ring, PartialTracker& tra
             selected[count++] = i;
     }
     int* const order = selected.getData();
-    std::sort(order, order + count, [&tracker, qi](int a, int b) {
-        return tracker.trackAt(a).trackFrequency[qi] < tracker.trackAt(b).trackFrequency[qi];
-    });
+    std::sort(order, order + count,
+              [&tracker, qi](int a, int b)
+              { return tracker.trackAt(a).trackFrequency[qi] < tracker.trackAt(b).trackFrequency[qi]; });
 
     float keep = 0.0f; // h: the share of the previous ratio kept per frame
     if (settings.smoothingMs > 0.0f && settings.sampleRate > 0.0f)
@@ -104,7 +104,7 @@ void TrackSmoother::smooth(Track& t, int qi, int lookAhead, float keep, const An
     int end = lookAhead;
     if (t.endAge != -1)
         end = std::min(lookAhead, t.endAge + lookAhead - a - 1); // the last slot before it ended
-    int first = std::max(lookAhead - a, -lookAhead); // not before its first frame
+    int first = std::max(lookAhead - a, -lookAhead);             // not before its first frame
     if (std::abs(first - lookAhead) >= slots)
         first = lookAhead - slots + 1;
 

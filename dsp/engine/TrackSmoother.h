@@ -30,9 +30,9 @@ struct SmoothingSettings
 {
     int lookAheadFrames = 0; // L
     float sampleRate = 0.0f;
-    int hopSize = 0; // H
+    int hopSize = 0;           // H
     float pitchCorrect = 0.0f; // 0 .. 1, the pull towards the region's centre
-    float smoothingMs = 0.0f; // 0: the target at once
+    float smoothingMs = 0.0f;  // 0: the target at once
     int harmonics = 40;
     float harmonicLimitHz = 3000.0f;
     float harmonicToleranceCents = 25.0f;

@@ -212,8 +212,7 @@ TransientDetector::Energies TransientDetector::sumEnergies(const AnalysisFrame& 
         // 0 stands for the energy of a region proven quiet: below the bound, never the loudest.
         float e = 0.0f;
         const auto blockOf = [](int bin) { return static_cast<unsigned>(bin) / blockBins; };
-        const bool sum = !skipQuiet || end - start >= quietRegionBins
-                      || loud[blockOf(end) + 1] != loud[blockOf(start)];
+        const bool sum = !skipQuiet || end - start >= quietRegionBins || loud[blockOf(end) + 1] != loud[blockOf(start)];
         if (sum)
             e = regionEnergy(m, start, end);
         energyOf[i] = e;
@@ -236,7 +235,8 @@ TransientDetector::Judgement TransientDetector::judge(const AnalysisFrame& frame
     // Their time sums are therefore never needed.
     const float quietest = energies.loudest * regionFloor;
     Judgement judgement{0, 0};
-    auto judgeOne = [&](int i) {
+    auto judgeOne = [&](int i)
+    {
         const float e = energyOf[i];
         const bool heard = !(e < quietest);
         judgement.audible += heard ? 1 : 0;

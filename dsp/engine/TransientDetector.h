@@ -49,7 +49,7 @@ public:
 private:
     struct Energies
     {
-        float loudest; // the highest region energy
+        float loudest;   // the highest region energy
         int summedCount; // the regions whose energy was summed, listed first in peakList
     };
     struct Judgement
@@ -73,7 +73,7 @@ private:
                                                        bool skipQuiet) noexcept;
     // Each region flagged or not by where its energy sits in time.
     [[gnu::always_inline]] inline Judgement judge(const AnalysisFrame& frame, int peakCount, const Energies& energies,
-                                                     const RegionTiming& timing) noexcept;
+                                                  const RegionTiming& timing) noexcept;
     // The flags smoothed by a majority vote; flagged: how many of the peakCount flags are set.
     void vote(int peakCount, int flagged) noexcept;
     // Each region's state machine, one step from the previous frame's state at its peak bin.
@@ -98,13 +98,13 @@ private:
     float threshold = 0.0f;
     int holdFrames = 0;
     int filterLength = 0;
-    Vector<bool> voteWindow; // filterLength flags, oldest first
-    Vector<bool> voteSequence; // vote's scratch: filterLength + peakCapacity flags
-    int half = 0; // filterLength / 2: votes needed, and the shortest list that is filtered
-    Vector<bool> flags; // per peak
-    Vector<float> energy; // per peak: its region's energy
-    Vector<int> peakList; // classify's scratch: the peaks whose energy was summed, later those not steady
-    Vector<int> lastChange; // per bin: ring index of the frame of its last state change
-    Vector<float> blockTop; // per block of bins: its highest squared magnitude
+    Vector<bool> voteWindow;      // filterLength flags, oldest first
+    Vector<bool> voteSequence;    // vote's scratch: filterLength + peakCapacity flags
+    int half = 0;                 // filterLength / 2: votes needed, and the shortest list that is filtered
+    Vector<bool> flags;           // per peak
+    Vector<float> energy;         // per peak: its region's energy
+    Vector<int> peakList;         // classify's scratch: the peaks whose energy was summed, later those not steady
+    Vector<int> lastChange;       // per bin: ring index of the frame of its last state change
+    Vector<float> blockTop;       // per block of bins: its highest squared magnitude
     Vector<int> loudBlocksBefore; // per block: how many blocks below it are loud
 };

@@ -17,7 +17,9 @@ constexpr float denormalGuard = 1e-12f;
 } // namespace
 
 CEQ::CEQ(int rate, int channelCount, int filterType)
-    : channels(std::max(1, channelCount)), type(filterType), sampleRate(rate)
+    : channels(std::max(1, channelCount)),
+      type(filterType),
+      sampleRate(rate)
 {
     for (auto* state : {&x1, &x2, &y1, &y2})
         state->allocate(channels);
@@ -117,8 +119,7 @@ void CEQ::design() noexcept
         if (V >= 1.0)
             setCoefficients(num0 / D, num1 / D, num2 / D, 2.0 * (K2 - 1.0) / D, (1.0 - sqrt2 * K + K2) / D);
         else
-            setCoefficients(D / num0, 2.0 * (K2 - 1.0) / num0, (1.0 - sqrt2 * K + K2) / num0, num1 / num0,
-                            num2 / num0);
+            setCoefficients(D / num0, 2.0 * (K2 - 1.0) / num0, (1.0 - sqrt2 * K + K2) / num0, num1 / num0, num2 / num0);
         bypass = false;
         break;
     }

@@ -66,7 +66,7 @@ private:
     int channels;
     int type;
     int sampleRate;
-    Vector<float> x1, x2, y1, y2; // per channel
+    Vector<float> x1, x2, y1, y2;                                // per channel
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f; // a1, a2 negated: the recursion adds
     bool dirty = false;
     bool bypass = true;

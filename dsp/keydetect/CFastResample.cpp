@@ -7,7 +7,9 @@
 namespace tvrtKeRoN
 {
 CFastResample::CFastResample(int channelCount, int capacityFrames, int kind)
-    : channels(std::max(1, channelCount)), capacity(std::max(1, capacityFrames)), cubicHermite(kind == hermite)
+    : channels(std::max(1, channelCount)),
+      capacity(std::max(1, capacityFrames)),
+      cubicHermite(kind == hermite)
 {
     tvrfInitDispatch(-1);
 }

@@ -21,7 +21,8 @@ constexpr float smallestStep = 1e-9f;
 } // namespace
 
 CKeyAnalysisIf::CKeyAnalysisIf(int rate, int requestedBlockSize, int octaves, float tuningHz)
-    : binCount(12 * octaves), sampleRate(rate),
+    : binCount(12 * octaves),
+      sampleRate(rate),
       subBlockSize(2 * nextPowerOfTwo(static_cast<int>(std::floor(rate * 0.0090909 + 0.5)))),
       tuningFrequency(tuningHz)
 {

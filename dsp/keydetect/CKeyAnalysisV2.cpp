@@ -136,7 +136,7 @@ void CKeyAnalysisV2::chromaFromSpectrum(float* s, float* chroma) const noexcept
         // Triangular weights around the bin centre; they stay in the spectrum for the next bins.
         for (int j = first; j <= last; ++j)
             s[j] *= static_cast<float>(j) <= b ? (static_cast<float>(j) - lo) / (b - lo)
-                                                : (hi - static_cast<float>(j)) / (hi - b);
+                                               : (hi - static_cast<float>(j)) / (hi - b);
 
         int peak = first;
         for (int j = first + 1; j <= last; ++j)

@@ -8,7 +8,10 @@
 namespace tvrtKeRoN
 {
 CKeyPreProcess::CKeyPreProcess(int inRate, int outRate, int channelCount, bool fastMode)
-    : channels(channelCount), inputRate(inRate), outputRate(outRate), fast(fastMode)
+    : channels(channelCount),
+      inputRate(inRate),
+      outputRate(outRate),
+      fast(fastMode)
 {
 }
 
@@ -69,8 +72,8 @@ void CKeyPreProcess::resampleAndFilter(float* mono, CRingBuffer* ring, int* fram
     if (fast)
     {
         float* io[1] = {mono};
-        *frames = fastResampler->process(io, *frames, io,
-                                         static_cast<float>(inputRate) / static_cast<float>(outputRate));
+        *frames =
+            fastResampler->process(io, *frames, io, static_cast<float>(inputRate) / static_cast<float>(outputRate));
     }
     else
     {

@@ -23,8 +23,7 @@ public:
     static constexpr int sincQuality = 5;
 
     // 0, or 1000001 with out null when no resampler could be made.
-    static int create(CKeyPreProcess*& out, int inputRate, int outputRate, int channels, int largestBlock,
-                      bool fast);
+    static int create(CKeyPreProcess*& out, int inputRate, int outputRate, int channels, int largestBlock, bool fast);
     // 5000003 for null; otherwise releases everything, nulls, 0.
     static int release(CKeyPreProcess*& p) noexcept;
 

@@ -126,10 +126,10 @@ void CKeyRecognition::mixRelatedKeys(float* scores) noexcept
     std::copy_n(scores + 12, 12, minor);
     for (int k = 0; k < 12; ++k)
     {
-        scores[k] = self * major[k] + fifth * major[wrap(k + 7)] + fourth * major[wrap(k + 5)] +
-                    relative * minor[wrap(k + 9)];
-        scores[12 + k] = self * minor[k] + fifth * minor[wrap(k + 7)] + fourth * minor[wrap(k + 5)] +
-                         relative * major[wrap(k + 3)];
+        scores[k] =
+            self * major[k] + fifth * major[wrap(k + 7)] + fourth * major[wrap(k + 5)] + relative * minor[wrap(k + 9)];
+        scores[12 + k] =
+            self * minor[k] + fifth * minor[wrap(k + 7)] + fourth * minor[wrap(k + 5)] + relative * major[wrap(k + 3)];
     }
 }
 
@@ -224,8 +224,8 @@ int CKeyRecognition::overallKey(int* candidates, float* confidences, float* keyS
             winner = k;
 
     candidates[0] = winner;
-    confidences[0] =
-        static_cast<float>(votes[winner]) * 0.0625f * (confidences[0] + confidences[1] + confidences[2] + confidences[3]);
+    confidences[0] = static_cast<float>(votes[winner]) * 0.0625f *
+                     (confidences[0] + confidences[1] + confidences[2] + confidences[3]);
     if (keyScores != nullptr)
         normaliseSum(keyScores, keyCount);
     return tvrfStatus::ok;

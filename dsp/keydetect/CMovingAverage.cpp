@@ -7,7 +7,9 @@
 namespace tvrtKeRoN
 {
 CMovingAverage::CMovingAverage(int lengthIn, int channelsIn, int typeIn)
-    : length(std::max(1, lengthIn)), channels(std::max(1, channelsIn)), type(typeIn)
+    : length(std::max(1, lengthIn)),
+      channels(std::max(1, channelsIn)),
+      type(typeIn)
 {
     weights.allocate(length);
     means.allocate(channels);

@@ -29,10 +29,17 @@ public:
     static constexpr float maxDownsampling = 256.0f;
 
     CResampleBase(int quality, int largestBlock, int channelCount)
-        : Nwing(256 * quality), Xoff(2 * (quality + 1)), Xread(Xoff), Xp(Xoff), halfWidth(quality + 1),
-          historySize(channelCount * ((quality + 1) * 1000 + 1)), channels(channelCount),
+        : Nwing(256 * quality),
+          Xoff(2 * (quality + 1)),
+          Xread(Xoff),
+          Xp(Xoff),
+          halfWidth(quality + 1),
+          historySize(channelCount * ((quality + 1) * 1000 + 1)),
+          channels(channelCount),
           bufferSize(channelCount * (largestBlock + 1002 * quality + 1003)),
-          fc(0.9f + static_cast<float>(quality) * 0.025f / 32.0f), Time(Xoff), quality(quality),
+          fc(0.9f + static_cast<float>(quality) * 0.025f / 32.0f),
+          Time(Xoff),
+          quality(quality),
           largestBlock(largestBlock)
     {
     }

@@ -48,7 +48,8 @@ int CResampleInt::filter(std::int16_t* out, int c, int Nx, float factor) noexcep
             h += dh;
         x = X + (b + 1) * C + c;
         for (; h < end - 128; h += dh, x += C)
-            right = static_cast<std::int32_t>(static_cast<std::uint32_t>(right) + static_cast<std::uint32_t>(tap(h, *x)));
+            right =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(right) + static_cast<std::uint32_t>(tap(h, *x)));
 
         const std::int64_t sum = (static_cast<std::int64_t>(left) + right) >> 7;
         out[k * C] = static_cast<std::int16_t>((gainQ15 * sum) >> 15);

@@ -13,8 +13,7 @@ constexpr double highestRate =
 constexpr float defaultTuning = 440.0f;
 } // namespace
 
-int CtKeRoN_If::CreateInstance(CtKeRoN_If*& instance, int sampleRate, int channels, float tuningHz,
-                               bool fastResampler)
+int CtKeRoN_If::CreateInstance(CtKeRoN_If*& instance, int sampleRate, int channels, float tuningHz, bool fastResampler)
 {
     instance = nullptr;
     if (sampleRate < lowestRate)

@@ -39,7 +39,7 @@ public:
     virtual void setChroma(const float* twelveValues) = 0;
     virtual void setKeyScores(const float* twentyFourValues) = 0;
     virtual void setTuning(float hz) = 0;
-    virtual void setNumEntries(int n) = 0; // 0 from this detector
+    virtual void setNumEntries(int n) = 0;                                  // 0 from this detector
     virtual void setEntry(int i, float third, int first, float second) = 0; // not called: no entries
 };
 } // namespace tvrtKeRoN

@@ -11,8 +11,8 @@
 
 struct KeyResult
 {
-    char keyName[1024];        // NUL-terminated, "-" for none
-    std::int32_t keyIndex;     // -1 none
+    char keyName[1024];    // NUL-terminated, "-" for none
+    std::int32_t keyIndex; // -1 none
     float keyScore;
     float tuningFrequency;     // of A4, Hz
     char overallKeyName[1024]; // written by getKey only

@@ -98,7 +98,8 @@ void elementwiseKernel(const float* a, const float* b, float* dst, std::size_t n
     const float* const b16 = b + peel;
     float* const dst16 = dst + peel;
     const std::size_t steps = (n - peel) / 8;
-    const bool sourcesAligned = (reinterpret_cast<std::uintptr_t>(a16) | reinterpret_cast<std::uintptr_t>(b16)) % 16 == 0;
+    const bool sourcesAligned =
+        (reinterpret_cast<std::uintptr_t>(a16) | reinterpret_cast<std::uintptr_t>(b16)) % 16 == 0;
 
     // From 10923 steps of 32 bytes on, the three arrays exceed 1 MiB together and dst would only
     // push the sources out of the cache: stream it past.
@@ -141,9 +142,9 @@ constexpr BinaryEntry subEntries[6] = {complexSubEntry, complexSubEntry, complex
 // Entries 0 and 1 hold the SSE2 builds, which processors without SSE3 run, 2 and 3 the SSE3 builds,
 // 4 the SSE4.1 and 5 the AVX builds.
 using SpectrumEntry = int (*)(const float* src, float* dst, int count);
-constexpr SpectrumEntry magnitudeEntries[6] = {vecMagnitude_SSE2, vecMagnitude_SSE2, vecMagnitude_SSE3,
+constexpr SpectrumEntry magnitudeEntries[6] = {vecMagnitude_SSE2, vecMagnitude_SSE2,  vecMagnitude_SSE3,
                                                vecMagnitude_SSE3, vecMagnitude_SSE41, vecMagnitude_AVX};
-constexpr SpectrumEntry phaseEntries[6] = {vecPhase_SSE2, vecPhase_SSE2, vecPhase_SSE3,
+constexpr SpectrumEntry phaseEntries[6] = {vecPhase_SSE2, vecPhase_SSE2,  vecPhase_SSE3,
                                            vecPhase_SSE3, vecPhase_SSE41, vecPhase_AVX};
 
 int entryIndex()

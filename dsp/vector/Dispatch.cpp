@@ -30,7 +30,7 @@ bool avxUsable(std::uint64_t mask, const CpuRegisters& leaf1)
 {
     const bool maskSaysAvx = (mask & (cpuFeature::avx | cpuFeature::osAvx)) != 0;
     const bool avxAndOsxsave = (leaf1.ecx & bit(28)) && (leaf1.ecx & bit(27));
-    if (! maskSaysAvx || ! avxAndOsxsave)
+    if (!maskSaysAvx || !avxAndOsxsave)
         return false;
     const std::uint64_t xcr0 = cpuReadXcr0();
     return (xcr0 & 0x6) == 0x6; // the OS saves both the SSE and the AVX state
@@ -40,7 +40,7 @@ bool avxUsable(std::uint64_t mask, const CpuRegisters& leaf1)
 int tvrfChooseLevel(int cap)
 {
     const int effectiveCap = cap < 0 ? cpuLevelAvx : cap;
-    if (! cpuHasCpuid())
+    if (!cpuHasCpuid())
         return cpuLevelPortable;
 
     CpuRegisters leaf1;
@@ -67,7 +67,8 @@ namespace
 template <int Level, int (*Fill)(tvrfVectorTable&)>
 const tvrfDispatchRecord* levelRecord()
 {
-    static const tvrfVectorTable table = [] {
+    static const tvrfVectorTable table = []
+    {
         tvrfVectorTable t = tvrfPortableVectorTable;
         Fill(t);
         return t;
@@ -80,12 +81,18 @@ const tvrfDispatchRecord* levelRecordOf(int level)
 {
     switch (level)
     {
-    case cpuLevelPortable: return &portableRecord;
-    case cpuLevelSse2: return levelRecord<cpuLevelSse2, tvrfFillSse2Table>();
-    case cpuLevelSse3: return levelRecord<cpuLevelSse3, tvrfFillSse3Table>();
-    case cpuLevelSse42: return levelRecord<cpuLevelSse42, tvrfFillSse42Table>();
-    case cpuLevelAvx: return levelRecord<cpuLevelAvx, tvrfFillAvxTable>();
-    default: return nullptr;
+    case cpuLevelPortable:
+        return &portableRecord;
+    case cpuLevelSse2:
+        return levelRecord<cpuLevelSse2, tvrfFillSse2Table>();
+    case cpuLevelSse3:
+        return levelRecord<cpuLevelSse3, tvrfFillSse3Table>();
+    case cpuLevelSse42:
+        return levelRecord<cpuLevelSse42, tvrfFillSse42Table>();
+    case cpuLevelAvx:
+        return levelRecord<cpuLevelAvx, tvrfFillAvxTable>();
+    default:
+        return nullptr;
     }
 }
 } // namespace

@@ -27,7 +27,7 @@ int tvrfChooseLevel(int cap);
 struct tvrfDispatchRecord
 {
     const struct tvrfVectorTable* table;
-    int level; // -1 before the first dispatch
+    int level;                // -1 before the first dispatch
     int complexDispatchIndex; // the complex operations' entry (dsp/vector/ComplexDispatch.h)
 };
 

@@ -10,7 +10,8 @@
 #include <new>
 
 CtvrfFFTGen::CtvrfFFTGen(int frameSizeIn, int padFactor, int windowTypeIn) noexcept
-    : CtvrfFFT_If(frameSizeIn, padFactor), windowType(windowTypeIn)
+    : CtvrfFFT_If(frameSizeIn, padFactor),
+      windowType(windowTypeIn)
 {
 }
 

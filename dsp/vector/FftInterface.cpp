@@ -13,7 +13,8 @@ constexpr int lastWindowType = 7;
 } // namespace
 
 CtvrfFFT_If::CtvrfFFT_If(int frameSizeIn, int padFactor) noexcept
-    : fftSize(frameSizeIn * padFactor), frameSize(frameSizeIn)
+    : fftSize(frameSizeIn * padFactor),
+      frameSize(frameSizeIn)
 {
 }
 
@@ -43,7 +44,7 @@ bool CtvrfFFT_If::apart(const float* a, const float* b, int n) noexcept
 
 bool CtvrfFFT_If::validCreateArguments(int frameSize, int padFactor, int windowType) noexcept
 {
-    return padFactor >= 1 && frameSize >= 1 && frameSize % 4 == 0
-        && nextPowerOfTwo(padFactor) == padFactor && nextPowerOfTwo(frameSize) == frameSize
-        && frameSize <= maxFftSize / padFactor && windowType >= 0 && windowType <= lastWindowType;
+    return padFactor >= 1 && frameSize >= 1 && frameSize % 4 == 0 && nextPowerOfTwo(padFactor) == padFactor &&
+           nextPowerOfTwo(frameSize) == frameSize && frameSize <= maxFftSize / padFactor && windowType >= 0 &&
+           windowType <= lastWindowType;
 }

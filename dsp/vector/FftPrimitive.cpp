@@ -10,7 +10,10 @@
 
 CtvrfFFTPrimitive::CtvrfFFTPrimitive(const RealFftBuild& buildIn, int blockAlignmentIn, int frameSizeIn, int padFactor,
                                      int windowTypeIn) noexcept
-    : CtvrfFFT_If(frameSizeIn, padFactor), build(buildIn), blockAlignment(blockAlignmentIn), windowType(windowTypeIn)
+    : CtvrfFFT_If(frameSizeIn, padFactor),
+      build(buildIn),
+      blockAlignment(blockAlignmentIn),
+      windowType(windowTypeIn)
 {
 }
 

@@ -24,7 +24,8 @@ public:
     ~CtvrfFFTPrimitive() override;
 
 protected:
-    CtvrfFFTPrimitive(const RealFftBuild& buildIn, int blockAlignmentIn, int frameSizeIn, int padFactor, int windowTypeIn) noexcept;
+    CtvrfFFTPrimitive(const RealFftBuild& buildIn, int blockAlignmentIn, int frameSizeIn, int padFactor,
+                      int windowTypeIn) noexcept;
 
 private:
     const RealFftBuild& build;

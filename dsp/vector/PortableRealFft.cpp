@@ -585,8 +585,10 @@ int realSplitBlocks(int n, const float* s, float* a, int nc, const float* c, int
         const Floats4 lo23 = load4(s + j + 4);
         const Floats4 hi10 = load4(s + k - 2);
         const Floats4 hi32 = load4(s + k - 6);
-        const Block lo = {__builtin_shufflevector(lo01, lo23, 0, 2, 4, 6), __builtin_shufflevector(lo01, lo23, 1, 3, 5, 7)};
-        const Block hi = {__builtin_shufflevector(hi10, hi32, 2, 0, 6, 4), __builtin_shufflevector(hi10, hi32, 3, 1, 7, 5)};
+        const Block lo = {__builtin_shufflevector(lo01, lo23, 0, 2, 4, 6),
+                          __builtin_shufflevector(lo01, lo23, 1, 3, 5, 7)};
+        const Block hi = {__builtin_shufflevector(hi10, hi32, 2, 0, 6, 4),
+                          __builtin_shufflevector(hi10, hi32, 3, 1, 7, 5)};
         const SplitTwiddles t = splitTwiddles<OwnSize>(c, nc, kk, ks);
         const Floats4 xr = lo.re - hi.re;
         const Floats4 xi = lo.im + hi.im;
@@ -609,7 +611,8 @@ void realSplit(int n, const float* s, float* a, int nc, const float* c)
 {
     const int m = n >> 1;
     const int ks = 2 * nc / m;
-    int j = ks == 1 ? realSplitBlocks<Forward, true>(n, s, a, nc, c, ks) : realSplitBlocks<Forward, false>(n, s, a, nc, c, ks);
+    int j = ks == 1 ? realSplitBlocks<Forward, true>(n, s, a, nc, c, ks)
+                    : realSplitBlocks<Forward, false>(n, s, a, nc, c, ks);
     for (int kk = ks * j / 2; j < m; j += 2, kk += ks)
     {
         const int k = n - j;

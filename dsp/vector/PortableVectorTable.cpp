@@ -226,7 +226,9 @@ void mulPacked(float* a, const float* b, int count)
     }
 }
 
-void nop() {}
+void nop()
+{
+}
 
 void phase(float* out, float* packed, int count)
 {
@@ -318,11 +320,42 @@ int imagIndex(int i)
 } // namespace
 
 const tvrfVectorTable tvrfPortableVectorTable = {
-    allocFloats,    freeFloats,     zero,           maxIndex,      minIndex,     mean,
-    stdDev,         rms,            maxEvery,       add,           addConst,     sub,
-    mul,            mulConst,       div,            addProduct,    abs,          exp,
-    sqrt,           lnFloor,        dotProduct,     thresholdBelow, thresholdAbove, packSpectrum,
-    unpackSpectrum, complexAdd,     mulPacked,      nop,           phase,        mulAddPacked,
-    magnitude,      conjugate,      wrapPhase,      sinCos,        realIndex,    imagIndex,
-    CtvrfFFTGen::create, CtvrfFFTGen::destroy,
+    allocFloats,
+    freeFloats,
+    zero,
+    maxIndex,
+    minIndex,
+    mean,
+    stdDev,
+    rms,
+    maxEvery,
+    add,
+    addConst,
+    sub,
+    mul,
+    mulConst,
+    div,
+    addProduct,
+    abs,
+    exp,
+    sqrt,
+    lnFloor,
+    dotProduct,
+    thresholdBelow,
+    thresholdAbove,
+    packSpectrum,
+    unpackSpectrum,
+    complexAdd,
+    mulPacked,
+    nop,
+    phase,
+    mulAddPacked,
+    magnitude,
+    conjugate,
+    wrapPhase,
+    sinCos,
+    realIndex,
+    imagIndex,
+    CtvrfFFTGen::create,
+    CtvrfFFTGen::destroy,
 };

@@ -15,7 +15,7 @@ class CtvrfFFT_If;
 
 struct tvrfVectorTable
 {
-    float* (*allocFloats)(int n); // throws std::bad_alloc
+    float* (*allocFloats)(int n);  // throws std::bad_alloc
     void (*freeFloats)(float** p); // releases *p unless null, then sets it to null
     void (*zero)(float* v, int n);
     void (*maxIndex)(const float* v, float* max, int* index, int n);

@@ -57,8 +57,8 @@ void CtvrfFFT_If::createWindow(int type)
         break;
     case 4:
         for (int i = 0; i < n; ++i)
-            w[i] = 0.42f - 0.5f * std::cos((static_cast<float>(i) * twoPi) / inner)
-                 + 0.08f * std::cos((static_cast<float>(2 * i) * twoPi) / inner);
+            w[i] = 0.42f - 0.5f * std::cos((static_cast<float>(i) * twoPi) / inner) +
+                   0.08f * std::cos((static_cast<float>(2 * i) * twoPi) / inner);
         break;
     case 5:
         triangle(w, n, false);

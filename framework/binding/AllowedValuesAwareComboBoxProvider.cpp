@@ -7,7 +7,9 @@ namespace tavrin::DataBinding
 {
 
 AllowedValuesAwareComboBoxProvider<int>::AllowedValuesAwareComboBoxProvider(juce::ComboBox& box)
-    : Provider<int>(nameOrComponentId(box), "ComboBox"), component(&box), removeHelper(this, component)
+    : Provider<int>(nameOrComponentId(box), "ComboBox"),
+      component(&box),
+      removeHelper(this, component)
 {
     box.addListener(this);
 }
@@ -73,7 +75,7 @@ const AllowedValuesValidation<int>::AllowedValue* AllowedValuesAwareComboBoxProv
     const auto& entries = validation->getAllowedValues();
     const auto position = box->getSelectedItemIndex();
     return position >= 0 && position < static_cast<int>(entries.size()) ? &entries[static_cast<size_t>(position)]
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 void AllowedValuesAwareComboBoxProvider<int>::select(int value)

@@ -7,7 +7,8 @@ namespace tavrin
 {
 
 AllowedValuesValidation<int>::AllowedValuesValidation(const std::vector<AllowedValue>& values)
-    : allowedValues(values), proposeCorrection(true)
+    : allowedValues(values),
+      proposeCorrection(true)
 {
 }
 

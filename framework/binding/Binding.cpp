@@ -41,7 +41,11 @@ public:
 
     ValueChangedMessage(Binding& target, const T& newValue, ValueChangeSourceType::Enum source, bool skip,
                         juce::ReferenceCountedObjectPtr<PendingResult> waiter)
-        : binding(&target), value(newValue), sourceType(source), skipValidation(skip), pending(std::move(waiter))
+        : binding(&target),
+          value(newValue),
+          sourceType(source),
+          skipValidation(skip),
+          pending(std::move(waiter))
     {
     }
 
@@ -204,10 +208,12 @@ ValidationResult<T> Binding<T>::applyValue(const ValueChangedEvent<T>& event, bo
     notification.oldValue = value.load();
     value.store(candidate);
 
-    forEachProvider([&](Provider<T>& provider) {
-        if (&provider != event.source && provider.isDifferent(candidate))
-            provider.valueChanged(notification);
-    });
+    forEachProvider(
+        [&](Provider<T>& provider)
+        {
+            if (&provider != event.source && provider.isDifferent(candidate))
+                provider.valueChanged(notification);
+        });
 
     return result;
 }

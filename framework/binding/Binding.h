@@ -70,7 +70,8 @@ public:
     // How many providers are attached now. Message thread.
     int getNumProviders() const
     {
-        return static_cast<int>(std::count_if(providers.begin(), providers.end(), [](auto* p) { return p != nullptr; }));
+        return static_cast<int>(
+            std::count_if(providers.begin(), providers.end(), [](auto* p) { return p != nullptr; }));
     }
 
     // The names of the attached providers, in the order they were added. Message thread.

@@ -17,7 +17,9 @@ ButtonProvider<int>::ButtonProvider(juce::Button& button, int value, const juce:
 
 ButtonProvider<int>::ButtonProvider(juce::Button& button, int whenOn, int whenOff,
                                     const juce::Array<int>& valuesShownOn)
-    : Provider<int>(componentIdOrName(button), ""), component(&button), removeHelper(this, component)
+    : Provider<int>(componentIdOrName(button), ""),
+      component(&button),
+      removeHelper(this, component)
 {
     initialise(whenOn, whenOff, valuesShownOn);
 }

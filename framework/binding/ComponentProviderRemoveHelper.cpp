@@ -8,7 +8,9 @@ namespace tavrin::DataBinding
 template <typename T>
 ComponentProviderRemoveHelper<T>::ComponentProviderRemoveHelper(
     Provider<T>* owningProvider, juce::WeakReference<juce::Component>& providersComponent)
-    : provider(owningProvider), component(providersComponent.get()), widgetOfProvider(providersComponent)
+    : provider(owningProvider),
+      component(providersComponent.get()),
+      widgetOfProvider(providersComponent)
 {
     if (component != nullptr)
         component->addComponentListener(this);

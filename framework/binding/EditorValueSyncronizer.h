@@ -37,7 +37,8 @@ private:
 
 template <typename T>
 EditorValueSyncronizer<T>::EditorValueSyncronizer(juce::TextEditor& textEditor, SaveAndCancelableValue<T>& editedValue)
-    : editor(&textEditor), value(&editedValue)
+    : editor(&textEditor),
+      value(&editedValue)
 {
     editor->addListener(this);
     editor->addComponentListener(this);

@@ -5,7 +5,8 @@ namespace tavrin
 
 InternalStateMasterModul::InternalStateMasterModul(const juce::ValueTree& moduleState, bool isPersistent,
                                                    juce::ApplicationProperties* applicationProperties)
-    : InternalStateModul(moduleState, isPersistent, nullptr), properties(applicationProperties)
+    : InternalStateModul(moduleState, isPersistent, nullptr),
+      properties(applicationProperties)
 {
 }
 

@@ -5,7 +5,9 @@ namespace tavrin
 
 InternalStateModul::InternalStateModul(const juce::ValueTree& moduleState, bool isPersistent,
                                        InternalStateModul* parentModule)
-    : state(moduleState), persistent(isPersistent), parent(parentModule)
+    : state(moduleState),
+      persistent(isPersistent),
+      parent(parentModule)
 {
     jassert(state.isValid());
 

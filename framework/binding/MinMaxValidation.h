@@ -20,7 +20,9 @@ class MinMaxValidation final : public Validation<T>
 {
 public:
     MinMaxValidation(T minimum, T maximum, int correctionMode) noexcept
-        : min(minimum), max(maximum), mode(correctionMode)
+        : min(minimum),
+          max(maximum),
+          mode(correctionMode)
     {
     }
 

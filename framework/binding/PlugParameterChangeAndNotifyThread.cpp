@@ -15,7 +15,8 @@ bool sameToTheSecondDecimal(float a, float b) noexcept
 } // namespace
 
 PlugParameterChangeAndNotifyThread::PlugParameterChangeAndNotifyThread(int pollIntervalMs)
-    : juce::Thread("PlugParameterChangeAndNotifyThread"), intervalMs(pollIntervalMs)
+    : juce::Thread("PlugParameterChangeAndNotifyThread"),
+      intervalMs(pollIntervalMs)
 {
 }
 

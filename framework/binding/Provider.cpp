@@ -7,7 +7,8 @@ namespace tavrin::DataBinding
 
 template <typename T>
 Provider<T>::Provider(std::string providerName, std::string providerTypeName)
-    : name(std::move(providerName)), typeName(std::move(providerTypeName))
+    : name(std::move(providerName)),
+      typeName(std::move(providerTypeName))
 {
 }
 
@@ -64,20 +65,24 @@ template <typename T>
 void Provider<T>::startValueChangeSeries()
 {
     if (auto* attached = binding.get())
-        attached->forEachProvider([this](Provider& other) {
-            if (&other != this)
-                other.onStartValueChangeSeries(this);
-        });
+        attached->forEachProvider(
+            [this](Provider& other)
+            {
+                if (&other != this)
+                    other.onStartValueChangeSeries(this);
+            });
 }
 
 template <typename T>
 void Provider<T>::endValueChangeSeries()
 {
     if (auto* attached = binding.get())
-        attached->forEachProvider([this](Provider& other) {
-            if (&other != this)
-                other.onEndValueChangeSeries(this);
-        });
+        attached->forEachProvider(
+            [this](Provider& other)
+            {
+                if (&other != this)
+                    other.onEndValueChangeSeries(this);
+            });
 }
 
 template class Provider<int>;

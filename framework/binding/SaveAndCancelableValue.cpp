@@ -18,7 +18,9 @@ bool sameValue(const juce::File& a, const juce::File& b)
 
 template <typename T>
 SaveAndCancelableValue<T>::SaveAndCancelableValue(const juce::String& valueName, AbstractValue<T>* storedValue)
-    : name(valueName), source(storedValue != nullptr ? storedValue : new AbstractValue<T>()), current(source->get())
+    : name(valueName),
+      source(storedValue != nullptr ? storedValue : new AbstractValue<T>()),
+      current(source->get())
 {
 }
 

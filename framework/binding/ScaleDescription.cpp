@@ -7,7 +7,8 @@ namespace tavrin
 {
 
 ScaleDescription::ScaleDescription(std::vector<Point> scalePoints, std::string scaleName)
-    : points(std::move(scalePoints)), name(std::move(scaleName))
+    : points(std::move(scalePoints)),
+      name(std::move(scaleName))
 {
 }
 

@@ -19,7 +19,9 @@ class ScopedAudioThreadValue final
 {
 public:
     explicit ScopedAudioThreadValue(DataBinding::Binding<T>& source) noexcept
-        : binding(&source), initialValue(source.getValue()), currentValue(initialValue)
+        : binding(&source),
+          initialValue(source.getValue()),
+          currentValue(initialValue)
     {
     }
 

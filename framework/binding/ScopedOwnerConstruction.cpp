@@ -13,7 +13,8 @@ thread_local ScopedOwnerConstruction* innermost = nullptr;
 } // namespace
 
 ScopedOwnerConstruction::ScopedOwnerConstruction() noexcept
-    : id(nextId.fetch_add(1, std::memory_order_relaxed)), enclosing(innermost)
+    : id(nextId.fetch_add(1, std::memory_order_relaxed)),
+      enclosing(innermost)
 {
     innermost = this;
 }

@@ -7,7 +7,9 @@ namespace tavrin::DataBinding
 {
 
 ToggleButtonProvider::ToggleButtonProvider(juce::Button& shown)
-    : Provider<bool>(nameOrComponentId(shown), "ToggleButton"), component(&shown), removeHelper(this, component)
+    : Provider<bool>(nameOrComponentId(shown), "ToggleButton"),
+      component(&shown),
+      removeHelper(this, component)
 {
     shown.setClickingTogglesState(false);
     shown.addListener(this);

@@ -6,12 +6,30 @@ namespace tavrin::Layout
 {
 
 const std::array<std::string, 25> attributeNames{
-    "margin",           "padding",           "size",              "minSize",
-    "maxSize",          "relativeSize",      "minRelativeSize",   "maxRelativeSize",
-    "height",           "minHeight",         "maxHeight",         "width",
-    "minWidth",         "maxWidth",          "relativeHeight",    "minRelativeHeight",
-    "maxRelativeHeight", "relativeWidth",    "minRelativeWidth",  "maxRelativeWidth",
-    "justification",    "arrange",           "childSpacerSize",   "childSpacerPlacement",
+    "margin",
+    "padding",
+    "size",
+    "minSize",
+    "maxSize",
+    "relativeSize",
+    "minRelativeSize",
+    "maxRelativeSize",
+    "height",
+    "minHeight",
+    "maxHeight",
+    "width",
+    "minWidth",
+    "maxWidth",
+    "relativeHeight",
+    "minRelativeHeight",
+    "maxRelativeHeight",
+    "relativeWidth",
+    "minRelativeWidth",
+    "maxRelativeWidth",
+    "justification",
+    "arrange",
+    "childSpacerSize",
+    "childSpacerPlacement",
     "visibility",
 };
 
@@ -77,7 +95,7 @@ AttributeRegistry& attributeRegistry()
             registerAttribute(name, makeAttribute(name));
         return true;
     }();
-    (void) filled;
+    (void)filled;
     return registryStorage();
 }
 

@@ -14,8 +14,8 @@ namespace
 // Growth hands out one pixel per visit. Once no candidate can be passed over any more (each is above
 // a positive minimum, or has none), whole cycles in which every candidate grows by one are the same
 // as adding those pixels at once; this keeps an area of 999999 pixels from taking a million visits.
-void skipWholeCycles(const std::vector<bool>& candidate, const std::vector<SizeRange>& ranges,
-                     std::vector<int>& sizes, std::int64_t target, std::int64_t& sum)
+void skipWholeCycles(const std::vector<bool>& candidate, const std::vector<SizeRange>& ranges, std::vector<int>& sizes,
+                     std::int64_t target, std::int64_t& sum)
 {
     std::int64_t growing = 0;
     std::int64_t room = std::numeric_limits<std::int64_t>::max();
@@ -48,8 +48,10 @@ int toPosition(std::int64_t coordinate)
 
 BasicArranger::BasicArranger(std::pair<int, int> verticalAndRelativeSizeMode, std::pair<int, int> childSpacerSize,
                              int placement)
-    : vertical(verticalAndRelativeSizeMode.first), relativeSizeMode(verticalAndRelativeSizeMode.second),
-      childSpacerMinSize(childSpacerSize.first), childSpacerMaxSize(childSpacerSize.second),
+    : vertical(verticalAndRelativeSizeMode.first),
+      relativeSizeMode(verticalAndRelativeSizeMode.second),
+      childSpacerMinSize(childSpacerSize.first),
+      childSpacerMaxSize(childSpacerSize.second),
       childSpacerPlacement(placement)
 {
 }

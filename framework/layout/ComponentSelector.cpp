@@ -133,9 +133,12 @@ juce::String componentKey(const juce::Component& component, KeyKind kind)
 {
     switch (kind == preferredKind ? keyKindOf(component) : kind)
     {
-    case typeKind: return typeKey(component);
-    case nameKind: return nameKey(component);
-    default: return component.getComponentID();
+    case typeKind:
+        return typeKey(component);
+    case nameKind:
+        return nameKey(component);
+    default:
+        return component.getComponentID();
     }
 }
 

@@ -18,10 +18,11 @@ using NameTable = std::map<std::string, int>;
 const NameTable& justificationNames()
 {
     static const NameTable names{
-        {"left", 1},          {"right", 2},         {"horizontallyCentred", 4}, {"top", 8},
-        {"topLeft", 9},       {"topRight", 10},     {"centredTop", 12},          {"bottom", 16},
-        {"bottomLeft", 17},   {"bottomRight", 18},  {"centredBottom", 20},       {"verticallyCentred", 32},
-        {"centredLeft", 33},  {"centredRight", 34}, {"centred", 36},
+        {"left", 1},         {"right", 2},          {"horizontallyCentred", 4},
+        {"top", 8},          {"topLeft", 9},        {"topRight", 10},
+        {"centredTop", 12},  {"bottom", 16},        {"bottomLeft", 17},
+        {"bottomRight", 18}, {"centredBottom", 20}, {"verticallyCentred", 32},
+        {"centredLeft", 33}, {"centredRight", 34},  {"centred", 36},
     };
     return names;
 }
@@ -62,8 +63,8 @@ BasicArranger* basicArrangerOf(Section& section, const Token& name)
 {
     auto* arranger = dynamic_cast<BasicArranger*>(section.getArranger());
     if (arranger == nullptr)
-        reportMarkupProblem("setting '" + name.text
-                                + "' is only supported if the Section has an arranger of type BasicArranger",
+        reportMarkupProblem("setting '" + name.text +
+                                "' is only supported if the Section has an arranger of type BasicArranger",
                             name.line, false);
     return arranger;
 }

@@ -30,8 +30,8 @@ void writeDiagnostic(const juce::String& line)
 
 void reportMarkupProblem(std::string message, int line, bool isError)
 {
-    writeDiagnostic("Section markup (" + juce::String(line) + "): " + (isError ? "error" : "warning") + ": "
-                    + toJuceString(message));
+    writeDiagnostic("Section markup (" + juce::String(line) + "): " + (isError ? "error" : "warning") + ": " +
+                    toJuceString(message));
 }
 
 } // namespace tavrin::Layout

@@ -30,13 +30,14 @@ juce::StringArray describeSection(const Section& section)
     const auto preferred = section.getPreferredSize();
     const auto limits = section.getSizeConstraints();
     return {section.getPath(),
-            formatSectionRect(bounds.getX(), bounds.getY(), preferred.getWidth(), preferred.getHeight()) + " | min "
-                + formatSectionRect(0, 0, limits.minWidth, limits.minHeight) + " | max "
-                + formatSectionRect(0, 0, limits.maxWidth, limits.maxHeight)};
+            formatSectionRect(bounds.getX(), bounds.getY(), preferred.getWidth(), preferred.getHeight()) + " | min " +
+                formatSectionRect(0, 0, limits.minWidth, limits.minHeight) + " | max " +
+                formatSectionRect(0, 0, limits.maxWidth, limits.maxHeight)};
 }
 
 LayoutInspector::LayoutInspector(Section& root, juce::Component& targetComponent)
-    : inspectedRoot(&root), target(&targetComponent),
+    : inspectedRoot(&root),
+      target(&targetComponent),
       mousePosition([] { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt(); }),
       clock([] { return juce::Time::currentTimeMillis(); })
 {

@@ -29,16 +29,19 @@ void Section::applyMarkupText(std::string markup, const std::map<std::string, st
         const auto& token = tokens[i];
         switch (token.type)
         {
-        case SectionName: last = open.back()->addChildNamed(toJuceString(token.text)); break;
+        case SectionName:
+            last = open.back()->addChildNamed(toJuceString(token.text));
+            break;
 
-        case OpenBrace: open.push_back(last != nullptr ? last : open.back()); break;
+        case OpenBrace:
+            open.push_back(last != nullptr ? last : open.back());
+            break;
 
         case CloseBrace:
             if (open.size() > 1)
                 open.pop_back();
             else
-                reportMarkupProblem("'}' would close the section the markup is applied to; ignored", token.line,
-                                    false);
+                reportMarkupProblem("'}' would close the section the markup is applied to; ignored", token.line, false);
             break;
 
         case AttributeName:
@@ -68,7 +71,8 @@ void Section::applyMarkupText(std::string markup, const std::map<std::string, st
             break;
         }
 
-        default: break;
+        default:
+            break;
         }
     }
 

@@ -99,10 +99,15 @@ bool Checker::take(Token& token)
             token.type = AttributeName;
             state = AfterAttributeName;
             break;
-        case AfterEquals: state = AfterItem; break;
+        case AfterEquals:
+            state = AfterItem;
+            break;
         case InExpression:
-        case InListExpression: token.type = Expression; break;
-        case InList: break;
+        case InListExpression:
+            token.type = Expression;
+            break;
+        case InList:
+            break;
         case AfterClose:
             reportMarkupProblem("missing ',' before '" + token.text + "'", token.line, true);
             break;
@@ -172,7 +177,8 @@ bool Checker::take(Token& token)
         return false;
     }
 
-    default: return true;
+    default:
+        return true;
     }
 }
 

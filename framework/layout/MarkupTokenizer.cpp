@@ -8,15 +8,24 @@ int punctuationType(char c)
 {
     switch (c)
     {
-    case ',': return Comma;
-    case '=': return Equals;
-    case '[': return OpenBracket;
-    case ']': return CloseBracket;
-    case '{': return OpenBrace;
-    case '}': return CloseBrace;
-    case '<': return OpenAngle;
-    case '>': return CloseAngle;
-    default: return 0;
+    case ',':
+        return Comma;
+    case '=':
+        return Equals;
+    case '[':
+        return OpenBracket;
+    case ']':
+        return CloseBracket;
+    case '{':
+        return OpenBrace;
+    case '}':
+        return CloseBrace;
+    case '<':
+        return OpenAngle;
+    case '>':
+        return CloseAngle;
+    default:
+        return 0;
     }
 }
 

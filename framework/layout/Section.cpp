@@ -21,8 +21,7 @@ void removeFromParent(juce::Component& c)
 }
 } // namespace
 
-Section::Section(const juce::String& sectionName)
-    : name(sectionName), arranger(std::make_unique<BasicArranger>())
+Section::Section(const juce::String& sectionName) : name(sectionName), arranger(std::make_unique<BasicArranger>())
 {
 }
 
@@ -67,9 +66,9 @@ Section* Section::addChildNamed(const juce::String& childName)
 
 Section* Section::addChildForComponent(juce::Component* childComponent)
 {
-    auto* child = new Section(childComponent == nullptr                            ? juce::String()
+    auto* child = new Section(childComponent == nullptr                       ? juce::String()
                               : childComponent->getComponentID().isNotEmpty() ? childComponent->getComponentID()
-                                                                                : childComponent->getName());
+                                                                              : childComponent->getName());
     child->setComponent(childComponent, true);
     return addChild(child);
 }

@@ -25,8 +25,8 @@ Section* Section::findByPath(const juce::String& path)
 {
     auto* found = tryFindByPath(path);
     if (found == nullptr)
-        writeDiagnostic("tavrin::Layout::Section: path '" + path + "' could not be found"
-                        + (parent != nullptr ? ", starting from '" + getPath() + "'" : juce::String()) + "!");
+        writeDiagnostic("tavrin::Layout::Section: path '" + path + "' could not be found" +
+                        (parent != nullptr ? ", starting from '" + getPath() + "'" : juce::String()) + "!");
     return found;
 }
 

@@ -29,7 +29,9 @@ struct Token
 {
     Token() = default;
     Token(int tokenType, std::string tokenText, int tokenLine)
-        : type(tokenType), text(std::move(tokenText)), line(tokenLine)
+        : type(tokenType),
+          text(std::move(tokenText)),
+          line(tokenLine)
     {
     }
 

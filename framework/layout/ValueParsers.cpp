@@ -29,8 +29,8 @@ Number parseNumber(const Token& token, const char* typeName)
     out.imbue(std::locale::classic());
     out << number;
     if (out.str() != token.text)
-        reportMarkupProblem("value '" + token.text + "'" + suffix + " may be parsed incorrectly to (" + typeName + ")"
-                                + out.str(),
+        reportMarkupProblem("value '" + token.text + "'" + suffix + " may be parsed incorrectly to (" + typeName + ")" +
+                                out.str(),
                             token.line, false);
     return number;
 }
@@ -141,10 +141,15 @@ juce::BorderSize<int> parseBorder(const std::vector<Token>& values, int line, co
     const auto n = parseIntVector(values, line);
     switch (n.size())
     {
-    case 1: return juce::BorderSize<int>(n[0]);
-    case 2: return {n[1], n[0], n[1], n[0]};
-    case 4: return {n[0], n[1], n[2], n[3]};
-    default: reportCount(line, name); return {};
+    case 1:
+        return juce::BorderSize<int>(n[0]);
+    case 2:
+        return {n[1], n[0], n[1], n[0]};
+    case 4:
+        return {n[0], n[1], n[2], n[3]};
+    default:
+        reportCount(line, name);
+        return {};
     }
 }
 

@@ -4,7 +4,8 @@ namespace tavrin
 {
 
 AnimatedImageComponent::AnimatedImageComponent(std::unique_ptr<ImageFrameList> frameList, int cycleMs)
-    : frames(std::move(frameList)), durationMs(cycleMs)
+    : frames(std::move(frameList)),
+      durationMs(cycleMs)
 {
 }
 

@@ -44,8 +44,11 @@ BlurredPath::BlurredPath(const juce::Path& sourcePath, const juce::DropShadow& s
 {
 }
 
-BlurredPath::BlurredPath(const juce::Path& sourcePath, const juce::Path& pathOfShadow, const juce::DropShadow& shadowToDraw)
-    : path(sourcePath), shadowPath(pathOfShadow), shadow(shadowToDraw)
+BlurredPath::BlurredPath(const juce::Path& sourcePath, const juce::Path& pathOfShadow,
+                         const juce::DropShadow& shadowToDraw)
+    : path(sourcePath),
+      shadowPath(pathOfShadow),
+      shadow(shadowToDraw)
 {
 }
 
@@ -64,8 +67,7 @@ void addBlurredPaths(juce::Component& drawable, const juce::DropShadow& shadow)
     if (shadow.colour.getAlpha() == 0)
         return;
 
-    const auto paths =
-        ComponentSelector::findAll({"**", ComponentSelector::typeStep<juce::DrawablePath>()}, &drawable);
+    const auto paths = ComponentSelector::findAll({"**", ComponentSelector::typeStep<juce::DrawablePath>()}, &drawable);
 
     AddedShadows* owner = nullptr;
     for (auto* found : paths)

@@ -4,7 +4,8 @@ namespace tavrin
 {
 
 ButtonDrawableAdapter::ButtonDrawableAdapter(juce::Button& buttonToDraw, DrawOperation operation)
-    : button(&buttonToDraw), drawOperation(operation)
+    : button(&buttonToDraw),
+      drawOperation(operation)
 {
 }
 

@@ -35,8 +35,8 @@ void ProductInformationLookAndFeel::drawButtonBackground(juce::Graphics& g, juce
     const auto& icon = (edges & juce::Button::ConnectedOnLeft) == 0    ? leftIcon
                        : (edges & juce::Button::ConnectedOnRight) == 0 ? rightIcon
                                                                        : juce::Image();
-    g.setColour(DrawHelpers::getOutlineColour(configurationStack, button.getToggleState(), isHighlighted,
-                                              button.isEnabled()));
+    g.setColour(
+        DrawHelpers::getOutlineColour(configurationStack, button.getToggleState(), isHighlighted, button.isEnabled()));
     DrawHelpers::drawImageCentred(g, icon, {0, 1, button.getWidth(), juce::jmax(button.getHeight() - 1, 0)});
 }
 

@@ -14,7 +14,10 @@ public:
 
 ComboBoxLookAndFeel::ComboBoxLookAndFeel(const DrawHelpers::ConfigurationStack& stack, juce::Component& ownerBox,
                                          int edges, juce::BorderSize<int> border)
-    : DrawHelperLookAndFeel(stack), owner(&ownerBox), connectedEdgeFlags(edges), textBorder(border)
+    : DrawHelperLookAndFeel(stack),
+      owner(&ownerBox),
+      connectedEdgeFlags(edges),
+      textBorder(border)
 {
     setColour(juce::PopupMenu::backgroundColourId, juce::Colour(0x00000000));
 }
@@ -73,7 +76,8 @@ void ComboBoxLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Recta
     {
         const int t = static_cast<int>(DrawHelpers::getStyle(configurationStack, true).outlineThickness);
         g.setColour(ownerColour(juce::PopupMenu::highlightedBackgroundColourId));
-        g.fillRect(area.getX() + t, area.getY(), juce::jmax(area.getWidth() - 2 * t, 0), juce::jmax(area.getHeight(), 0));
+        g.fillRect(area.getX() + t, area.getY(), juce::jmax(area.getWidth() - 2 * t, 0),
+                   juce::jmax(area.getHeight(), 0));
     }
 
     g.setColour(ownerColour(isHighlighted ? juce::PopupMenu::highlightedTextColourId : juce::PopupMenu::textColourId));

@@ -38,7 +38,9 @@ public:
 
     ComponentOwnedObjectDeleteHelper(bool deleteLater, std::unique_ptr<T> ownedObject,
                                      std::unique_ptr<Listener> ownerListener = nullptr)
-        : deleteAsynchronously(deleteLater), object(std::move(ownedObject)), listener(std::move(ownerListener))
+        : deleteAsynchronously(deleteLater),
+          object(std::move(ownedObject)),
+          listener(std::move(ownerListener))
     {
     }
 

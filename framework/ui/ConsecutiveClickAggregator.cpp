@@ -65,7 +65,9 @@ public:
 };
 
 ConsecutiveClickAggregator::ConsecutiveClickAggregator(int delay, int clicks, double distanceMm)
-    : delayMs(delay), maxClicks(clicks), maxDistanceMm(distanceMm)
+    : delayMs(delay),
+      maxClicks(clicks),
+      maxDistanceMm(distanceMm)
 {
 }
 
@@ -76,9 +78,21 @@ ConsecutiveClickAggregator::~ConsecutiveClickAggregator()
 
 juce::MouseEvent ConsecutiveClickAggregator::withClicks(const juce::MouseEvent& e, int clicks)
 {
-    return {e.source,         e.position,     e.mods,          e.pressure,       e.orientation,
-            e.rotation,       e.tiltX,        e.tiltY,         e.eventComponent, e.originalComponent,
-            e.eventTime,      e.mouseDownPosition, e.mouseDownTime, clicks,       e.mouseWasDraggedSinceMouseDown()};
+    return {e.source,
+            e.position,
+            e.mods,
+            e.pressure,
+            e.orientation,
+            e.rotation,
+            e.tiltX,
+            e.tiltY,
+            e.eventComponent,
+            e.originalComponent,
+            e.eventTime,
+            e.mouseDownPosition,
+            e.mouseDownTime,
+            clicks,
+            e.mouseWasDraggedSinceMouseDown()};
 }
 
 juce::Point<int> ConsecutiveClickAggregator::downScreenPosition(const juce::MouseEvent& e)
@@ -100,8 +114,8 @@ ConsecutiveClickAggregator::PendingMouseDown* ConsecutiveClickAggregator::findPe
     int nearestDistance = maximum;
     for (auto* press : pending)
     {
-        if (press->component == nullptr || !press->downEvent.has_value() ||
-            e.eventTime < press->downEvent->eventTime || e.source.getType() != press->downEvent->source.getType())
+        if (press->component == nullptr || !press->downEvent.has_value() || e.eventTime < press->downEvent->eventTime ||
+            e.source.getType() != press->downEvent->source.getType())
             continue;
 
         // Strictly nearer only: on equal distances the earlier press wins.

@@ -36,7 +36,8 @@ int codeOf(const juce::Component& button)
 } // namespace
 
 Dialog::Dialog(const juce::String& title, const juce::String& message, int dialogKind, juce::Component* owner)
-    : Panel({0, 0, 200, 100}, false, owner), kind(dialogKind)
+    : Panel({0, 0, 200, 100}, false, owner),
+      kind(dialogKind)
 {
     setName("Dialog");
     auto& lookAndFeel = getLookAndFeel();

@@ -11,7 +11,9 @@ constexpr int openerWaitMs = 5000;
 
 bool isRegularFile(const juce::String& path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return path.isNotEmpty() && ::stat(path.toRawUTF8(), &status) == 0 && S_ISREG(status.st_mode);
 }
 

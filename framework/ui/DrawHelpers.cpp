@@ -58,8 +58,8 @@ juce::Path insetByHalfAPixel(juce::Path path)
     const auto b = path.getBounds();
     const float sx = b.getWidth() > 0.0f ? juce::jmax(b.getWidth() - 1.0f, 0.0f) / b.getWidth() : 1.0f;
     const float sy = b.getHeight() > 0.0f ? juce::jmax(b.getHeight() - 1.0f, 0.0f) / b.getHeight() : 1.0f;
-    path.applyTransform(juce::AffineTransform(sx, 0.0f, b.getX() + 0.5f - b.getX() * sx, 0.0f, sy,
-                                              b.getY() + 0.5f - b.getY() * sy));
+    path.applyTransform(
+        juce::AffineTransform(sx, 0.0f, b.getX() + 0.5f - b.getX() * sx, 0.0f, sy, b.getY() + 0.5f - b.getY() * sy));
     return path;
 }
 
@@ -208,7 +208,8 @@ void drawRoundedRectangle(juce::Graphics& g, const juce::Rectangle<float>& area,
     if (shadowSize > 0.0f && shadowColour.getAlpha() != 0)
     {
         // Half the alpha, rounded to the nearest integer with halves to even.
-        const auto halfAlpha = static_cast<juce::uint8>(juce::jmin(255.0, std::nearbyint(shadowColour.getAlpha() * 0.5)));
+        const auto halfAlpha =
+            static_cast<juce::uint8>(juce::jmin(255.0, std::nearbyint(shadowColour.getAlpha() * 0.5)));
         const auto half = shadowColour.withAlpha(halfAlpha);
 
         fillSide(g, path, juce::Justification::top, shadowSize, shadowColour, shadowColour.withAlpha(juce::uint8(0)));
@@ -264,12 +265,12 @@ juce::Path createTextPath(const juce::String& text, const juce::Font& font, cons
         b = path.getBounds();
     }
 
-    const float dx = (justificationFlags & juce::Justification::right) != 0 ? area.getRight() - b.getRight()
+    const float dx = (justificationFlags & juce::Justification::right) != 0  ? area.getRight() - b.getRight()
                      : (justificationFlags & juce::Justification::left) != 0 ? area.getX() - b.getX()
                                                                              : area.getCentreX() - b.getCentreX();
     const float dy = (justificationFlags & juce::Justification::bottom) != 0 ? area.getBottom() - b.getBottom()
-                     : (justificationFlags & juce::Justification::top) != 0 ? area.getY() - b.getY()
-                                                                            : area.getCentreY() - b.getCentreY();
+                     : (justificationFlags & juce::Justification::top) != 0  ? area.getY() - b.getY()
+                                                                             : area.getCentreY() - b.getCentreY();
     path.applyTransform(juce::AffineTransform::translation(dx, dy));
     return path;
 }

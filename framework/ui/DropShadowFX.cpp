@@ -4,7 +4,9 @@ namespace tavrin
 {
 
 DropShadowFX::ShadowWindow::ShadowWindow(juce::Component& shadowOwner, const juce::DropShadow& shadowToPaint)
-    : juce::Component("Shadow"), target(&shadowOwner), shadow(shadowToPaint)
+    : juce::Component("Shadow"),
+      target(&shadowOwner),
+      shadow(shadowToPaint)
 {
     setInterceptsMouseClicks(false, false);
 }
@@ -28,7 +30,9 @@ float DropShadowFX::ShadowWindow::getDesktopScaleFactor() const
     return juce::Component::getDesktopScaleFactor();
 }
 
-DropShadowFX::DropShadowFX(const juce::DropShadow& shadowDescriptor) : shadow(shadowDescriptor) {}
+DropShadowFX::DropShadowFX(const juce::DropShadow& shadowDescriptor) : shadow(shadowDescriptor)
+{
+}
 
 DropShadowFX::~DropShadowFX()
 {
@@ -129,7 +133,8 @@ void DropShadowFX::updateShadow()
         if (owner->isOnDesktop())
         {
             created->setSize(1, 1);
-            created->addToDesktop(juce::ComponentPeer::windowIgnoresKeyPresses | juce::ComponentPeer::windowIsTemporary |
+            created->addToDesktop(juce::ComponentPeer::windowIgnoresKeyPresses |
+                                  juce::ComponentPeer::windowIsTemporary |
                                   juce::ComponentPeer::windowIgnoresMouseClicks);
         }
         else if (auto* ownerParent = owner->getParentComponent())

@@ -36,7 +36,9 @@ void EditableComboBox::LookAndFeelMethods::drawItemDeleteButton(juce::Graphics& 
     g.fillAll(juce::Colour(0xffff0000));
 }
 
-EditableComboBox::EditableComboBox() : juce::ComboBox(juce::String()) {}
+EditableComboBox::EditableComboBox() : juce::ComboBox(juce::String())
+{
+}
 
 EditableComboBox::~EditableComboBox()
 {
@@ -79,18 +81,19 @@ void EditableComboBox::openPopup()
     menu.setLookAndFeel(&lookAndFeel);
     menu.setOpaque(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId).isOpaque());
 
-    const int height = popupHeight >= 0 ? popupHeight - getHeight()
-                                        : getNumItems() * menu.getRowHeight() + 21 + 5;
+    const int height = popupHeight >= 0 ? popupHeight - getHeight() : getNumItems() * menu.getRowHeight() + 21 + 5;
     const auto screen = getScreenBounds();
     menu.setBounds(screen.getX(), screen.getBottom(), getWidth(), juce::jmax(0, height));
 
     menu.addToDesktop(lookAndFeel.getMenuWindowFlags() | juce::ComponentPeer::windowIsTemporary);
     menu.setVisible(true);
     menu.enterModalState(false,
-                         juce::ModalCallbackFunction::create([box = SafePointer<EditableComboBox>(this)](int result) {
-                             if (box != nullptr)
-                                 box->popupDismissed(result);
-                         }),
+                         juce::ModalCallbackFunction::create(
+                             [box = SafePointer<EditableComboBox>(this)](int result)
+                             {
+                                 if (box != nullptr)
+                                     box->popupDismissed(result);
+                             }),
                          false);
     menu.toFront(false);
     menu.toFront(true);

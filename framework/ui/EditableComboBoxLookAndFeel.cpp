@@ -72,8 +72,8 @@ void EditableComboBoxLookAndFeel::drawItemButton(juce::Graphics& g, juce::Button
 
     juce::Path path;
     path.addRoundedRectangle(static_cast<float>(body.getX()), static_cast<float>(body.getY()),
-                             static_cast<float>(body.getWidth()), static_cast<float>(body.getHeight()), style.cornerSize,
-                             style.cornerSize, false, false, roundBottomLeft, roundBottomRight);
+                             static_cast<float>(body.getWidth()), static_cast<float>(body.getHeight()),
+                             style.cornerSize, style.cornerSize, false, false, roundBottomLeft, roundBottomRight);
     g.setColour(fill);
     g.fillPath(path);
 

@@ -7,7 +7,8 @@ namespace tavrin
 
 namespace
 {
-const char* const popupMarkup = "Items margin=[3 1 2 1], Actions height=buttonHeight arrange=horizontal { Add, Delete }";
+const char* const popupMarkup =
+    "Items margin=[3 1 2 1], Actions height=buttonHeight arrange=horizontal { Add, Delete }";
 const char* const rowMarkup =
     "Main arrange=horizontal { Label, DeleteButton size=[16 16] justification=centred visibility=collapsed }";
 const juce::String newItemSection = "NewItem";
@@ -19,7 +20,9 @@ juce::String rowSectionName(int index)
 } // namespace
 
 EditablePopupMenu::ItemComponent::ItemLabel::ItemLabel(EditablePopupMenu& owner, int itemIndex, bool canBeDeleted)
-    : popup(owner), index(itemIndex), deletable(canBeDeleted)
+    : popup(owner),
+      index(itemIndex),
+      deletable(canBeDeleted)
 {
     setRepaintsOnMouseActivity(true);
 }
@@ -35,9 +38,8 @@ void EditablePopupMenu::ItemComponent::ItemLabel::paint(juce::Graphics& g)
     if (selected)
         font = font.boldened();
 
-    const auto colourOf = [&](int colourId) {
-        return box.isColourSpecified(colourId) ? box.findColour(colourId) : lookAndFeel.findColour(colourId);
-    };
+    const auto colourOf = [&](int colourId)
+    { return box.isColourSpecified(colourId) ? box.findColour(colourId) : lookAndFeel.findColour(colourId); };
 
     if (popup.mode == deleting && deletable)
     {
@@ -71,7 +73,10 @@ void EditablePopupMenu::ItemComponent::ItemLabel::mouseUp(const juce::MouseEvent
 }
 
 EditablePopupMenu::ItemComponent::ItemComponent(EditablePopupMenu& owner, int itemIndex, bool canBeDeleted)
-    : popup(owner), index(itemIndex), deletable(canBeDeleted), label(owner, itemIndex, canBeDeleted)
+    : popup(owner),
+      index(itemIndex),
+      deletable(canBeDeleted),
+      label(owner, itemIndex, canBeDeleted)
 {
     setRepaintsOnMouseActivity(true);
     addAndMakeVisible(content);
@@ -107,7 +112,9 @@ void EditablePopupMenu::ItemComponent::buttonClicked(juce::Button*)
 }
 
 EditablePopupMenu::EditablePopupMenu(EditableComboBox& box, juce::Array<EditableComboBox::Listener*>* boxListeners)
-    : juce::Component("menu"), comboBox(&box), listeners(boxListeners)
+    : juce::Component("menu"),
+      comboBox(&box),
+      listeners(boxListeners)
 {
     // The rows are measured with the box's look, before the box hands it over.
     setLookAndFeel(&box.getLookAndFeel());

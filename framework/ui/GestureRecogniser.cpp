@@ -95,7 +95,8 @@ bool GestureRecogniser::passesSwipeTest(const GestureTracker::Gesture& gesture) 
     speed = pixelsToMillimetres(speed, at);
     const double distance = pixelsToMillimetres(gesture.distance, at);
 
-    const double speedRef = gesture.lastDirection >= GestureTracker::left ? tuning.swipeSpeedMm : tuning.swipeSpeedMm * 0.5;
+    const double speedRef =
+        gesture.lastDirection >= GestureTracker::left ? tuning.swipeSpeedMm : tuning.swipeSpeedMm * 0.5;
     const double distanceRef = tuning.swipeDistanceMm;
     const double f = juce::jlimit(0.0, 1.0, (distance - 0.5 * distanceRef) / (distanceRef - 0.5 * distanceRef));
     const double s = juce::jlimit(0.0, 1.0, (speed - 0.5 * speedRef) / (speedRef - 0.5 * speedRef));
@@ -110,9 +111,8 @@ int GestureRecogniser::classWithMostTime() const
 void GestureRecogniser::evaluate()
 {
     const auto& gestures = tracker.getGestures();
-    const bool allStill = std::all_of(gestures.begin(), gestures.end(), [this](const auto& g) {
-        return g.distanceMm() < tuning.tapMaxMm;
-    });
+    const bool allStill = std::all_of(gestures.begin(), gestures.end(),
+                                      [this](const auto& g) { return g.distanceMm() < tuning.tapMaxMm; });
     if (classWithMostTime() == press && allStill)
         return;
 
@@ -144,7 +144,8 @@ void GestureRecogniser::evaluate()
         {
             const auto first = g.samples.front().position;
             const auto latest = g.samples.back().position;
-            const int radial = static_cast<int>(centre.getDistanceFrom(latest)) - static_cast<int>(centre.getDistanceFrom(first));
+            const int radial =
+                static_cast<int>(centre.getDistanceFrom(latest)) - static_cast<int>(centre.getDistanceFrom(first));
             if (std::abs(pixelsToMillimetres(radial, latest)) <= tuning.pinchMinMm)
                 continue;
             ++taking;

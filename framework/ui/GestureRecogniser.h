@@ -42,7 +42,7 @@ public:
     struct Listener
     {
         virtual ~Listener() = default;
-        virtual void clicked(GestureRecogniser&) {}        // a completed click, its count in getClicks()
+        virtual void clicked(GestureRecogniser&) {} // a completed click, its count in getClicks()
         virtual void longPressed(GestureRecogniser&) {}
         virtual void gestureChanged(GestureRecogniser&) {} // the first pointer started, or a new evaluation
         virtual void gestureOver(GestureRecogniser&) {}

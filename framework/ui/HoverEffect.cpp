@@ -4,7 +4,8 @@ namespace tavrin
 {
 
 HoverAndDisableStateEffectSetter::HoverAndDisableStateEffectSetter(juce::Component& target, float opacityFactor)
-    : component(&target), opacity(opacityFactor)
+    : component(&target),
+      opacity(opacityFactor)
 {
     target.addMouseListener(this, true);
     target.removeComponentListener(this);
@@ -48,9 +49,11 @@ void HoverImageEffect::applyEffect(juce::Image& image, juce::Graphics& g, float,
 void addHoverAndDisableStateEffect(juce::Component& component, float opacity)
 {
     auto& properties = component.getProperties();
-    if (dynamic_cast<HoverAndDisableStateEffectSetter*>(properties[HoverAndDisableStateEffectSetter::propertyKey].getObject()))
+    if (dynamic_cast<HoverAndDisableStateEffectSetter*>(
+            properties[HoverAndDisableStateEffectSetter::propertyKey].getObject()))
         return;
-    properties.set(HoverAndDisableStateEffectSetter::propertyKey, new HoverAndDisableStateEffectSetter(component, opacity));
+    properties.set(HoverAndDisableStateEffectSetter::propertyKey,
+                   new HoverAndDisableStateEffectSetter(component, opacity));
 }
 
 void setHoverImageEffect(juce::Component& component, float opacity)

@@ -69,8 +69,8 @@ void InformationsPanel::buttonClicked(juce::Button* button)
 
     if (button == &webPageButton)
     {
-        const auto address =
-            information.productWebPage.isNotEmpty() ? information.productWebPage : juce::String(defaultProductWebAddress);
+        const auto address = information.productWebPage.isNotEmpty() ? information.productWebPage
+                                                                     : juce::String(defaultProductWebAddress);
         if (openWebPage(address))
             exitModalState(0);
     }
@@ -108,13 +108,14 @@ void InformationsPanel::openUserGuide(const juce::String& localManualPath, const
     manualFailureDialog->addButton("Cancel", 0);
 
     // The panel owns the dialog; the answer arrives once the dialog's modal state has ended.
-    manualFailureDialog->runModal({}, [panel = juce::Component::SafePointer<InformationsPanel>(this),
-                                       manualUrl](int code) {
-        if (panel == nullptr || code != 1)
-            return;
-        if (openWebPage(manualUrl))
-            panel->exitModalState(0);
-    });
+    manualFailureDialog->runModal({},
+                                  [panel = juce::Component::SafePointer<InformationsPanel>(this), manualUrl](int code)
+                                  {
+                                      if (panel == nullptr || code != 1)
+                                          return;
+                                      if (openWebPage(manualUrl))
+                                          panel->exitModalState(0);
+                                  });
 }
 
 void InformationsPanel::copySystemInfo()

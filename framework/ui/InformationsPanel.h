@@ -1,8 +1,8 @@
 #pragma once
 
 // The about panel, 300 x 300: the product's title and footer, then four buttons: the manual, the
-// maker's site, the system information put on the clipboard, and Close. The manual, the manual's web address and the web page come from
-// the product information of the tvrLookAndFeel in effect. It deletes itself when dismissed (Close,
+// maker's site, the system information put on the clipboard, and Close. The manual, the manual's web address and the
+// web page come from the product information of the tvrLookAndFeel in effect. It deletes itself when dismissed (Close,
 // Escape, a double click, a click outside, a successful launch). Message thread only.
 
 #include "framework/ui/Dialog.h"

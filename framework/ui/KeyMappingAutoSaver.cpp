@@ -4,7 +4,8 @@ namespace tavrin
 {
 
 KeyMappingAutoSaver::KeyMappingAutoSaver(juce::KeyPressMappingSet& mappingSet, juce::ApplicationProperties& settings)
-    : mappings(mappingSet), properties(settings)
+    : mappings(mappingSet),
+      properties(settings)
 {
     mappings.addChangeListener(this);
 }

@@ -14,7 +14,9 @@ void drawValueText(juce::Graphics& g, const juce::String& text, juce::Rectangle<
 
 LinearSliderLookAndFeel::LinearSliderLookAndFeel(const DrawHelpers::ConfigurationStack& stack, LinearSliderStyle s,
                                                  std::unique_ptr<Converter> converter)
-    : DrawHelperLookAndFeel(stack), style(std::move(s)), valueConverter(std::move(converter))
+    : DrawHelperLookAndFeel(stack),
+      style(std::move(s)),
+      valueConverter(std::move(converter))
 {
 }
 
@@ -45,9 +47,11 @@ void LinearSliderLookAndFeel::drawLinearSlider(juce::Graphics& g, int, int, int,
     {
         const int z = static_cast<int>(zeroX);
         textArea = sliderPos > zeroX
-                       ? juce::Rectangle<int>(juce::jmin(z, m), m, juce::jmax(0, z - m), static_cast<int>(trackHeight)).toFloat()
+                       ? juce::Rectangle<int>(juce::jmin(z, m), m, juce::jmax(0, z - m), static_cast<int>(trackHeight))
+                             .toFloat()
                        : juce::Rectangle<int>(z, m, juce::jmax(0, static_cast<int>(trackWidth) - z + m),
-                                              static_cast<int>(trackHeight)).toFloat();
+                                              static_cast<int>(trackHeight))
+                             .toFloat();
     }
 
     if (valueConverter != nullptr)
@@ -75,7 +79,8 @@ void LinearSliderLookAndFeel::drawLinearSlider(juce::Graphics& g, int, int, int,
     const auto thumb = slider.findColour(juce::Slider::thumbColourId);
     g.setColour(enabled ? thumb : thumb.withAlpha(0.2f));
     const float thumbX = static_cast<float>(static_cast<int>(sliderPos));
-    g.drawLine(thumbX, static_cast<float>(m), thumbX, static_cast<float>(static_cast<int>(height - st.outlineThickness)),
+    g.drawLine(thumbX, static_cast<float>(m), thumbX,
+               static_cast<float>(static_cast<int>(height - st.outlineThickness)),
                static_cast<float>(style.thumbWidth));
 
     DrawHelpers::shadeTopAndSides(configurationStack, g, body, enabled);
@@ -112,15 +117,18 @@ void LinearSliderLookAndFeel::drawIcons(juce::Graphics& g, float width, float he
     const auto iconArea = [width, height](const juce::Image& icon, bool atRight)
     {
         const float h = juce::jmin(static_cast<float>(icon.getHeight()), 0.8f * height);
-        const float w = h > 0.0f ? static_cast<float>(icon.getWidth()) / static_cast<float>(icon.getHeight()) * h : 0.0f;
+        const float w =
+            h > 0.0f ? static_cast<float>(icon.getWidth()) / static_cast<float>(icon.getHeight()) * h : 0.0f;
         const float x = atRight ? width - w - iconMargin : iconMargin;
         return juce::Rectangle<float>(x, 0.5f * height - 0.5f * h, w, h).getSmallestIntegerContainer();
     };
 
     if (style.leftIcon.isValid())
-        DrawHelpers::drawImageWithin(g, style.leftIcon, iconArea(style.leftIcon, false), juce::RectanglePlacement::centred);
+        DrawHelpers::drawImageWithin(g, style.leftIcon, iconArea(style.leftIcon, false),
+                                     juce::RectanglePlacement::centred);
     if (style.rightIcon.isValid())
-        DrawHelpers::drawImageWithin(g, style.rightIcon, iconArea(style.rightIcon, true), juce::RectanglePlacement::centred);
+        DrawHelpers::drawImageWithin(g, style.rightIcon, iconArea(style.rightIcon, true),
+                                     juce::RectanglePlacement::centred);
 }
 
 juce::Slider::SliderLayout LinearSliderLookAndFeel::getSliderLayout(juce::Slider& slider)

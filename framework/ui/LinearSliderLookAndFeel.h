@@ -18,8 +18,11 @@ struct LinearSliderStyle
 {
     LinearSliderStyle() = default;
     LinearSliderStyle(juce::String text, bool textOnOppositeSide, float zeroAt, juce::Image left, juce::Image right)
-        : valueText(std::move(text)), textOppositeBar(textOnOppositeSide), zeroProportion(zeroAt),
-          leftIcon(std::move(left)), rightIcon(std::move(right))
+        : valueText(std::move(text)),
+          textOppositeBar(textOnOppositeSide),
+          zeroProportion(zeroAt),
+          leftIcon(std::move(left)),
+          rightIcon(std::move(right))
     {
     }
 

@@ -16,7 +16,8 @@ void recolourPart(juce::Drawable& logo, const juce::String& id, const juce::Fill
 }
 } // namespace
 
-std::unique_ptr<juce::Drawable> createLogoDrawable(const juce::FillType& bubblesFill, const juce::FillType& wordMarkFill)
+std::unique_ptr<juce::Drawable> createLogoDrawable(const juce::FillType& bubblesFill,
+                                                   const juce::FillType& wordMarkFill)
 {
     return createLogoDrawable(juce::String::fromUTF8(UiArtwork::TavrinLogo_svg, UiArtwork::TavrinLogo_svgSize),
                               bubblesFill, wordMarkFill);

@@ -11,7 +11,8 @@
 namespace tavrin
 {
 
-std::unique_ptr<juce::Drawable> createLogoDrawable(const juce::FillType& bubblesFill, const juce::FillType& wordMarkFill);
+std::unique_ptr<juce::Drawable> createLogoDrawable(const juce::FillType& bubblesFill,
+                                                   const juce::FillType& wordMarkFill);
 
 // The same for any SVG text with those IDs; a part that is missing keeps its own colours.
 std::unique_ptr<juce::Drawable> createLogoDrawable(const juce::String& svgText, const juce::FillType& bubblesFill,

@@ -8,7 +8,10 @@ namespace tavrin
 {
 
 Panel::Panel(juce::Rectangle<int> bounds, bool closeOnOutsideClick, juce::Component* ownerComponent)
-    : juce::Component("Panel"), owner(ownerComponent), closesOnOutsideClick(closeOnOutsideClick), initialBounds(bounds)
+    : juce::Component("Panel"),
+      owner(ownerComponent),
+      closesOnOutsideClick(closeOnOutsideClick),
+      initialBounds(bounds)
 {
     setBounds(initialBounds);
     setOpaque(false);
@@ -107,7 +110,8 @@ void Panel::runModal(juce::Rectangle<int> area, ResultCallback onDismissed)
 void Panel::showOnMessageThread()
 {
     juce::MessageManager::getInstance()->callFunctionOnMessageThread(
-        [](void* panel) -> void* {
+        [](void* panel) -> void*
+        {
             static_cast<Panel*>(panel)->show();
             return nullptr;
         },

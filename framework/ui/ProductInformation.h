@@ -12,8 +12,11 @@ struct ProductInformation
     ProductInformation() = default;
     ProductInformation(juce::String name, juce::String versionText, juce::String webPage, juce::String manualPath,
                        juce::String manualAddress)
-        : productName(std::move(name)), version(std::move(versionText)), productWebPage(std::move(webPage)),
-          localManualPath(std::move(manualPath)), manualUrl(std::move(manualAddress))
+        : productName(std::move(name)),
+          version(std::move(versionText)),
+          productWebPage(std::move(webPage)),
+          localManualPath(std::move(manualPath)),
+          manualUrl(std::move(manualAddress))
     {
     }
 

@@ -27,7 +27,8 @@ void SampleRateWarningPage::paint(juce::Graphics& g)
 {
     if (auto* lookAndFeel = dynamic_cast<tvrLookAndFeel*>(&getLookAndFeel()))
     {
-        g.fillAll(lookAndFeel->findColour(tvrLookAndFeel::backgroundColourId).withAlpha(static_cast<juce::uint8>(0xd9)));
+        g.fillAll(
+            lookAndFeel->findColour(tvrLookAndFeel::backgroundColourId).withAlpha(static_cast<juce::uint8>(0xd9)));
         g.setColour(lookAndFeel->findColour(juce::Label::textColourId));
         g.setFont(juce::Font("Roboto", "Regular", 18.0f));
     }

@@ -45,15 +45,24 @@ juce::String getWrapperTypeName(juce::AudioProcessor::WrapperType wrapperType)
 {
     switch (wrapperType)
     {
-        case juce::AudioProcessor::wrapperType_Undefined: return "Undefined";
-        case juce::AudioProcessor::wrapperType_VST: return "VST";
-        case juce::AudioProcessor::wrapperType_VST3: return "VST3";
-        case juce::AudioProcessor::wrapperType_AudioUnit: return "AudioUnit";
-        case juce::AudioProcessor::wrapperType_AudioUnitv3: return "AudioUnitv3";
-        case juce::AudioProcessor::wrapperType_AAX: return "AAX";
-        case juce::AudioProcessor::wrapperType_Standalone: return "Standalone";
-        case juce::AudioProcessor::wrapperType_Unity: return "Unity";
-        case juce::AudioProcessor::wrapperType_LV2: return "LV2";
+    case juce::AudioProcessor::wrapperType_Undefined:
+        return "Undefined";
+    case juce::AudioProcessor::wrapperType_VST:
+        return "VST";
+    case juce::AudioProcessor::wrapperType_VST3:
+        return "VST3";
+    case juce::AudioProcessor::wrapperType_AudioUnit:
+        return "AudioUnit";
+    case juce::AudioProcessor::wrapperType_AudioUnitv3:
+        return "AudioUnitv3";
+    case juce::AudioProcessor::wrapperType_AAX:
+        return "AAX";
+    case juce::AudioProcessor::wrapperType_Standalone:
+        return "Standalone";
+    case juce::AudioProcessor::wrapperType_Unity:
+        return "Unity";
+    case juce::AudioProcessor::wrapperType_LV2:
+        return "LV2";
     }
     return "Undefined";
 }
@@ -83,8 +92,7 @@ juce::String createSystemInfoXml(const ProductNameAndVersion& product, const juc
         if (processor != nullptr)
             properties.set("PluginWrapperType", getWrapperTypeName(processor->wrapperType));
         properties.set("HostType", juce::PluginHostType().getHostDescription());
-        properties.set("HostPath",
-                       juce::File::getSpecialLocation(juce::File::hostApplicationPath).getFullPathName());
+        properties.set("HostPath", juce::File::getSpecialLocation(juce::File::hostApplicationPath).getFullPathName());
     }
 
     juce::XmlElement record("SystemInfo");

@@ -3,11 +3,10 @@
 namespace tavrin
 {
 
-void TextEditorLookAndFeel::fillTextEditorBackground(juce::Graphics& g, int width, int height,
-                                                     juce::TextEditor& editor)
+void TextEditorLookAndFeel::fillTextEditorBackground(juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    DrawHelpers::drawBox(configurationStack, g, editor.getLocalBounds().toFloat(), false, editor.isMouseOver(true), true,
-                         0);
+    DrawHelpers::drawBox(configurationStack, g, editor.getLocalBounds().toFloat(), false, editor.isMouseOver(true),
+                         true, 0);
 
     if (backgroundText.isEmpty())
         return;

@@ -12,7 +12,8 @@ class TextEditorLookAndFeel : public DrawHelperLookAndFeel
 {
 public:
     TextEditorLookAndFeel(const DrawHelpers::ConfigurationStack& stack, juce::String text)
-        : DrawHelperLookAndFeel(stack), backgroundText(std::move(text))
+        : DrawHelperLookAndFeel(stack),
+          backgroundText(std::move(text))
     {
     }
 

@@ -29,7 +29,8 @@ namespace Components
 {
 
 ToggleButton::ToggleButton(PaintRoutine routine, const juce::String& onText, const juce::String& offText)
-    : juce::Button(onText), paintRoutine(routine)
+    : juce::Button(onText),
+      paintRoutine(routine)
 {
     setClickingTogglesState(true);
     setTexts(*this, onText, offText);

@@ -16,11 +16,15 @@ namespace Id = ToggleSwitchColourIds;
 struct SwitchLook
 {
     explicit SwitchLook(juce::Button& b)
-        : button(&b), isOn(b.getToggleState()), brightness(b.isEnabled() ? 1.0f : 0.5f),
-          onText(b.getProperties()[tvr::OnTextId].toString()), offText(b.getProperties()[tvr::OffTextId].toString()),
+        : button(&b),
+          isOn(b.getToggleState()),
+          brightness(b.isEnabled() ? 1.0f : 0.5f),
+          onText(b.getProperties()[tvr::OnTextId].toString()),
+          offText(b.getProperties()[tvr::OffTextId].toString()),
           radius(static_cast<int>(b.getProperties()[tvr::roundedOutlineCornerRadiusInPx])),
           shadow(static_cast<int>(b.getProperties()[tvr::ShadowWidthInPxId])),
-          width(static_cast<float>(b.getWidth())), height(static_cast<float>(b.getHeight()))
+          width(static_cast<float>(b.getWidth())),
+          height(static_cast<float>(b.getHeight()))
     {
     }
 
@@ -37,7 +41,10 @@ struct SwitchLook
     {
         return colour({Id::captionOn, Id::familyCaption}, Id::captionOff, fallback);
     }
-    juce::Colour trackFill() const { return colour({Id::trackFillOn, Id::familyTrackFill}, Id::trackFillOff, 0x00ffffff); }
+    juce::Colour trackFill() const
+    {
+        return colour({Id::trackFillOn, Id::familyTrackFill}, Id::trackFillOff, 0x00ffffff);
+    }
     juce::Colour trackOutline() const
     {
         return colour({Id::trackOutlineOn, Id::familyTrackOutline}, Id::trackOutlineOff, 0xff9c9c9c);
@@ -80,7 +87,8 @@ struct SwitchLook
 
 juce::Rectangle<float> insideByTwo(juce::Rectangle<float> r)
 {
-    return {r.getX() + 2.0f, r.getY() + 2.0f, juce::jmax(r.getWidth() - 4.0f, 0.0f), juce::jmax(r.getHeight() - 4.0f, 0.0f)};
+    return {r.getX() + 2.0f, r.getY() + 2.0f, juce::jmax(r.getWidth() - 4.0f, 0.0f),
+            juce::jmax(r.getHeight() - 4.0f, 0.0f)};
 }
 
 void fillText(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, int justification)
@@ -172,7 +180,8 @@ void paintToggleBox(juce::Graphics& g, juce::Button& button, bool)
 
     g.setFont(look.font(0.5f * look.height));
     g.setColour(look.caption(0xffffffff));
-    g.drawText(caption, juce::Rectangle<float>(0.0f, 0.0f, look.width, look.height), juce::Justification::centred, false);
+    g.drawText(caption, juce::Rectangle<float>(0.0f, 0.0f, look.width, look.height), juce::Justification::centred,
+               false);
 }
 
 } // namespace tavrin

@@ -150,10 +150,11 @@ juce::Rectangle<float> tvrLookAndFeel::drawDialogMessage(juce::Graphics& g, int 
     const bool iconIsTaller = textHeight <= iconHeight;
     const float iconTop = iconIsTaller ? 10.0f : offset + 10.0f;
     const juce::Rectangle<float> textArea =
-        iconIsTaller ? juce::Rectangle<float>(iconWidth + 20.0f, offset + 10.0f, juce::jmax(0.0f, contentWidth - iconWidth),
-                                              juce::jmin(textHeight, juce::jmax(0.0f, contentHeight - offset)))
-                     : juce::Rectangle<float>(iconWidth + 20.0f, 10.0f, juce::jmax(0.0f, contentWidth - iconWidth),
-                                              juce::jmin(contentHeight, textHeight));
+        iconIsTaller
+            ? juce::Rectangle<float>(iconWidth + 20.0f, offset + 10.0f, juce::jmax(0.0f, contentWidth - iconWidth),
+                                     juce::jmin(textHeight, juce::jmax(0.0f, contentHeight - offset)))
+            : juce::Rectangle<float>(iconWidth + 20.0f, 10.0f, juce::jmax(0.0f, contentWidth - iconWidth),
+                                     juce::jmin(contentHeight, textHeight));
 
     if (icon.isValid() && !g.isClipEmpty())
         g.drawImageTransformed(icon, juce::AffineTransform::scale(0.5f).translated(20.0f, iconTop));
@@ -178,7 +179,9 @@ void tvrLookAndFeel::drawButtonOutline(juce::Graphics& g, juce::Component& compo
     juce::Path outline;
     outline.addRoundedRectangle(0.5f, 0.5f, static_cast<float>(juce::jmax(0, component.getWidth() - 1)),
                                 static_cast<float>(juce::jmax(0, component.getHeight() - 1)), buttonCornerRadius);
-    g.setColour(isDown ? juce::Colour(0xfff1f1f1) : isHighlighted ? juce::Colour(0xffa5a5a5) : juce::Colour(0xff666666));
+    g.setColour(isDown          ? juce::Colour(0xfff1f1f1)
+                : isHighlighted ? juce::Colour(0xffa5a5a5)
+                                : juce::Colour(0xff666666));
     g.strokePath(outline, juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
@@ -195,29 +198,32 @@ void tvrLookAndFeel::drawInnerShadow(juce::Graphics& g, juce::Rectangle<float> a
 
     const float right = x + w - sideShadowDepth;
     const float bottom = y + 1.0f + (h - 2.0f);
-    fillShadowBand(g, {{right, y + 1.0f}, {right, bottom}, {right + sideShadowDepth, bottom}, {right + sideShadowDepth, y + 1.0f}},
-                   cornerRadius,
-                   juce::ColourGradient(transparent, right, y, shadowColour.withAlpha(0.2f), right + sideShadowDepth, y, false));
+    fillShadowBand(
+        g, {{right, y + 1.0f}, {right, bottom}, {right + sideShadowDepth, bottom}, {right + sideShadowDepth, y + 1.0f}},
+        cornerRadius,
+        juce::ColourGradient(transparent, right, y, shadowColour.withAlpha(0.2f), right + sideShadowDepth, y, false));
 
-    fillShadowBand(g, {{x, y + 1.0f}, {x, bottom}, {x + sideShadowDepth, bottom}, {x + sideShadowDepth, y + 1.0f}},
-                   cornerRadius,
-                   juce::ColourGradient(transparent, x + sideShadowDepth, y, shadowColour.withAlpha(0.2f), x, y, false));
+    fillShadowBand(
+        g, {{x, y + 1.0f}, {x, bottom}, {x + sideShadowDepth, bottom}, {x + sideShadowDepth, y + 1.0f}}, cornerRadius,
+        juce::ColourGradient(transparent, x + sideShadowDepth, y, shadowColour.withAlpha(0.2f), x, y, false));
 }
 
 void tvrLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                           bool isHighlighted, bool isDown)
 {
     drawButtonOutline(g, button, isHighlighted, isDown);
-    drawInnerShadow(g, {1.0f, 1.0f, static_cast<float>(juce::jmax(0, button.getWidth() - 2)),
-                        static_cast<float>(juce::jmax(0, button.getHeight() - 2))},
+    drawInnerShadow(g,
+                    {1.0f, 1.0f, static_cast<float>(juce::jmax(0, button.getWidth() - 2)),
+                     static_cast<float>(juce::jmax(0, button.getHeight() - 2))},
                     buttonCornerRadius);
 }
 
 void tvrLookAndFeel::fillTextEditorBackground(juce::Graphics& g, int, int, juce::TextEditor& editor)
 {
     drawButtonOutline(g, editor, editor.isMouseOver(false), false);
-    drawInnerShadow(g, {1.0f, 1.0f, static_cast<float>(juce::jmax(0, editor.getWidth() - 2)),
-                        static_cast<float>(juce::jmax(0, editor.getHeight() - 2))},
+    drawInnerShadow(g,
+                    {1.0f, 1.0f, static_cast<float>(juce::jmax(0, editor.getWidth() - 2)),
+                     static_cast<float>(juce::jmax(0, editor.getHeight() - 2))},
                     buttonCornerRadius);
 }
 

@@ -18,7 +18,8 @@ UnityBackgroundComponent::UnityBackgroundComponent(const juce::TextLayout& title
     }
 
     const juce::Colour grey(0xff9c9c9c);
-    const auto firstLine = juce::String::fromUTF8(copyrightWord) + " " + juce::String(currentTimeSource().getYear()) + "\n";
+    const auto firstLine =
+        juce::String::fromUTF8(copyrightWord) + " " + juce::String(currentTimeSource().getYear()) + "\n";
     const juce::String secondLine(makerName);
 
     juce::AttributedString footer;

@@ -13,11 +13,13 @@ namespace tavrin::melvora
 namespace
 {
 
-SharedLookAndFeel<UpDownButtonsStyle::CustomLookAndFeel> upDownLook("melvoraUpDownLook", []
-{ return std::make_unique<UpDownButtonsStyle::CustomLookAndFeel>(defaultDrawConfiguration()); });
+SharedLookAndFeel<UpDownButtonsStyle::CustomLookAndFeel>
+    upDownLook("melvoraUpDownLook",
+               [] { return std::make_unique<UpDownButtonsStyle::CustomLookAndFeel>(defaultDrawConfiguration()); });
 
-SharedLookAndFeel<ViewSelectorStyle::ViewSelectorLookAndFeel> viewSelectorLook("melvoraViewSelectorLook", []
-{ return std::make_unique<ViewSelectorStyle::ViewSelectorLookAndFeel>(defaultDrawConfiguration()); });
+SharedLookAndFeel<ViewSelectorStyle::ViewSelectorLookAndFeel> viewSelectorLook(
+    "melvoraViewSelectorLook",
+    [] { return std::make_unique<ViewSelectorStyle::ViewSelectorLookAndFeel>(defaultDrawConfiguration()); });
 
 SharedLookAndFeel<MicrotuningButtonStyle::MicrotuningButtonLookAndFeel> microtuningButtonLook(
     "melvoraMicrotuningButtonLook",
@@ -48,10 +50,9 @@ void UpDownButtonsStyle::CustomLookAndFeel::drawButtonBackground(juce::Graphics&
 
     juce::Path box;
     box.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), style.cornerSize,
-                            style.cornerSize, !(left || top), !(right || top), !(left || bottom),
-                            !(right || bottom));
-    g.setColour(button.findColour(isHighlighted ? juce::TextButton::buttonOnColourId
-                                                : juce::TextButton::buttonColourId));
+                            style.cornerSize, !(left || top), !(right || top), !(left || bottom), !(right || bottom));
+    g.setColour(
+        button.findColour(isHighlighted ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId));
     g.fillPath(box);
 
     // The arrow takes the box's outline colour for the state, so it lights up with the pointer.
@@ -74,9 +75,8 @@ void UpDownButtonsStyle::apply(juce::Button& up, juce::Button& down)
     }
 }
 
-juce::Array<juce::Rectangle<float>> ViewSelectorStyle::ViewSelectorLookAndFeel::iconRectangles(float width,
-                                                                                                float height,
-                                                                                                int connectedEdgeFlags)
+juce::Array<juce::Rectangle<float>>
+ViewSelectorStyle::ViewSelectorLookAndFeel::iconRectangles(float width, float height, int connectedEdgeFlags)
 {
     // Both insets are fractions of the width, so the three icons line up in a row of equal buttons.
     const float x0 = 0.18f * width;
@@ -128,10 +128,9 @@ MicrotuningButtonStyle::MicrotuningButtonLookAndFeel::MicrotuningButtonLookAndFe
     configurationStack.back().enabled.cornerSize -= 1.5f;
 }
 
-void MicrotuningButtonStyle::MicrotuningButtonLookAndFeel::drawButtonBackground(juce::Graphics& g,
-                                                                                juce::Button& button,
-                                                                                const juce::Colour&,
-                                                                                bool isHighlighted, bool)
+void MicrotuningButtonStyle::MicrotuningButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
+                                                                                const juce::Colour&, bool isHighlighted,
+                                                                                bool)
 {
     const bool isOn = button.getToggleState();
     DrawHelpers::ScopedConfiguration scoped(configurationStack);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The button kinds that the plug-in draws itself: the stacked arrow buttons beside a value, the three
-// joined view selector buttons and the pitch matrix's microtuning view button. Both draw the whole button in its background and no text.
-// Their looks are shared (SharedLookAndFeel.h). Message thread.
+// joined view selector buttons and the pitch matrix's microtuning view button. Both draw the whole button in its
+// background and no text. Their looks are shared (SharedLookAndFeel.h). Message thread.
 
 #include "framework/ui/DrawHelperLookAndFeel.h"
 

@@ -12,7 +12,9 @@ namespace tavrin::melvora
 {
 
 ComponentFactory::RoundedBorder::RoundedBorder(bool isFilled, int connectedEdgeFlags)
-    : stack(defaultDrawConfiguration()), filled(isFilled), connectedEdges(connectedEdgeFlags)
+    : stack(defaultDrawConfiguration()),
+      filled(isFilled),
+      connectedEdges(connectedEdgeFlags)
 {
 }
 
@@ -28,7 +30,9 @@ void ComponentFactory::RoundedBorder::paint(juce::Graphics& g)
 }
 
 ComponentFactory::BackgroundBox::BackgroundBox(juce::Colour fill, int connectedEdgeFlags)
-    : stack(defaultDrawConfiguration()), colour(fill), connectedEdges(connectedEdgeFlags)
+    : stack(defaultDrawConfiguration()),
+      colour(fill),
+      connectedEdges(connectedEdgeFlags)
 {
     setInterceptsMouseClicks(false, true);
 }
@@ -62,7 +66,7 @@ void ComponentFactory::store(const juce::String& name, std::unique_ptr<juce::Com
     auto& slot = components[name];
     if (slot.get() == component.get())
     {
-        (void) component.release();
+        (void)component.release();
         return;
     }
     slot = std::move(component);
@@ -81,14 +85,12 @@ ComponentFactory::RoundedBorder& ComponentFactory::createRoundedBorder(const juc
 }
 
 ComponentFactory::BackgroundBox& ComponentFactory::createRoundedBackground(const juce::String& name,
-                                                                           juce::Colour colour,
-                                                                           int connectedEdgeFlags)
+                                                                           juce::Colour colour, int connectedEdgeFlags)
 {
     return add(name, std::make_unique<BackgroundBox>(colour, connectedEdgeFlags));
 }
 
-ComponentFactory::BackgroundBox& ComponentFactory::createPlainBackground(const juce::String& name,
-                                                                         juce::Colour colour)
+ComponentFactory::BackgroundBox& ComponentFactory::createPlainBackground(const juce::String& name, juce::Colour colour)
 {
     return createRoundedBackground(name, colour,
                                    juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight |
@@ -105,8 +107,8 @@ juce::Button& ComponentFactory::createToggleSwitch(const juce::String& name, con
     return toggle;
 }
 
-juce::Slider& ComponentFactory::createRotarySlider(const juce::String& name, const juce::String& unit,
-                                                   double minimum, double maximum, double defaultValue)
+juce::Slider& ComponentFactory::createRotarySlider(const juce::String& name, const juce::String& unit, double minimum,
+                                                   double maximum, double defaultValue)
 {
     auto& slider = add(name, std::make_unique<juce::Slider>(name));
     RotarySliderStyle::apply(slider, {unit, minimum, maximum, 1.0, defaultValue, true});

@@ -72,10 +72,9 @@ public:
     BackgroundBox& createRoundedBackground(const juce::String& name, juce::Colour colour, int connectedEdgeFlags);
     // Square corners: every edge counts as connected.
     BackgroundBox& createPlainBackground(const juce::String& name, juce::Colour colour);
-    juce::Button& createToggleSwitch(const juce::String& name, const juce::String& onText,
-                                     const juce::String& offText);
-    juce::Slider& createRotarySlider(const juce::String& name, const juce::String& unit, double minimum,
-                                     double maximum, double defaultValue);
+    juce::Button& createToggleSwitch(const juce::String& name, const juce::String& onText, const juce::String& offText);
+    juce::Slider& createRotarySlider(const juce::String& name, const juce::String& unit, double minimum, double maximum,
+                                     double defaultValue);
     // With the parameter's unit, range and default, so that the knob and the host agree.
     juce::Slider& createRotarySlider(const juce::String& name, const AudioParameterFloat& parameter);
     juce::ComboBox& createComboBox(const juce::String& name, int connectedEdgeFlags, juce::BorderSize<int> textInsets,

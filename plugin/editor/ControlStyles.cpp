@@ -24,31 +24,40 @@ const juce::Colour accentColour(0xffa5d2ff);
 const juce::Colour captionColour(0xff9c9c9c);
 const juce::Colour darkBoxColour(0xff2e2e2e);
 
-SharedLookAndFeel<RotarySliderLookAndFeel> rotaryLook("melvoraRotaryLook", []
-{ return std::make_unique<RotarySliderLookAndFeel>(defaultDrawConfiguration()); });
+SharedLookAndFeel<RotarySliderLookAndFeel>
+    rotaryLook("melvoraRotaryLook",
+               [] { return std::make_unique<RotarySliderLookAndFeel>(defaultDrawConfiguration()); });
 
-SharedLookAndFeel<TextEditorLookAndFeel> labelLook("melvoraLabelLook", []
-{ return std::make_unique<TextEditorLookAndFeel>(defaultDrawConfiguration(), juce::String()); });
+SharedLookAndFeel<TextEditorLookAndFeel>
+    labelLook("melvoraLabelLook",
+              [] { return std::make_unique<TextEditorLookAndFeel>(defaultDrawConfiguration(), juce::String()); });
 
-SharedLookAndFeel<ButtonLookAndFeel> textButtonLook("melvoraTextButtonLook", []
-{ return std::make_unique<ButtonLookAndFeel>(defaultDrawConfiguration()); });
+SharedLookAndFeel<ButtonLookAndFeel>
+    textButtonLook("melvoraTextButtonLook",
+                   [] { return std::make_unique<ButtonLookAndFeel>(defaultDrawConfiguration()); });
 
-SharedLookAndFeel<LinearSliderLookAndFeel> pitchCorrectLook("melvoraPitchCorrectLook", []
-{
-    LinearSliderStyle style("Pitch Correct", false, 0.0f, {}, {});
-    return std::make_unique<LinearSliderLookAndFeel>(defaultDrawConfiguration(), style, nullptr);
-});
+SharedLookAndFeel<LinearSliderLookAndFeel>
+    pitchCorrectLook("melvoraPitchCorrectLook",
+                     []
+                     {
+                         LinearSliderStyle style("Pitch Correct", false, 0.0f, {}, {});
+                         return std::make_unique<LinearSliderLookAndFeel>(defaultDrawConfiguration(), style, nullptr);
+                     });
 
 // Whole cents with a sign, the value drawn on the side away from the bar, which grows from the middle.
-SharedLookAndFeel<LinearSliderLookAndFeel> microtuningLook("melvoraMicrotuningLook", []
-{
-    LinearSliderStyle style("", true, 0.5f, {}, {});
-    return std::make_unique<LinearSliderLookAndFeel>(
-        defaultDrawConfiguration(), style, std::make_unique<NumericStringConverter<double>>(0, true, INT_MAX, true));
-});
+SharedLookAndFeel<LinearSliderLookAndFeel> microtuningLook("melvoraMicrotuningLook",
+                                                           []
+                                                           {
+                                                               LinearSliderStyle style("", true, 0.5f, {}, {});
+                                                               return std::make_unique<LinearSliderLookAndFeel>(
+                                                                   defaultDrawConfiguration(), style,
+                                                                   std::make_unique<NumericStringConverter<double>>(
+                                                                       0, true, INT_MAX, true));
+                                                           });
 
-SharedLookAndFeel<ProductInformationLookAndFeel> productInformationLook("melvoraProductInformationLook", []
-{ return std::make_unique<ProductInformationLookAndFeel>(defaultDrawConfiguration()); });
+SharedLookAndFeel<ProductInformationLookAndFeel>
+    productInformationLook("melvoraProductInformationLook",
+                           [] { return std::make_unique<ProductInformationLookAndFeel>(defaultDrawConfiguration()); });
 
 void setComboBoxBehaviour(juce::ComboBox& comboBox)
 {
@@ -80,8 +89,8 @@ void RotarySliderStyle::apply(juce::Slider& slider, const Settings& settings)
 
     slider.setRotaryParameters(juce::MathConstants<float>::pi * 1.24f, juce::MathConstants<float>::pi * 2.76f, true);
     slider.setRange(settings.minimum, settings.maximum, settings.interval);
-    attachResetSliderMouseListener(slider, settings.hasDefault ? std::optional<double>(settings.defaultValue)
-                                                               : std::nullopt);
+    attachResetSliderMouseListener(slider,
+                                   settings.hasDefault ? std::optional<double>(settings.defaultValue) : std::nullopt);
 }
 
 void LabelStyle::apply(juce::Label& label, juce::Justification justification, float fontHeight, juce::Colour colour,
@@ -112,8 +121,8 @@ void LabelStyle::apply(juce::Label& label, juce::Justification justification, fl
 void ComboBoxStyle::apply(juce::ComboBox& comboBox, int connectedEdgeFlags, juce::BorderSize<int> textInsets,
                           float fontHeight, juce::Colour colour)
 {
-    auto look = std::make_unique<ComboBoxLookAndFeel>(defaultDrawConfiguration(), comboBox, connectedEdgeFlags,
-                                                      textInsets);
+    auto look =
+        std::make_unique<ComboBoxLookAndFeel>(defaultDrawConfiguration(), comboBox, connectedEdgeFlags, textInsets);
     look->setComboBoxFont(juce::Font("Roboto", "Regular", fontHeight));
     setComponentOwnedLookAndFeel(comboBox, std::move(look));
 

@@ -29,7 +29,7 @@ Content arrange = horizontal{ MainContent{ Component }, Advanced width = advance
 Footer arrange = horizontal height = footerHeight{ PitchCorrect width = 75, spacer1, OutputScale arrange = horizontal childSpacerSize = 2 { Label, Root width = 50 { Label }, Scale width = 80 }, Transpose arrange = horizontal childSpacerSize = 2 width = 120 { Label, Value arrange = horizontal{ UpDown width = 12 padding = 2 childSpacerSize = 1 { Up, Down }, Editor width = 60 } }, ProductInformation width = advancedWidth margin = [0 advancedMargin 0 0] arrange = horizontal height = footerHeight{ Preferences, Help } })markup";
 
 inline const std::map<std::string, std::string> mainConstants{
-    {"headerHeight", "23"}, {"footerHeight", "23"}, {"labelHeight", "24"},   {"advancedWidth", "70"},
+    {"headerHeight", "23"},   {"footerHeight", "23"},    {"labelHeight", "24"}, {"advancedWidth", "70"},
     {"advancedMargin", "11"}, {"rotarySize", "[48 51]"}, {"spacerSize", "7"},
 };
 

@@ -6,7 +6,8 @@ namespace tavrin::melvora
 {
 
 LabelMouseListener::LabelMouseListener(bool isEditable, juce::var valueToResetTo)
-    : editable(isEditable), resetValue(std::move(valueToResetTo))
+    : editable(isEditable),
+      resetValue(std::move(valueToResetTo))
 {
 }
 

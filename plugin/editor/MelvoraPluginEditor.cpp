@@ -4,7 +4,8 @@
 #include "plugin/processor/MelvoraPlugin.h"
 
 MelvoraPluginEditor::MelvoraPluginEditor(MelvoraPlugin& processor)
-    : juce::AudioProcessorEditor(processor), peer(processor)
+    : juce::AudioProcessorEditor(processor),
+      peer(processor)
 {
     addAndMakeVisible(peer);
     setSize(peer.getWidth(), peer.getHeight());

@@ -62,10 +62,10 @@ MicrotuningEditor::MicrotuningEditor(MappingManager& mappings, StateModel& state
     presetBox.addListener(static_cast<EditableComboBox::Listener*>(this));
 
     state.microtuningPreset.addProvider(new DataBinding::ComboBoxProvider<int>(presetBox), &providers, true);
-    state.microtuningPreset.addProvider(new DataBinding::GenericProvider<int>(
-                                            "MicrotuningEditor::selectedPresetChanged", this,
-                                            &MicrotuningEditor::selectedPresetChanged),
-                                        &providers, true);
+    state.microtuningPreset.addProvider(
+        new DataBinding::GenericProvider<int>("MicrotuningEditor::selectedPresetChanged", this,
+                                              &MicrotuningEditor::selectedPresetChanged),
+        &providers, true);
 
     addAndMakeVisible(content);
 }

@@ -21,9 +21,7 @@
 namespace tavrin::melvora
 {
 
-class MicrotuningEditor : public juce::Component,
-                          public MappingManager::Listener,
-                          public EditableComboBox::Listener
+class MicrotuningEditor : public juce::Component, public MappingManager::Listener, public EditableComboBox::Listener
 {
 public:
     // Without settings only the built-in presets are offered and nothing can be stored.

@@ -31,7 +31,9 @@ std::optional<MicrotuningPreset> listedPreset(const juce::XmlElement& element)
 }
 } // namespace
 
-MicrotuningPresetStore::MicrotuningPresetStore(UserSettings* userSettings) : settings(userSettings) {}
+MicrotuningPresetStore::MicrotuningPresetStore(UserSettings* userSettings) : settings(userSettings)
+{
+}
 
 const std::vector<MicrotuningPreset>& MicrotuningPresetStore::getBuiltInPresets()
 {

@@ -8,8 +8,9 @@
 #include "plugin/processor/MelvoraPlugin.h"
 
 Peer::Peer(MelvoraPlugin& plugin)
-    : pitchMatrix(plugin.getMappingManager(), [&plugin] { return plugin.getChromaDisplay(); },
-                  plugin.getStateModel().selectedView, plugin.getStateModel()),
+    : pitchMatrix(
+          plugin.getMappingManager(), [&plugin] { return plugin.getChromaDisplay(); },
+          plugin.getStateModel().selectedView, plugin.getStateModel()),
       microtuningEditor(plugin.getMappingManager(), plugin.getStateModel(), &plugin.getSharedSettings()),
       processor(&plugin),
       learnKeyArea(*this, plugin),
@@ -105,7 +106,8 @@ void Peer::buildLayout()
 
 void Peer::registerCommands()
 {
-    commandTarget.addCommand(tavrin::melvora::ShowPreferencePanelCommand::create(processor->getStateModel(), commandManager));
+    commandTarget.addCommand(
+        tavrin::melvora::ShowPreferencePanelCommand::create(processor->getStateModel(), commandManager));
     commandTarget.addCommand(tavrin::melvora::ShowInfoPanelCommand::create(productInformation));
     commandManager.registerAllCommandsForTarget(&commandTarget);
     commandManager.setFirstCommandTarget(&commandTarget);

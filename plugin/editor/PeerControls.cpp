@@ -112,12 +112,12 @@ void Peer::createFooterValueControls()
                    &components.createLabel("OutputScaleLabel", "Out", juce::Justification::right, 15.0f, captionGrey));
     placeComponent("*/OutputScale/Root",
                    &components.createRoundedBorder("OutputScaleRootBorder", false, juce::Button::ConnectedOnRight));
-    placeComponent("*/OutputScale/Root/Label", &components.createLabel("OutputScaleRootLabel", {},
-                                                                       juce::Justification::centred, 15.0f,
-                                                                       captionGrey));
-    placeComponent("*/OutputScale/Scale", &components.createComboBox("OutputScaleComboBox",
-                                                                     juce::Button::ConnectedOnLeft, {}, 14.0f,
-                                                                     valueBlue));
+    placeComponent(
+        "*/OutputScale/Root/Label",
+        &components.createLabel("OutputScaleRootLabel", {}, juce::Justification::centred, 15.0f, captionGrey));
+    placeComponent(
+        "*/OutputScale/Scale",
+        &components.createComboBox("OutputScaleComboBox", juce::Button::ConnectedOnLeft, {}, 14.0f, valueBlue));
 
     const auto& parameter = *processor->findParameter(ParameterIds::pitchCorrect);
     auto pitchCorrect = std::make_unique<juce::Slider>("PitchCorrectSlider");

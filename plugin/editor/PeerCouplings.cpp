@@ -35,9 +35,8 @@ void Peer::registerProviders()
     const auto button = [this](const char* name) -> juce::Button& { return *components.find<juce::Button>(name); };
     const auto slider = [this](const char* name) -> juce::Slider& { return *components.find<juce::Slider>(name); };
     const auto label = [this](const char* name) -> juce::Label& { return *components.find<juce::Label>(name); };
-    const auto comboBox = [this](const char* name) -> juce::ComboBox& {
-        return *components.find<juce::ComboBox>(name);
-    };
+    const auto comboBox = [this](const char* name) -> juce::ComboBox&
+    { return *components.find<juce::ComboBox>(name); };
 
     auto& view = model.selectedView;
     view.addProvider(new GenericProvider<int>("Peer::selectedViewChanged", this, &Peer::selectedViewChanged),
@@ -60,8 +59,8 @@ void Peer::registerProviders()
     model.transpose.addProvider(transposeText, &providers, true);
     model.transpose.addProvider(new TransposeStep(button("TransposeUpButton"), TransposeStep::Increment), &providers,
                                 true);
-    model.transpose.addProvider(new TransposeStep(button("TransposeDownButton"), TransposeStep::Decrement),
-                                &providers, true);
+    model.transpose.addProvider(new TransposeStep(button("TransposeDownButton"), TransposeStep::Decrement), &providers,
+                                true);
 
     learnKeyArea.registerProviders(providers);
     model.keyDetectionState.addProvider(

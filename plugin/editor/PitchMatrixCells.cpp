@@ -20,7 +20,9 @@ juce::String nameOfClass(int root, int index)
 // --- Cells ---------------------------------------------------------------------------------------
 
 PitchMatrix::CellComponent::CellComponent(PitchMatrix& owner, int inputIndex, int outputIndex)
-    : matrix(owner), input(inputIndex), output(outputIndex)
+    : matrix(owner),
+      input(inputIndex),
+      output(outputIndex)
 {
 }
 
@@ -79,7 +81,9 @@ void PitchMatrix::CellComponent::mouseDown(const juce::MouseEvent&)
 // --- Keys ----------------------------------------------------------------------------------------
 
 PitchMatrix::KeyboardCellComponent::KeyboardCellComponent(PitchMatrix& owner, int keyIndex, int keyKind)
-    : matrix(owner), index(keyIndex), kind(keyKind)
+    : matrix(owner),
+      index(keyIndex),
+      kind(keyKind)
 {
 }
 
@@ -125,8 +129,8 @@ void PitchMatrix::KeyboardCellComponent::paint(juce::Graphics& g)
     if (!active)
         return;
 
-    const auto strip = kind == inputKey ? juce::Rectangle<int>(0, 0, w, h / 7)
-                                        : juce::Rectangle<int>(w - w / 7, 0, w / 7, h);
+    const auto strip =
+        kind == inputKey ? juce::Rectangle<int>(0, 0, w, h / 7) : juce::Rectangle<int>(w - w / 7, 0, w / 7, h);
     const auto stripColour = uiPalette[hovered ? 21 : 20];
     const float cents = kind == outputKey ? microtuningOfKey() : 0.0f;
 
@@ -139,8 +143,8 @@ void PitchMatrix::KeyboardCellComponent::paint(juce::Graphics& g)
         // Bright at the top for a raised class, at the bottom for a lowered one.
         const auto dim = uiPalette[19].interpolatedWith(uiPalette[18], 0.2f);
         const float from = cents > 0.0f ? 0.0f : static_cast<float>(h);
-        g.setGradientFill(juce::ColourGradient(stripColour, 0.0f, from, dim, 0.0f, static_cast<float>(h) - from,
-                                               false));
+        g.setGradientFill(
+            juce::ColourGradient(stripColour, 0.0f, from, dim, 0.0f, static_cast<float>(h) - from, false));
     }
     g.fillPath(outline(strip.toFloat()));
 }

@@ -17,7 +17,8 @@ float smoothingCoefficient(double seconds)
 // The display step of a level on the square-root scale.
 float displayStep(float level)
 {
-    const auto step = std::floor(std::sqrt(level) * static_cast<float>(PitchMatrix::ChromaRepainter::displaySteps) + 0.5f);
+    const auto step =
+        std::floor(std::sqrt(level) * static_cast<float>(PitchMatrix::ChromaRepainter::displaySteps) + 0.5f);
     return step * step;
 }
 
@@ -36,7 +37,8 @@ float PitchMatrix::ChromaRepainter::fallCoefficient()
 }
 
 PitchMatrix::ChromaRepainter::ChromaRepainter(PitchMatrix& owner, ChromaSource source)
-    : matrix(owner), chroma(std::move(source))
+    : matrix(owner),
+      chroma(std::move(source))
 {
 }
 

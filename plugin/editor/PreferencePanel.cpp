@@ -61,10 +61,12 @@ void PreferencePanel::build()
     {
         auto* section = juce::String(path).isEmpty() ? rootSection.get() : rootSection->findByPath(path);
         if (section != nullptr)
-            section->applyMarkup(markup, withConstants ? markups::preferenceConstants : std::map<std::string, std::string>{});
+            section->applyMarkup(markup,
+                                 withConstants ? markups::preferenceConstants : std::map<std::string, std::string>{});
     }
 
-    const auto place = [this](const juce::String& path, juce::Component& component) {
+    const auto place = [this](const juce::String& path, juce::Component& component)
+    {
         if (auto* section = rootSection->findByPath(path))
             section->setComponentNotOwned(&component);
     };
@@ -78,9 +80,8 @@ void PreferencePanel::build()
     logo.setInterceptsMouseClicks(false, true);
     place("Header/*/Logo", logo);
 
-    place("Header/*/PreferencesLabel",
-          components.createLabel("PreferencesLabel", "Preferences", juce::Justification::centredRight, 20.0f,
-                                 labelColour));
+    place("Header/*/PreferencesLabel", components.createLabel("PreferencesLabel", "Preferences",
+                                                              juce::Justification::centredRight, 20.0f, labelColour));
     place("Content/*/MidiQuantizationRange/Label",
           components.createLabel("MidiQuantizationRangeLabel", "MIDI quantization range", centredLeft, 14.0f,
                                  labelColour));

@@ -5,7 +5,9 @@ namespace tavrin::melvora
 
 SimpleImageButton::SimpleImageButton(const juce::Image& picture, juce::RectanglePlacement imagePlacement,
                                      const juce::String& name)
-    : juce::Button(name), image(picture), placement(imagePlacement)
+    : juce::Button(name),
+      image(picture),
+      placement(imagePlacement)
 {
 }
 

@@ -5,7 +5,9 @@
 namespace tavrin::melvora
 {
 
-TransposeConverter::TransposeConverter() : numbers(2, true, INT_MAX, false) {}
+TransposeConverter::TransposeConverter() : numbers(2, true, INT_MAX, false)
+{
+}
 
 bool TransposeConverter::convert(const std::string& text, float& semitones) const
 {

@@ -5,7 +5,10 @@ namespace tavrin::melvora
 
 CallListenersMessage::CallListenersMessage(MappingManager& target, const MappingManager::Mapping& oldMapping,
                                            const MappingManager::Mapping& newMapping, bool fromAudio) noexcept
-    : manager(&target), old(oldMapping), now(newMapping), fromAudioThread(fromAudio)
+    : manager(&target),
+      old(oldMapping),
+      now(newMapping),
+      fromAudioThread(fromAudio)
 {
 }
 

@@ -120,8 +120,7 @@ bool KeyDetectionRunner::retire(CtKeRoN_If* instance) noexcept
     return false;
 }
 
-void KeyDetectionRunner::feed(CtKeRoN_If& detector, const float* const* input, int numChannels,
-                              int numSamples) noexcept
+void KeyDetectionRunner::feed(CtKeRoN_If& detector, const float* const* input, int numChannels, int numSamples) noexcept
 {
     const int columns = channelBuffers.getColumns();
     for (int start = 0; start < numSamples; start += columns)
@@ -133,8 +132,8 @@ void KeyDetectionRunner::feed(CtKeRoN_If& detector, const float* const* input, i
     }
 }
 
-KeyDetectionRunner::Proposal KeyDetectionRunner::process(const float* const* input, int numChannels,
-                                                         int numSamples, double stableSeconds) noexcept
+KeyDetectionRunner::Proposal KeyDetectionRunner::process(const float* const* input, int numChannels, int numSamples,
+                                                         double stableSeconds) noexcept
 {
     const auto word = control.load();
     const bool active = (word & activeBit) != 0;

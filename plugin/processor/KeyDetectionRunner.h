@@ -31,7 +31,7 @@ class KeyDetectionRunner
 {
 public:
     static constexpr float stableScore = 0.75f;
-    static constexpr float silenceLevel = 3.16e-5f; // the peak below which a block is not fed
+    static constexpr float silenceLevel = 3.16e-5f;  // the peak below which a block is not fed
     static constexpr double longestStableTime = 1.0; // seconds
 
     // Why a detection ended; when the key has held and the maximum length is passed in one block,

@@ -32,8 +32,7 @@ class MapPointParameter final : public juce::AudioProcessorParameter
 public:
     // pitchClass is 0..11; the initial target is the manager's current target of that class. The
     // manager must outlive the parameter.
-    MapPointParameter(MappingManager& mappingManager, int pitchClass,
-                      juce::AudioProcessor::WrapperType wrapperType);
+    MapPointParameter(MappingManager& mappingManager, int pitchClass, juce::AudioProcessor::WrapperType wrapperType);
 
     float getValue() const override;
     void setValue(float newValue) override;

@@ -34,12 +34,12 @@ public:
 
         // The first active class whose target is t; −1 when there is none.
         int findSource(int t) const noexcept;
-        bool isActive(int i) const noexcept;         // false outside 0..11
-        int getTarget(int i) const noexcept;         // −1 outside 0..11
+        bool isActive(int i) const noexcept; // false outside 0..11
+        int getTarget(int i) const noexcept; // −1 outside 0..11
         std::uint32_t getActiveMask() const noexcept { return activeMask; }
 
-        void setActive(int i, bool on) noexcept;     // ignored outside 0..11
-        void setTarget(int i, int t) noexcept;       // ignored unless both are 0..11
+        void setActive(int i, bool on) noexcept;          // ignored outside 0..11
+        void setTarget(int i, int t) noexcept;            // ignored unless both are 0..11
         void setTargetAndActivate(int i, int t) noexcept; // i 0..11: stores a t of 0..11, activates i
 
         bool operator==(const Mapping&) const noexcept = default;

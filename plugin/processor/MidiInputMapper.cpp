@@ -131,7 +131,8 @@ void MidiInputMapper::beginMidiMapping(const BlockValues& values, const Mapping&
 
 void MidiInputMapper::updateMapping(const BlockValues& values, Mapping& map) const noexcept
 {
-    const int root = pitchClassOf(roundedTransposeClass(values.transpose.get()) + pitchClassOf(values.inputScaleRoot.get()));
+    const int root =
+        pitchClassOf(roundedTransposeClass(values.transpose.get()) + pitchClassOf(values.inputScaleRoot.get()));
     mapToHeldNotes(map, root);
 }
 

@@ -32,7 +32,8 @@ class ParameterEngineBindings
 {
 public:
     // Takes ownership of the converter; a null parameter or setter adds nothing.
-    void add(AudioParameterFloat* parameter, ParameterEngineBinding::Setter setter, ValueConverter<float, float>* converter);
+    void add(AudioParameterFloat* parameter, ParameterEngineBinding::Setter setter,
+             ValueConverter<float, float>* converter);
 
     std::vector<ParameterEngineBinding>::const_iterator begin() const noexcept { return bindings.begin(); }
     std::vector<ParameterEngineBinding>::const_iterator end() const noexcept { return bindings.end(); }

@@ -15,9 +15,9 @@ ScaleList::ScaleList()
         const char* name;
         const char* pattern;
     } scales[] = {
-        {"major", "101011010101"},    {"dorian", "101101010110"},  {"phrygian", "110101011010"},
+        {"major", "101011010101"},    {"dorian", "101101010110"},     {"phrygian", "110101011010"},
         {"lydian", "101010110101"},   {"mixolydian", "101011010110"}, {"minor", "101101011010"},
-        {"locrian", "110101101010"},  {"harmonic", "101101011001"}, {"gypsy I", "101100111001"},
+        {"locrian", "110101101010"},  {"harmonic", "101101011001"},   {"gypsy I", "101100111001"},
         {"gypsy II", "110011011001"}, {"chromatic", "111111111111"},
     };
 

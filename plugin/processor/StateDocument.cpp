@@ -155,8 +155,8 @@ void restoreHostParameter(const juce::XmlElement& document, const HostParameter&
             if constexpr (std::is_same_v<decltype(member), DataBinding::Binding<float> StateModel::*>)
                 restoreBinding(binding, readFloat(document, row.id, range.start, range.end));
             else
-                restoreBinding(binding, readInt(document, row.id, static_cast<int>(range.start),
-                                                static_cast<int>(range.end)));
+                restoreBinding(binding,
+                               readInt(document, row.id, static_cast<int>(range.start), static_cast<int>(range.end)));
         },
         row.binding);
 }
@@ -249,8 +249,7 @@ template void writeStateElement<bool>(juce::XmlElement&, const juce::String&, bo
 template void writeStateElement<float>(juce::XmlElement&, const juce::String&, float);
 
 std::unique_ptr<juce::XmlElement> createStateDocument(const StateModel& model, const HostParameterValues& hostValues,
-                                                      const MappingManager::Mapping& map,
-                                                      const MidiInputMapper& mapper)
+                                                      const MappingManager::Mapping& map, const MidiInputMapper& mapper)
 {
     auto document = std::make_unique<juce::XmlElement>(rootTag);
     document->setAttribute("version", "1.3.0+2007167");

@@ -8,9 +8,9 @@
 // host parameters carry come from the caller.
 // Reading takes only this effect's document (the binary wrapper around a "melvoraPlugin" element)
 // and refuses anything else whole: random bytes, an empty or truncated block, another effect's
-// document, a text that the document screen refuses (DocumentScreen.h). Restoring takes each known element's value when it parses exactly (an int in decimal, a
-// bool as "0" or "1", a finite float) and lies in its range, and keeps the current value for
-// anything missing or refused; unknown elements are ignored, so a newer version's document restores
+// document, a text that the document screen refuses (DocumentScreen.h). Restoring takes each known element's value when
+// it parses exactly (an int in decimal, a bool as "0" or "1", a finite float) and lies in its range, and keeps the
+// current value for anything missing or refused; unknown elements are ignored, so a newer version's document restores
 // what this version knows. Restoring runs on the message thread; a caller on another thread waits
 // for it there, so it must not hold anything the message thread needs.
 

@@ -33,16 +33,16 @@ public:
     // outside 0..11.
     DataBinding::Binding<float>* getMicrotuning(int pitchClass) const;
 
-    DataBinding::Binding<float> sensitivity{"Sensitivity"};   // percent
-    DataBinding::Binding<float> transients{"Transients"};     // percent
-    DataBinding::Binding<float> smoothing{"Smoothing"};       // milliseconds
-    DataBinding::Binding<float> pitchCorrect{"PitchCorrect"}; // percent
-    DataBinding::Binding<float> dryWet{"DryWet"};             // percent of the corrected signal
-    DataBinding::Binding<float> transpose{"Transpose"};       // semitones, −24..24 (clamped)
+    DataBinding::Binding<float> sensitivity{"Sensitivity"};     // percent
+    DataBinding::Binding<float> transients{"Transients"};       // percent
+    DataBinding::Binding<float> smoothing{"Smoothing"};         // milliseconds
+    DataBinding::Binding<float> pitchCorrect{"PitchCorrect"};   // percent
+    DataBinding::Binding<float> dryWet{"DryWet"};               // percent of the corrected signal
+    DataBinding::Binding<float> transpose{"Transpose"};         // semitones, −24..24 (clamped)
     DataBinding::Binding<int> inputScaleRoot{"InputScaleRoot"}; // 0 = C .. 11, wraps around
-    DataBinding::Binding<int> inputScale{"InputScale"};       // scale-list index, −1 none
+    DataBinding::Binding<int> inputScale{"InputScale"};         // scale-list index, −1 none
     DataBinding::Binding<int> outputScaleRoot{"OutputScaleRoot"};
-    DataBinding::Binding<int> outputScale{"OutputScale"};     // scale-list index, −1 none
+    DataBinding::Binding<int> outputScale{"OutputScale"}; // scale-list index, −1 none
 
 private:
     juce::CriticalSection microtuningLock;

@@ -46,8 +46,8 @@ public:
     std::unique_ptr<juce::XmlElement> readMicrotuningPresets();
 
     // Under the lock: reads the file again, hands change the stored "MicrotuningPresets" element (a new
-    // empty one when there is none or it is not XML that passes the screen), and, when change returns true, stores the element
-    // and writes the file. True when the file holds the changed element afterwards.
+    // empty one when there is none or it is not XML that passes the screen), and, when change returns true, stores the
+    // element and writes the file. True when the file holds the changed element afterwards.
     bool updateMicrotuningPresets(const std::function<bool(juce::XmlElement& presets)>& change);
 
     // Appends a copy of the preset as the last child of "MicrotuningPresets", as updateMicrotuningPresets.

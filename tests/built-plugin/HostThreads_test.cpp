@@ -73,48 +73,55 @@ TEST_F(HostedMelvoraThreads, AudioActivationStateAndParameterThreadsTogether)
     std::atomic<int> audioDone{0}, activationsDone{0}, statesSaved{0}, emptyStates{0}, nonFiniteBlocks{0};
     std::atomic<bool> activationFailed{false};
 
-    std::thread audio([&] {
-        juce::AudioBuffer<float> block(2, blockSize);
-        juce::MidiBuffer midi;
-        for (int round = 0; round < audioRounds; ++round)
+    std::thread audio(
+        [&]
         {
-            const int start = (round * blockSize) % (signal.getNumSamples() - blockSize);
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom(c, 0, signal, c, start, blockSize);
+            juce::AudioBuffer<float> block(2, blockSize);
+            juce::MidiBuffer midi;
+            for (int round = 0; round < audioRounds; ++round)
             {
-                const std::scoped_lock turn(processTurn);
-                plugin->processBlock(block, midi);
+                const int start = (round * blockSize) % (signal.getNumSamples() - blockSize);
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom(c, 0, signal, c, start, blockSize);
+                {
+                    const std::scoped_lock turn(processTurn);
+                    plugin->processBlock(block, midi);
+                }
+                if (!allFinite(block))
+                    ++nonFiniteBlocks;
+                ++audioDone;
             }
-            if (!allFinite(block))
-                ++nonFiniteBlocks;
-            ++audioDone;
-        }
-    });
+        });
 
-    std::thread activation([&] {
-        for (int round = 0; round < activationRounds && audioDone.load() < audioRounds; ++round)
+    std::thread activation(
+        [&]
         {
+            for (int round = 0; round < activationRounds && audioDone.load() < audioRounds; ++round)
             {
-                const std::scoped_lock turn(processTurn);
-                if (component->setActive(0) != Steinberg::kResultOk || component->setActive(1) != Steinberg::kResultOk)
-                    activationFailed = true;
+                {
+                    const std::scoped_lock turn(processTurn);
+                    if (component->setActive(0) != Steinberg::kResultOk ||
+                        component->setActive(1) != Steinberg::kResultOk)
+                        activationFailed = true;
+                }
+                ++activationsDone;
+                // Some audio between two switches, without waiting on a clock.
+                const int resumeAt = audioDone.load() + 4;
+                while (audioDone.load() < std::min(resumeAt, audioRounds))
+                    std::this_thread::yield();
             }
-            ++activationsDone;
-            // Some audio between two switches, without waiting on a clock.
-            const int resumeAt = audioDone.load() + 4;
-            while (audioDone.load() < std::min(resumeAt, audioRounds))
-                std::this_thread::yield();
-        }
-    });
+        });
 
-    std::thread saver([&] {
-        for (int round = 0; round < stateSaveRounds; ++round)
+    std::thread saver(
+        [&]
         {
-            if (stateOf(*plugin).getSize() == 0)
-                ++emptyStates;
-            ++statesSaved;
-        }
-    });
+            for (int round = 0; round < stateSaveRounds; ++round)
+            {
+                if (stateOf(*plugin).getSize() == 0)
+                    ++emptyStates;
+                ++statesSaved;
+            }
+        });
 
     // The message thread: restores and automation, and the dispatching that both need.
     for (int round = 0; round < messageThreadRounds; ++round)
@@ -128,12 +135,14 @@ TEST_F(HostedMelvoraThreads, AudioActivationStateAndParameterThreadsTogether)
     // The host's side of a state save waits for its message thread: keep it running until the other
     // threads are through.
     std::atomic<bool> workersDone{false};
-    std::thread joiner([&] {
-        audio.join();
-        activation.join();
-        saver.join();
-        workersDone = true;
-    });
+    std::thread joiner(
+        [&]
+        {
+            audio.join();
+            activation.join();
+            saver.join();
+            workersDone = true;
+        });
     const auto giveUpAt = juce::Time::getMillisecondCounter() + 120000;
     while (!workersDone.load() && juce::Time::getMillisecondCounter() < giveUpAt)
         melvora::host::runMessageLoop(5);

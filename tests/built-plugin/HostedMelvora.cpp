@@ -38,7 +38,7 @@ std::vector<ParameterCase> expectedParameters()
 {
     std::vector<ParameterCase> cases{
         {"Sensitivity", "%", 0, 100, 50}, {"Transients", "%", 0, 150, 100}, {"Smoothing", "ms", 0, 300, 46},
-        {"PitchCorrect", "%", 0, 100, 0}, {"DryWet", "%", 0, 100, 100},    {"RootPitch", "", 0, 11, 0},
+        {"PitchCorrect", "%", 0, 100, 0}, {"DryWet", "%", 0, 100, 100},     {"RootPitch", "", 0, 11, 0},
         {"Transpose", "st", -24, 24, 0},
     };
     for (int i = 0; i < 12; ++i)
@@ -111,10 +111,11 @@ juce::File melvoraBundle()
 
 const juce::PluginDescription& melvoraDescription()
 {
-    static const juce::PluginDescription description = [] {
+    static const juce::PluginDescription description = []
+    {
         juce::String error;
         const auto found = host::describeVst3(melvoraBundle(), error);
-        if (! found)
+        if (!found)
             ADD_FAILURE() << error;
         return found.value_or(juce::PluginDescription{});
     }();

@@ -125,10 +125,12 @@ std::string disagreements(const juce::XmlElement& document, const std::vector<fl
         const auto& parameter = effectParameters[static_cast<size_t>(i)];
         const auto saved = savedValue(document, parameter.name);
         const auto plain = parameter.low + shown[static_cast<size_t>(i)] * (parameter.high - parameter.low);
-        const auto agrees = isWholeStep(i) ? saved == juce::String(std::lround(plain))
-                                           : std::abs(saved.getDoubleValue() - plain) <= 1.0e-6 * (parameter.high - parameter.low);
+        const auto agrees = isWholeStep(i)
+                                ? saved == juce::String(std::lround(plain))
+                                : std::abs(saved.getDoubleValue() - plain) <= 1.0e-6 * (parameter.high - parameter.low);
         if (!agrees || saved.isEmpty())
-            found += (parameter.name + " saved " + saved + ", host shows " + juce::String(shown[static_cast<size_t>(i)]) + "; ")
+            found += (parameter.name + " saved " + saved + ", host shows " +
+                      juce::String(shown[static_cast<size_t>(i)]) + "; ")
                          .toStdString();
     }
     return found;

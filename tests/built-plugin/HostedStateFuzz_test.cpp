@@ -41,8 +41,8 @@ const struct
     const char* text;
     float normalised;
 } changedValues[] = {
-    {"Sensitivity", "20.0", 0.2f}, {"Transients", "30.0", 0.2f},  {"Smoothing", "250.0", 250.0f / 300.0f},
-    {"PitchCorrect", "70.0", 0.7f}, {"DryWet", "40.0", 0.4f},      {"RootPitch", "5", 5.0f / 11.0f},
+    {"Sensitivity", "20.0", 0.2f},        {"Transients", "30.0", 0.2f}, {"Smoothing", "250.0", 250.0f / 300.0f},
+    {"PitchCorrect", "70.0", 0.7f},       {"DryWet", "40.0", 0.4f},     {"RootPitch", "5", 5.0f / 11.0f},
     {"Transpose", "-7.0", 17.0f / 48.0f},
 };
 
@@ -125,7 +125,11 @@ protected:
     void restoreFresh()
     {
         set(chunks::componentChunk(fresh, false));
-        ASSERT_TRUE(dispatchUntil([&] { return currentDocument() == fresh && firstChangedParameter(baseline).empty() && bypass->getValue() == 0.0f; }))
+        ASSERT_TRUE(dispatchUntil(
+            [&] {
+                return currentDocument() == fresh && firstChangedParameter(baseline).empty() &&
+                       bypass->getValue() == 0.0f;
+            }))
             << "the fresh state did not come back: " << firstChangedParameter(baseline);
     }
 
@@ -153,8 +157,8 @@ protected:
 
 enum class Expect
 {
-    refused,       // the effect's parameters and document stay as they were
-    loaded,        // the host shows the changed document's values
+    refused, // the effect's parameters and document stay as they were
+    loaded,  // the host shows the changed document's values
 };
 
 TEST_F(HostedStateFuzz, TheReportedInputsAreRefusedOrLoadedSafely)
@@ -209,10 +213,10 @@ TEST_F(HostedStateFuzz, TheReportedInputsAreRefusedOrLoadedSafely)
         {"a section longer than the chunk behind an intact document",
          chunks::componentChunk(document(changed), section, 1 << 30), Expect::loaded, false},
         // 2: the parser skips the instruction, steps back over it and skips it again.
-        {"a processing instruction in the root",
-         chunks::componentChunk("<melvoraPlugin><?p?>x</melvoraPlugin>", false), Expect::refused, false},
-        {"a processing instruction in a tag",
-         chunks::componentChunk(in(changed, "<MidiInput>", "<a/<?pi x?>>"), false), Expect::refused, false},
+        {"a processing instruction in the root", chunks::componentChunk("<melvoraPlugin><?p?>x</melvoraPlugin>", false),
+         Expect::refused, false},
+        {"a processing instruction in a tag", chunks::componentChunk(in(changed, "<MidiInput>", "<a/<?pi x?>>"), false),
+         Expect::refused, false},
         // 3: readFromStream reserves room for 2^31-1 children, or reads 2^31-1 properties.
         {"a section with 2^31-1 children", hugeCount(0, 0x7fffffff), Expect::loaded, false},
         {"a section with 2^31-1 properties", hugeCount(0x7fffffff, 0), Expect::loaded, false},
@@ -223,9 +227,10 @@ TEST_F(HostedStateFuzz, TheReportedInputsAreRefusedOrLoadedSafely)
          true},
         {"20 MB", chunks::componentChunk(changed + std::string(20 << 20, ' '), false), Expect::refused, false},
         {"a section of another type, Bypass on", unlikeJuces("Other", true), Expect::loaded, false},
-        {"a section whose Bypass is the int 1", unlikeJuces(chunks::privateIdentifier.c_str(), 1), Expect::loaded, false},
-        {"a section whose Bypass is the text \"1\"", unlikeJuces(chunks::privateIdentifier.c_str(), "1"), Expect::loaded,
+        {"a section whose Bypass is the int 1", unlikeJuces(chunks::privateIdentifier.c_str(), 1), Expect::loaded,
          false},
+        {"a section whose Bypass is the text \"1\"", unlikeJuces(chunks::privateIdentifier.c_str(), "1"),
+         Expect::loaded, false},
     };
 
     for (const auto& c : cases)
@@ -290,7 +295,8 @@ TEST_F(HostedStateFuzz, MutatedChunksNeverCrashHangOrLeaveAValueOutOfRange)
                 component = maker.effectPart(text, poison);
                 const auto juceSection = chunks::privateSection(true);
                 const auto [section, declared] = maker.privateSection();
-                const auto behind = s == 0 ? maker.mutateBytes(chunks::trailer(juceSection, static_cast<juce::int64>(juceSection.getSize())))
+                const auto behind = s == 0 ? maker.mutateBytes(chunks::trailer(
+                                                 juceSection, static_cast<juce::int64>(juceSection.getSize())))
                                            : chunks::trailer(section, declared);
                 component.append(behind.getData(), behind.getSize());
             }
@@ -316,7 +322,8 @@ TEST_F(HostedStateFuzz, MutatedChunksNeverCrashHangOrLeaveAValueOutOfRange)
             }
 
             const auto before = parameterValues();
-            watchdog.arm(std::string(sets[s]) + " chunk " + std::to_string(n) + ", seed " + std::to_string(seed), chunkTimeout);
+            watchdog.arm(std::string(sets[s]) + " chunk " + std::to_string(n) + ", seed " + std::to_string(seed),
+                         chunkTimeout);
             set(component);
             watchdog.disarm();
             ++total;

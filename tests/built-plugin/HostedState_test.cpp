@@ -15,8 +15,15 @@ namespace
 {
 // Every plain value a user can automate, away from its default.
 const std::vector<std::pair<juce::String, float>> changedParameters{
-    {"Sensitivity", 0.25f}, {"Transients", 0.6f}, {"Smoothing", 0.1f}, {"PitchCorrect", 0.9f}, {"DryWet", 0.4f},
-    {"RootPitch", 5.0f / 11.0f}, {"Transpose", 0.75f}, {"MapPoint3", 9.0f / 11.0f}, {"MapPoint10", 1.0f / 11.0f},
+    {"Sensitivity", 0.25f},
+    {"Transients", 0.6f},
+    {"Smoothing", 0.1f},
+    {"PitchCorrect", 0.9f},
+    {"DryWet", 0.4f},
+    {"RootPitch", 5.0f / 11.0f},
+    {"Transpose", 0.75f},
+    {"MapPoint3", 9.0f / 11.0f},
+    {"MapPoint10", 1.0f / 11.0f},
 };
 
 // Whether the plug-in's document holds a value other than `earlier`'s for every name.
@@ -97,7 +104,8 @@ TEST_F(HostedMelvoraState, AScreenshotsViewGoesIntoTheStateAndLeavesTheRest)
     {
         juce::String error;
         ASSERT_TRUE(render::selectView(*plugin, view, error)) << error;
-        EXPECT_TRUE(dispatchUntil([&] { return savedValue(*documentOf(*plugin), "SelectedView") == juce::String(view); }))
+        EXPECT_TRUE(
+            dispatchUntil([&] { return savedValue(*documentOf(*plugin), "SelectedView") == juce::String(view); }))
             << view;
 
         const auto after = documentOf(*plugin);
@@ -156,8 +164,8 @@ TEST_F(HostedMelvoraState, ABlockFromElsewhereChangesNothing)
     ASSERT_NE(transients, nullptr);
     transients->setAttribute("currentValue", savedValue(*before, "Transients"));
 
-    EXPECT_TRUE(after->isEquivalentTo(before.get(), false))
-        << before->toString().toStdString() << "\nbecame\n" << after->toString().toStdString();
+    EXPECT_TRUE(after->isEquivalentTo(before.get(), false)) << before->toString().toStdString() << "\nbecame\n"
+                                                            << after->toString().toStdString();
 }
 } // namespace
 } // namespace melvora::test

@@ -121,9 +121,10 @@ TEST_P(RenderBlocks, WithDryWetZeroTheCompensatedOutputIsTheInputItself)
 
 INSTANTIATE_TEST_SUITE_P(ChannelsAndBlockSizes, RenderBlocks,
                          testing::Combine(testing::Values(1, 2), testing::Values(64, 441, 512, 4096)),
-                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return (std::get<0>(info.param) == 1 ? std::string("Mono") : std::string("Stereo"))
-                                    + "Block" + std::to_string(std::get<1>(info.param));
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info)
+                         {
+                             return (std::get<0>(info.param) == 1 ? std::string("Mono") : std::string("Stereo")) +
+                                    "Block" + std::to_string(std::get<1>(info.param));
                          });
 } // namespace
 } // namespace melvora::test

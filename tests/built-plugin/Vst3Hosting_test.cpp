@@ -78,7 +78,7 @@ TEST_F(HostedMelvoraParameters, EveryFurtherParameterIsTheWrappersOwnBypassOrAHi
     const auto& parameters = plugin->getParameters();
     for (int i = static_cast<int>(expectedParameters().size()); i < parameters.size(); ++i)
     {
-        EXPECT_TRUE(parameters[i] == plugin->getBypassParameter() || ! parameters[i]->isAutomatable())
+        EXPECT_TRUE(parameters[i] == plugin->getBypassParameter() || !parameters[i]->isAutomatable())
             << i << ": " << parameters[i]->getName(100);
     }
 }
@@ -89,9 +89,8 @@ juce::StringArray vst3ProgramNames(juce::AudioPluginInstance& instance)
 {
     auto* component = vst3ComponentOf(instance);
     Steinberg::Vst::IUnitInfo* units = nullptr;
-    if (component == nullptr ||
-        component->queryInterface(Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**>(&units)) !=
-            Steinberg::kResultOk)
+    if (component == nullptr || component->queryInterface(Steinberg::Vst::IUnitInfo_iid,
+                                                          reinterpret_cast<void**>(&units)) != Steinberg::kResultOk)
         return {};
 
     juce::StringArray names;
@@ -161,12 +160,14 @@ TEST_P(HostedMelvoraLayouts, MonoAndStereoOnlyAndTheSameOnBothSides)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, HostedMelvoraLayouts,
-    testing::Values(LayoutCase{"MonoToMono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true},
-                    LayoutCase{"StereoToStereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true},
-                    LayoutCase{"MonoToStereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false},
-                    LayoutCase{"StereoToMono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false},
-                    LayoutCase{"QuadToQuad", juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false},
-                    LayoutCase{"SurroundToSurround", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false}),
+    testing::Values(
+        LayoutCase{"MonoToMono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true},
+        LayoutCase{"StereoToStereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true},
+        LayoutCase{"MonoToStereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false},
+        LayoutCase{"StereoToMono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false},
+        LayoutCase{"QuadToQuad", juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false},
+        LayoutCase{"SurroundToSurround", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(),
+                   false}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.label; });
 
 using HostedMelvoraAudio = HostedMelvora;
@@ -213,7 +214,7 @@ TEST_F(HostedMelvoraAudio, TenSecondsOfStereoThroughTheEngineComeOutFiniteAtTheI
     {
         int nonFinite = 0;
         for (int n = 0; n < output.getNumSamples(); ++n)
-            nonFinite += ! std::isfinite(output.getSample(c, n));
+            nonFinite += !std::isfinite(output.getSample(c, n));
         EXPECT_EQ(nonFinite, 0) << "channel " << c;
         // With no correction asked for, the engine gives its input back at the same level.
         const int n = output.getNumSamples() - latency;
@@ -243,9 +244,8 @@ protected:
     {
         Steinberg::Vst::IAudioProcessor* audio = nullptr;
         auto* component = vst3ComponentOf(*plugin);
-        if (component == nullptr ||
-            component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)) !=
-                Steinberg::kResultOk)
+        if (component == nullptr || component->queryInterface(Steinberg::Vst::IAudioProcessor::iid,
+                                                              reinterpret_cast<void**>(&audio)) != Steinberg::kResultOk)
         {
             ADD_FAILURE() << "no IAudioProcessor";
             return {};
@@ -335,7 +335,8 @@ TEST_P(HostedMelvoraGivenChannels, TheAgreedChannelsAreProcessedAndEachExtraOutp
         int mismatches = 0;
         for (int n = 0; n < signal.getNumSamples(); ++n)
         {
-            const float delayedInput = n < latency ? 0.0f : input[static_cast<size_t>(copiesMono ? 0 : c)][static_cast<size_t>(n - latency)];
+            const float delayedInput =
+                n < latency ? 0.0f : input[static_cast<size_t>(copiesMono ? 0 : c)][static_cast<size_t>(n - latency)];
             const float expected = silent ? 0.0f : delayedInput;
             mismatches += output[static_cast<size_t>(c)][static_cast<size_t>(n)] != expected;
         }
@@ -343,12 +344,11 @@ TEST_P(HostedMelvoraGivenChannels, TheAgreedChannelsAreProcessedAndEachExtraOutp
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ChannelCounts, HostedMelvoraGivenChannels,
-    testing::Values(ChannelCountCase{"MonoGivenOne", juce::AudioChannelSet::mono(), 1},
-                    ChannelCountCase{"MonoGivenTwo", juce::AudioChannelSet::mono(), 2},
-                    ChannelCountCase{"StereoGivenTwo", juce::AudioChannelSet::stereo(), 2},
-                    ChannelCountCase{"StereoGivenThree", juce::AudioChannelSet::stereo(), 3}),
-    [](const testing::TestParamInfo<ChannelCountCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(ChannelCounts, HostedMelvoraGivenChannels,
+                         testing::Values(ChannelCountCase{"MonoGivenOne", juce::AudioChannelSet::mono(), 1},
+                                         ChannelCountCase{"MonoGivenTwo", juce::AudioChannelSet::mono(), 2},
+                                         ChannelCountCase{"StereoGivenTwo", juce::AudioChannelSet::stereo(), 2},
+                                         ChannelCountCase{"StereoGivenThree", juce::AudioChannelSet::stereo(), 3}),
+                         [](const testing::TestParamInfo<ChannelCountCase>& info) { return info.param.label; });
 } // namespace
 } // namespace melvora::test

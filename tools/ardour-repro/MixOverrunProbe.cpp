@@ -11,9 +11,15 @@
 
 // libardour refers to these; Ardour's executables define them.
 struct _VSTState;
-void vstfx_init(void*) {}
-void vstfx_exit() {}
-void vstfx_destroy_editor(_VSTState*) {}
+void vstfx_init(void*)
+{
+}
+void vstfx_exit()
+{
+}
+void vstfx_destroy_editor(_VSTState*)
+{
+}
 
 namespace
 {
@@ -64,7 +70,7 @@ int main()
     for (const Routine& routine : routines)
     {
         const auto mix = reinterpret_cast<Mix>(dlsym(ardour, routine.symbol));
-        if (mix == nullptr || (routine.needsAvx512 && ! __builtin_cpu_supports("avx512f")))
+        if (mix == nullptr || (routine.needsAvx512 && !__builtin_cpu_supports("avx512f")))
         {
             std::printf("%-9s not available here\n", routine.name);
             continue;
@@ -78,10 +84,12 @@ int main()
                     if (past > worst)
                         worst = past;
                     if (pairs == 1)
-                        std::printf("%-9s dst at %2d and src at %2d bytes past a 64-byte boundary: %d samples written past the end\n",
+                        std::printf("%-9s dst at %2d and src at %2d bytes past a 64-byte boundary: %d samples written "
+                                    "past the end\n",
                                     routine.name, 4 * dstOffset, 4 * srcOffset, past);
                 }
-        std::printf("%-9s %3d of 256 alignment pairs write past the end (up to %d samples)\n", routine.name, pairs, worst);
+        std::printf("%-9s %3d of 256 alignment pairs write past the end (up to %d samples)\n", routine.name, pairs,
+                    worst);
         overrun = overrun || pairs > 0;
     }
     return overrun ? 1 : 0;

@@ -111,8 +111,8 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override
     {
         const auto input = layouts.getMainInputChannelSet();
-        return input == layouts.getMainOutputChannelSet()
-               && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+        return input == layouts.getMainOutputChannelSet() &&
+               (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
     }
 
 private:

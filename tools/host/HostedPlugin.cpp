@@ -6,7 +6,7 @@ namespace melvora::host
 {
 std::optional<juce::PluginDescription> describeVst3(const juce::File& bundle, juce::String& error)
 {
-    if (! bundle.exists())
+    if (!bundle.exists())
     {
         error = "no plug-in at " + bundle.getFullPathName();
         return std::nullopt;
@@ -29,8 +29,8 @@ std::unique_ptr<juce::AudioPluginInstance> createVst3Instance(const juce::Plugin
     juce::String reason;
     auto instance = format.createInstanceFromDescription(description, sampleRate, blockSize, reason);
     if (instance == nullptr)
-        error = "the plug-in " + description.name + " could not be created"
-                + (reason.isEmpty() ? juce::String() : ": " + reason);
+        error = "the plug-in " + description.name + " could not be created" +
+                (reason.isEmpty() ? juce::String() : ": " + reason);
     return instance;
 }
 
@@ -38,7 +38,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3(const juce::File& bundle, do
                                                     juce::String& error)
 {
     const auto description = describeVst3(bundle, error);
-    if (! description)
+    if (!description)
         return nullptr;
     return createVst3Instance(*description, sampleRate, blockSize, error);
 }

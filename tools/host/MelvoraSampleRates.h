@@ -14,8 +14,8 @@ namespace melvora::host
 inline std::string rateMelvoraRefuses(double sampleRate)
 {
     const auto hz = [](double rate) { return std::to_string(static_cast<long long>(rate)) + " Hz"; };
-    const auto range = " the rates Melvora processes (" + hz(MelvoraIf::lowestSampleRate) + " to "
-                       + hz(MelvoraIf::highestSampleRate) + ")";
+    const auto range = " the rates Melvora processes (" + hz(MelvoraIf::lowestSampleRate) + " to " +
+                       hz(MelvoraIf::highestSampleRate) + ")";
     if (sampleRate < MelvoraIf::lowestSampleRate)
         return "is at " + hz(sampleRate) + ", below" + range;
     if (sampleRate > MelvoraIf::highestSampleRate)

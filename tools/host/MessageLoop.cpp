@@ -16,7 +16,7 @@ void runMessageLoop(int milliseconds)
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     do
     {
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
     } while (juce::Time::getMillisecondCounter() < end);
 }

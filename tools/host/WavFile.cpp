@@ -23,7 +23,7 @@ std::optional<AudioFile> readWav(const juce::File& file, juce::String& error, co
     };
     std::string why;
     const auto header = readWavFile(file.getFullPathName().toStdString(), why, check, storage);
-    if (! header)
+    if (!header)
     {
         error = file.getFullPathName() + " " + why;
         return std::nullopt;

@@ -39,8 +39,8 @@ std::uint16_t le16(const std::uint8_t* p)
 
 std::uint32_t le32(const std::uint8_t* p)
 {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
-           | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 bool isChunkId(const std::uint8_t* id)
@@ -50,7 +50,7 @@ bool isChunkId(const std::uint8_t* id)
 
 std::string chunkName(const std::uint8_t* id)
 {
-    if (! isChunkId(id))
+    if (!isChunkId(id))
         return "an unnamed chunk";
     return "the '" + std::string(reinterpret_cast<const char*>(id), 4) + "' chunk";
 }
@@ -229,7 +229,7 @@ std::optional<std::string> readFormat(ByteSource& source, const Chunk& chunk, Wa
     const std::uint64_t present = std::min<std::uint64_t>(chunk.claimed, source.size() - chunk.start);
     std::uint8_t f[extensibleFormatBytes] = {};
     const auto wanted = std::min<std::uint64_t>(present, sizeof f);
-    if (present < plainFormatBytes || ! source.readAt(chunk.start, f, wanted))
+    if (present < plainFormatBytes || !source.readAt(chunk.start, f, wanted))
         return "ends inside its format chunk";
 
     std::uint16_t tag = le16(f);
@@ -242,7 +242,7 @@ std::optional<std::string> readFormat(ByteSource& source, const Chunk& chunk, Wa
     {
         if (wanted < extensibleFormatBytes)
             return "has an extensible format chunk of " + bytes(present) + ", too short for its sub-format";
-        if (! knownSubFormat(f + 24))
+        if (!knownSubFormat(f + 24))
             return "is in an extensible WAV format with a sub-format that this reader does not read";
         tag = le16(f + 24);
     }
@@ -257,21 +257,21 @@ std::optional<std::string> readFormat(ByteSource& source, const Chunk& chunk, Wa
     if (rate == 0)
         return "has a sample rate of 0 Hz";
     if (bits == 0 || blockAlign != channels * ((bits + 7) / 8))
-        return "has frames of " + bytes(static_cast<std::uint64_t>(blockAlign)) + " by its format, which do not hold "
-               + std::to_string(channels) + " channel(s) of " + std::to_string(bits) + " bits";
+        return "has frames of " + bytes(static_cast<std::uint64_t>(blockAlign)) + " by its format, which do not hold " +
+               std::to_string(channels) + " channel(s) of " + std::to_string(bits) + " bits";
     const int container = blockAlign / channels;
     const bool readable = tag == pcmTag ? container <= 4 : (container == 4 || container == 8) && bits == container * 8;
-    if (! readable)
-        return "has " + std::to_string(bits) + "-bit " + (tag == pcmTag ? "integer" : "float")
-               + " samples, which this reader does not read";
+    if (!readable)
+        return "has " + std::to_string(bits) + "-bit " + (tag == pcmTag ? "integer" : "float") +
+               " samples, which this reader does not read";
 
     header.channels = channels;
     header.sampleRate = rate;
     header.encoding = tag == pcmTag ? SampleEncoding::integer : SampleEncoding::ieeeFloat;
     header.bytesPerSample = container;
     if (byteRate != static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(blockAlign))
-        header.warnings.push_back("has a byte rate of " + std::to_string(byteRate) + " in its format, not "
-                                  + std::to_string(static_cast<std::uint64_t>(rate) * blockAlign) + "; ignored");
+        header.warnings.push_back("has a byte rate of " + std::to_string(byteRate) + " in its format, not " +
+                                  std::to_string(static_cast<std::uint64_t>(rate) * blockAlign) + "; ignored");
     return std::nullopt;
 }
 
@@ -290,23 +290,26 @@ float decodeSample(const std::uint8_t* p, const WavHeader& header)
         double value;
         std::memcpy(&value, &bits, sizeof value);
         // Converting a double beyond float's range is undefined: such a sample is no number here.
-        if (! (std::abs(value) <= std::numeric_limits<float>::max()))
+        if (!(std::abs(value) <= std::numeric_limits<float>::max()))
             return std::numeric_limits<float>::quiet_NaN();
         return static_cast<float>(value);
     }
     switch (header.bytesPerSample)
     {
-    case 1: return static_cast<float>(p[0] - 128) / 128.0f;
-    case 2: return static_cast<float>(static_cast<std::int16_t>(le16(p))) / 32768.0f;
+    case 1:
+        return static_cast<float>(p[0] - 128) / 128.0f;
+    case 2:
+        return static_cast<float>(static_cast<std::int16_t>(le16(p))) / 32768.0f;
     case 3:
     {
         // The top byte goes into the top of a 32-bit word, so that the shift back extends the sign.
-        const auto word = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8
-                                                    | static_cast<std::uint32_t>(p[1]) << 16
-                                                    | static_cast<std::uint32_t>(p[2]) << 24);
+        const auto word =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 | static_cast<std::uint32_t>(p[1]) << 16 |
+                                      static_cast<std::uint32_t>(p[2]) << 24);
         return static_cast<float>(word >> 8) / 8388608.0f;
     }
-    default: return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(le32(p))) / 2147483648.0);
+    default:
+        return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(le32(p))) / 2147483648.0);
     }
 }
 } // namespace
@@ -332,7 +335,7 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::strin
         error = "is a folder, not a WAV file";
         return nullptr;
     }
-    if (! S_ISREG(info.st_mode))
+    if (!S_ISREG(info.st_mode))
     {
         error = "is not a regular file";
         return nullptr;
@@ -410,7 +413,7 @@ bool FileSource::readAt(std::uint64_t offset, void* into, std::size_t count)
 std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
 {
     std::uint8_t riff[riffHeaderBytes];
-    if (source.size() < riffHeaderBytes || ! source.readAt(0, riff, sizeof riff))
+    if (source.size() < riffHeaderBytes || !source.readAt(0, riff, sizeof riff))
     {
         error = source.size() == 0 ? "is empty, not a WAV file" : "is not a WAV file (too short)";
         return std::nullopt;
@@ -418,8 +421,8 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
     if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
     {
         if (std::memcmp(riff, "RIFX", 4) == 0 || std::memcmp(riff, "RF64", 4) == 0)
-            error = "is a " + std::string(reinterpret_cast<const char*>(riff), 4)
-                    + " file, a form of WAV that this reader does not read";
+            error = "is a " + std::string(reinterpret_cast<const char*>(riff), 4) +
+                    " file, a form of WAV that this reader does not read";
         else
             error = "is not a WAV file";
         return std::nullopt;
@@ -427,7 +430,7 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
 
     WavHeader header;
     const auto found = findChunks(source);
-    if (! found.format)
+    if (!found.format)
     {
         error = "is a WAV file without a format chunk";
         return std::nullopt;
@@ -437,7 +440,7 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
         error = *reason;
         return std::nullopt;
     }
-    if (! found.data)
+    if (!found.data)
     {
         error = "holds no audio (it has no data chunk)";
         return std::nullopt;
@@ -450,21 +453,20 @@ std::optional<WavHeader> readWavHeader(ByteSource& source, std::string& error)
     header.frames = present / blockAlign;
     if (header.frames == 0)
     {
-        error = "holds no audio" + (data.claimed > present
-                                        ? " (its header claims " + bytes(data.claimed) + " of it, the file holds "
-                                              + bytes(present) + ")"
-                                        : std::string());
+        error = "holds no audio" + (data.claimed > present ? " (its header claims " + bytes(data.claimed) +
+                                                                 " of it, the file holds " + bytes(present) + ")"
+                                                           : std::string());
         return std::nullopt;
     }
     if (data.claimed > present)
-        header.warnings.push_back("has a header that claims " + bytes(data.claimed) + " of audio, more than the "
-                                  + bytes(present) + " the file holds; reading those");
+        header.warnings.push_back("has a header that claims " + bytes(data.claimed) + " of audio, more than the " +
+                                  bytes(present) + " the file holds; reading those");
     else
     {
         const std::uint64_t riffEnd = chunkHeaderBytes + le32(riff + 4);
         if (riffEnd != source.size())
-            header.warnings.push_back("has a RIFF header that claims " + bytes(riffEnd) + ", but the file holds "
-                                      + bytes(source.size()));
+            header.warnings.push_back("has a RIFF header that claims " + bytes(riffEnd) + ", but the file holds " +
+                                      bytes(source.size()));
     }
     addWalkWarnings(found, blockAlign, header.frames, header.warnings);
     if (present % blockAlign != 0 && data.claimed == present)
@@ -491,7 +493,7 @@ bool readWavFrames(ByteSource& source, const WavHeader& header, std::uint64_t fi
             for (int c = 0; c < header.channels; ++c, p += header.bytesPerSample)
             {
                 float value = decodeSample(p, header);
-                if (! std::isfinite(value))
+                if (!std::isfinite(value))
                 {
                     value = 0.0f;
                     ++notFinite;
@@ -525,12 +527,12 @@ std::optional<WavHeader> readWavFile(const std::string& path, std::string& error
     if (source == nullptr)
         return std::nullopt;
     auto header = readWavHeader(*source, error);
-    if (! header)
+    if (!header)
         return std::nullopt;
     if (check)
     {
         error = check(*header);
-        if (! error.empty())
+        if (!error.empty())
             return std::nullopt;
     }
     // A buffer of floats per channel: the callers index samples with int.
@@ -554,7 +556,7 @@ std::optional<WavHeader> readWavFile(const std::string& path, std::string& error
                 " MB as floats";
         return std::nullopt;
     }
-    if (! readWavSamples(*source, *header, channels.data(), error))
+    if (!readWavSamples(*source, *header, channels.data(), error))
         return std::nullopt;
     return header;
 }

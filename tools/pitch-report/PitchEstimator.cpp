@@ -28,7 +28,8 @@ double framePeriod(const float* x, int window, int minLag, int maxLag, double th
     for (int lag = 1; lag <= maxLag; ++lag)
     {
         running += d[static_cast<std::size_t>(lag)];
-        normalised[static_cast<std::size_t>(lag)] = running > 0.0 ? d[static_cast<std::size_t>(lag)] * lag / running : 1.0;
+        normalised[static_cast<std::size_t>(lag)] =
+            running > 0.0 ? d[static_cast<std::size_t>(lag)] * lag / running : 1.0;
     }
 
     // The first dip under the threshold, followed down to its bottom; else the deepest dip.
@@ -37,7 +38,8 @@ double framePeriod(const float* x, int window, int minLag, int maxLag, double th
     {
         if (normalised[static_cast<std::size_t>(lag)] < threshold)
         {
-            while (lag + 1 <= maxLag && normalised[static_cast<std::size_t>(lag + 1)] < normalised[static_cast<std::size_t>(lag)])
+            while (lag + 1 <= maxLag &&
+                   normalised[static_cast<std::size_t>(lag + 1)] < normalised[static_cast<std::size_t>(lag)])
                 ++lag;
             best = lag;
             break;
@@ -59,12 +61,14 @@ double framePeriod(const float* x, int window, int minLag, int maxLag, double th
 }
 } // namespace
 
-std::optional<double> estimateFundamentalHz(std::span<const float> samples, double sampleRate, const PitchSearch& search)
+std::optional<double> estimateFundamentalHz(std::span<const float> samples, double sampleRate,
+                                            const PitchSearch& search)
 {
     const int minLag = std::max(2, static_cast<int>(std::floor(sampleRate / search.maxHz)));
     const int maxLag = static_cast<int>(std::ceil(sampleRate / search.minHz));
     const int frameLength = search.window + maxLag;
-    if (search.window <= 0 || search.hop <= 0 || minLag >= maxLag || samples.size() < static_cast<std::size_t>(frameLength))
+    if (search.window <= 0 || search.hop <= 0 || minLag >= maxLag ||
+        samples.size() < static_cast<std::size_t>(frameLength))
         return std::nullopt;
 
     std::vector<double> d(static_cast<std::size_t>(maxLag) + 1);
@@ -73,7 +77,8 @@ std::optional<double> estimateFundamentalHz(std::span<const float> samples, doub
     for (std::size_t start = 0; start + static_cast<std::size_t>(frameLength) <= samples.size();
          start += static_cast<std::size_t>(search.hop))
     {
-        const double period = framePeriod(samples.data() + start, search.window, minLag, maxLag, search.threshold, d, normalised);
+        const double period =
+            framePeriod(samples.data() + start, search.window, minLag, maxLag, search.threshold, d, normalised);
         if (period > 0.0)
             periods.push_back(period);
     }

@@ -17,7 +17,7 @@ struct PitchSearch
 {
     double minHz = 70.0;
     double maxHz = 1500.0;
-    int window = 1024;       // samples summed per lag; about 23 ms at 44.1 kHz
+    int window = 1024; // samples summed per lag; about 23 ms at 44.1 kHz
     int hop = 256;
     double threshold = 0.15; // normalised difference below which a dip counts as the period
 };

@@ -30,13 +30,14 @@ std::optional<double> measureNote(const melvora::host::AudioFile& audio, std::si
     const auto last = std::min(static_cast<int>(std::lround(to * audio.sampleRate)), audio.samples.getNumSamples());
     if (last <= first)
         return std::nullopt;
-    const std::span<const float> middle(audio.samples.getReadPointer(0) + first, static_cast<std::size_t>(last - first));
+    const std::span<const float> middle(audio.samples.getReadPointer(0) + first,
+                                        static_cast<std::size_t>(last - first));
     return melvora::tools::estimateFundamentalHz(middle, audio.sampleRate);
 }
 
 std::string formatCents(const std::optional<double>& hz, double targetHz)
 {
-    if (! hz)
+    if (!hz)
         return "no pitch";
     char text[32];
     std::snprintf(text, sizeof text, "%+.2f", melvora::tools::centsBetween(*hz, targetHz));
@@ -62,10 +63,10 @@ int main(int argc, char** argv)
         {
             char* end = nullptr;
             tolerance = std::strtod(argv[++i], &end);
-            if (*end != '\0' || ! (tolerance > 0.0))
+            if (*end != '\0' || !(tolerance > 0.0))
                 return usage();
         }
-        else if (pathCount < 2 && ! arg.starts_with("--"))
+        else if (pathCount < 2 && !arg.starts_with("--"))
             paths[pathCount++] = arg;
         else
             return usage();
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     {
         juce::String error;
         audio[f] = melvora::host::readWav(juce::File::getCurrentWorkingDirectory().getChildFile(paths[f]), error);
-        if (! audio[f])
+        if (!audio[f])
         {
             std::cerr << "melvora-pitch-report: " << error << '\n';
             return 2;

@@ -112,19 +112,18 @@ bool selectView(juce::AudioPluginInstance& plugin, int view, juce::String& error
 }
 
 bool setParametersAndView(juce::AudioPluginInstance& plugin,
-                          const std::vector<std::pair<juce::String, juce::String>>& parameters,
-                          std::optional<int> view, double sampleRate, int blockSize, int timeoutMs,
-                          juce::String& error)
+                          const std::vector<std::pair<juce::String, juce::String>>& parameters, std::optional<int> view,
+                          double sampleRate, int blockSize, int timeoutMs, juce::String& error)
 {
     std::vector<std::pair<juce::AudioProcessorParameter*, float>> wanted;
     for (const auto& [name, value] : parameters)
     {
-        if (! setParameterFromText(plugin, name, value, error))
+        if (!setParameterFromText(plugin, name, value, error))
             return false;
         auto* parameter = host::findParameter(plugin, name);
         wanted.emplace_back(parameter, parameter->getValue());
     }
-    if (wanted.empty() && ! view)
+    if (wanted.empty() && !view)
         return true;
 
     // Some values reach the effect's state only with audio, as they do in a host that plays.
@@ -141,7 +140,7 @@ bool setParametersAndView(juce::AudioPluginInstance& plugin,
         host::runMessageLoop(pollMs);
         if (view)
         {
-            if (! selectView(plugin, *view, error))
+            if (!selectView(plugin, *view, error))
                 break;
             // What the restored state changes may reach the parameters from the plug-in's messages.
             host::runMessageLoop(pollMs);
@@ -157,7 +156,7 @@ bool setParametersAndView(juce::AudioPluginInstance& plugin,
             break;
         }
         for (const auto& [parameter, value] : wanted)
-            if (! shows(*parameter, value))
+            if (!shows(*parameter, value))
                 parameter->setValueNotifyingHost(value);
     }
     plugin.releaseResources();
@@ -197,7 +196,7 @@ juce::Image takeEditorScreenshot(juce::AudioPluginInstance& plugin, int timeoutM
         if (!isUniform(picture))
         {
             badgeSeen = badgeSeen || cornerIsBlack(picture);
-            if (settled && drawn.isValid() && ! cornerIsBlack(picture))
+            if (settled && drawn.isValid() && !cornerIsBlack(picture))
                 break;
             drawn = picture;
         }

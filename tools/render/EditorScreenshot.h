@@ -30,9 +30,8 @@ bool selectView(juce::AudioPluginInstance& plugin, int view, juce::String& error
 // repeated, the values set again, until every one comes through it. False with `error` set on a
 // refused parameter, a refused state or when `timeoutMs` runs out.
 bool setParametersAndView(juce::AudioPluginInstance& plugin,
-                          const std::vector<std::pair<juce::String, juce::String>>& parameters,
-                          std::optional<int> view, double sampleRate, int blockSize, int timeoutMs,
-                          juce::String& error);
+                          const std::vector<std::pair<juce::String, juce::String>>& parameters, std::optional<int> view,
+                          double sampleRate, int blockSize, int timeoutMs, juce::String& error);
 
 // The editor's picture at its own size; invalid with `error` set when the plug-in has no editor or
 // nothing was drawn within `timeoutMs`. A picture that keeps changing (an animation) is taken as it

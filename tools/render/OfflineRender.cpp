@@ -18,7 +18,7 @@ std::optional<double> parseNumber(const juce::String& text)
         return std::nullopt;
     char* end = nullptr;
     const double value = std::strtod(trimmed.toRawUTF8(), &end);
-    if (*end != '\0' || ! std::isfinite(value))
+    if (*end != '\0' || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -71,12 +71,12 @@ bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String&
     const auto highEnd = parseNumber(parameter->getText(1.0f, 1024));
     if ((!lowEnd || !highEnd) && parameter->isDiscrete())
         return setStepFromText(*parameter, name, valueText, error);
-    if (! value)
+    if (!value)
     {
         error = "parameter " + name + ": '" + valueText + "' is not a number";
         return false;
     }
-    if (! lowEnd || ! highEnd)
+    if (!lowEnd || !highEnd)
     {
         error = "parameter " + name + " does not take numbers";
         return false;
@@ -88,8 +88,8 @@ bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String&
     if (*value < low - slack || *value > high + slack)
     {
         const auto unit = parameter->getLabel();
-        error = "parameter " + name + " takes " + juce::String(low) + " to " + juce::String(high)
-                + (unit.isEmpty() ? "" : " " + unit) + ", not " + valueText;
+        error = "parameter " + name + " takes " + juce::String(low) + " to " + juce::String(high) +
+                (unit.isEmpty() ? "" : " " + unit) + ", not " + valueText;
         return false;
     }
     parameter->setValueNotifyingHost(parameter->getValueForText(valueText.trim()));
@@ -100,7 +100,8 @@ bool renderCompensated(juce::AudioPluginInstance& plugin, int channels, juce::in
                        const InputBlocks& input, const OutputBlocks& output)
 {
     const int latency = plugin.getLatencySamples();
-    const int bufferChannels = std::max({channels, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()});
+    const int bufferChannels =
+        std::max({channels, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()});
 
     juce::AudioBuffer<float> block(bufferChannels, blockSize);
     juce::MidiBuffer midi;

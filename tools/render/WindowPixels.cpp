@@ -28,15 +28,15 @@ juce::Image readWindowPixels(void* nativeWindow)
     if (XGetWindowAttributes(display.get(), window, &attributes) == 0 || attributes.map_state != IsViewable)
         return {};
 
-    const std::unique_ptr<XImage, ImageDestroyer> pixels(XGetImage(display.get(), window, 0, 0,
-                                                                   static_cast<unsigned>(attributes.width),
-                                                                   static_cast<unsigned>(attributes.height),
-                                                                   AllPlanes, ZPixmap));
+    const std::unique_ptr<XImage, ImageDestroyer> pixels(
+        XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
+                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
     if (pixels == nullptr)
         return {};
 
     // Channel masks of the window's visual: true colour, as Xvfb and every desktop today offer.
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
+    const auto channel = [](unsigned long pixel, unsigned long mask)
+    {
         int shift = 0;
         while (mask != 0 && (mask & 1) == 0)
         {

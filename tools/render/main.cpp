@@ -85,8 +85,8 @@ juce::String parse(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
-        const bool takesValue = arg == "--plugin" || arg == "--block" || arg == "--screenshot" || arg == "--view"
-                                || arg == "--param";
+        const bool takesValue =
+            arg == "--plugin" || arg == "--block" || arg == "--screenshot" || arg == "--view" || arg == "--param";
         if (takesValue && i + 1 == argc)
             return arg + " needs a value";
         if (arg == "--plugin")
@@ -95,9 +95,9 @@ juce::String parse(int argc, char** argv, Options& options)
         {
             const char* text = argv[++i];
             const auto n = wholeNumber(text, 1, largestBlockSize);
-            if (! n)
-                return "--block " + juce::String(text) + ": the block size is a whole number of samples from 1 to "
-                       + juce::String(largestBlockSize);
+            if (!n)
+                return "--block " + juce::String(text) + ": the block size is a whole number of samples from 1 to " +
+                       juce::String(largestBlockSize);
             options.blockSize = *n;
         }
         else if (arg == "--screenshot")
@@ -106,9 +106,9 @@ juce::String parse(int argc, char** argv, Options& options)
         {
             const char* text = argv[++i];
             const auto n = wholeNumber(text, melvora::render::firstView, melvora::render::lastView);
-            if (! n)
-                return "--view " + juce::String(text) + ": the view is a whole number from "
-                       + juce::String(melvora::render::firstView) + " to " + juce::String(melvora::render::lastView);
+            if (!n)
+                return "--view " + juce::String(text) + ": the view is a whole number from " +
+                       juce::String(melvora::render::firstView) + " to " + juce::String(melvora::render::lastView);
             options.view = *n;
         }
         else if (arg == "--param")
@@ -119,7 +119,7 @@ juce::String parse(int argc, char** argv, Options& options)
                 return "--param " + assignment + ": expects NAME=VALUE, for example PitchCorrect=100";
             options.parameters.emplace_back(assignment.substring(0, equals), assignment.substring(equals + 1));
         }
-        else if (! arg.startsWith("-") || arg == "-")
+        else if (!arg.startsWith("-") || arg == "-")
             files.push_back(cwd.getChildFile(arg));
         else
             return "unknown option " + arg;
@@ -142,12 +142,12 @@ int screenshot(const Options& options)
     auto plugin = melvora::host::loadVst3(options.plugin, screenshotSampleRate, options.blockSize, error);
     if (plugin == nullptr)
         return fail(error);
-    if (! melvora::render::setParametersAndView(*plugin, options.parameters, options.view, screenshotSampleRate,
-                                                options.blockSize, parametersTimeoutMs, error))
+    if (!melvora::render::setParametersAndView(*plugin, options.parameters, options.view, screenshotSampleRate,
+                                               options.blockSize, parametersTimeoutMs, error))
         return fail(error);
 
     const auto picture = melvora::render::takeEditorScreenshot(*plugin, screenshotTimeoutMs, error);
-    if (! picture.isValid())
+    if (!picture.isValid())
         return fail(error);
 
     const auto writePicture = [&](const juce::File& temporary, juce::String& why)
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
         return fail(refusal);
 
     // Before JUCE connects to the display, so that a bare X server works too.
-    if (options.screenshot != juce::File() && ! melvora::host::internWindowManagerAtoms())
+    if (options.screenshot != juce::File() && !melvora::host::internWindowManagerAtoms())
         return fail("no X display: run it under xvfb-run -a, or tests/support/with-private-display.sh");
 
     const juce::ScopedJuceInitialiser_GUI messageThread;
@@ -213,11 +213,11 @@ int main(int argc, char** argv)
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(channelSet);
     layout.outputBuses.add(channelSet);
-    if (channelSet.size() != channels || ! plugin->setBusesLayout(layout))
+    if (channelSet.size() != channels || !plugin->setBusesLayout(layout))
         return fail(plugin->getName() + " does not process " + juce::String(channels) + "-channel audio");
 
     for (const auto& [name, value] : options.parameters)
-        if (! melvora::render::setParameterFromText(*plugin, name, value, error))
+        if (!melvora::render::setParameterFromText(*plugin, name, value, error))
             return fail(error);
 
     // An offline bounce, as a host tells the plug-in.

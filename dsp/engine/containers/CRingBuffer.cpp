@@ -30,8 +30,8 @@ int CRingBuffer::create(CRingBuffer*& out, int capacity)
     {
         const int size = powerOfTwoAtLeast(capacity);
         ring = new (engineMemory::allocateBytes(sizeof(CRingBuffer))) CRingBuffer{0, 0, 0, size, size - 1, nullptr};
-        ring->data = static_cast<float*>(
-            tvrfAlloc(engineMemory::byteSize(size, sizeof(float)), engineMemory::recordAlignment));
+        ring->data =
+            static_cast<float*>(tvrfAlloc(engineMemory::byteSize(size, sizeof(float)), engineMemory::recordAlignment));
         std::memset(ring->data, 0, static_cast<std::size_t>(size) * sizeof(float));
     }
     catch (const std::bad_alloc&)

@@ -13,12 +13,12 @@
 
 struct CRingBuffer
 {
-    int readPos; // oldest sample
+    int readPos;  // oldest sample
     int writePos; // where the next sample goes
-    int lastPos; // where the most recent write or peek started
-    int size; // a power of two
-    int mask; // size - 1
-    float* data; // size samples, owned
+    int lastPos;  // where the most recent write or peek started
+    int size;     // a power of two
+    int mask;     // size - 1
+    float* data;  // size samples, owned
 
     static constexpr int destroyRecord = 1; // flag of destroy: free the record as well
 

@@ -42,7 +42,7 @@ struct FftAvxLanes
     // Eight values back to interleaved pairs, in two 32-byte stores that need no alignment.
     static void storeComplex(float* p, Reg re, Reg im)
     {
-        const Reg low = _mm256_unpacklo_ps(re, im); // values 0, 1 | 4, 5
+        const Reg low = _mm256_unpacklo_ps(re, im);  // values 0, 1 | 4, 5
         const Reg high = _mm256_unpackhi_ps(re, im); // values 2, 3 | 6, 7
         _mm256_storeu_ps(p, _mm256_permute2f128_ps(low, high, 0x20));
         _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low, high, 0x31));
@@ -63,8 +63,14 @@ struct FftAvxLanes
 
     // Interleaved complex values, four to a register, as the small kernels hold them.
     static Reg swapParts(Reg a) { return _mm256_permute_ps(a, _MM_SHUFFLE(2, 3, 0, 1)); }
-    static Reg negateReal(Reg a) { return _mm256_xor_ps(a, _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f)); }
-    static Reg negateImag(Reg a) { return _mm256_xor_ps(a, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f)); }
+    static Reg negateReal(Reg a)
+    {
+        return _mm256_xor_ps(a, _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f));
+    }
+    static Reg negateImag(Reg a)
+    {
+        return _mm256_xor_ps(a, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f));
+    }
     // Off a 32-byte boundary: loads and stores of 128 bits, two complex values each.
     static Reg loadHalves(const float* p)
     {
@@ -78,7 +84,8 @@ struct FftAvxLanes
     // Complex value i of r[j] to value j of r[i], i, j = 0 .. 3.
     static void transposeComplex(Reg* r)
     {
-        const __m256d low01 = _mm256_unpacklo_pd(_mm256_castps_pd(r[0]), _mm256_castps_pd(r[1])); // 0 of each | 2 of each
+        const __m256d low01 =
+            _mm256_unpacklo_pd(_mm256_castps_pd(r[0]), _mm256_castps_pd(r[1])); // 0 of each | 2 of each
         const __m256d high01 = _mm256_unpackhi_pd(_mm256_castps_pd(r[0]), _mm256_castps_pd(r[1])); // 1 | 3
         const __m256d low23 = _mm256_unpacklo_pd(_mm256_castps_pd(r[2]), _mm256_castps_pd(r[3]));
         const __m256d high23 = _mm256_unpackhi_pd(_mm256_castps_pd(r[2]), _mm256_castps_pd(r[3]));

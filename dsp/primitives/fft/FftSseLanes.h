@@ -72,7 +72,10 @@ struct FftSseLanes
         _mm_storeh_pi(reinterpret_cast<__m64*>(p + 2), v);
     }
     // One complex value in the low half, moved in 64 bits.
-    static Reg loadOneComplex(const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); }
+    static Reg loadOneComplex(const float* p)
+    {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+    }
     static void storeOneComplex(float* p, Reg v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
     // Complex value i of r[j] to value j of r[i], i, j = 0, 1.
     static void transposeComplex(Reg* r)

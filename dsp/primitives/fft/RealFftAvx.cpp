@@ -44,7 +44,7 @@ struct BuildSettings
     static constexpr bool blockedSpectrumTables = false;
     static constexpr SmallMembers smallMembers = SmallMembers::ownBeyondOnePoint;
     static int mulConst(float c, float* p, int n) { return vecMulConst_AVX(c, p, n); }
-    static constexpr std::size_t firstPassStep = 16; // block kernels' pass 1: values a step, 128 bytes
+    static constexpr std::size_t firstPassStep = 16;     // block kernels' pass 1: values a step, 128 bytes
     static constexpr std::uintptr_t prefetchAhead = 512; // bytes; two lines a step
     static constexpr std::size_t prefetchLines = 2;
     static constexpr int permutedBlockOrder = -1;

@@ -180,8 +180,8 @@ void copyBytes(const unsigned char* s, unsigned char* d, std::size_t n)
     {
         // Forwards only where the source runs just ahead of the destination within a page, or
         // far behind it; elsewhere a forward copy's loads may wait on the stores just made.
-        const auto distance = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(s) & 0xFFF)
-                            - static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(d) & 0xFFF);
+        const auto distance = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(s) & 0xFFF) -
+                              static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(d) & 0xFFF);
         if (Build::copiesBackwards && !((distance >= 1 && distance <= 160) || distance < -3936))
         {
             copyStepsBackwards(s, d, n);
@@ -217,7 +217,8 @@ void copyBytes(const unsigned char* s, unsigned char* d, std::size_t n)
 void* copyBytesEntry(const void* source, void* destination, int bytes)
 {
     if (bytes > 0)
-        copyBytes(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination), static_cast<std::size_t>(bytes));
+        copyBytes(static_cast<const unsigned char*>(source), static_cast<unsigned char*>(destination),
+                  static_cast<std::size_t>(bytes));
     return destination;
 }
 

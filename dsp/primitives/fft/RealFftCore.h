@@ -11,12 +11,14 @@ int passPlan(int e, int* radices)
 {
     int count = 0;
     int remaining = e - 2; // pass 1 does two bits
-    auto push = [&](int radix) {
+    auto push = [&](int radix)
+    {
         radices[count++] = radix;
         remaining -= radix == 8 ? 3 : 2;
     };
     // 4 remaining bits end as 4, 4; 3 as 8; 2 as 4.
-    auto smallSizeTail = [&] {
+    auto smallSizeTail = [&]
+    {
         while (remaining > 4)
             push(8);
         while (remaining > 0)

@@ -170,7 +170,8 @@ int forwardEntry(const float* src, const float* window, float* dst, const RealFf
     else
     {
         if (record->order == BuildSettings::permutedBlockOrder)
-            permutedBlockTransform<-1>(record, window != nullptr ? windowInto(src, window, dst, 2 * m) : src, dst, m, setup.work);
+            permutedBlockTransform<-1>(record, window != nullptr ? windowInto(src, window, dst, 2 * m) : src, dst, m,
+                                       setup.work);
         else
             fftCoreForward(src, window, dst, m, record->coreTwiddles, record->bitReverse, setup.work);
         if (record->scaleForward != 0)

@@ -27,33 +27,33 @@
 
 #include <cstdint>
 
-#define MELVORA_REAL_FFT_KERNELS(X, ...)                                                                              \
-    X(blockForward, fftBlockForward, void,                                                                            \
-      (float* block, std::uint64_t n, const float* twiddles, float* work, int outputMode),                            \
-      blockKernel<-1>(block, n, twiddles, work, outputMode), __VA_ARGS__)                                             \
-    X(blockInverse, fftBlockInverse, void,                                                                            \
-      (float* block, std::uint64_t n, const float* twiddles, float* work, int outputMode),                            \
-      blockKernel<1>(block, n, twiddles, work, outputMode), __VA_ARGS__)                                              \
-    X(bitReverseTile, fftBitReverseTile, void, (float* tile, int count, const std::int32_t* tileTable),              \
-      fftBitReverseTile(tile, count, tileTable), __VA_ARGS__)                                                         \
-    X(gatherTile, fftGatherTile, void, (const float* rows, float* buffer, int stride, int count, int columns),        \
-      fftGatherTile(rows, buffer, stride, count, columns), __VA_ARGS__)                                               \
-    X(scatterTile, fftScatterTile, void,                                                                              \
-      (float* rows, const float* buffer, int stride, int count, int columns, int interleave),                         \
-      fftScatterTile(rows, buffer, stride, count, columns, interleave), __VA_ARGS__)                                  \
-    X(byteCopy, byteCopy, int, (const void* source, void* destination, int bytes),                                    \
-      byteCopy(source, destination, bytes), __VA_ARGS__)                                                              \
-    X(bitReversePermutation, fftBitReversePermutation, void,                                                          \
-      (const float* src, float* dst, int m, const std::int32_t* bitReverse, float* work),                             \
+#define MELVORA_REAL_FFT_KERNELS(X, ...)                                                                               \
+    X(blockForward, fftBlockForward, void,                                                                             \
+      (float* block, std::uint64_t n, const float* twiddles, float* work, int outputMode),                             \
+      blockKernel<-1>(block, n, twiddles, work, outputMode), __VA_ARGS__)                                              \
+    X(blockInverse, fftBlockInverse, void,                                                                             \
+      (float* block, std::uint64_t n, const float* twiddles, float* work, int outputMode),                             \
+      blockKernel<1>(block, n, twiddles, work, outputMode), __VA_ARGS__)                                               \
+    X(bitReverseTile, fftBitReverseTile, void, (float* tile, int count, const std::int32_t* tileTable),                \
+      fftBitReverseTile(tile, count, tileTable), __VA_ARGS__)                                                          \
+    X(gatherTile, fftGatherTile, void, (const float* rows, float* buffer, int stride, int count, int columns),         \
+      fftGatherTile(rows, buffer, stride, count, columns), __VA_ARGS__)                                                \
+    X(scatterTile, fftScatterTile, void,                                                                               \
+      (float* rows, const float* buffer, int stride, int count, int columns, int interleave),                          \
+      fftScatterTile(rows, buffer, stride, count, columns, interleave), __VA_ARGS__)                                   \
+    X(byteCopy, byteCopy, int, (const void* source, void* destination, int bytes),                                     \
+      byteCopy(source, destination, bytes), __VA_ARGS__)                                                               \
+    X(bitReversePermutation, fftBitReversePermutation, void,                                                           \
+      (const float* src, float* dst, int m, const std::int32_t* bitReverse, float* work),                              \
       bitReversePermutation(src, dst, m, bitReverse, work), __VA_ARGS__)
 
-#define MELVORA_REAL_FFT_SSE_KERNELS(X, ...)                                                                          \
-    X(bitReverseInPlace, fftBitReverseInPlace, void, (float* data, std::uint64_t n, const std::int32_t* bitReverse), \
-      fftBitReverseInPlace(data, n, bitReverse), __VA_ARGS__)                                                         \
-    X(bitReverseCopy, fftBitReverseCopy, void,                                                                        \
-      (const float* src, float* dst, std::uint64_t n, const std::int32_t* bitReverse),                                \
-      fftBitReverseCopy(src, dst, n, bitReverse), __VA_ARGS__)                                                        \
-    X(copyBytes, copyBytes, void*, (const void* source, void* destination, int bytes),                                \
+#define MELVORA_REAL_FFT_SSE_KERNELS(X, ...)                                                                           \
+    X(bitReverseInPlace, fftBitReverseInPlace, void, (float* data, std::uint64_t n, const std::int32_t* bitReverse),   \
+      fftBitReverseInPlace(data, n, bitReverse), __VA_ARGS__)                                                          \
+    X(bitReverseCopy, fftBitReverseCopy, void,                                                                         \
+      (const float* src, float* dst, std::uint64_t n, const std::int32_t* bitReverse),                                 \
+      fftBitReverseCopy(src, dst, n, bitReverse), __VA_ARGS__)                                                         \
+    X(copyBytes, copyBytes, void*, (const void* source, void* destination, int bytes),                                 \
       copyBytesEntry(source, destination, bytes), __VA_ARGS__)
 
 struct RealFftKernels
@@ -69,23 +69,23 @@ struct RealFftSseKernels
     MELVORA_REAL_FFT_SSE_KERNELS(MELVORA_ENTRY_FIELD)
 };
 
-#define MELVORA_DECLARE_REAL_FFT_KERNELS(suffix, kernels)        \
-    MELVORA_REAL_FFT_KERNELS(MELVORA_ENTRY_DECLARATION, suffix) \
+#define MELVORA_DECLARE_REAL_FFT_KERNELS(suffix, kernels)                                                              \
+    MELVORA_REAL_FFT_KERNELS(MELVORA_ENTRY_DECLARATION, suffix)                                                        \
     extern const RealFftKernels kernels;
 
-#define MELVORA_DECLARE_REAL_FFT_SSE_KERNELS(suffix, kernels)        \
-    MELVORA_REAL_FFT_SSE_KERNELS(MELVORA_ENTRY_DECLARATION, suffix) \
+#define MELVORA_DECLARE_REAL_FFT_SSE_KERNELS(suffix, kernels)                                                          \
+    MELVORA_REAL_FFT_SSE_KERNELS(MELVORA_ENTRY_DECLARATION, suffix)                                                    \
     extern const RealFftSseKernels kernels;
 
 // Defined in the build's translation unit after the namespace that holds the bodies.
-#define MELVORA_DEFINE_REAL_FFT_KERNELS(suffix, setNamespace, kernels, setName)                       \
-    MELVORA_REAL_FFT_KERNELS(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)                          \
-    const RealFftKernels kernels = {.name = setName,                                                  \
-                                    .lanes = static_cast<int>(setNamespace::V),                       \
+#define MELVORA_DEFINE_REAL_FFT_KERNELS(suffix, setNamespace, kernels, setName)                                        \
+    MELVORA_REAL_FFT_KERNELS(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)                                           \
+    const RealFftKernels kernels = {.name = setName,                                                                   \
+                                    .lanes = static_cast<int>(setNamespace::V),                                        \
                                     MELVORA_REAL_FFT_KERNELS(MELVORA_ENTRY_ROW, suffix)};
 
-#define MELVORA_DEFINE_REAL_FFT_SSE_KERNELS(suffix, setNamespace, kernels, setName) \
-    MELVORA_REAL_FFT_SSE_KERNELS(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)    \
+#define MELVORA_DEFINE_REAL_FFT_SSE_KERNELS(suffix, setNamespace, kernels, setName)                                    \
+    MELVORA_REAL_FFT_SSE_KERNELS(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)                                       \
     const RealFftSseKernels kernels = {.name = setName, MELVORA_REAL_FFT_SSE_KERNELS(MELVORA_ENTRY_ROW, suffix)};
 
 MELVORA_DECLARE_REAL_FFT_KERNELS(_AVX, realFftKernelsAvx)

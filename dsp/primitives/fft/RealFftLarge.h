@@ -58,15 +58,17 @@ void blockKernel(float* block, std::size_t n, const float* twiddles, float* work
     const bool aligned = reinterpret_cast<std::uintptr_t>(block) % BuildSettings::areaAlignment == 0;
     float* area = aligned ? block : work;
     const PassStore last = outputMode == interleavedOutput ? PassStore::interleaved
-                         : aligned                         ? PassStore::area
+                           : aligned                       ? PassStore::area
                                                            : PassStore::split;
     int radices[16];
     const int count = passPlan(log2Of(n), radices);
     if constexpr (Build::widensGroups)
     {
         const float* afterWidening = twiddles + segmentFloats(radices[0], 4);
-        twiddledPasses<S>(area, n, radices, count, 1, 4 * static_cast<std::size_t>(radices[0]), afterWidening, block, last,
-                          [&](std::size_t chunk) {
+        twiddledPasses<S>(area, n, radices, count, 1, 4 * static_cast<std::size_t>(radices[0]), afterWidening, block,
+                          last,
+                          [&](std::size_t chunk)
+                          {
                               bitReversedFirstPass<S>(block + 2 * chunk, area + 2 * chunk, chunkValues);
                               Build::template widenPass<S>(area + 2 * chunk, chunkValues, twiddles);
                           });
@@ -202,7 +204,8 @@ void largeLevel(const RealFftSpec* record, float* data, int m, float* work)
         }
         // The outer level hands back interleaved values; an inner one leaves split groups for the
         // stages of the level above.
-        fftScatterTile(data + 2 * g, work, static_cast<int>(d), static_cast<int>(rows), static_cast<int>(f), Depth == 0 ? 1 : 0);
+        fftScatterTile(data + 2 * g, work, static_cast<int>(d), static_cast<int>(rows), static_cast<int>(f),
+                       Depth == 0 ? 1 : 0);
     }
 }
 

@@ -219,17 +219,19 @@ void visitGroupsPaired(std::size_t groups, Visit visit)
 void fftBitReverseInPlace(float* data, std::uint64_t n, const std::int32_t* bitReverse)
 {
     const std::size_t quarter = n / 4;
-    visitGroupsPaired(n / 16, [&](std::size_t j) {
-        const std::size_t base = 4 * j;
-        const std::size_t partner = groupPartner(bitReverse, j);
-        if (partner < base)
-            return; // exchanged with its partner already
-        const Group group = takeGroup(data, base, quarter);
-        const Group partners = takeGroup(data, partner, quarter);
-        putGroupTransposed(data, partner, quarter, group);
-        if (partner != base)
-            putGroupTransposed(data, base, quarter, partners);
-    });
+    visitGroupsPaired(n / 16,
+                      [&](std::size_t j)
+                      {
+                          const std::size_t base = 4 * j;
+                          const std::size_t partner = groupPartner(bitReverse, j);
+                          if (partner < base)
+                              return; // exchanged with its partner already
+                          const Group group = takeGroup(data, base, quarter);
+                          const Group partners = takeGroup(data, partner, quarter);
+                          putGroupTransposed(data, partner, quarter, group);
+                          if (partner != base)
+                              putGroupTransposed(data, base, quarter, partners);
+                      });
 }
 
 // Up to 65536 values the source is read from its end; above, the destination is written front to
@@ -240,9 +242,9 @@ void fftBitReverseCopy(const float* src, float* dst, std::uint64_t n, const std:
 {
     const std::size_t quarter = n / 4;
     if (n <= frontToBackAbove)
-        visitGroupsPaired(n / 16, [&](std::size_t j) {
-            putGroupTransposed(dst, groupPartner(bitReverse, j), quarter, takeGroup(src, 4 * j, quarter));
-        });
+        visitGroupsPaired(
+            n / 16, [&](std::size_t j)
+            { putGroupTransposed(dst, groupPartner(bitReverse, j), quarter, takeGroup(src, 4 * j, quarter)); });
     else
         for (std::size_t j = 0; j < n / 16; ++j)
             putGroupTransposed(dst, 4 * j, quarter, takeGroup(src, groupPartner(bitReverse, j), quarter));

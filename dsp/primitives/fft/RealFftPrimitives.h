@@ -28,14 +28,14 @@ inline constexpr int nullPointer = -8;
 inline constexpr int noWorkBuffer = -9; // the transform's own work buffer could not be allocated
 inline constexpr int badOrder = -15;
 inline constexpr int badScaling = -16; // scaling mode not 1, 2, 4 or 8
-inline constexpr int badRecord = -17; // the record is not a successfully initialised one
+inline constexpr int badRecord = -17;  // the record is not a successfully initialised one
 } // namespace fftStatus
 
 // Scaling modes of the size query and the initialisation.
 namespace fftScaling
 {
-inline constexpr int forwardByN = 1; // forward result times 1/N
-inline constexpr int inverseByN = 2; // inverse result times 1/N
+inline constexpr int forwardByN = 1;  // forward result times 1/N
+inline constexpr int inverseByN = 2;  // inverse result times 1/N
 inline constexpr int bothBySqrtN = 4; // both times 1/sqrt(N)
 inline constexpr int none = 8;
 } // namespace fftScaling
@@ -47,7 +47,7 @@ struct RealFftSpec
     std::int32_t scaleForward;
     std::int32_t scaleInverse;
     float scale;
-    std::int32_t hint; // stored, not used
+    std::int32_t hint;      // stored, not used
     std::int32_t workBytes; // work buffer the transforms need; 0: none
     std::int32_t reserved;
     const std::int32_t* bitReverse;
@@ -63,19 +63,18 @@ inline constexpr std::int32_t validRecordId = 6;
 // the bodies, which every build compiles from RealFftEntries.h. windowed: the forward transform of
 // src times window, element by element (both N floats), with the bits of windowing into a buffer and
 // transforming that; a null window is none. dst may be src, never window.
-#define MELVORA_REAL_FFT_ENTRIES(X, ...)                                                                         \
-    X(getSize, fftRealGetSize, int,                                                                              \
-      (int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes),                         \
-      getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes), __VA_ARGS__)                           \
-    X(init, fftRealInit, int,                                                                                    \
-      (RealFftSpec** record, int order, int mode, int hint, void* recordBlock, void* initBuffer),                \
-      initEntry(record, order, mode, hint, recordBlock, initBuffer), __VA_ARGS__)                                \
-    X(forward, fftRealForward, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer), \
-      forwardEntry(src, nullptr, dst, record, workBuffer), __VA_ARGS__)                                          \
-    X(forwardWindowed, fftRealForwardWindowed, int,                                                              \
-      (const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer),          \
-      forwardEntry(src, window, dst, record, workBuffer), __VA_ARGS__)                                           \
-    X(inverse, fftRealInverse, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer), \
+#define MELVORA_REAL_FFT_ENTRIES(X, ...)                                                                               \
+    X(getSize, fftRealGetSize, int, (int order, int mode, int hint, int* recordBytes, int* initBytes, int* workBytes), \
+      getSizeEntry(order, mode, hint, recordBytes, initBytes, workBytes), __VA_ARGS__)                                 \
+    X(init, fftRealInit, int,                                                                                          \
+      (RealFftSpec * *record, int order, int mode, int hint, void* recordBlock, void* initBuffer),                     \
+      initEntry(record, order, mode, hint, recordBlock, initBuffer), __VA_ARGS__)                                      \
+    X(forward, fftRealForward, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer),       \
+      forwardEntry(src, nullptr, dst, record, workBuffer), __VA_ARGS__)                                                \
+    X(forwardWindowed, fftRealForwardWindowed, int,                                                                    \
+      (const float* src, const float* window, float* dst, const RealFftSpec* record, void* workBuffer),                \
+      forwardEntry(src, window, dst, record, workBuffer), __VA_ARGS__)                                                 \
+    X(inverse, fftRealInverse, int, (const float* src, float* dst, const RealFftSpec* record, void* workBuffer),       \
       inverseEntry(src, dst, record, workBuffer), __VA_ARGS__)
 
 // The entries of one build, for the FFT classes and for tests.
@@ -90,8 +89,8 @@ struct RealFftBuild
 using FftTransformEntry = decltype(RealFftBuild::forward);
 
 // A build's entries (fftRealInit_AVX ...) and its table, declared.
-#define MELVORA_DECLARE_REAL_FFT(suffix, build)                 \
-    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DECLARATION, suffix) \
+#define MELVORA_DECLARE_REAL_FFT(suffix, build)                                                                        \
+    MELVORA_REAL_FFT_ENTRIES(MELVORA_ENTRY_DECLARATION, suffix)                                                        \
     extern const RealFftBuild build;
 
 // The same, defined in the build's translation unit after the namespace whose anonymous namespace

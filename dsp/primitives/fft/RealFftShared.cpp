@@ -29,7 +29,8 @@ int reversed(int x, int bits)
 
 const float* fftSineTable1024()
 {
-    static const std::array<float, sineTable1024Entries> table = [] {
+    static const std::array<float, sineTable1024Entries> table = []
+    {
         std::array<float, sineTable1024Entries> s{};
         for (int j = 0; j < sineTable1024Entries; ++j)
             s[j] = static_cast<float>(std::sin(2.0 * std::numbers::pi * j / 1024.0));
@@ -75,8 +76,8 @@ void fftWorkFree(void* block)
 
 bool fftValidScaling(int mode)
 {
-    return mode == fftScaling::forwardByN || mode == fftScaling::inverseByN || mode == fftScaling::bothBySqrtN
-        || mode == fftScaling::none;
+    return mode == fftScaling::forwardByN || mode == fftScaling::inverseByN || mode == fftScaling::bothBySqrtN ||
+           mode == fftScaling::none;
 }
 
 int fftRealSizes(const FftBuildOrders& orders, const FftTableBytes& large, int order, int mode, int* recordBytes,

@@ -72,9 +72,8 @@ bool fftValidScaling(int mode);
 // The rule by which a build chooses the radices of its direct core's passes.
 enum class PlanRule
 {
-    avx, // after pass 1 one radix-4 pass; <= 2048 values: radix 8 while more than 4 bits remain;
-         // larger: one radix-8 pass for an odd order, radix 4 after it
+    avx,   // after pass 1 one radix-4 pass; <= 2048 values: radix 8 while more than 4 bits remain;
+           // larger: one radix-8 pass for an odd order, radix 4 after it
     sse41, // radix 4 until the bits left divide by 3, radix 8 from there on
-    sse3, // radix 8 first for 2^7, 2^10, 2^11, 2^13, 2^14 values, else radix 4; then as avx up to 2048
+    sse3,  // radix 8 first for 2^7, 2^10, 2^11, 2^13, 2^14 values, else radix 4; then as avx up to 2048
 };
-

@@ -213,7 +213,8 @@ struct SmallTwiddles
     static constexpr int radix = M == 64 ? 8 : 4;
     static constexpr int groups = M / radix / W;
     static constexpr std::size_t floats = static_cast<std::size_t>(groups * (radix - 1) * 4 * W);
-    alignas(32) static constexpr std::array<float, floats> pairs = [] {
+    alignas(32) static constexpr std::array<float, floats> pairs = []
+    {
         std::array<float, floats> t{};
         std::size_t at = 0;
         for (int g = 0; g < groups; ++g)
@@ -358,7 +359,7 @@ template <bool Scaled>
 void smallRealForward8(const float* x, float* dst, float scale)
 {
     float a[4], d[4];
-    #pragma GCC unroll 64
+#pragma GCC unroll 64
     for (int n = 0; n < 4; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 4], scale);
@@ -385,7 +386,7 @@ template <bool Scaled>
 void smallRealForward16(const float* x, float* dst, float scale)
 {
     float a[8], d[8];
-    #pragma GCC unroll 64
+#pragma GCC unroll 64
     for (int n = 0; n < 8; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 8], scale);
@@ -445,8 +446,9 @@ void smallRealForward16(const float* x, float* dst, float scale)
 
 // The outputs u + p, v - i q, u - p and v + i q of a forward four-point butterfly, the last two as
 // their conjugates, which the packed spectrum holds in their stead: each as (re, im) at its place.
-[[gnu::always_inline]] inline void forwardButterflyBins(SmallCx u, SmallCx v, SmallCx p, SmallCx q, float* sum, float* turnedSum,
-                                                        float* conjugateDifference, float* conjugateTurnedDifference)
+[[gnu::always_inline]] inline void forwardButterflyBins(SmallCx u, SmallCx v, SmallCx p, SmallCx q, float* sum,
+                                                        float* turnedSum, float* conjugateDifference,
+                                                        float* conjugateTurnedDifference)
 {
     sum[0] = u.re + p.re;
     sum[1] = u.im + p.im;
@@ -467,7 +469,7 @@ void smallRealForward32(const float* x, float* dst, float scale)
 {
     float a[16];
     float d[16];
-    #pragma GCC unroll 64
+#pragma GCC unroll 64
     for (int n = 0; n < 16; ++n)
     {
         a[n] = firstStep<Scaled>(x[n] + x[n + 16], scale);
@@ -478,7 +480,7 @@ void smallRealForward32(const float* x, float* dst, float scale)
     smallRealForward16<false>(a, even, 1.0f);
     out[0] = even[0];
     out[1] = even[1];
-    #pragma GCC unroll 64
+#pragma GCC unroll 64
     for (int k = 1; k < 8; ++k)
     {
         out[4 * k] = even[2 * k];
@@ -489,7 +491,7 @@ void smallRealForward32(const float* x, float* dst, float scale)
     SmallCx t[8];
     t[0] = {d[0], 0.0f - d[8]};
     t[4] = {(d[4] - d[12]) * w, (d[4] + d[12]) * -w};
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int r = 1; r < 8; ++r)
     {
         if (r == 4)
@@ -502,7 +504,7 @@ void smallRealForward32(const float* x, float* dst, float scale)
     // e^(-i pi m/4) (by sqrt(1/2) first for m = 1, 3), then four-point DFTs of both.
     SmallCx s[4];
     SmallCx e[4];
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int m = 0; m < 4; ++m)
     {
         s[m] = {t[m].re + t[m + 4].re, t[m].im + t[m + 4].im};
@@ -542,7 +544,7 @@ struct InverseLayer
     float sums[N / 2];
     float o0;
     float twiceImQuarter; // -O_(N/4)
-    SmallCx d[N / 4]; // D_1 .. D_(N/4 - 1) at their indices
+    SmallCx d[N / 4];     // D_1 .. D_(N/4 - 1) at their indices
 };
 
 template <int N, bool Scaled>
@@ -555,7 +557,7 @@ template <int N, bool Scaled>
     const float imQuarter = spectrum[N / 2 + 1];
     l.sums[1] = firstStep<Scaled>(reQuarter + reQuarter, scale);
     l.twiceImQuarter = firstStep<Scaled>(imQuarter + imQuarter, scale);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 1; k < N / 4; ++k)
     {
         const float reK = spectrum[2 * k];
@@ -609,14 +611,14 @@ template <int N>
 [[gnu::always_inline]] inline void fusedOddSamples32(const InverseLayer<32>& l, float* x, int stride)
 {
     constexpr int quarter = 8;
-    float sums[quarter]; // spectrum of the samples x[4m + 1]
+    float sums[quarter];   // spectrum of the samples x[4m + 1]
     float turned[quarter]; // of the samples x[4m + 3]
     sums[0] = l.o0 - l.twiceImQuarter;
     turned[0] = l.o0 + l.twiceImQuarter;
     const SmallCx middle = l.d[4];
     sums[1] = (middle.re - middle.im) * root2;
     turned[1] = (middle.re + middle.im) * -root2;
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int j = 1; j < 4; ++j)
     {
         const SmallCx a = l.d[j];
@@ -682,9 +684,9 @@ template <bool Scaled>
     using R = Ln::Reg;
     // Lanes a, b of the first operand and c, d of the second.
     constexpr auto pick = [](int a, int b, int c, int d) { return a | b << 2 | c << 4 | d << 6; };
-    const R v0 = Ln::loadUnaligned(src); // DC, Nyquist, bin 1
-    const R v1 = Ln::loadUnaligned(src + 4); // bins 2, 3
-    const R v2 = Ln::loadUnaligned(src + 8); // bins 4, 5
+    const R v0 = Ln::loadUnaligned(src);      // DC, Nyquist, bin 1
+    const R v1 = Ln::loadUnaligned(src + 4);  // bins 2, 3
+    const R v2 = Ln::loadUnaligned(src + 8);  // bins 4, 5
     const R v3 = Ln::loadUnaligned(src + 12); // bins 6, 7
 
     // First layer. sp = (S_0, S_0, Re S_1, Im D_1), sm = (O_0, O_0, Re D_1, Im S_1), p = (Re S_2,
@@ -726,7 +728,8 @@ template <bool Scaled>
     const R d3Swapped = Ln::shuffle<pick(3, 3, 2, 2)>(p, q);
     const R z = Ln::shuffle<pick(0, 2, 1, 3)>(Ln::sub(d1, d3Swapped), Ln::add(d1, d3Swapped));
     const R zByCos = Ln::mul(z, Ln::Reg{cosOf64(4), cosOf64(4), cosOf64(12), cosOf64(12)});
-    const R zBySin = Ln::mul(Ln::shuffle<pick(1, 0, 3, 2)>(z, z), Ln::Reg{sinOf64(4), sinOf64(4), sinOf64(12), sinOf64(12)});
+    const R zBySin =
+        Ln::mul(Ln::shuffle<pick(1, 0, 3, 2)>(z, z), Ln::Reg{sinOf64(4), sinOf64(4), sinOf64(12), sinOf64(12)});
     const R oddBins = Ln::shuffle<pick(0, 2, 1, 3)>(Ln::sub(zByCos, zBySin), Ln::add(zByCos, zBySin));
 
     // The four 4-point blocks, lanes (even odd half, even even half, x[4m + 1], x[4m + 3]): DC-like
@@ -746,10 +749,10 @@ template <bool Scaled>
     const R uMinusV = Ln::sub(u, v);
     const R a = Ln::takeLowLane(uPlusV, uMinusV);
     const R b = Ln::takeLowLane(uMinusV, uPlusV);
-    const R aPlusC = Ln::add(a, c); // x[2], x[0], x[1], x[3]
+    const R aPlusC = Ln::add(a, c);  // x[2], x[0], x[1], x[3]
     const R aMinusC = Ln::sub(a, c); // x[10], x[8], x[9], x[11]
     const R bMinusW = Ln::sub(b, w); // x[14], x[4], x[5], x[7]
-    const R bPlusW = Ln::add(b, w); // x[6], x[12], x[13], x[15]
+    const R bPlusW = Ln::add(b, w);  // x[6], x[12], x[13], x[15]
     constexpr int natural = pick(1, 2, 0, 3);
     Ln::storeUnaligned(dst, Ln::shuffle<natural>(aPlusC, aPlusC));
     Ln::storeUnaligned(dst + 8, Ln::shuffle<natural>(aMinusC, aMinusC));

@@ -13,7 +13,7 @@ static_assert(std::size_t{8} >= V, "from order 5 (M = 16) on, the M/2 bins of ea
 struct SpectrumStep
 {
     Reg frontRe, frontIm; // bins from k
-    Reg backRe, backIm; // their partners, up to M-k
+    Reg backRe, backIm;   // their partners, up to M-k
 };
 
 SpectrumStep loadStep(const float* front, const float* back)
@@ -133,22 +133,25 @@ void forEachTwoLevelStep(std::size_t m, const float* table, Step step)
 void postForwardTwoLevel(float* buffer, std::size_t m, const float* table)
 {
     const Reg half = Lanes::broadcast(0.5f);
-    forEachTwoLevelStep(m, table, [&](std::size_t k, Reg wRe, Reg wIm) {
-        float* front = buffer + 2 * k;
-        float* back = buffer + 2 * (m - k - (V - 1));
-        const SpectrumStep x = loadStep(front, back);
-        const Reg aRe = Lanes::mul(half, x.frontRe);
-        const Reg aIm = Lanes::mul(half, x.frontIm);
-        const Reg yRe = Lanes::mul(half, x.backRe);
-        const Reg yIm = Lanes::mul(half, x.backIm);
-        const Reg sRe = Lanes::add(aRe, yRe);
-        const Reg sIm = Lanes::sub(aIm, yIm);
-        const Reg dRe = Lanes::sub(aRe, yRe);
-        const Reg dIm = Lanes::add(aIm, yIm);
-        const Reg pRe = Lanes::add(Lanes::mul(wIm, dRe), Lanes::mul(wRe, dIm));
-        const Reg pIm = Lanes::sub(Lanes::mul(wIm, dIm), Lanes::mul(wRe, dRe));
-        storeStep(front, back, Lanes::add(sRe, pRe), Lanes::add(sIm, pIm), Lanes::sub(sRe, pRe), Lanes::sub(pIm, sIm));
-    });
+    forEachTwoLevelStep(m, table,
+                        [&](std::size_t k, Reg wRe, Reg wIm)
+                        {
+                            float* front = buffer + 2 * k;
+                            float* back = buffer + 2 * (m - k - (V - 1));
+                            const SpectrumStep x = loadStep(front, back);
+                            const Reg aRe = Lanes::mul(half, x.frontRe);
+                            const Reg aIm = Lanes::mul(half, x.frontIm);
+                            const Reg yRe = Lanes::mul(half, x.backRe);
+                            const Reg yIm = Lanes::mul(half, x.backIm);
+                            const Reg sRe = Lanes::add(aRe, yRe);
+                            const Reg sIm = Lanes::sub(aIm, yIm);
+                            const Reg dRe = Lanes::sub(aRe, yRe);
+                            const Reg dIm = Lanes::add(aIm, yIm);
+                            const Reg pRe = Lanes::add(Lanes::mul(wIm, dRe), Lanes::mul(wRe, dIm));
+                            const Reg pIm = Lanes::sub(Lanes::mul(wIm, dIm), Lanes::mul(wRe, dRe));
+                            storeStep(front, back, Lanes::add(sRe, pRe), Lanes::add(sIm, pIm), Lanes::sub(sRe, pRe),
+                                      Lanes::sub(pIm, sIm));
+                        });
 }
 
 // As preInverseSingleLevel with (w0, w1) = W from the two-level table.

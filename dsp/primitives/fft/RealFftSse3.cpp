@@ -46,7 +46,7 @@ struct BuildSettings
     static constexpr bool blockedSpectrumTables = true;
     static constexpr SmallMembers smallMembers = SmallMembers::sharedLowest;
     static int mulConst(float c, float* p, int n) { return vecMulConst_SSE2(c, p, n); }
-    static constexpr std::size_t firstPassStep = 8; // block kernels' pass 1: values a step
+    static constexpr std::size_t firstPassStep = 8;    // block kernels' pass 1: values a step
     static constexpr std::uintptr_t prefetchAhead = 0; // no prefetching
     static constexpr std::size_t prefetchLines = 0;
     // Real order 17: the plain permutation and one block kernel over all 2^16 complex values, on

@@ -9,5 +9,6 @@ void fftCopyStepsCrossingLines_SSE3(const unsigned char* source, unsigned char* 
 {
     for (; steps != 0; --steps, source += 64, destination += 64)
         for (std::size_t q = 0; q < 64; q += 16)
-            _mm_store_si128(reinterpret_cast<__m128i*>(destination + q), _mm_lddqu_si128(reinterpret_cast<const __m128i*>(source + q)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(destination + q),
+                            _mm_lddqu_si128(reinterpret_cast<const __m128i*>(source + q)));
 }

@@ -45,7 +45,7 @@ struct BuildSettings
     static constexpr bool blockedSpectrumTables = false;
     static constexpr SmallMembers smallMembers = SmallMembers::allShared;
     static int mulConst(float c, float* p, int n) { return vecMulConst_SSE41(c, p, n); }
-    static constexpr std::size_t firstPassStep = 8; // block kernels' pass 1: values a step, 64 bytes
+    static constexpr std::size_t firstPassStep = 8;      // block kernels' pass 1: values a step, 64 bytes
     static constexpr std::uintptr_t prefetchAhead = 256; // bytes; one line a step
     static constexpr std::size_t prefetchLines = 1;
     static constexpr int permutedBlockOrder = -1;

@@ -42,8 +42,8 @@ float* fftBuildSineTable(int n, float* destination)
     for (std::size_t j = 0; j <= quarter; ++j)
     {
         // The sine near 0, the cosine near pi/2: each argument small, so each entry is accurate.
-        const double value = j <= quarter / 2 ? std::sin(static_cast<double>(j) * x)
-                                              : std::cos(static_cast<double>(quarter - j) * x);
+        const double value =
+            j <= quarter / 2 ? std::sin(static_cast<double>(j) * x) : std::cos(static_cast<double>(quarter - j) * x);
         destination[j] = static_cast<float>(value);
     }
     return fftAlignUp(destination + quarter + 1);
@@ -109,20 +109,24 @@ float* buildSpectrumTable(std::size_t positions, float* destination, Entry entry
 float* fftBuildPostTwiddles(int n, const SineTable& sine, float* destination)
 {
     const std::size_t stride = sine.stride(n);
-    return buildSpectrumTable(std::size_t{1} << (n - 2), destination, [&](std::size_t k, float& first, float& second) {
-        first = 0.5f * sine.cosAt(k * stride);
-        second = static_cast<float>(0.5 - 0.5 * static_cast<double>(sine.sinAt(k * stride)));
-    });
+    return buildSpectrumTable(std::size_t{1} << (n - 2), destination,
+                              [&](std::size_t k, float& first, float& second)
+                              {
+                                  first = 0.5f * sine.cosAt(k * stride);
+                                  second = static_cast<float>(0.5 - 0.5 * static_cast<double>(sine.sinAt(k * stride)));
+                              });
 }
 
 // (cos, -sin) of 2 pi k/N.
 float* fftBuildPreTwiddles(int n, const SineTable& sine, float* destination)
 {
     const std::size_t stride = sine.stride(n);
-    return buildSpectrumTable(std::size_t{1} << (n - 2), destination, [&](std::size_t k, float& first, float& second) {
-        first = sine.cosAt(k * stride);
-        second = 0.0f - sine.sinAt(k * stride);
-    });
+    return buildSpectrumTable(std::size_t{1} << (n - 2), destination,
+                              [&](std::size_t k, float& first, float& second)
+                              {
+                                  first = sine.cosAt(k * stride);
+                                  second = 0.0f - sine.sinAt(k * stride);
+                              });
 }
 
 // The two-level form of both spectrum tables for long transforms: (cos, -sin) of 2 pi k/N for
@@ -131,10 +135,12 @@ float* fftBuildPreTwiddles(int n, const SineTable& sine, float* destination)
 float* buildTwoLevelTwiddles(int n, const SineTable& sine, float* destination)
 {
     const std::size_t stride = sine.stride(n);
-    float* coarse = buildSpectrumTable(fftFineEntries, destination, [&](std::size_t k, float& first, float& second) {
-        first = sine.cosAt(k * stride);
-        second = 0.0f - sine.sinAt(k * stride);
-    });
+    float* coarse = buildSpectrumTable(fftFineEntries, destination,
+                                       [&](std::size_t k, float& first, float& second)
+                                       {
+                                           first = sine.cosAt(k * stride);
+                                           second = 0.0f - sine.sinAt(k * stride);
+                                       });
     const std::size_t runs = (std::size_t{1} << n) / 4096;
     for (std::size_t j = 0; j < runs; ++j)
     {

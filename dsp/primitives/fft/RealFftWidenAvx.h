@@ -19,7 +19,8 @@ WidenTwiddles widenTwiddles(const float* twiddles)
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 zero = _mm256_setzero_ps();
     // Twiddles of exponents q = 1, 2, 3 for k = 0 .. 3: cosines at 8 (q - 1), negated sines 4 later.
-    return {_mm256_insertf128_ps(one, _mm_load_ps(twiddles), 1), _mm256_insertf128_ps(zero, _mm_load_ps(twiddles + 4), 1),
+    return {_mm256_insertf128_ps(one, _mm_load_ps(twiddles), 1),
+            _mm256_insertf128_ps(zero, _mm_load_ps(twiddles + 4), 1),
             _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(twiddles + 8)), _mm_load_ps(twiddles + 16), 1),
             _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(twiddles + 12)), _mm_load_ps(twiddles + 20), 1)};
 }
@@ -105,7 +106,8 @@ template <int S, bool Windowed>
         const __m256 low23 = _mm256_unpacklo_ps(out2, out3);
         const __m256 high01 = _mm256_unpackhi_ps(out0, out1); // second butterfly
         const __m256 high23 = _mm256_unpackhi_ps(out2, out3);
-        y[2 * h] = {_mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2))};
+        y[2 * h] = {_mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0)),
+                    _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2))};
         y[2 * h + 1] = {_mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(1, 0, 1, 0)),
                         _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(3, 2, 3, 2))};
     }
@@ -116,7 +118,8 @@ template <int S, bool Windowed>
 // which is finished before it is stored. Saves pass 2 its trip through memory.
 template <int S, bool Windowed>
 [[gnu::always_inline]] inline void firstTwoPassesStep(const float* src, const float* window, float* area, std::size_t n,
-                                                      const std::int32_t* bitReverse, const WidenTwiddles& w, std::size_t t)
+                                                      const std::int32_t* bitReverse, const WidenTwiddles& w,
+                                                      std::size_t t)
 {
     const std::size_t j0 = 2 * static_cast<std::size_t>(bitReverse[8 * t]);
     const std::size_t j1 = 2 * static_cast<std::size_t>(bitReverse[8 * t + 8]);

@@ -7,13 +7,13 @@
 // MELVORA_VARIANT_BUILD (one of AVX, SSE41, SSE3, L23) before expanding the lists.
 //                                         AVX SSE41 SSE3 L23
 #define MELVORA_BUILDS_AVX_SSE41_SSE3_L23 (1, 1, 1, 1)
-#define MELVORA_BUILDS_AVX_SSE41_SSE3     (1, 1, 1, 0)
-#define MELVORA_BUILDS_SSE41_SSE3_L23     (0, 1, 1, 1)
-#define MELVORA_BUILDS_AVX_SSE41          (1, 1, 0, 0)
-#define MELVORA_BUILDS_SSE41_SSE3         (0, 1, 1, 0)
-#define MELVORA_BUILDS_AVX                (1, 0, 0, 0)
-#define MELVORA_BUILDS_SSE41              (0, 1, 0, 0)
-#define MELVORA_BUILDS_SSE3               (0, 0, 1, 0)
+#define MELVORA_BUILDS_AVX_SSE41_SSE3 (1, 1, 1, 0)
+#define MELVORA_BUILDS_SSE41_SSE3_L23 (0, 1, 1, 1)
+#define MELVORA_BUILDS_AVX_SSE41 (1, 1, 0, 0)
+#define MELVORA_BUILDS_SSE41_SSE3 (0, 1, 1, 0)
+#define MELVORA_BUILDS_AVX (1, 0, 0, 0)
+#define MELVORA_BUILDS_SSE41 (0, 1, 0, 0)
+#define MELVORA_BUILDS_SSE3 (0, 0, 1, 0)
 
 #define MELVORA_BUILD_COLUMN_AVX(avx, sse41, sse3, l23) avx
 #define MELVORA_BUILD_COLUMN_SSE41(avx, sse41, sse3, l23) sse41
@@ -37,18 +37,20 @@
 #define MELVORA_BUILD_NAME_(name, build) name##_##build
 
 #define MELVORA_VARIANT_DECLARATION(name, result, parameters, build) result MELVORA_BUILD_NAME(name, build) parameters;
-#define MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, build)                                          \
-    MELVORA_BUILDS_WHEN(MELVORA_BUILDS_HOLD(builds, build), MELVORA_VARIANT_DECLARATION, (name, result, parameters, build))
+#define MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, build)                                            \
+    MELVORA_BUILDS_WHEN(MELVORA_BUILDS_HOLD(builds, build), MELVORA_VARIANT_DECLARATION,                               \
+                        (name, result, parameters, build))
 
 // A list's X that declares the entry in every build its set holds.
-#define MELVORA_VARIANT_DECLARE(name, result, parameters, call, builds)                                               \
-    MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, AVX)                                                 \
-    MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, SSE41)                                               \
-    MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, SSE3)                                                \
+#define MELVORA_VARIANT_DECLARE(name, result, parameters, call, builds)                                                \
+    MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, AVX)                                                  \
+    MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, SSE41)                                                \
+    MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, SSE3)                                                 \
     MELVORA_VARIANT_DECLARE_IN(name, result, parameters, builds, L23)
 
 // For a build unit, once it has defined MELVORA_VARIANT_BUILD: whether the build is one named, and
 // whether a list has an entry in the build (above zero if so); both for #if.
 #define MELVORA_VARIANT_BUILD_IS(build) MELVORA_BUILDS_HOLD(build, MELVORA_VARIANT_BUILD)
-#define MELVORA_VARIANT_COUNT_HERE(name, result, parameters, call, builds) +MELVORA_BUILDS_HOLD(builds, MELVORA_VARIANT_BUILD)
+#define MELVORA_VARIANT_COUNT_HERE(name, result, parameters, call, builds)                                             \
+    +MELVORA_BUILDS_HOLD(builds, MELVORA_VARIANT_BUILD)
 #define MELVORA_VARIANT_LIST_HERE(list) (0 list(MELVORA_VARIANT_COUNT_HERE))

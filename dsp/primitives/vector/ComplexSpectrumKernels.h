@@ -55,7 +55,8 @@ void magnitudeOfEight(const float* src, __m128& low, __m128& high)
     const __m128 s0 = pairSums(_mm_mul_ps(v0, v0), _mm_mul_ps(v1, v1));
     const __m128 s1 = pairSums(_mm_mul_ps(v2, v2), _mm_mul_ps(v3, v3));
     const __m128 smallestNormal = constant(smallestNormalBits);
-    const int normal = _mm_movemask_ps(_mm_cmpgt_ps(s0, smallestNormal)) & _mm_movemask_ps(_mm_cmpgt_ps(s1, smallestNormal));
+    const int normal =
+        _mm_movemask_ps(_mm_cmpgt_ps(s0, smallestNormal)) & _mm_movemask_ps(_mm_cmpgt_ps(s1, smallestNormal));
     if (normal == 0xF)
     {
         low = newtonMagnitude(s0);

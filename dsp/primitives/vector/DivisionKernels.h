@@ -11,7 +11,7 @@ constexpr std::uint32_t zeroByZeroBits = wideLanes ? 0x7FBFFFFFu : 0x7FC00000u;
 constexpr std::uint32_t defaultNanBits = 0x7FC00000u;
 // Where a lane cannot keep its estimate, the AVX build divides that lane alone, the SSE builds every
 // lane of its group of eight.
-constexpr bool exactWholeGroup = ! wideLanes;
+constexpr bool exactWholeGroup = !wideLanes;
 
 // a * r * (1 + e + e^2) with r the reciprocal estimate of b and e = 1 - b * r: about 2^-36 of
 // truncation error behind four roundings, and no division.
@@ -53,7 +53,8 @@ Reg divideExactly(Reg a, Reg b, Reg untrusted, Reg q, int& zeros)
     result = Lanes::select(nanLanes(b), Lanes::fromBits(defaultNanBits), result);
     const Reg zeroOrNanDividend = Lanes::bitOr(Lanes::equal(a, Lanes::zero()), nanLanes(a));
     const Reg signedInfinity = Lanes::bitOr(Lanes::fromBits(exponentMask), Lanes::bitAnd(a, Lanes::fromBits(signBit)));
-    return Lanes::select(zero, Lanes::select(zeroOrNanDividend, Lanes::fromBits(zeroByZeroBits), signedInfinity), result);
+    return Lanes::select(zero, Lanes::select(zeroOrNanDividend, Lanes::fromBits(zeroByZeroBits), signedInfinity),
+                         result);
 }
 
 // Out of line and by value, so that the common path keeps everything in registers.
@@ -86,7 +87,8 @@ bool dividePadded(const float* divisor, const float* dividend, float* dst, std::
     std::memcpy(b, divisor, count * sizeof(float));
     std::memcpy(a, dividend, count * sizeof(float));
     Reg q0, q1;
-    const bool zero = divideTwo(Lanes::load(a), Lanes::load(a + Lanes::lanes), Lanes::load(b), Lanes::load(b + Lanes::lanes), q0, q1);
+    const bool zero =
+        divideTwo(Lanes::load(a), Lanes::load(a + Lanes::lanes), Lanes::load(b), Lanes::load(b + Lanes::lanes), q0, q1);
     Lanes::store(q, q0);
     Lanes::store(q + Lanes::lanes, q1);
     std::memcpy(dst, q, count * sizeof(float));
@@ -100,8 +102,9 @@ bool divideBlocks(const float* divisor, const float* dividend, float* dst, std::
     for (std::size_t i = from; i < to; i += divisionBlock)
     {
         Reg q0, q1;
-        zero |= divideTwo(loadLanes<AlignedSources>(dividend + i), loadLanes<AlignedSources>(dividend + i + Lanes::lanes),
-                          loadLanes<AlignedSources>(divisor + i), loadLanes<AlignedSources>(divisor + i + Lanes::lanes), q0, q1);
+        zero |= divideTwo(
+            loadLanes<AlignedSources>(dividend + i), loadLanes<AlignedSources>(dividend + i + Lanes::lanes),
+            loadLanes<AlignedSources>(divisor + i), loadLanes<AlignedSources>(divisor + i + Lanes::lanes), q0, q1);
         if constexpr (AlignedDst)
         {
             Lanes::store(dst + i, q0);
@@ -123,14 +126,15 @@ bool divLoop(const float* divisor, const float* dividend, float* dst, std::size_
 {
     const std::uintptr_t address = addressOf(dst);
     const bool peelable = address % sizeof(float) == 0; // otherwise never aligned: unaligned stores
-    std::size_t head = peelable ? (Lanes::alignment - address % Lanes::alignment) % Lanes::alignment / sizeof(float) : 0;
+    std::size_t head =
+        peelable ? (Lanes::alignment - address % Lanes::alignment) % Lanes::alignment / sizeof(float) : 0;
     if (head > n)
         head = n;
     bool zero = head != 0 && dividePadded(divisor, dividend, dst, head);
 
     const std::size_t end = head + (n - head) / divisionBlock * divisionBlock;
     const bool alignedSources = (addressOf(divisor + head) | addressOf(dividend + head)) % Lanes::alignment == 0;
-    if (! peelable)
+    if (!peelable)
         zero |= divideBlocks<false, false>(divisor, dividend, dst, head, end);
     else if (alignedSources)
         zero |= divideBlocks<true, true>(divisor, dividend, dst, head, end);
@@ -238,7 +242,8 @@ bool sqrtKernel(const float* src, float* dst, std::size_t n)
     const SqrtFloatingPointScope scope;
     const std::uintptr_t address = addressOf(dst);
     const bool peelable = address % sizeof(float) == 0;
-    std::size_t head = peelable ? (Lanes::alignment - address % Lanes::alignment) % Lanes::alignment / sizeof(float) : 0;
+    std::size_t head =
+        peelable ? (Lanes::alignment - address % Lanes::alignment) % Lanes::alignment / sizeof(float) : 0;
     if (head > n)
         head = n;
     bool negative = false;
@@ -246,7 +251,7 @@ bool sqrtKernel(const float* src, float* dst, std::size_t n)
         negative |= exactRootOfOne(src + i, dst + i);
 
     const std::size_t end = head + (n - head) / rootBlock * rootBlock;
-    if (! peelable)
+    if (!peelable)
         negative |= rootBlocks<false, false>(src, dst, head, end);
     else if (addressOf(src + head) % Lanes::alignment == 0)
         negative |= rootBlocks<true, true>(src, dst, head, end);

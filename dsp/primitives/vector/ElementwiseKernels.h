@@ -38,7 +38,10 @@ struct ArraySource
 
     bool alignedFrom(std::size_t i) const { return addressOf(p + i) % Lanes::alignment == 0; }
     template <bool Aligned>
-    Reg lanes(std::size_t i) const { return loadLanes<Aligned>(p + i); }
+    Reg lanes(std::size_t i) const
+    {
+        return loadLanes<Aligned>(p + i);
+    }
     float one(std::size_t i) const { return loadOne(p + i); }
     void prefetch(std::size_t i) const
     {
@@ -53,7 +56,10 @@ struct ConstantSource
 
     bool alignedFrom(std::size_t) const { return true; }
     template <bool>
-    Reg lanes(std::size_t) const { return Lanes::broadcast(c); }
+    Reg lanes(std::size_t) const
+    {
+        return Lanes::broadcast(c);
+    }
     float one(std::size_t) const { return c; }
     void prefetch(std::size_t) const {}
 };
@@ -68,7 +74,10 @@ struct PairSource
 
     bool alignedFrom(std::size_t i) const { return (addressOf(a + i) | addressOf(b + i)) % Lanes::alignment == 0; }
     template <bool Aligned>
-    Reg lanes(std::size_t i) const { return Op::many(loadLanes<Aligned>(a + i), loadLanes<Aligned>(b + i)); }
+    Reg lanes(std::size_t i) const
+    {
+        return Op::many(loadLanes<Aligned>(a + i), loadLanes<Aligned>(b + i));
+    }
     float one(std::size_t i) const { return Op::one(loadOne(a + i), loadOne(b + i)); }
     void prefetch(std::size_t i) const
     {
@@ -130,7 +139,10 @@ struct FloorAt
     static constexpr bool readsDestination = false;
     float level, value;
     float one(float s, float) const { return level <= s ? s : value; }
-    Reg many(Reg s, Reg) const { return Lanes::select(Lanes::lessOrEqual(Lanes::broadcast(level), s), s, Lanes::broadcast(value)); }
+    Reg many(Reg s, Reg) const
+    {
+        return Lanes::select(Lanes::lessOrEqual(Lanes::broadcast(level), s), s, Lanes::broadcast(value));
+    }
 };
 
 // Values above the level become the value; the level itself and NaN stay.
@@ -139,7 +151,10 @@ struct CeilingAt
     static constexpr bool readsDestination = false;
     float level, value;
     float one(float s, float) const { return s > level ? value : s; }
-    Reg many(Reg s, Reg) const { return Lanes::select(Lanes::greater(s, Lanes::broadcast(level)), Lanes::broadcast(value), s); }
+    Reg many(Reg s, Reg) const
+    {
+        return Lanes::select(Lanes::greater(s, Lanes::broadcast(level)), Lanes::broadcast(value), s);
+    }
 };
 
 // The levels' phase wrap into (-pi, pi]: floor(y * -1/(2 pi)) * 2 pi + y + pi with y = v + pi,

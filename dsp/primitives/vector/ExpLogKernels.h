@@ -36,16 +36,16 @@ void inGroupsOfFour(const float* src, float* dst, std::size_t n, Four four)
 
 // ---- exponential ----
 
-constexpr std::uint32_t expLowBits = 0xC2AEAC4Au;  // -87.3365021, ln of the smallest normal float
-constexpr std::uint32_t expHighBits = 0x42AE3333u; // 87.0999985
+constexpr std::uint32_t expLowBits = 0xC2AEAC4Au;          // -87.3365021, ln of the smallest normal float
+constexpr std::uint32_t expHighBits = 0x42AE3333u;         // 87.0999985
 constexpr std::uint32_t roundingShifterBits = 0x4B400000u; // 1.5 * 2^23
 constexpr std::uint32_t log2eBits = 0x3FB8AA3Bu;
 constexpr std::uint32_t minusLn2HighBits = 0xBF318000u; // -0.693359375: k times it is exact
 constexpr std::uint32_t ln2LowBits = 0x395E8083u;       // 2.12194442e-4 = 0.693359375 - ln 2
 
 // e^x: x = k ln 2 + r with |r| <= ln 2 / 2, e^r from the (3,3) Pade
-// approximant (error below 2^-30 there), and 2^k put in as exponent bits. x <= -87.3365021 gives +0.0, so no result is subnormal; from 87.0999985 on
-// the result is +infinity, a NaN input gives that NaN, quieted.
+// approximant (error below 2^-30 there), and 2^k put in as exponent bits. x <= -87.3365021 gives +0.0, so no result is
+// subnormal; from 87.0999985 on the result is +infinity, a NaN input gives that NaN, quieted.
 __m128 expOfFour(__m128 x)
 {
     const __m128 low = _mm_cmple_ps(x, constant(expLowBits));
@@ -57,7 +57,8 @@ __m128 expOfFour(__m128 x)
     const __m128i k = _mm_and_si128(_mm_castps_si128(t), integers(0xFFFFu));
     const __m128 scale = _mm_castsi128_ps(_mm_add_epi32(_mm_slli_epi32(k, 23), integers(0x3F800000u)));
     const __m128 kf = _mm_sub_ps(t, shifter);
-    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(kf, constant(minusLn2HighBits)), x), _mm_mul_ps(kf, constant(ln2LowBits)));
+    const __m128 r =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(kf, constant(minusLn2HighBits)), x), _mm_mul_ps(kf, constant(ln2LowBits)));
 
     const __m128 r2 = _mm_mul_ps(r, r);
     const __m128 common = _mm_add_ps(r2, _mm_set1_ps(10.0f));

@@ -86,7 +86,7 @@ float fixedUpPhase(float x, float y)
     }
     if (xNan)
         return clearedSign(x);
-    if (xInfinite && ! yNan)
+    if (xInfinite && !yNan)
     {
         const bool negativeX = (bitsOf(x) & signBit) != 0;
         if (yInfinite)

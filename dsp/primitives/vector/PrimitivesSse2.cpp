@@ -43,7 +43,7 @@ void mulAddTwo(float* acc, const float* a, const float* b)
     const Lanes::Reg av = Aligned ? Lanes::load(a) : Lanes::loadUnaligned(a);
     const Lanes::Reg accv = Aligned ? Lanes::load(acc) : Lanes::loadUnaligned(acc);
     const Lanes::Reg bv = Lanes::loadUnaligned(b);
-    const Lanes::Reg direct = Lanes::mul(av, Lanes::duplicateEven(bv)); // aRe bRe, aIm bRe
+    const Lanes::Reg direct = Lanes::mul(av, Lanes::duplicateEven(bv));                   // aRe bRe, aIm bRe
     const Lanes::Reg crossed = Lanes::mul(Lanes::swapPairs(av), Lanes::duplicateOdd(bv)); // aIm bIm, aRe bIm
     const Lanes::Reg product = Lanes::evenOdd(Lanes::sub(direct, crossed), Lanes::add(direct, crossed));
     const Lanes::Reg sum = Lanes::add(product, accv);
@@ -74,7 +74,8 @@ void mulAddPacked(float* acc, const float* a, const float* b, int count)
     mulAddOne(acc + 2, a + 2, b + 2);
 
     const std::size_t rest = static_cast<std::size_t>(count) - 2;
-    const bool aligned = (reinterpret_cast<std::uintptr_t>(acc + 4) | reinterpret_cast<std::uintptr_t>(a + 4)) % 16 == 0;
+    const bool aligned =
+        (reinterpret_cast<std::uintptr_t>(acc + 4) | reinterpret_cast<std::uintptr_t>(a + 4)) % 16 == 0;
     if (aligned)
         mulAddPairs<true>(acc + 4, a + 4, b + 4, rest / 2);
     else

@@ -15,11 +15,11 @@
 
 // The definition of a set's entry, outside the set's anonymous namespace so that the entry alone
 // has external linkage: MELVORA_ENTRY_DEFINITION under LIST(..., suffix, setNamespace).
-#define MELVORA_ENTRY_DEFINITION(field, entry, result, parameters, call, suffix, setNamespace) \
-    result entry##suffix parameters                                                            \
-    {                                                                                          \
-        using namespace setNamespace;                                                          \
-        return call;                                                                           \
+#define MELVORA_ENTRY_DEFINITION(field, entry, result, parameters, call, suffix, setNamespace)                         \
+    result entry##suffix parameters                                                                                    \
+    {                                                                                                                  \
+        using namespace setNamespace;                                                                                  \
+        return call;                                                                                                   \
     }
 
 // A set's entry in its build table's initialiser: MELVORA_ENTRY_ROW under LIST(..., suffix).

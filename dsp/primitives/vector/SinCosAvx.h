@@ -10,7 +10,8 @@ constexpr bool sinCosChecksCountFirst = true;
 __m256d sinePolynomial(__m256d v)
 {
     const __m256d w = _mm256_mul_pd(v, v);
-    __m256d p = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(2.605780638722852e-06), w), _mm256_set1_pd(-0.00019809602902257352));
+    __m256d p =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(2.605780638722852e-06), w), _mm256_set1_pd(-0.00019809602902257352));
     p = _mm256_add_pd(_mm256_mul_pd(p, w), _mm256_set1_pd(0.00833306624608569));
     p = _mm256_add_pd(_mm256_mul_pd(p, w), _mm256_set1_pd(-0.1666665955042783));
     return _mm256_mul_pd(v, _mm256_add_pd(_mm256_mul_pd(p, w), _mm256_set1_pd(1.0)));
@@ -22,8 +23,9 @@ __m256d sinePolynomial(__m256d v)
 void sinCosOfRemainder(__m128 x, __m128 kf, __m128& sine, __m128& cosine)
 {
     const __m256d kd = _mm256_cvtps_pd(kf);
-    const __m256d r = _mm256_sub_pd(_mm256_sub_pd(_mm256_cvtps_pd(x), _mm256_mul_pd(kd, _mm256_set1_pd(3.1415926535846666))),
-                                    _mm256_mul_pd(kd, _mm256_set1_pd(5.126688303189038e-12)));
+    const __m256d r =
+        _mm256_sub_pd(_mm256_sub_pd(_mm256_cvtps_pd(x), _mm256_mul_pd(kd, _mm256_set1_pd(3.1415926535846666))),
+                      _mm256_mul_pd(kd, _mm256_set1_pd(5.126688303189038e-12)));
     const __m256d signBit = _mm256_set1_pd(-0.0);
     const __m256d rSign = _mm256_and_pd(r, signBit);
     // pi/2 in two parts, each taking r's sign: c is r - pi/2 for r >= +0 and r + pi/2 below.
@@ -83,7 +85,8 @@ int sinCosLargeBlock(__m256 x, float* sineOut, float* cosineOut)
         std::uint32_t pattern;
         std::memcpy(&pattern, &lanes[lane], sizeof pattern);
         const std::uint32_t* turns = reciprocalTurnTable[(pattern >> 23) & 0xFF];
-        const Unsigned128 reciprocal = (static_cast<Unsigned128>(turns[0]) << 64) | (static_cast<Unsigned128>(turns[1]) << 32) | turns[2];
+        const Unsigned128 reciprocal =
+            (static_cast<Unsigned128>(turns[0]) << 64) | (static_cast<Unsigned128>(turns[1]) << 32) | turns[2];
         const std::uint64_t significand = (pattern & 0x7FFFFFu) | 0x800000u;
         // The fraction of a turn in 96 bits, cut into pieces that floats hold exactly.
         const Unsigned128 fraction = (significand * reciprocal) & ((static_cast<Unsigned128>(1) << 96) - 1);
@@ -92,10 +95,12 @@ int sinCosLargeBlock(__m256 x, float* sineOut, float* cosineOut)
         f3[lane] = static_cast<std::int32_t>((fraction >> 32) & 0x3FFFF);
     }
     const __m256 sign = _mm256_and_ps(x, _mm256_set1_ps(-0.0f));
-    const auto piece = [&](const std::int32_t* bits, float scale) {
-        return _mm256_xor_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(bits))),
-                                           _mm256_set1_ps(scale)),
-                             sign);
+    const auto piece = [&](const std::int32_t* bits, float scale)
+    {
+        return _mm256_xor_ps(
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(bits))),
+                          _mm256_set1_ps(scale)),
+            sign);
     };
     const __m256 a = piece(f1, 0x1p-23f), xPart = piece(f2, 0x1p-46f), yPart = piece(f3, 0x1p-64f);
 
@@ -119,7 +124,8 @@ int sinCosLargeBlock(__m256 x, float* sineOut, float* cosineOut)
 
     const __m256 z = _mm256_mul_ps(r, r);
     const __m256 cr = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(floatBits(0x3D2AAA7Cu), z), _mm256_set1_ps(-0.5f)), z);
-    const __m256 sr = _mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(floatBits(0x3C08885Cu), z), floatBits(0xBE2AAAABu)), z), r);
+    const __m256 sr = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(floatBits(0x3C08885Cu), z), floatBits(0xBE2AAAABu)), z), r);
 
     alignas(32) std::uint32_t index[8];
     _mm256_store_ps(reinterpret_cast<float*>(index), _mm256_andnot_ps(tiny, h)); // the low 8 bits of h are j
@@ -164,8 +170,10 @@ int sinCosBlock(const float* in, float* sineOut, float* cosineOut)
     sinCosOfRemainder(_mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(kf, 1), sHigh, cHigh);
 
     // Odd k: sin(k pi + r) = -sin r, and the same for the cosine.
-    const __m128i tLow = _mm_castps_si128(_mm256_castps256_ps128(t)), tHigh = _mm_castps_si128(_mm256_extractf128_ps(t, 1));
-    const __m128 flipLow = _mm_castsi128_ps(_mm_slli_epi32(tLow, 31)), flipHigh = _mm_castsi128_ps(_mm_slli_epi32(tHigh, 31));
+    const __m128i tLow = _mm_castps_si128(_mm256_castps256_ps128(t)),
+                  tHigh = _mm_castps_si128(_mm256_extractf128_ps(t, 1));
+    const __m128 flipLow = _mm_castsi128_ps(_mm_slli_epi32(tLow, 31)),
+                 flipHigh = _mm_castsi128_ps(_mm_slli_epi32(tHigh, 31));
     _mm_storeu_ps(sineOut, _mm_xor_ps(sLow, flipLow));
     _mm_storeu_ps(sineOut + 4, _mm_xor_ps(sHigh, flipHigh));
     _mm_storeu_ps(cosineOut, _mm_xor_ps(cLow, flipLow));

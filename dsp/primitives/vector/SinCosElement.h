@@ -166,7 +166,7 @@ int sinCosElement(float x, float& sine, float& cosine)
     if (magnitude >= 0x48000000u) // 2^17
         quadrant = sinCosReduceLarge(x, a);
 
-    constexpr double round = 6755399441055744.0; // 1.5 * 2^52
+    constexpr double round = 6755399441055744.0;                  // 1.5 * 2^52
     const double k = (a.hi * 10.185916357881302 + round) - round; // nearest multiple of pi/32
     const int sineIndex = (16 * quadrant + static_cast<int>(k)) & 63;
     const int cosineIndex = (sineIndex + 16) & 63;
@@ -179,7 +179,8 @@ int sinCosElement(float x, float& sine, float& cosine)
     const double z = h * h;
     const double cr = z * (((2.48015873015873e-05 * z - 0.001388888888888889) * z + 0.041666666666666664) * z - 0.5);
     const double sr =
-        (((2.7557319223985893e-06 * z - 0.0001984126984126984) * z + 0.008333333333333333) * z - 0.16666666666666666) * z * h;
+        (((2.7557319223985893e-06 * z - 0.0001984126984126984) * z + 0.008333333333333333) * z - 0.16666666666666666) *
+        z * h;
     sine = static_cast<float>(tableSine(sineIndex, h, hLo, cr, sr));
     cosine = static_cast<float>(tableSine(cosineIndex, h, hLo, cr, sr));
     return 0;

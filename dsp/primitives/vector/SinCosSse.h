@@ -19,7 +19,8 @@ void sinCosFourLanes(__m128 x, __m128& sine, __m128& cosine)
     const __m128 kf = _mm_sub_ps(t, round);
     const __m128i q = _mm_castps_si128(t);
 
-    const auto reduced = [&](__m128d xd, __m128d kd) {
+    const auto reduced = [&](__m128d xd, __m128d kd)
+    {
         const __m128d r = _mm_sub_pd(_mm_add_pd(xd, _mm_mul_pd(kd, _mm_set1_pd(-1.5707963267923333))),
                                      _mm_mul_pd(kd, _mm_set1_pd(2.5633441515945189e-12)));
         const __m128d z = _mm_mul_pd(r, r);

@@ -220,7 +220,7 @@ float standardDeviation(const Moments& m, std::size_t n)
 {
     const double count = static_cast<double>(n);
     const double spread = count * m.sumOfSquares - m.sum * m.sum;
-    if (! (spread > 0.0))
+    if (!(spread > 0.0))
         return 0.0f;
     return static_cast<float>(__builtin_sqrt(spread / ((count - 1.0) * count)));
 }

@@ -5,7 +5,8 @@
 #define MELVORA_SERVICE_NAME(name, suffix) name##_##suffix
 #define MELVORA_SERVICE(name, suffix) MELVORA_SERVICE_NAME(name, suffix)
 
-__m128 MELVORA_SERVICE(divKernel, BUILD_SUFFIX)(__m128 divisors, __m128 dividends, __m128 ones, std::int32_t& zeroDivisor)
+__m128 MELVORA_SERVICE(divKernel, BUILD_SUFFIX)(__m128 divisors, __m128 dividends, __m128 ones,
+                                                std::int32_t& zeroDivisor)
 {
     return BUILD_NAMESPACE::divideGroup(divisors, dividends, ones, zeroDivisor);
 }

@@ -113,23 +113,24 @@
     X(mulPackedSpectrum, vecMulPackedSpectrum, int, (const float* src, float* dst, int n),                             \
       spectrumEntry<mulPackedSpectrumKernel>(src, dst, n), __VA_ARGS__)                                                \
     X(wrapPhase, tvrfWrapPhase, void, (float* dst, const float* src, int n), wrapPhaseLevel(dst, src, n), __VA_ARGS__) \
-    X(mean, vecMean, int, (const float* src, int n, float* out, int hint), meanEntry(src, n, out, hint), __VA_ARGS__) \
+    X(mean, vecMean, int, (const float* src, int n, float* out, int hint), meanEntry(src, n, out, hint), __VA_ARGS__)  \
     X(stdDev, vecStdDev, int, (const float* src, int n, float* out, int hint), stdDevEntry(src, n, out, hint),         \
       __VA_ARGS__)                                                                                                     \
     X(dotProduct, vecDotProduct, int, (const float* a, const float* b, int n, float* out),                             \
       dotProductEntry(a, b, n, out), __VA_ARGS__)                                                                      \
     X(normL2, vecNormL2, int, (const float* src, int n, float* out), normL2Entry(src, n, out), __VA_ARGS__)            \
     X(maxIndex, vecMaxIndex, int, (const float* src, int n, float* value, int* index),                                 \
-      maxIndexEntry(src, n, value, index), __VA_ARGS__)                                                               \
+      maxIndexEntry(src, n, value, index), __VA_ARGS__)                                                                \
     X(minIndex, vecMinIndex, int, (const float* src, int n, float* value, int* index),                                 \
-      minIndexEntry(src, n, value, index), __VA_ARGS__)                                                               \
+      minIndexEntry(src, n, value, index), __VA_ARGS__)                                                                \
     X(max, vecMax, int, (const float* src, int n, float* value), maxEntry(src, n, value), __VA_ARGS__)                 \
     X(min, vecMin, int, (const float* src, int n, float* value), minEntry(src, n, value), __VA_ARGS__)                 \
-    X(maxEvery, vecMaxEvery, int, (const float* src, float* dst, int n), maxEveryEntry(src, dst, n), __VA_ARGS__) \
-    X(div, vecDiv, int, (const float* divisor, float* values, int n), vecDiv3(divisor, values, values, n), __VA_ARGS__)  \
-    X(sqrt, vecSqrt, int, (float* p, int n), sqrtEntry(p, n), __VA_ARGS__)                                              \
-    X(exp, vecExp, int, (float* p, int n), expEntry(p, n), __VA_ARGS__)                                                 \
-    X(ln, vecLn, int, (float* p, int n), lnEntry(p, n), __VA_ARGS__)                                                 \
+    X(maxEvery, vecMaxEvery, int, (const float* src, float* dst, int n), maxEveryEntry(src, dst, n), __VA_ARGS__)      \
+    X(div, vecDiv, int, (const float* divisor, float* values, int n), vecDiv3(divisor, values, values, n),             \
+      __VA_ARGS__)                                                                                                     \
+    X(sqrt, vecSqrt, int, (float* p, int n), sqrtEntry(p, n), __VA_ARGS__)                                             \
+    X(exp, vecExp, int, (float* p, int n), expEntry(p, n), __VA_ARGS__)                                                \
+    X(ln, vecLn, int, (float* p, int n), lnEntry(p, n), __VA_ARGS__)                                                   \
     X(sinCos, vecSinCos, int, (const float* src, float* sinOut, float* cosOut, int n),                                 \
       sinCosEntry(src, sinOut, cosOut, n), __VA_ARGS__)
 
@@ -141,16 +142,15 @@ struct PrimitiveBuild
 };
 
 // A set's entries (vecZero_AVX ...) and its build table, declared.
-#define MELVORA_DECLARE_VECTOR_PRIMITIVES(suffix, build)         \
-    MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_DECLARATION, suffix) \
+#define MELVORA_DECLARE_VECTOR_PRIMITIVES(suffix, build)                                                               \
+    MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_DECLARATION, suffix)                                                       \
     extern const PrimitiveBuild build;
 
 // The same, defined in the set's translation unit after the namespace whose anonymous namespace
 // holds the bodies.
-#define MELVORA_DEFINE_VECTOR_PRIMITIVES(suffix, setNamespace, build, setName)  \
-    MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)   \
-    const PrimitiveBuild build = {                                              \
-        .name = setName, MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_ROW, suffix)};
+#define MELVORA_DEFINE_VECTOR_PRIMITIVES(suffix, setNamespace, build, setName)                                         \
+    MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_DEFINITION, suffix, setNamespace)                                          \
+    const PrimitiveBuild build = {.name = setName, MELVORA_VECTOR_PRIMITIVES(MELVORA_ENTRY_ROW, suffix)};
 
 MELVORA_DECLARE_VECTOR_PRIMITIVES(_AVX, primitivesAvx)
 MELVORA_DECLARE_VECTOR_PRIMITIVES(_SSE41, primitivesSse41)

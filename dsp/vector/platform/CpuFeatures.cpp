@@ -25,7 +25,8 @@ std::uint64_t buildMask()
     CpuRegisters r;
     cpuidQuery(r, 1, 0);
     std::uint64_t m = 0;
-    const auto set = [&m](int maskBit, bool on) {
+    const auto set = [&m](int maskBit, bool on)
+    {
         if (on)
             m |= std::uint64_t{1} << maskBit;
     };

@@ -16,7 +16,7 @@ struct CpuIdentification
 {
     bool (*hasCpuid)();
     void (*query)(CpuRegisters& out, int leaf, int subleaf);
-    std::uint64_t (*readXcr0)(); // called only when the processor reports OS-saved extended state
+    std::uint64_t (*readXcr0)();            // called only when the processor reports OS-saved extended state
     std::uint32_t (*readSimdControlMask)(); // the SIMD control bits implemented; 0 on processors before the field
 };
 

@@ -27,8 +27,8 @@ constexpr struct
 
 constexpr std::uint16_t x87ExceptionBits = 0x003F;
 constexpr std::uint16_t x87PrecisionBits = 0x0300; // 00 24-bit, 10 53-bit, 11 64-bit
-constexpr std::uint16_t x87RoundingBits = 0x0C00; // 00 nearest, 01 down, 10 up, 11 toward zero
-constexpr std::uint16_t x87InfinityBit = 0x1000; // set: affine
+constexpr std::uint16_t x87RoundingBits = 0x0C00;  // 00 nearest, 01 down, 10 up, 11 toward zero
+constexpr std::uint16_t x87InfinityBit = 0x1000;   // set: affine
 
 std::uint32_t exceptionsToFlags(std::uint16_t word)
 {
@@ -54,9 +54,15 @@ std::uint32_t controlToFlags(std::uint16_t word)
     flags |= static_cast<std::uint32_t>((word & x87RoundingBits) >> 10) << 8; // same order of modes
     switch ((word & x87PrecisionBits) >> 8)
     {
-        case 0: flags |= fpRuntimeFlag::precision24; break;
-        case 2: flags |= fpRuntimeFlag::precision53; break;
-        default: flags |= fpRuntimeFlag::precision64; break; // 01 is reserved
+    case 0:
+        flags |= fpRuntimeFlag::precision24;
+        break;
+    case 2:
+        flags |= fpRuntimeFlag::precision53;
+        break;
+    default:
+        flags |= fpRuntimeFlag::precision64;
+        break; // 01 is reserved
     }
     if ((word & x87InfinityBit) != 0)
         flags |= fpRuntimeFlag::infinityAffine;
@@ -71,9 +77,14 @@ std::uint16_t controlFromFlags(std::uint32_t flags, std::uint16_t word)
     word |= static_cast<std::uint16_t>(((flags & fpRuntimeFlag::roundingMask) >> 8) << 10);
     switch (flags & fpRuntimeFlag::precisionMask)
     {
-        case fpRuntimeFlag::precision24: break;
-        case fpRuntimeFlag::precision53: word |= 0x0200; break;
-        default: word |= 0x0300; break; // both bits set is no precision: the widest
+    case fpRuntimeFlag::precision24:
+        break;
+    case fpRuntimeFlag::precision53:
+        word |= 0x0200;
+        break;
+    default:
+        word |= 0x0300;
+        break; // both bits set is no precision: the widest
     }
     if ((flags & fpRuntimeFlag::infinityMask) != 0)
         word |= x87InfinityBit;
@@ -81,15 +92,42 @@ std::uint16_t controlFromFlags(std::uint32_t flags, std::uint16_t word)
 }
 } // namespace
 
-int cpuHasTsc() { return leaf1Bit(&CpuRegisters::edx, 4); }
-int cpuHasMmx() { return leaf1Bit(&CpuRegisters::edx, 23); }
-int cpuHasSse() { return leaf1Bit(&CpuRegisters::edx, 25); }
-int cpuHasSse2() { return leaf1Bit(&CpuRegisters::edx, 26); }
-int cpuHasSse3() { return leaf1Bit(&CpuRegisters::ecx, 0); }
-int cpuHasSsse3() { return leaf1Bit(&CpuRegisters::ecx, 9); }
-int cpuHasSse41() { return leaf1Bit(&CpuRegisters::ecx, 19); }
-int cpuHasSse42() { return leaf1Bit(&CpuRegisters::ecx, 20); }
-int cpuHasMovbe() { return leaf1Bit(&CpuRegisters::ecx, 22); }
+int cpuHasTsc()
+{
+    return leaf1Bit(&CpuRegisters::edx, 4);
+}
+int cpuHasMmx()
+{
+    return leaf1Bit(&CpuRegisters::edx, 23);
+}
+int cpuHasSse()
+{
+    return leaf1Bit(&CpuRegisters::edx, 25);
+}
+int cpuHasSse2()
+{
+    return leaf1Bit(&CpuRegisters::edx, 26);
+}
+int cpuHasSse3()
+{
+    return leaf1Bit(&CpuRegisters::ecx, 0);
+}
+int cpuHasSsse3()
+{
+    return leaf1Bit(&CpuRegisters::ecx, 9);
+}
+int cpuHasSse41()
+{
+    return leaf1Bit(&CpuRegisters::ecx, 19);
+}
+int cpuHasSse42()
+{
+    return leaf1Bit(&CpuRegisters::ecx, 20);
+}
+int cpuHasMovbe()
+{
+    return leaf1Bit(&CpuRegisters::ecx, 22);
+}
 
 int cpuHasHyperThreading()
 {

@@ -11,19 +11,19 @@
 // reader (and the masked setters return the old value) so that a caller can put the mode back.
 
 // Leaf 1 feature bits, 1 when set.
-int cpuHasTsc(); // EDX 4
-int cpuHasMmx(); // EDX 23
-int cpuHasSse(); // EDX 25
-int cpuHasSse2(); // EDX 26
-int cpuHasSse3(); // ECX 0
+int cpuHasTsc();   // EDX 4
+int cpuHasMmx();   // EDX 23
+int cpuHasSse();   // EDX 25
+int cpuHasSse2();  // EDX 26
+int cpuHasSse3();  // ECX 0
 int cpuHasSsse3(); // ECX 9
 int cpuHasSse41(); // ECX 19
 int cpuHasSse42(); // ECX 20
 int cpuHasMovbe(); // ECX 22
 
 int cpuHasHyperThreading(); // leaf 1 EDX 28 and more than one logical processor (EBX 16..23)
-int cpuHasLongMode(); // leaf 0x80000001 EDX 29; 0 when that leaf does not exist
-int cpuCoresPerPackage(); // leaf 4 EAX 26..31 plus 1; 1 when leaf 4 does not exist
+int cpuHasLongMode();       // leaf 0x80000001 EDX 29; 0 when that leaf does not exist
+int cpuCoresPerPackage();   // leaf 4 EAX 26..31 plus 1; 1 when leaf 4 does not exist
 
 struct CpuProcessorRecord
 {
@@ -55,7 +55,7 @@ std::uint32_t simdResetControl(); // loads simdDefaultControl, returns the old v
 std::uint32_t simdReadControl();
 void simdLoadControl(std::uint32_t value);
 std::uint32_t simdSetControl(std::uint32_t value, std::uint32_t mask); // returns the old value
-void simdSetRounding(std::uint32_t rounding); // one of simdRound*; loads only when it differs
+void simdSetRounding(std::uint32_t rounding);                          // one of simdRound*; loads only when it differs
 
 // x87 control and status words in the processor's own layout.
 std::uint16_t x87ReadControl();

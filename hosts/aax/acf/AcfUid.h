@@ -25,7 +25,7 @@ consteval std::uint32_t hexDigits(const char* text, int first, int count)
     for (int i = first; i < first + count; ++i)
     {
         const char c = text[i];
-        const std::uint32_t digit = c >= '0' && c <= '9' ? std::uint32_t(c - '0')
+        const std::uint32_t digit = c >= '0' && c <= '9'   ? std::uint32_t(c - '0')
                                     : c >= 'A' && c <= 'F' ? std::uint32_t(c - 'A' + 10)
                                     : c >= 'a' && c <= 'f' ? std::uint32_t(c - 'a' + 10)
                                                            : throw "not a hexadecimal digit";
@@ -47,7 +47,8 @@ consteval AcfUid acfUid(const char (&text)[37])
                   {static_cast<std::uint8_t>(hexDigits(text, 19, 2)), static_cast<std::uint8_t>(hexDigits(text, 21, 2)),
                    static_cast<std::uint8_t>(hexDigits(text, 24, 2)), static_cast<std::uint8_t>(hexDigits(text, 26, 2)),
                    static_cast<std::uint8_t>(hexDigits(text, 28, 2)), static_cast<std::uint8_t>(hexDigits(text, 30, 2)),
-                   static_cast<std::uint8_t>(hexDigits(text, 32, 2)), static_cast<std::uint8_t>(hexDigits(text, 34, 2))}};
+                   static_cast<std::uint8_t>(hexDigits(text, 32, 2)),
+                   static_cast<std::uint8_t>(hexDigits(text, 34, 2))}};
 }
 
 inline bool operator==(const AcfUid& a, const AcfUid& b) noexcept

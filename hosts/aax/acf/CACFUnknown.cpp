@@ -25,7 +25,9 @@ AcfResult CACFUnknown::InternalInitialize(AcfWord)
     return 0;
 }
 
-void CACFUnknown::FinalRelease() {}
+void CACFUnknown::FinalRelease()
+{
+}
 
 void CACFUnknown::Delete()
 {

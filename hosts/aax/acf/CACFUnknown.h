@@ -53,7 +53,10 @@ private:
     {
     public:
         explicit PrivateUnknown(CACFUnknown& owner) noexcept : mOwner(&owner) {}
-        AcfResult QueryInterface(const AcfUid& iid, void** out) override { return mOwner->NonDelegatingQueryInterface(iid, out); }
+        AcfResult QueryInterface(const AcfUid& iid, void** out) override
+        {
+            return mOwner->NonDelegatingQueryInterface(iid, out);
+        }
         std::uint32_t AddRef() override { return mOwner->NonDelegatingAddRef(); }
         std::uint32_t Release() override { return mOwner->NonDelegatingRelease(); }
 

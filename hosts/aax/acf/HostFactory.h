@@ -12,7 +12,11 @@
 class HostFactory
 {
 public:
-    enum class OnNullFactory { Throw, Tolerate };
+    enum class OnNullFactory
+    {
+        Throw,
+        Tolerate
+    };
 
     explicit HostFactory(IACFUnknown* hostUnknown, OnNullFactory onNull = OnNullFactory::Throw)
     {

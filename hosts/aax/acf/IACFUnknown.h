@@ -16,9 +16,9 @@ using AcfResult = std::int32_t;
 using AcfWord = std::uintptr_t;
 
 // Codes of the component-object layer (outside the binding's own result codes).
-inline constexpr AcfResult acfUnexpected = static_cast<AcfResult>(0x8000FFFFu);   // an exception reached an export
-inline constexpr AcfResult acfNoInterface = static_cast<AcfResult>(0x80000004u);  // identifier not implemented
-inline constexpr AcfResult acfNullFactory = static_cast<AcfResult>(0x80000005u);  // host gave success and a null factory
+inline constexpr AcfResult acfUnexpected = static_cast<AcfResult>(0x8000FFFFu);  // an exception reached an export
+inline constexpr AcfResult acfNoInterface = static_cast<AcfResult>(0x80000004u); // identifier not implemented
+inline constexpr AcfResult acfNullFactory = static_cast<AcfResult>(0x80000005u); // host gave success and a null factory
 
 inline constexpr AcfUid iidUnknown = acfUid("00000000-0000-0000-C000-000000000046");
 

@@ -71,14 +71,16 @@ public:
     virtual AAX_Result Slot15(AcfWord, AcfWord) = 0;
     virtual AAX_IPropertyMap* NewPropertyMap() = 0;
     virtual AAX_IPropertyMap* DuplicatePropertyMap(AAX_IPropertyMap* source) = 0;
-    virtual AAX_Result AddNativeProcessProc(AcfProcedure process, AAX_IPropertyMap* properties, AcfProcedure initialisation,
-                                            AcfProcedure background, std::uint32_t* outProcedureId) = 0;
+    virtual AAX_Result AddNativeProcessProc(AcfProcedure process, AAX_IPropertyMap* properties,
+                                            AcfProcedure initialisation, AcfProcedure background,
+                                            std::uint32_t* outProcedureId) = 0;
     virtual AAX_Result AddTIProcessProc(const char* libraryFile, const char* processName, AAX_IPropertyMap* properties,
                                         const char* initialisationName, const char* backgroundName,
                                         std::uint32_t* outProcedureId) = 0;
     // Writes the registered procedures' identifiers followed by a 0 entry into outProcedureIds
     // (when not null; capacity counts the entries it has room for).
-    virtual AAX_Result AddProcessProcs(AAX_IPropertyMap* properties, std::uint32_t* outProcedureIds, std::int32_t capacity) = 0;
+    virtual AAX_Result AddProcessProcs(AAX_IPropertyMap* properties, std::uint32_t* outProcedureIds,
+                                       std::int32_t capacity) = 0;
 };
 
 class AAX_IEffectDescriptor

@@ -16,7 +16,8 @@ AcfRef<IHostCollection> createHostCollection(IACFUnknown* hostUnknown)
 } // namespace
 
 AAX_VCollection::AAX_VCollection(IACFUnknown* hostUnknown)
-    : mHostCollection(createHostCollection(hostUnknown)), mDescriptionHost(hostUnknown)
+    : mHostCollection(createHostCollection(hostUnknown)),
+      mDescriptionHost(hostUnknown)
 {
     mHostUnknown = AcfRef<IACFUnknown>::Share(hostUnknown);
 }
@@ -62,7 +63,8 @@ AAX_IPropertyMap* AAX_VCollection::NewPropertyMap()
 
 AAX_Result AAX_VCollection::SetProperties(AAX_IPropertyMap* properties)
 {
-    return mHostCollection ? mHostCollection->SetProperties(AAX_VPropertyMap::HostObjectOf(properties)) : AAX_ERROR_NULL_OBJECT;
+    return mHostCollection ? mHostCollection->SetProperties(AAX_VPropertyMap::HostObjectOf(properties))
+                           : AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_IDescriptionHost* AAX_VCollection::DescriptionHost()

@@ -28,7 +28,8 @@ AAX_VComponentDescriptor::AAX_VComponentDescriptor(IACFUnknown* hostUnknown)
 {
     HostFactory factory(hostUnknown); // throws before any reference is taken
     mHostUnknown = AcfRef<IACFUnknown>::Share(hostUnknown);
-    mDescriptor1 = factory.Create<IHostComponentDescriptor1>(aax_host_id::componentDescriptorClass, aax_host_id::componentDescriptor1);
+    mDescriptor1 = factory.Create<IHostComponentDescriptor1>(aax_host_id::componentDescriptorClass,
+                                                             aax_host_id::componentDescriptor1);
     mDescriptor2 = AcfRef<IHostComponentDescriptor2>::Query(mDescriptor1.Get(), aax_host_id::componentDescriptor2);
     mDescriptor3 = AcfRef<IHostComponentDescriptor3>::Query(mDescriptor1.Get(), aax_host_id::componentDescriptor3);
 }
@@ -40,21 +41,66 @@ AAX_VComponentDescriptor::~AAX_VComponentDescriptor()
 
 #define MELVORA_FORWARD(interface, missing, call) return interface ? interface->call : missing
 
-AAX_Result AAX_VComponentDescriptor::Slot1() { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot3()); }
-AAX_Result AAX_VComponentDescriptor::AddAudioIn(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioIn(a)); }
-AAX_Result AAX_VComponentDescriptor::AddAudioOut(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioOut(a)); }
-AAX_Result AAX_VComponentDescriptor::AddAudioBufferLength(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioBufferLength(a)); }
-AAX_Result AAX_VComponentDescriptor::Slot5(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot8(a)); }
-AAX_Result AAX_VComponentDescriptor::Slot6(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot9(a)); }
-AAX_Result AAX_VComponentDescriptor::Slot7(AcfWord a) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddSampleRate(a)); }
-AAX_Result AAX_VComponentDescriptor::Slot8(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddPrivateData(a, b, c)); }
-AAX_Result AAX_VComponentDescriptor::AddDataInPort(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddDataInPort(a, b, c)); }
-AAX_Result AAX_VComponentDescriptor::Slot10(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddMidiNode(a, b, c)); }
-AAX_Result AAX_VComponentDescriptor::Slot11(AcfWord a, AcfWord b) { MELVORA_FORWARD(mDescriptor2, AAX_ERROR_UNIMPLEMENTED, Slot19(a, b)); }
-AAX_Result AAX_VComponentDescriptor::Slot12(AcfWord a, AcfWord b) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot14(a, b)); }
-AAX_Result AAX_VComponentDescriptor::Slot13(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddMeters(a, b, c)); }
-AAX_Result AAX_VComponentDescriptor::Slot14(AcfWord a, AcfWord b, AcfWord c, AcfWord d) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot15(a, b, c, d)); }
-AAX_Result AAX_VComponentDescriptor::Slot15(AcfWord a, AcfWord b) { MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot4(a, b)); }
+AAX_Result AAX_VComponentDescriptor::Slot1()
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot3());
+}
+AAX_Result AAX_VComponentDescriptor::AddAudioIn(AcfWord a)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioIn(a));
+}
+AAX_Result AAX_VComponentDescriptor::AddAudioOut(AcfWord a)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioOut(a));
+}
+AAX_Result AAX_VComponentDescriptor::AddAudioBufferLength(AcfWord a)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddAudioBufferLength(a));
+}
+AAX_Result AAX_VComponentDescriptor::Slot5(AcfWord a)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot8(a));
+}
+AAX_Result AAX_VComponentDescriptor::Slot6(AcfWord a)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot9(a));
+}
+AAX_Result AAX_VComponentDescriptor::Slot7(AcfWord a)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddSampleRate(a));
+}
+AAX_Result AAX_VComponentDescriptor::Slot8(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddPrivateData(a, b, c));
+}
+AAX_Result AAX_VComponentDescriptor::AddDataInPort(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddDataInPort(a, b, c));
+}
+AAX_Result AAX_VComponentDescriptor::Slot10(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddMidiNode(a, b, c));
+}
+AAX_Result AAX_VComponentDescriptor::Slot11(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mDescriptor2, AAX_ERROR_UNIMPLEMENTED, Slot19(a, b));
+}
+AAX_Result AAX_VComponentDescriptor::Slot12(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot14(a, b));
+}
+AAX_Result AAX_VComponentDescriptor::Slot13(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, AddMeters(a, b, c));
+}
+AAX_Result AAX_VComponentDescriptor::Slot14(AcfWord a, AcfWord b, AcfWord c, AcfWord d)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot15(a, b, c, d));
+}
+AAX_Result AAX_VComponentDescriptor::Slot15(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mDescriptor1, AAX_ERROR_NULL_OBJECT, Slot4(a, b));
+}
 
 #undef MELVORA_FORWARD
 
@@ -86,8 +132,8 @@ AAX_Result AAX_VComponentDescriptor::AddNativeProcessProc(AcfProcedure process, 
 {
     if (!mDescriptor1)
         return AAX_ERROR_NULL_OBJECT;
-    return mDescriptor1->AddNativeProcessProc(process, AAX_VPropertyMap::HostObjectOf(properties), initialisation, background,
-                                              outProcedureId);
+    return mDescriptor1->AddNativeProcessProc(process, AAX_VPropertyMap::HostObjectOf(properties), initialisation,
+                                              background, outProcedureId);
 }
 
 AAX_Result AAX_VComponentDescriptor::AddTIProcessProc(const char* libraryFile, const char* processName,
@@ -110,17 +156,18 @@ AAX_Result AAX_VComponentDescriptor::AddProcessProcs(AAX_IPropertyMap* propertie
     return AAX_ERROR_NULL_OBJECT;
 }
 
-AAX_Result AAX_VComponentDescriptor::ManuallyAddProcessProcs(AAX_IPropertyMap& properties, std::uint32_t* outProcedureIds,
-                                                             std::int32_t capacity)
+AAX_Result AAX_VComponentDescriptor::ManuallyAddProcessProcs(AAX_IPropertyMap& properties,
+                                                             std::uint32_t* outProcedureIds, std::int32_t capacity)
 {
     std::vector<std::uint32_t> registered;
 
-    if (hasProperty(properties, aax_property::nativeProcessPresent) || hasProperty(properties, aax_property::nativeProcessPresentAlternative))
+    if (hasProperty(properties, aax_property::nativeProcessPresent) ||
+        hasProperty(properties, aax_property::nativeProcessPresentAlternative))
     {
         const void* process = pointerProperty(properties, aax_property::AAX_eProperty_NativeProcessProc);
         if (process == nullptr)
-            AAX_TraceToHost(aaxTracePriorityFailure,
-                            "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_NativeProcessProc");
+            AAX_TraceToHost(aaxTracePriorityFailure, "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value "
+                                                     "found for AAX_eProperty_NativeProcessProc");
         const void* initialisation = pointerProperty(properties, aax_property::nativeInitialisationProc);
         const void* background = pointerProperty(properties, aax_property::nativeBackgroundProc);
 
@@ -136,15 +183,17 @@ AAX_Result AAX_VComponentDescriptor::ManuallyAddProcessProcs(AAX_IPropertyMap& p
                 else
                 {
                     if (copy->RemoveProperty(aax_property::nativeAudioBufferLength) != AAX_SUCCESS)
-                        AAX_ReportAssertToHost(descriptorSource, 93, "AAX_SUCCESS == removeNativeAudioBufferLengthResult", 1);
+                        AAX_ReportAssertToHost(descriptorSource, 93,
+                                               "AAX_SUCCESS == removeNativeAudioBufferLengthResult", 1);
                     registeredMap = copy;
                 }
             }
         }
 
         std::uint32_t id = 0;
-        const AAX_Result result = AddNativeProcessProc(const_cast<void*>(process), registeredMap, const_cast<void*>(initialisation),
-                                                       const_cast<void*>(background), &id);
+        const AAX_Result result =
+            AddNativeProcessProc(const_cast<void*>(process), registeredMap, const_cast<void*>(initialisation),
+                                 const_cast<void*>(background), &id);
         if (result != AAX_SUCCESS)
             return result;
         registered.push_back(id);
@@ -152,15 +201,20 @@ AAX_Result AAX_VComponentDescriptor::ManuallyAddProcessProcs(AAX_IPropertyMap& p
 
     if (hasProperty(properties, aax_property::tiProcessPresent))
     {
-        const auto* library = static_cast<const char*>(pointerProperty(properties, aax_property::AAX_eProperty_TIDLLFileName));
-        const auto* process = static_cast<const char*>(pointerProperty(properties, aax_property::AAX_eProperty_TIProcessProc));
+        const auto* library =
+            static_cast<const char*>(pointerProperty(properties, aax_property::AAX_eProperty_TIDLLFileName));
+        const auto* process =
+            static_cast<const char*>(pointerProperty(properties, aax_property::AAX_eProperty_TIProcessProc));
         if (library == nullptr)
-            AAX_TraceToHost(aaxTracePriorityFailure,
-                            "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIDLLFileName");
+            AAX_TraceToHost(
+                aaxTracePriorityFailure,
+                "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIDLLFileName");
         if (process == nullptr)
-            AAX_TraceToHost(aaxTracePriorityFailure,
-                            "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIProcessProc");
-        const auto* initialisation = static_cast<const char*>(pointerProperty(properties, aax_property::tiInitialisationName));
+            AAX_TraceToHost(
+                aaxTracePriorityFailure,
+                "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIProcessProc");
+        const auto* initialisation =
+            static_cast<const char*>(pointerProperty(properties, aax_property::tiInitialisationName));
         const auto* background = static_cast<const char*>(pointerProperty(properties, aax_property::tiBackgroundName));
 
         std::uint32_t id = 0;

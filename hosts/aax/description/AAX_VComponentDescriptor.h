@@ -38,9 +38,11 @@ public:
     AAX_Result AddTIProcessProc(const char* libraryFile, const char* processName, AAX_IPropertyMap* properties,
                                 const char* initialisationName, const char* backgroundName,
                                 std::uint32_t* outProcedureId) override;
-    AAX_Result AddProcessProcs(AAX_IPropertyMap* properties, std::uint32_t* outProcedureIds, std::int32_t capacity) override;
+    AAX_Result AddProcessProcs(AAX_IPropertyMap* properties, std::uint32_t* outProcedureIds,
+                               std::int32_t capacity) override;
 
-    AAX_Result ManuallyAddProcessProcs(AAX_IPropertyMap& properties, std::uint32_t* outProcedureIds, std::int32_t capacity);
+    AAX_Result ManuallyAddProcessProcs(AAX_IPropertyMap& properties, std::uint32_t* outProcedureIds,
+                                       std::int32_t capacity);
 
     IACFUnknown* HostObject() const { return mDescriptor1.Get(); }
 

@@ -8,7 +8,8 @@ AAX_VEffectDescriptor::AAX_VEffectDescriptor(IACFUnknown* hostUnknown)
 {
     HostFactory factory(hostUnknown); // throws before any reference is taken
     mHostUnknown = AcfRef<IACFUnknown>::Share(hostUnknown);
-    mDescriptor1 = factory.Create<IHostEffectDescriptor1>(aax_host_id::effectDescriptorClass, aax_host_id::effectDescriptor1);
+    mDescriptor1 =
+        factory.Create<IHostEffectDescriptor1>(aax_host_id::effectDescriptorClass, aax_host_id::effectDescriptor1);
     mDescriptor2 = AcfRef<IHostEffectDescriptor2>::Query(mDescriptor1.Get(), aax_host_id::effectDescriptor2);
 }
 
@@ -58,7 +59,8 @@ AAX_IPropertyMap* AAX_VEffectDescriptor::NewPropertyMap()
 
 AAX_Result AAX_VEffectDescriptor::SetProperties(AAX_IPropertyMap* properties)
 {
-    return mDescriptor1 ? mDescriptor1->SetProperties(AAX_VPropertyMap::HostObjectOf(properties)) : AAX_ERROR_NULL_OBJECT;
+    return mDescriptor1 ? mDescriptor1->SetProperties(AAX_VPropertyMap::HostObjectOf(properties))
+                        : AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result AAX_VEffectDescriptor::Slot9(AcfWord a, AcfWord b)
@@ -66,7 +68,8 @@ AAX_Result AAX_VEffectDescriptor::Slot9(AcfWord a, AcfWord b)
     return mDescriptor1 ? mDescriptor1->Slot9(a, b) : AAX_ERROR_NULL_OBJECT;
 }
 
-AAX_Result AAX_VEffectDescriptor::AddMeterDescription(std::uint32_t meterId, const char* name, AAX_IPropertyMap* properties)
+AAX_Result AAX_VEffectDescriptor::AddMeterDescription(std::uint32_t meterId, const char* name,
+                                                      AAX_IPropertyMap* properties)
 {
     return mDescriptor1 ? mDescriptor1->AddMeterDescription(meterId, name, AAX_VPropertyMap::HostObjectOf(properties))
                         : AAX_ERROR_NULL_OBJECT;

@@ -4,7 +4,8 @@
 #include "hosts/aax/description/AAX_VPropertyMap.h"
 
 AAX_VFeatureInfo::AAX_VFeatureInfo(IACFUnknown* hostFeature, const AcfUid& featureId)
-    : mFeatureId(featureId), mFeatureInfo(AcfRef<IHostFeatureInfo>::Query(hostFeature, aax_host_id::featureInfo))
+    : mFeatureId(featureId),
+      mFeatureInfo(AcfRef<IHostFeatureInfo>::Query(hostFeature, aax_host_id::featureInfo))
 {
 }
 

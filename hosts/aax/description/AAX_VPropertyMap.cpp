@@ -12,8 +12,8 @@ std::unique_ptr<AAX_VPropertyMap> AAX_VPropertyMap::Create(IACFUnknown* hostUnkn
     map->mMap2 = AcfRef<IHostPropertyMap2>::Query(map->mMap1.Get(), aax_host_id::propertyMap2);
     map->mMap3 = AcfRef<IHostPropertyMap3>::Query(map->mMap1.Get(), aax_host_id::propertyMap3);
     // The first of these that knows the marker decides.
-    map->FindMarker(hostUnknown) || map->FindMarker(factory.Get()) || map->FindMarker(map->mMap2.Get())
-        || map->FindMarker(map->mMap3.Get()) || map->FindMarker(map->mMap1.Get());
+    map->FindMarker(hostUnknown) || map->FindMarker(factory.Get()) || map->FindMarker(map->mMap2.Get()) ||
+        map->FindMarker(map->mMap3.Get()) || map->FindMarker(map->mMap1.Get());
     return map;
 }
 

@@ -29,7 +29,10 @@ public:
     IACFUnknown* HostObject() const override;
 
     // The host object of any map (null for null), for handing a map to the host.
-    static IACFUnknown* HostObjectOf(const AAX_IPropertyMap* map) { return map == nullptr ? nullptr : map->HostObject(); }
+    static IACFUnknown* HostObjectOf(const AAX_IPropertyMap* map)
+    {
+        return map == nullptr ? nullptr : map->HostObject();
+    }
 
 private:
     AAX_VPropertyMap() = default;

@@ -13,18 +13,27 @@ namespace
 // A name is looked for within this many bytes, its NUL included.
 constexpr std::int64_t maxPrefixedName = 255;
 
-constexpr std::int64_t roundUp4(std::int64_t n) noexcept { return (n + 3) & ~std::int64_t{3}; }
+constexpr std::int64_t roundUp4(std::int64_t n) noexcept
+{
+    return (n + 3) & ~std::int64_t{3};
+}
 
 const char* prefixOf(std::int32_t type) noexcept
 {
     switch (type)
     {
-        case AAX_CChunkField::floatValue: return "f_";
-        case AAX_CChunkField::int32Value: return "l_";
-        case AAX_CChunkField::doubleValue: return "d_";
-        case AAX_CChunkField::int16Value: return "s_";
-        case AAX_CChunkField::textValue: return "r_";
-        default: return "";
+    case AAX_CChunkField::floatValue:
+        return "f_";
+    case AAX_CChunkField::int32Value:
+        return "l_";
+    case AAX_CChunkField::doubleValue:
+        return "d_";
+    case AAX_CChunkField::int16Value:
+        return "s_";
+    case AAX_CChunkField::textValue:
+        return "r_";
+    default:
+        return "";
     }
 }
 
@@ -33,12 +42,16 @@ std::int64_t valueSize(const AAX_CChunkField& entry) noexcept
 {
     switch (entry.type)
     {
-        case AAX_CChunkField::doubleValue: return 8;
-        case AAX_CChunkField::floatValue:
-        case AAX_CChunkField::int32Value:
-        case AAX_CChunkField::int16Value: return 4;
-        case AAX_CChunkField::textValue: return roundUp4(std::int64_t{entry.text.Length()} + 1);
-        default: return 0;
+    case AAX_CChunkField::doubleValue:
+        return 8;
+    case AAX_CChunkField::floatValue:
+    case AAX_CChunkField::int32Value:
+    case AAX_CChunkField::int16Value:
+        return 4;
+    case AAX_CChunkField::textValue:
+        return roundUp4(std::int64_t{entry.text.Length()} + 1);
+    default:
+        return 0;
     }
 }
 
@@ -91,44 +104,51 @@ std::optional<std::vector<AAX_CChunkField>> parseEntries(const unsigned char* da
             return std::nullopt;
 
         AAX_CChunkField entry;
-        const std::string_view prefixed(reinterpret_cast<const char*>(data + offset), static_cast<std::size_t>(*nameLength));
+        const std::string_view prefixed(reinterpret_cast<const char*>(data + offset),
+                                        static_cast<std::size_t>(*nameLength));
         entry.name.Set(std::string(prefixed.substr(2)).c_str());
         offset = roundUp4(offset + *nameLength + 1);
 
         const auto fits = [&](std::int64_t width) { return offset + width <= size; };
         switch (prefixed[0])
         {
-            case 'd':
-                if (!fits(8)) return std::nullopt;
-                entry.type = AAX_CChunkField::doubleValue;
-                entry.numericBits = getBigEndian(data + offset, 8);
-                offset += 8;
-                break;
-            case 'f':
-            case 'l':
-                if (!fits(4)) return std::nullopt;
-                entry.type = prefixed[0] == 'f' ? AAX_CChunkField::floatValue : AAX_CChunkField::int32Value;
-                entry.numericBits = getBigEndian(data + offset, 4);
-                offset += 4;
-                break;
-            case 's':
-                if (!fits(2)) return std::nullopt;
-                entry.type = AAX_CChunkField::int16Value;
-                entry.numericBits = getBigEndian(data + offset, 2);
-                offset += 4;
-                break;
-            case 'r':
-            {
-                const auto textLength = terminatedLength(data, offset, size, size);
-                if (!textLength) return std::nullopt;
-                entry.type = AAX_CChunkField::textValue;
-                entry.text.Set(std::string(reinterpret_cast<const char*>(data + offset), static_cast<std::size_t>(*textLength)).c_str());
-                offset += roundUp4(*textLength + 1);
-                break;
-            }
-            default:
-                entry.type = AAX_CChunkField::unknown;
-                break;
+        case 'd':
+            if (!fits(8))
+                return std::nullopt;
+            entry.type = AAX_CChunkField::doubleValue;
+            entry.numericBits = getBigEndian(data + offset, 8);
+            offset += 8;
+            break;
+        case 'f':
+        case 'l':
+            if (!fits(4))
+                return std::nullopt;
+            entry.type = prefixed[0] == 'f' ? AAX_CChunkField::floatValue : AAX_CChunkField::int32Value;
+            entry.numericBits = getBigEndian(data + offset, 4);
+            offset += 4;
+            break;
+        case 's':
+            if (!fits(2))
+                return std::nullopt;
+            entry.type = AAX_CChunkField::int16Value;
+            entry.numericBits = getBigEndian(data + offset, 2);
+            offset += 4;
+            break;
+        case 'r':
+        {
+            const auto textLength = terminatedLength(data, offset, size, size);
+            if (!textLength)
+                return std::nullopt;
+            entry.type = AAX_CChunkField::textValue;
+            entry.text.Set(
+                std::string(reinterpret_cast<const char*>(data + offset), static_cast<std::size_t>(*textLength))
+                    .c_str());
+            offset += roundUp4(*textLength + 1);
+            break;
+        }
+        default:
+            entry.type = AAX_CChunkField::unknown;
+            break;
         }
         parsed.push_back(std::move(entry));
     }
@@ -253,10 +273,11 @@ std::int32_t AAX_CChunkDataParser::GetChunkData(AAX_ChunkRecord* record) const
             const std::int64_t nameLength = entry.name.Length();
             const std::int64_t prefixLength = std::strlen(prefixOf(entry.type));
             const std::int64_t valueWidth = entry.type == AAX_CChunkField::doubleValue  ? 8
-                                          : entry.type == AAX_CChunkField::int16Value   ? 2
-                                          : entry.type == AAX_CChunkField::textValue    ? std::int64_t{entry.text.Length()} + 1
-                                          : entry.type == AAX_CChunkField::unknown      ? 0
-                                                                                        : 4;
+                                            : entry.type == AAX_CChunkField::int16Value ? 2
+                                            : entry.type == AAX_CChunkField::textValue
+                                                ? std::int64_t{entry.text.Length()} + 1
+                                            : entry.type == AAX_CChunkField::unknown ? 0
+                                                                                     : 4;
             if (offset + prefixLength + nameLength + 1 + valueWidth > size)
                 throw std::length_error("aborting: chunk data will overflow buffer");
 
@@ -266,14 +287,24 @@ std::int32_t AAX_CChunkDataParser::GetChunkData(AAX_ChunkRecord* record) const
 
             switch (entry.type)
             {
-                case AAX_CChunkField::unknown: break;
-                case AAX_CChunkField::doubleValue: putBigEndian(data + offset, entry.numericBits, 8); offset += 8; break;
-                case AAX_CChunkField::int16Value: putBigEndian(data + offset, entry.numericBits, 2); offset += 4; break;
-                case AAX_CChunkField::textValue:
-                    std::memcpy(data + offset, entry.text.Get(), static_cast<std::size_t>(valueWidth));
-                    offset += roundUp4(valueWidth);
-                    break;
-                default: putBigEndian(data + offset, entry.numericBits, 4); offset += 4; break;
+            case AAX_CChunkField::unknown:
+                break;
+            case AAX_CChunkField::doubleValue:
+                putBigEndian(data + offset, entry.numericBits, 8);
+                offset += 8;
+                break;
+            case AAX_CChunkField::int16Value:
+                putBigEndian(data + offset, entry.numericBits, 2);
+                offset += 4;
+                break;
+            case AAX_CChunkField::textValue:
+                std::memcpy(data + offset, entry.text.Get(), static_cast<std::size_t>(valueWidth));
+                offset += roundUp4(valueWidth);
+                break;
+            default:
+                putBigEndian(data + offset, entry.numericBits, 4);
+                offset += 4;
+                break;
             }
         }
         record->size = static_cast<std::int32_t>(size);

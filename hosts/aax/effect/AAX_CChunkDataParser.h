@@ -9,8 +9,8 @@
 // Reading trusts nothing of the record but the bytes its size field covers, and that field only up
 // to `maxDataSize`: a record that is short, cut inside an entry, claims a negative or huge size, or
 // holds a name or text without its NUL yields no entries at all and is reported as malformed, so a
-// reader of the entries changes nothing. An entry whose prefix letter is unknown is kept as a type-0 entry without a value.
-// One thread at a time; allocates while it puts and parses.
+// reader of the entries changes nothing. An entry whose prefix letter is unknown is kept as a type-0 entry without a
+// value. One thread at a time; allocates while it puts and parses.
 
 #include "hosts/aax/effect/AAX_ChunkRecord.h"
 #include "hosts/aax/text/AAX_CString.h"
@@ -20,12 +20,20 @@
 
 struct AAX_CChunkField
 {
-    enum Type : std::int32_t { unknown = 0, floatValue = 1, int32Value = 2, doubleValue = 3, int16Value = 4, textValue = 5 };
+    enum Type : std::int32_t
+    {
+        unknown = 0,
+        floatValue = 1,
+        int32Value = 2,
+        doubleValue = 3,
+        int16Value = 4,
+        textValue = 5
+    };
 
     std::int32_t type = unknown;
-    AAX_CString name;               // without the prefix
-    std::uint64_t numericBits = 0;  // a double's bits for type 3, else the value's 32 bits
-    AAX_CString text;               // type 5
+    AAX_CString name;              // without the prefix
+    std::uint64_t numericBits = 0; // a double's bits for type 3, else the value's 32 bits
+    AAX_CString text;              // type 5
 };
 
 class AAX_CChunkDataParser

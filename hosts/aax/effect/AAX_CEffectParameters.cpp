@@ -174,8 +174,8 @@ AcfResult AAX_CEffectParameters::ShortParameterName(const char* identifier, AAX_
         const auto end = std::min(source.find('\n', start), source.size());
         const auto variant = source.substr(start, end - start);
         anyVariant = true;
-        if (!variant.empty() && variant.size() > chosen.size() && limit >= 0
-            && variant.size() <= static_cast<std::size_t>(limit))
+        if (!variant.empty() && variant.size() > chosen.size() && limit >= 0 &&
+            variant.size() <= static_cast<std::size_t>(limit))
             chosen = variant;
         start = end + 1;
     }
@@ -249,7 +249,8 @@ AcfResult AAX_CEffectParameters::UnnamedQuery19(AcfWord, AcfWord, std::int32_t* 
     return AAX_ERROR_UNIMPLEMENTED;
 }
 
-AcfResult AAX_CEffectParameters::ParameterValueFromText(const char* identifier, double* value, const AAX_IString& text) const
+AcfResult AAX_CEffectParameters::ParameterValueFromText(const char* identifier, double* value,
+                                                        const AAX_IString& text) const
 {
     const auto* parameter = mParameterRegistry.FindParameter(identifier);
     if (parameter == nullptr)
@@ -463,9 +464,20 @@ AcfResult AAX_CEffectParameters::ReadChunk(std::uint32_t chunkId, const AAX_Chun
     // entry, one the check never saw.
     struct Found
     {
-        enum Form { real, integer, flag, wide, text };
+        enum Form
+        {
+            real,
+            integer,
+            flag,
+            wide,
+            text
+        };
         Found(AAX_IParameter* parameter, Form form, double number, std::int32_t whole = 0, AAX_CString words = {})
-            : parameter(parameter), form(form), number(number), whole(whole), words(std::move(words))
+            : parameter(parameter),
+              form(form),
+              number(number),
+              whole(whole),
+              words(std::move(words))
         {
         }
         AAX_IParameter* parameter;
@@ -522,11 +534,21 @@ AcfResult AAX_CEffectParameters::ReadChunk(std::uint32_t chunkId, const AAX_Chun
     for (const auto& entry : found)
         switch (entry.form)
         {
-            case Found::real: entry.parameter->SetValueFromFloat(static_cast<float>(entry.number)); break;
-            case Found::integer: entry.parameter->SetValueFromInt32(entry.whole); break;
-            case Found::flag: entry.parameter->SetValueFromBool(entry.whole != 0); break;
-            case Found::wide: entry.parameter->SetValueFromDouble(entry.number); break;
-            case Found::text: entry.parameter->SetValueFromString(entry.words); break;
+        case Found::real:
+            entry.parameter->SetValueFromFloat(static_cast<float>(entry.number));
+            break;
+        case Found::integer:
+            entry.parameter->SetValueFromInt32(entry.whole);
+            break;
+        case Found::flag:
+            entry.parameter->SetValueFromBool(entry.whole != 0);
+            break;
+        case Found::wide:
+            entry.parameter->SetValueFromDouble(entry.number);
+            break;
+        case Found::text:
+            entry.parameter->SetValueFromString(entry.words);
+            break;
         }
     return AAX_SUCCESS;
 }
@@ -565,7 +587,8 @@ AcfResult AAX_CEffectParameters::CompareChunk(const AAX_ChunkRecord* record, boo
         else if (parameter->ValueAsBool(&flag))
             same = mChunkParser.ReadInt32(identifier, &storedInteger) && (storedInteger != 0) == flag;
         else if (parameter->ValueAsDouble(&wide))
-            same = mChunkParser.ReadDouble(identifier, &storedWide) && static_cast<float>(storedWide) == static_cast<float>(wide);
+            same = mChunkParser.ReadDouble(identifier, &storedWide) &&
+                   static_cast<float>(storedWide) == static_cast<float>(wide);
         else if (parameter->ValueAsString(&text))
             same = mChunkParser.ReadString(identifier, &storedText) && storedText == text;
         if (!same)
@@ -608,7 +631,8 @@ AcfResult AAX_CEffectParameters::CurveRange(std::uint32_t, float*, float*, float
     return AAX_ERROR_UNIMPLEMENTED;
 }
 
-AcfResult AAX_CEffectParameters::FillPageTable(std::uint32_t first, std::uint32_t second, AcfWord, IACFUnknown* pageTable)
+AcfResult AAX_CEffectParameters::FillPageTable(std::uint32_t first, std::uint32_t second, AcfWord,
+                                               IACFUnknown* pageTable)
 {
     // The hook runs only when the host's object is a page table (its first interface).
     const auto hostTable = AcfRef<IHostPageTable1>::Query(pageTable, aax_host_id::pageTable1);

@@ -33,8 +33,8 @@ class AAX_VTransport;
 // Four-character codes, first character most significant.
 constexpr std::uint32_t aaxFourCharCode(const char (&code)[5]) noexcept
 {
-    return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16)
-         | (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
+    return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
+           (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 
 class AAX_CEffectParameters : public AAX_IEffectParameters, public CACFUnknown
@@ -73,7 +73,8 @@ public:
     AcfResult IdentifierAtIndex(std::int32_t index, AAX_IString* identifier) const override;
     AcfResult UnnamedQuery19(AcfWord, AcfWord, std::int32_t* out) const override;
     AcfResult ParameterValueFromText(const char* identifier, double* value, const AAX_IString& text) const override;
-    AcfResult TextFromNormalizedValue(const char* identifier, double value, AAX_IString* text, std::int32_t limit) const override;
+    AcfResult TextFromNormalizedValue(const char* identifier, double value, AAX_IString* text,
+                                      std::int32_t limit) const override;
     AcfResult CurrentValueText(const char* identifier, AAX_IString* text, std::int32_t limit) const override;
     AcfResult CurrentNormalizedValue(const char* identifier, double* value) const override;
     AcfResult RequestNormalizedValue(const char* identifier, double value) override;

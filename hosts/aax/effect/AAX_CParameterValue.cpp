@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-AAX_CParameterValue<float>::AAX_CParameterValue(const char* identifierText, float initialValue)
-    : value(initialValue)
+AAX_CParameterValue<float>::AAX_CParameterValue(const char* identifierText, float initialValue) : value(initialValue)
 {
     SetIdentifier(identifierText);
 }

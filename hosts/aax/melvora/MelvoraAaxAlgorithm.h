@@ -15,13 +15,20 @@ class MelvoraAaxEffectParameters;
 
 struct MelvoraAaxContext
 {
-    enum Field : std::int32_t { audioInputs = 0, audioOutputs = 1, bufferLength = 2, masterBypass = 3, instance = 4 };
+    enum Field : std::int32_t
+    {
+        audioInputs = 0,
+        audioOutputs = 1,
+        bufferLength = 2,
+        masterBypass = 3,
+        instance = 4
+    };
 
-    const float* const* inputs;                       // one pointer per channel
+    const float* const* inputs; // one pointer per channel
     float* const* outputs;
-    const std::int32_t* length;                       // samples in this block
-    const float* bypass;                              // the master bypass, on at 0.5 and above
-    MelvoraAaxEffectParameters* const* effect;        // null before the first packet
+    const std::int32_t* length;                // samples in this block
+    const float* bypass;                       // the master bypass, on at 0.5 and above
+    MelvoraAaxEffectParameters* const* effect; // null before the first packet
 };
 
 // The native process procedure: runs every instance of [instances, instancesEnd). Audio thread;

@@ -12,7 +12,8 @@ template <typename Step>
 void onMessageThread(Step&& step)
 {
     juce::MessageManager::getInstance()->callFunctionOnMessageThread(
-        [](void* context) -> void* {
+        [](void* context) -> void*
+        {
             (*static_cast<Step*>(context))();
             return nullptr;
         },
@@ -57,13 +58,15 @@ void MelvoraAaxEffectGUI::AttachView()
     if (parameters == nullptr || ViewContainerKind() != aaxViewKindNative || editor != nullptr)
         return;
     auto* parent = ViewContainerHandle();
-    onMessageThread([&] {
-        editor.reset(parameters->plugin().createEditorIfNeeded());
-        if (editor == nullptr)
-            return;
-        editor->setVisible(true);
-        editor->addToDesktop(0, parent);
-    });
+    onMessageThread(
+        [&]
+        {
+            editor.reset(parameters->plugin().createEditorIfNeeded());
+            if (editor == nullptr)
+                return;
+            editor->setVisible(true);
+            editor->addToDesktop(0, parent);
+        });
     if (editor != nullptr)
     {
         const float size[2] = {float(editor->getWidth()), float(editor->getHeight())};

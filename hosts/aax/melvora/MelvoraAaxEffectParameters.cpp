@@ -41,8 +41,9 @@ std::unique_ptr<AAX_IParameter> makeParameter(const char* identifier, const juce
 {
     const AAX_CLinearTaperDelegate<float, 0> taper(0.0f, 1.0f);
     const AAX_CNumberDisplayDelegate<float, 3, 0> display;
-    auto parameter = std::make_unique<AAX_CParameter<float>>(identifier, AAX_CString(name.substring(0, maxNameLength).toRawUTF8()),
-                                                             defaultValue, taper, display, automatable);
+    auto parameter =
+        std::make_unique<AAX_CParameter<float>>(identifier, AAX_CString(name.substring(0, maxNameLength).toRawUTF8()),
+                                                defaultValue, taper, display, automatable);
     parameter->AddShortName(AAX_CString(name.substring(0, 4).toRawUTF8()));
     parameter->SetStepCount(static_cast<std::uint32_t>(std::clamp(steps, 1, int(maxStepCount))));
     return parameter;
@@ -63,8 +64,7 @@ IACFUnknown* MelvoraAaxEffectParameters::Create()
     }
 }
 
-MelvoraAaxEffectParameters::MelvoraAaxEffectParameters()
-    : processor(createAaxPlugin())
+MelvoraAaxEffectParameters::MelvoraAaxEffectParameters() : processor(createAaxPlugin())
 {
     const auto& parameters = processor->getParameters();
     identifiers.reserve(static_cast<std::size_t>(parameters.size()));
@@ -88,7 +88,8 @@ MelvoraAaxEffectParameters::~MelvoraAaxEffectParameters()
     // The plug-in's own messages (its parameters' updates) run on the module's message thread: it
     // is taken down there, between two of them, never beside one.
     juce::MessageManager::getInstance()->callFunctionOnMessageThread(
-        [](void* plugin) -> void* {
+        [](void* plugin) -> void*
+        {
             std::unique_ptr<MelvoraPlugin> doomed(static_cast<MelvoraPlugin*>(plugin));
             doomed->releaseResources();
             return nullptr;
@@ -113,8 +114,8 @@ AcfResult MelvoraAaxEffectParameters::InitHook()
     for (std::size_t i = 0; i < identifiers.size(); ++i)
     {
         auto* source = parameters[static_cast<int>(i)];
-        auto parameter = makeParameter(identifiers[i].c_str(), source->getName(maxNameLength), source->getDefaultValue(),
-                                       source->isAutomatable(), source->getNumSteps());
+        auto parameter = makeParameter(identifiers[i].c_str(), source->getName(maxNameLength),
+                                       source->getDefaultValue(), source->isAutomatable(), source->getNumSteps());
         parameter->SetValueFromFloat(source->getValue());
         if (mParameterRegistry.RegisterParameter(parameter.get()))
             parameter.release();
@@ -122,9 +123,9 @@ AcfResult MelvoraAaxEffectParameters::InitHook()
     auto bypass = makeParameter(masterBypassIdentifier, "Master Bypass", 0.0f, true, 2);
     if (mParameterRegistry.RegisterParameter(bypass.get()))
         bypass.release();
-    mPacketDispatcher.AddParameterPacket(masterBypassIdentifier, masterBypassField,
-                                         AAX_CPacketHandler<AAX_CPacketDispatcher>(&mPacketDispatcher,
-                                                                                   &AAX_CPacketDispatcher::PackParameterValue));
+    mPacketDispatcher.AddParameterPacket(
+        masterBypassIdentifier, masterBypassField,
+        AAX_CPacketHandler<AAX_CPacketDispatcher>(&mPacketDispatcher, &AAX_CPacketDispatcher::PackParameterValue));
 
     float sampleRate = 0.0f;
     auto* controller = Controller();
@@ -285,8 +286,8 @@ AcfResult MelvoraAaxEffectParameters::CompareChunk(const AAX_ChunkRecord* record
         return AAX_CEffectParameters::CompareChunk(record, equal);
     juce::MemoryBlock current;
     processor->getStateInformation(current);
-    *equal = record->size >= 0 && static_cast<std::size_t>(record->size) == current.getSize()
-             && std::memcmp(record->data(), current.getData(), current.getSize()) == 0;
+    *equal = record->size >= 0 && static_cast<std::size_t>(record->size) == current.getSize() &&
+             std::memcmp(record->data(), current.getData(), current.getSize()) == 0;
     return AAX_SUCCESS;
 }
 
@@ -302,7 +303,8 @@ void MelvoraAaxEffectParameters::process(const MelvoraAaxContext& context) noexc
         {
             slices[channel] = context.outputs[channel] + start;
             if (context.inputs[channel] != context.outputs[channel])
-                std::memcpy(slices[channel], context.inputs[channel] + start, sizeof(float) * static_cast<std::size_t>(samples));
+                std::memcpy(slices[channel], context.inputs[channel] + start,
+                            sizeof(float) * static_cast<std::size_t>(samples));
         }
         blockBuffer.setDataToReferTo(slices, channels, samples);
         midi.clear();

@@ -76,7 +76,7 @@ private:
     std::unique_ptr<MelvoraPlugin> processor;
     std::vector<std::string> identifiers; // by plug-in parameter index
     std::atomic<bool> bypassed{false};
-    juce::AudioBuffer<float> blockBuffer;  // refers to the host's buffers, no storage of its own
+    juce::AudioBuffer<float> blockBuffer; // refers to the host's buffers, no storage of its own
     juce::MidiBuffer midi;
     juce::MemoryBlock stateForWrite; // what the last size query measured
     bool stateMeasured = false;

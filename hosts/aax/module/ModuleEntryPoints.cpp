@@ -25,56 +25,66 @@ AcfResult answerWithoutThrowing(Body body) noexcept
 
 extern "C"
 {
-AcfResult ACFRegisterPlugin(IACFUnknown* hostUnknown, IACFUnknown** outDefinition)
-{
-    return answerWithoutThrowing([&] { return AAXRegisterPlugin(hostUnknown, outDefinition); });
-}
+    AcfResult ACFRegisterPlugin(IACFUnknown* hostUnknown, IACFUnknown** outDefinition)
+    {
+        return answerWithoutThrowing([&] { return AAXRegisterPlugin(hostUnknown, outDefinition); });
+    }
 
-AcfResult ACFRegisterComponent(IACFUnknown*, const AcfUid*, std::int32_t* outResult)
-{
-    return answerWithoutThrowing([&] {
-        if (outResult != nullptr)
-            *outResult = 0;
-        return AcfResult{AAX_SUCCESS};
-    });
-}
+    AcfResult ACFRegisterComponent(IACFUnknown*, const AcfUid*, std::int32_t* outResult)
+    {
+        return answerWithoutThrowing(
+            [&]
+            {
+                if (outResult != nullptr)
+                    *outResult = 0;
+                return AcfResult{AAX_SUCCESS};
+            });
+    }
 
-AcfResult ACFGetClassFactory(IACFUnknown*, const AcfUid*, const AcfUid*, void** outFactory)
-{
-    return answerWithoutThrowing([&] {
-        if (outFactory != nullptr)
-            *outFactory = nullptr;
-        return AcfResult{AAX_ERROR_UNIMPLEMENTED};
-    });
-}
+    AcfResult ACFGetClassFactory(IACFUnknown*, const AcfUid*, const AcfUid*, void** outFactory)
+    {
+        return answerWithoutThrowing(
+            [&]
+            {
+                if (outFactory != nullptr)
+                    *outFactory = nullptr;
+                return AcfResult{AAX_ERROR_UNIMPLEMENTED};
+            });
+    }
 
-AcfResult ACFCanUnloadNow(IACFUnknown*)
-{
-    return answerWithoutThrowing([] { return AcfResult{CACFUnknown::LiveObjectCount()}; });
-}
+    AcfResult ACFCanUnloadNow(IACFUnknown*)
+    {
+        return answerWithoutThrowing([] { return AcfResult{CACFUnknown::LiveObjectCount()}; });
+    }
 
-AcfResult ACFStartup(IACFUnknown* hostUnknown)
-{
-    return answerWithoutThrowing([&] {
-        AAX_SetHostServices(hostUnknown);
-        return AcfResult{AAX_SUCCESS};
-    });
-}
+    AcfResult ACFStartup(IACFUnknown* hostUnknown)
+    {
+        return answerWithoutThrowing(
+            [&]
+            {
+                AAX_SetHostServices(hostUnknown);
+                return AcfResult{AAX_SUCCESS};
+            });
+    }
 
-AcfResult ACFShutdown(IACFUnknown*)
-{
-    return answerWithoutThrowing([] {
-        AAX_SetHostServices(nullptr);
-        return AcfResult{AAX_SUCCESS};
-    });
-}
+    AcfResult ACFShutdown(IACFUnknown*)
+    {
+        return answerWithoutThrowing(
+            []
+            {
+                AAX_SetHostServices(nullptr);
+                return AcfResult{AAX_SUCCESS};
+            });
+    }
 
-AcfResult ACFGetSDKVersion(std::uint64_t* outVersion)
-{
-    return answerWithoutThrowing([&] {
-        if (outVersion != nullptr)
-            *outVersion = aaxInterfaceVersion;
-        return AcfResult{AAX_SUCCESS};
-    });
-}
+    AcfResult ACFGetSDKVersion(std::uint64_t* outVersion)
+    {
+        return answerWithoutThrowing(
+            [&]
+            {
+                if (outVersion != nullptr)
+                    *outVersion = aaxInterfaceVersion;
+                return AcfResult{AAX_SUCCESS};
+            });
+    }
 }

@@ -13,18 +13,18 @@ inline constexpr std::uint64_t aaxInterfaceVersion = 0x0000020300D5E5B4ull;
 
 extern "C"
 {
-// Registers the effect's description; on success writes the host's plug-in definition to *outDefinition.
-AcfResult ACFRegisterPlugin(IACFUnknown* hostUnknown, IACFUnknown** outDefinition);
-// Writes 0 through the third argument.
-AcfResult ACFRegisterComponent(IACFUnknown* hostUnknown, const AcfUid* componentId, std::int32_t* outResult);
-// The module has no class factory: writes null and answers AAX_ERROR_UNIMPLEMENTED.
-AcfResult ACFGetClassFactory(IACFUnknown* hostUnknown, const AcfUid* classId, const AcfUid* iid, void** outFactory);
-// The number of the module's live component objects; 0 means it may be unloaded.
-AcfResult ACFCanUnloadNow(IACFUnknown* hostUnknown);
-// Links the module to the host's services (trace, assertions); a second start-up keeps the first link.
-AcfResult ACFStartup(IACFUnknown* hostUnknown);
-AcfResult ACFShutdown(IACFUnknown* hostUnknown);
-AcfResult ACFGetSDKVersion(std::uint64_t* outVersion);
+    // Registers the effect's description; on success writes the host's plug-in definition to *outDefinition.
+    AcfResult ACFRegisterPlugin(IACFUnknown* hostUnknown, IACFUnknown** outDefinition);
+    // Writes 0 through the third argument.
+    AcfResult ACFRegisterComponent(IACFUnknown* hostUnknown, const AcfUid* componentId, std::int32_t* outResult);
+    // The module has no class factory: writes null and answers AAX_ERROR_UNIMPLEMENTED.
+    AcfResult ACFGetClassFactory(IACFUnknown* hostUnknown, const AcfUid* classId, const AcfUid* iid, void** outFactory);
+    // The number of the module's live component objects; 0 means it may be unloaded.
+    AcfResult ACFCanUnloadNow(IACFUnknown* hostUnknown);
+    // Links the module to the host's services (trace, assertions); a second start-up keeps the first link.
+    AcfResult ACFStartup(IACFUnknown* hostUnknown);
+    AcfResult ACFShutdown(IACFUnknown* hostUnknown);
+    AcfResult ACFGetSDKVersion(std::uint64_t* outVersion);
 }
 
 // The entry points' types, for a host that finds them by name.

@@ -6,7 +6,10 @@ namespace AAX::Exception
 {
 
 Any::Any(std::string description, std::string function, std::string line)
-    : mDescription(std::move(description)), mFunction(std::move(function)), mLine(std::move(line)), mMessage(mDescription)
+    : mDescription(std::move(description)),
+      mFunction(std::move(function)),
+      mLine(std::move(line)),
+      mMessage(mDescription)
 {
     if (!mFunction.empty())
         mMessage += " func:" + mFunction;
@@ -14,6 +17,8 @@ Any::Any(std::string description, std::string function, std::string line)
         mMessage += " line:" + mLine;
 }
 
-ResultError::ResultError(AAX_Result code) : Any(AAX_ResultNameWithCode(code)), mResult(code) {}
+ResultError::ResultError(AAX_Result code) : Any(AAX_ResultNameWithCode(code)), mResult(code)
+{
+}
 
 } // namespace AAX::Exception

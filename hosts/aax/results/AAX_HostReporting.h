@@ -17,7 +17,8 @@ class AAX_VHostServices;
 AAX_VHostServices* AAX_InstalledHostServices() noexcept;
 void AAX_InstallHostServices(AAX_VHostServices* services) noexcept;
 
-AAX_Result AAX_ReportAssertToHost(const char* file, std::int32_t line, const char* message, std::int32_t flags = 1) noexcept;
+AAX_Result AAX_ReportAssertToHost(const char* file, std::int32_t line, const char* message,
+                                  std::int32_t flags = 1) noexcept;
 
 // Texts longer than 511 bytes are cut to 511.
 AAX_Result AAX_TraceToHost(std::int32_t priority, const char* format, ...) noexcept

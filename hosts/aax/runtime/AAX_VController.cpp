@@ -28,29 +28,98 @@ AAX_VController::AAX_VController(IACFUnknown* hostUnknown)
 
 #define MELVORA_FORWARD(interface, missing, call) return interface ? interface->call : missing
 
-AAX_Result AAX_VController::Slot1(AcfWord a) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot3(a)); }
-AAX_Result AAX_VController::QuerySampleRate(float* outRate) const { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, QuerySampleRate(outRate)); }
-AAX_Result AAX_VController::QueryInputLayout(std::int32_t* outLayout) const { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, QueryInputLayout(outLayout)); }
-AAX_Result AAX_VController::QueryOutputLayout(std::int32_t* outLayout) const { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, QueryOutputLayout(outLayout)); }
-AAX_Result AAX_VController::Slot5(AcfWord a) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot7(a)); }
-AAX_Result AAX_VController::Slot6(AcfWord a, AcfWord b) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot8(a, b)); }
-AAX_Result AAX_VController::Slot7(AcfWord a) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot9(a)); }
-AAX_Result AAX_VController::ReportLatency(std::int32_t samples) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, ReportLatency(samples)); }
-AAX_Result AAX_VController::Slot9(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot11(a, b, c)); }
-AAX_Result AAX_VController::PostPacket(std::uint32_t fieldIndex, const void* data, std::uint32_t size) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, PostPacket(fieldIndex, data, size)); }
-AAX_Result AAX_VController::Slot11(AcfWord a) { MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot20(a, 0, 0)); }
-AAX_Result AAX_VController::Slot12(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot20(a, b, c)); }
-AAX_Result AAX_VController::Slot13(AcfWord a, AcfWord b) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot13(a, b)); }
-AAX_Result AAX_VController::Slot14(AcfWord a, AcfWord b) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot14(a, b)); }
-AAX_Result AAX_VController::Slot15(AcfWord a) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot15(a)); }
-AAX_Result AAX_VController::Slot16(AcfWord a) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot18(a)); }
-AAX_Result AAX_VController::Slot17(AcfWord a, AcfWord b) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot16(a, b)); }
-AAX_Result AAX_VController::Slot18(AcfWord a) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot17(a)); }
-AAX_Result AAX_VController::Slot19(AcfWord a, AcfWord b) { MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot19(a, b)); }
-AAX_Result AAX_VController::Slot20(AcfWord a) { MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot21(a)); }
-AAX_Result AAX_VController::Slot22(AcfWord a) { MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot23(a)); }
-AAX_Result AAX_VController::Slot23(AcfWord a) { MELVORA_FORWARD(mController3, AAX_ERROR_UNIMPLEMENTED, Slot24(a)); }
-AAX_Result AAX_VController::QueryControllerFlag(bool* outFlag) const { MELVORA_FORWARD(mController3, AAX_ERROR_UNIMPLEMENTED, QueryControllerFlag(outFlag)); }
+AAX_Result AAX_VController::Slot1(AcfWord a)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot3(a));
+}
+AAX_Result AAX_VController::QuerySampleRate(float* outRate) const
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, QuerySampleRate(outRate));
+}
+AAX_Result AAX_VController::QueryInputLayout(std::int32_t* outLayout) const
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, QueryInputLayout(outLayout));
+}
+AAX_Result AAX_VController::QueryOutputLayout(std::int32_t* outLayout) const
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, QueryOutputLayout(outLayout));
+}
+AAX_Result AAX_VController::Slot5(AcfWord a)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot7(a));
+}
+AAX_Result AAX_VController::Slot6(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot8(a, b));
+}
+AAX_Result AAX_VController::Slot7(AcfWord a)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot9(a));
+}
+AAX_Result AAX_VController::ReportLatency(std::int32_t samples)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, ReportLatency(samples));
+}
+AAX_Result AAX_VController::Slot9(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot11(a, b, c));
+}
+AAX_Result AAX_VController::PostPacket(std::uint32_t fieldIndex, const void* data, std::uint32_t size)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, PostPacket(fieldIndex, data, size));
+}
+AAX_Result AAX_VController::Slot11(AcfWord a)
+{
+    MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot20(a, 0, 0));
+}
+AAX_Result AAX_VController::Slot12(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot20(a, b, c));
+}
+AAX_Result AAX_VController::Slot13(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot13(a, b));
+}
+AAX_Result AAX_VController::Slot14(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot14(a, b));
+}
+AAX_Result AAX_VController::Slot15(AcfWord a)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot15(a));
+}
+AAX_Result AAX_VController::Slot16(AcfWord a)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot18(a));
+}
+AAX_Result AAX_VController::Slot17(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot16(a, b));
+}
+AAX_Result AAX_VController::Slot18(AcfWord a)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot17(a));
+}
+AAX_Result AAX_VController::Slot19(AcfWord a, AcfWord b)
+{
+    MELVORA_FORWARD(mController1, AAX_ERROR_NULL_OBJECT, Slot19(a, b));
+}
+AAX_Result AAX_VController::Slot20(AcfWord a)
+{
+    MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot21(a));
+}
+AAX_Result AAX_VController::Slot22(AcfWord a)
+{
+    MELVORA_FORWARD(mController2, AAX_ERROR_UNIMPLEMENTED, Slot23(a));
+}
+AAX_Result AAX_VController::Slot23(AcfWord a)
+{
+    MELVORA_FORWARD(mController3, AAX_ERROR_UNIMPLEMENTED, Slot24(a));
+}
+AAX_Result AAX_VController::QueryControllerFlag(bool* outFlag) const
+{
+    MELVORA_FORWARD(mController3, AAX_ERROR_UNIMPLEMENTED, QueryControllerFlag(outFlag));
+}
 
 #undef MELVORA_FORWARD
 

@@ -25,12 +25,33 @@ AAX_Result AAX_VViewContainer::SetViewSize(const float* widthHeight)
 
 #define MELVORA_FORWARD(interface, call) return interface ? interface->call : AAX_ERROR_UNIMPLEMENTED
 
-AAX_Result AAX_VViewContainer::QueryModifierKeys(std::uint32_t* outModifiers) { MELVORA_FORWARD(mView1, QueryModifierKeys(outModifiers)); }
-AAX_Result AAX_VViewContainer::ParameterMouseDown(const char* parameterId, std::uint32_t modifiers) { MELVORA_FORWARD(mView1, ParameterMouseDown(parameterId, modifiers)); }
-AAX_Result AAX_VViewContainer::ParameterMouseDrag(const char* parameterId, std::uint32_t modifiers) { MELVORA_FORWARD(mView1, ParameterMouseDrag(parameterId, modifiers)); }
-AAX_Result AAX_VViewContainer::ParameterMouseUp(const char* parameterId, std::uint32_t modifiers) { MELVORA_FORWARD(mView1, ParameterMouseUp(parameterId, modifiers)); }
-AAX_Result AAX_VViewContainer::Slot8(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mView2, Slot10(a, b, c)); }
-AAX_Result AAX_VViewContainer::Slot9(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mView2, Slot11(a, b, c)); }
-AAX_Result AAX_VViewContainer::Slot10(AcfWord a, AcfWord b, AcfWord c) { MELVORA_FORWARD(mView2, Slot12(a, b, c)); }
+AAX_Result AAX_VViewContainer::QueryModifierKeys(std::uint32_t* outModifiers)
+{
+    MELVORA_FORWARD(mView1, QueryModifierKeys(outModifiers));
+}
+AAX_Result AAX_VViewContainer::ParameterMouseDown(const char* parameterId, std::uint32_t modifiers)
+{
+    MELVORA_FORWARD(mView1, ParameterMouseDown(parameterId, modifiers));
+}
+AAX_Result AAX_VViewContainer::ParameterMouseDrag(const char* parameterId, std::uint32_t modifiers)
+{
+    MELVORA_FORWARD(mView1, ParameterMouseDrag(parameterId, modifiers));
+}
+AAX_Result AAX_VViewContainer::ParameterMouseUp(const char* parameterId, std::uint32_t modifiers)
+{
+    MELVORA_FORWARD(mView1, ParameterMouseUp(parameterId, modifiers));
+}
+AAX_Result AAX_VViewContainer::Slot8(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mView2, Slot10(a, b, c));
+}
+AAX_Result AAX_VViewContainer::Slot9(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mView2, Slot11(a, b, c));
+}
+AAX_Result AAX_VViewContainer::Slot10(AcfWord a, AcfWord b, AcfWord c)
+{
+    MELVORA_FORWARD(mView2, Slot12(a, b, c));
+}
 
 #undef MELVORA_FORWARD

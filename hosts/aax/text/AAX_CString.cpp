@@ -13,9 +13,13 @@ const char* orEmpty(const char* text) noexcept
 }
 } // namespace
 
-AAX_CString::AAX_CString(const char* text) : mText(orEmpty(text)) {}
+AAX_CString::AAX_CString(const char* text) : mText(orEmpty(text))
+{
+}
 
-AAX_CString::AAX_CString(const AAX_IString& other) : mText(orEmpty(other.Get())) {}
+AAX_CString::AAX_CString(const AAX_IString& other) : mText(orEmpty(other.Get()))
+{
+}
 
 AAX_CString& AAX_CString::operator=(const AAX_CString& other)
 {

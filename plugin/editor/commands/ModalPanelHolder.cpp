@@ -9,10 +9,12 @@ juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Pan
     auto* holder = new ModalPanelHolder(std::move(panel), editor);
     juce::WeakReference<ModalPanelHolder> reference(holder);
 
-    holder->panel->runModal(area, [reference](int) {
-        if (auto* open = reference.get())
-            delete open;
-    });
+    holder->panel->runModal(area,
+                            [reference](int)
+                            {
+                                if (auto* open = reference.get())
+                                    delete open;
+                            });
     return reference;
 }
 
@@ -23,7 +25,8 @@ void ModalPanelHolder::close(juce::WeakReference<ModalPanelHolder>& holder)
 }
 
 ModalPanelHolder::ModalPanelHolder(std::unique_ptr<Panel> panelToHold, juce::Component* editor)
-    : panel(std::move(panelToHold)), watchedEditor(editor)
+    : panel(std::move(panelToHold)),
+      watchedEditor(editor)
 {
     if (editor != nullptr)
         editor->addComponentListener(this);

@@ -18,8 +18,7 @@ class ModalPanelHolder final : private juce::ComponentListener
 public:
     // Shows the panel modally, centred over the editor's screen bounds, or without an editor where
     // the panel places itself.
-    static juce::WeakReference<ModalPanelHolder> open(std::unique_ptr<Panel> panel,
-                                                      juce::Component* editor);
+    static juce::WeakReference<ModalPanelHolder> open(std::unique_ptr<Panel> panel, juce::Component* editor);
 
     // Ends the holder if it is still open; the reference is cleared.
     static void close(juce::WeakReference<ModalPanelHolder>& holder);

@@ -26,8 +26,8 @@ void ShowInfoPanelCommand::getCommandInfo(juce::ApplicationCommandInfo& result) 
 
 bool ShowInfoPanelCommand::perform(const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
-    auto panel = std::make_unique<InformationsPanel>(information.productName, information.version,
-                                                     findEditorOfInvocation(info));
+    auto panel =
+        std::make_unique<InformationsPanel>(information.productName, information.version, findEditorOfInvocation(info));
     setComponentOwnedLookAndFeel(*panel, std::make_unique<AppLogoLookAndFeel>(information));
 
     // From here on the panel owns itself.

@@ -15,7 +15,8 @@ std::unique_ptr<CommandBase> ShowPreferencePanelCommand::create(StateModel& stat
 
 ShowPreferencePanelCommand::ShowPreferencePanelCommand(StateModel& stateModel,
                                                        juce::ApplicationCommandManager& commandManager)
-    : state(&stateModel), commands(&commandManager)
+    : state(&stateModel),
+      commands(&commandManager)
 {
 }
 
@@ -34,8 +35,8 @@ bool ShowPreferencePanelCommand::perform(const juce::ApplicationCommandTarget::I
 {
     // A panel still open is modal, so a second invocation can only come from code: it gets a fresh panel.
     ModalPanelHolder::close(openPanel);
-    openPanel = ModalPanelHolder::open(std::make_unique<PreferencePanel>(*state, *commands),
-                                       findEditorOfInvocation(info));
+    openPanel =
+        ModalPanelHolder::open(std::make_unique<PreferencePanel>(*state, *commands), findEditorOfInvocation(info));
     return true;
 }
 

@@ -52,7 +52,7 @@ struct Planar
 std::vector<std::vector<float>> readAll(CBuffSrc& src, int n)
 {
     Planar out(src.getChannels(), n, 0.0f);
-    if (! src.read(out.pointers(), n))
+    if (!src.read(out.pointers(), n))
         return std::vector<std::vector<float>>(static_cast<std::size_t>(src.getChannels()));
     return out.data;
 }
@@ -116,7 +116,7 @@ TEST_P(CBuffSrcReblocking, ReturnsTheIdenticalStream)
                 std::copy_n(source[c].begin() + fed, n, block[c].begin());
                 in[c] = block[c].data();
             }
-            if (! src.setInput(in.data(), n))
+            if (!src.setInput(in.data(), n))
                 break;
             fed += n;
             for (;;)
@@ -125,12 +125,12 @@ TEST_P(CBuffSrcReblocking, ReturnsTheIdenticalStream)
                 for (std::size_t c = 0; c < channels; ++c)
                     out[c] = output[c].data() + got;
                 const bool ok = (rng() & 1) != 0 ? src.read(out.data(), r) : src.peek(out.data(), r) && src.advance(r);
-                if (! ok)
+                if (!ok)
                     break;
                 got += r;
                 availableTracksTheStream = availableTracksTheStream && src.getAvailable() == p.prefill + fed - got;
             }
-            if (! src.commit())
+            if (!src.commit())
                 break;
             for (auto& channel : block)
                 std::fill(channel.begin(), channel.end(), poison);
@@ -149,7 +149,8 @@ TEST_P(CBuffSrcReblocking, ReturnsTheIdenticalStream)
     EXPECT_EQ(allocations, 0);
     for (std::size_t c = 0; c < channels; ++c)
     {
-        const std::vector<float> expected = concat(std::vector<float>(static_cast<std::size_t>(p.prefill), 0.0f), source[c]);
+        const std::vector<float> expected =
+            concat(std::vector<float>(static_cast<std::size_t>(p.prefill), 0.0f), source[c]);
         const auto [at, unused] = std::mismatch(output[c].begin(), output[c].end(), expected.begin());
         EXPECT_EQ(at, output[c].end()) << "channel " << c << " differs from sample " << (at - output[c].begin());
     }
@@ -319,7 +320,8 @@ TEST(CBuffSrc, RefusesBadInputWithoutTouchingThePendingBlock)
 TEST(CBuffSrc, AnEmptyBufferRefusesEverythingButInit)
 {
     Planar a(1, 4);
-    auto expectEmpty = [&](CBuffSrc& src) {
+    auto expectEmpty = [&](CBuffSrc& src)
+    {
         EXPECT_EQ(src.getChannels(), 0);
         EXPECT_EQ(src.getCapacity(), 0);
         EXPECT_EQ(src.getRingSize(), 0);

@@ -131,11 +131,14 @@ TEST(ComplexVector, UnpackingWithAProductMatchesTheUnpackingAndTheProductBitForB
     std::copy(packed.begin(), packed.end(), inPlacePlain.getRe());
     inPlacePlain.fromPacked(inPlacePlain.getRe());
 
-    const auto expectSameBits = [](ComplexVector& a, ComplexVector& b, const char* what) {
+    const auto expectSameBits = [](ComplexVector& a, ComplexVector& b, const char* what)
+    {
         for (int i = 0; i < 33; ++i)
         {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(*a.element(i).re), std::bit_cast<std::uint32_t>(*b.element(i).re)) << what << i;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(*a.element(i).im), std::bit_cast<std::uint32_t>(*b.element(i).im)) << what << i;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(*a.element(i).re), std::bit_cast<std::uint32_t>(*b.element(i).re))
+                << what << i;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(*a.element(i).im), std::bit_cast<std::uint32_t>(*b.element(i).im))
+                << what << i;
         }
     };
     expectSameBits(fused, twoSteps, "fused, bin ");
@@ -202,34 +205,39 @@ constexpr float theta = 1.234f;
 const SectionCase sectionCases[] = {
     {"add", true, [](auto& s, const auto& o) { return s.add(o); }, [](Complex z, Complex o) { return z + o; },
      oneRounding},
-    {"subtract", true, [](auto& s, const auto& o) { return s.subtract(o); },
-     [](Complex z, Complex o) { return z - o; }, oneRounding},
+    {"subtract", true, [](auto& s, const auto& o) { return s.subtract(o); }, [](Complex z, Complex o) { return z - o; },
+     oneRounding},
     {"copyFrom", true,
-     [](auto& s, const auto& o) {
+     [](auto& s, const auto& o)
+     {
          s.copyFrom(o);
          return 0;
      },
      [](Complex, Complex o) { return o; }, 0.0},
     {"multiply", true,
-     [](auto& s, const auto& o) {
+     [](auto& s, const auto& o)
+     {
          s.multiply(o);
          return 0;
      },
      [](Complex z, Complex o) { return z * o; }, fewRoundings},
     {"scale", false,
-     [](auto& s, const auto&) {
+     [](auto& s, const auto&)
+     {
          s.scale(-0.37f);
          return 0;
      },
      [](Complex z, Complex) { return z * static_cast<double>(-0.37f); }, oneRounding},
     {"rotate", false,
-     [](auto& s, const auto&) {
+     [](auto& s, const auto&)
+     {
          s.rotate(theta);
          return 0;
      },
      [](Complex z, Complex) { return z * std::polar(1.0, static_cast<double>(theta)); }, fewRoundings},
     {"setPhase", false,
-     [](auto& s, const auto&) {
+     [](auto& s, const auto&)
+     {
          s.setPhase(-2.5f);
          return 0;
      },

@@ -36,7 +36,7 @@ public:
 
 struct Processed
 {
-    Audio out; // every sample returned, zero blocks included
+    Audio out;                 // every sample returned, zero blocks included
     std::vector<int> returned; // per call
 };
 

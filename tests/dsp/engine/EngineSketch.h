@@ -37,7 +37,7 @@ struct Settings
     float inputReference;
     float outputReference;
     std::vector<std::pair<int, float>> shifts; // note, semitones
-    std::vector<int> disabled; // notes
+    std::vector<int> disabled;                 // notes
 };
 
 inline const std::vector<Settings>& settingsTable()
@@ -57,8 +57,8 @@ struct Scenario
     const Settings* settings;
     std::string name() const
     {
-        return std::string(channels == 1 ? "Mono" : "Stereo") + std::to_string(static_cast<int>(rate)) + "_"
-               + settings->name;
+        return std::string(channels == 1 ? "Mono" : "Stereo") + std::to_string(static_cast<int>(rate)) + "_" +
+               settings->name;
     }
 };
 
@@ -95,7 +95,8 @@ inline std::vector<float> signal(double rate, double f0Scale, std::uint32_t seed
     const int segment = static_cast<int>(segmentSeconds * rate);
     std::vector<float> x(static_cast<std::size_t>(5 * segment));
     double phase = 0.0;
-    auto tone = [&](int i, double f0) {
+    auto tone = [&](int i, double f0)
+    {
         phase += 2.0 * std::numbers::pi * f0 / rate;
         double s = 0.0;
         for (int h = 1; h <= 10; ++h)
@@ -107,12 +108,14 @@ inline std::vector<float> signal(double rate, double f0Scale, std::uint32_t seed
     for (int i = 0; i < segment; ++i)
         tone(segment + i, f0Scale * 150.0 * std::exp2(1.4 * i / segment));
     for (int i = 0; i < segment; ++i)
-        tone(2 * segment + i, f0Scale * 196.0 * std::exp2(0.5 / 12.0 * std::sin(2.0 * std::numbers::pi * 5.5 * i / rate)));
+        tone(2 * segment + i,
+             f0Scale * 196.0 * std::exp2(0.5 / 12.0 * std::sin(2.0 * std::numbers::pi * 5.5 * i / rate)));
     Lcg random(seed);
     const int burst = static_cast<int>(0.05 * rate);
     const int period = static_cast<int>(0.2 * rate);
     for (int i = 0; i < segment; ++i)
-        x[static_cast<std::size_t>(3 * segment + i)] = i % period < burst ? static_cast<float>(0.3 * random.uniform()) : 0.0f;
+        x[static_cast<std::size_t>(3 * segment + i)] =
+            i % period < burst ? static_cast<float>(0.3 * random.uniform()) : 0.0f;
     return x; // the last segment stays silent
 }
 

@@ -66,10 +66,11 @@ TEST_P(FrameWindowFrames, FrameIsTheNewestSamplesInOrder)
 INSTANTIATE_TEST_SUITE_P(Cases, FrameWindowFrames,
                          ::testing::Values(WindowCase{1, 16, 2}, WindowCase{2, 16, 2}, WindowCase{2, 10, 3},
                                            WindowCase{1, 8, 8}),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                         [](const ::testing::TestParamInfo<WindowCase>& info)
+                         {
                              const WindowCase& w = info.param;
-                             return "c" + std::to_string(w.channels) + "_n" + std::to_string(w.frameSize) + "_h"
-                                    + std::to_string(w.hopSize);
+                             return "c" + std::to_string(w.channels) + "_n" + std::to_string(w.frameSize) + "_h" +
+                                    std::to_string(w.hopSize);
                          });
 
 // A hop that lands in the store's last free place: the section of the hop is where the rows point.

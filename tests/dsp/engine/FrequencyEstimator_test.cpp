@@ -47,8 +47,7 @@ TEST_P(FrequencyEstimatorTone, EveryBinNearTheToneReadsItsFrequency)
     const int hop = n / 8;
     const int bins = n / 2 + 1;
     const double hz = testSignals::binHz(1, n, c.sampleRate) * c.bin;
-    const std::vector<float> x =
-        testSignals::sumOfSines(n + hop * framesToRun, c.sampleRate, {{hz, 0.5, 0.3}});
+    const std::vector<float> x = testSignals::sumOfSines(n + hop * framesToRun, c.sampleRate, {{hz, 0.5, 0.3}});
 
     FrequencyEstimator estimator;
     ASSERT_TRUE(estimator.init(static_cast<float>(c.sampleRate), n, hop));

@@ -110,9 +110,8 @@ protected:
 
     int strongest(const std::vector<int>& found) const
     {
-        return *std::max_element(found.begin(), found.end(), [&](int a, int b) {
-            return detector.salienceOf(a) < detector.salienceOf(b);
-        });
+        return *std::max_element(found.begin(), found.end(),
+                                 [&](int a, int b) { return detector.salienceOf(a) < detector.salienceOf(b); });
     }
 
     static bool contains(const std::vector<int>& found, int peak)
@@ -154,9 +153,9 @@ TEST(FundamentalDetector, InitRejectsImpossibleSizesAndAnUninitialisedDetectorFi
         int peaks;
         float top;
     };
-    for (const Case& c : {Case{0.0f, 1024, 1000.0f}, Case{-44100.0f, 1024, 1000.0f}, Case{nan, 1024, 1000.0f},
-                          Case{inf, 1024, 1000.0f}, Case{44100.0f, 0, 1000.0f}, Case{44100.0f, 1024, nan},
-                          Case{44100.0f, 1024, inf}})
+    for (const Case& c :
+         {Case{0.0f, 1024, 1000.0f}, Case{-44100.0f, 1024, 1000.0f}, Case{nan, 1024, 1000.0f}, Case{inf, 1024, 1000.0f},
+          Case{44100.0f, 0, 1000.0f}, Case{44100.0f, 1024, nan}, Case{44100.0f, 1024, inf}})
         EXPECT_FALSE(detector.init(c.rate, c.peaks, c.top)) << c.rate << ", " << c.peaks << ", " << c.top;
 
     int count = -1;
@@ -206,16 +205,14 @@ float twoHundredPlus29Cents()
     return 2.0f * (100.0f * static_cast<float>(std::pow(2.0, 29.0 / 1200.0)));
 }
 
-INSTANTIATE_TEST_SUITE_P(FundamentalDetector, HarmonicNumber,
-                         ::testing::Values(HarmonicCase{101.0f, 1}, HarmonicCase{200.0f, 2},
-                                           HarmonicCase{twoHundredPlus29Cents(), 2},
-                                           HarmonicCase{twoHundredPlusCents(28.5), 2},
-                                           HarmonicCase{twoHundredPlusCents(-28.5), 2},
-                                           HarmonicCase{twoHundredPlusCents(29.5), 0},
-                                           HarmonicCase{twoHundredPlusCents(-29.5), 0}, HarmonicCase{301.0f, 3},
-                                           HarmonicCase{305.0f, 3}, HarmonicCase{306.0f, 0},
-                                           HarmonicCase{3900.0f, 39}, HarmonicCase{3950.0f, 0},
-                                           HarmonicCase{4000.0f, 40}, HarmonicCase{4100.0f, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    FundamentalDetector, HarmonicNumber,
+    ::testing::Values(HarmonicCase{101.0f, 1}, HarmonicCase{200.0f, 2}, HarmonicCase{twoHundredPlus29Cents(), 2},
+                      HarmonicCase{twoHundredPlusCents(28.5), 2}, HarmonicCase{twoHundredPlusCents(-28.5), 2},
+                      HarmonicCase{twoHundredPlusCents(29.5), 0}, HarmonicCase{twoHundredPlusCents(-29.5), 0},
+                      HarmonicCase{301.0f, 3}, HarmonicCase{305.0f, 3}, HarmonicCase{306.0f, 0},
+                      HarmonicCase{3900.0f, 39}, HarmonicCase{3950.0f, 0}, HarmonicCase{4000.0f, 40},
+                      HarmonicCase{4100.0f, 0}));
 
 // Hand-made spectra whose saliences follow from the weights alone.
 struct SpectrumCase
@@ -279,10 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                      100.0f},
         // Missing fundamental: only present peaks are candidates. 200 Hz collects 200, 400, 600,
         // 800, 1000 Hz as its harmonics 1 .. 5 (300 Hz is 1.5 times it: none) and is strongest.
-        SpectrumCase{"MissingFundamental",
-                     equalHarmonics(100.0f, 2, 10),
-                     {{200.0f, static_cast<float>(weightSum(5))}},
-                     200.0f}),
+        SpectrumCase{
+            "MissingFundamental", equalHarmonics(100.0f, 2, 10), {{200.0f, static_cast<float>(weightSum(5))}}, 200.0f}),
     [](const ::testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
 
 // Which peaks are candidates at all: from the first at or above 20 Hz to the last at or below the
@@ -570,8 +565,8 @@ protected:
             const float got = detector.salienceOf(found[i]);
             const float want = expected.salience[static_cast<std::size_t>(c)];
             if (found[i] != c || std::memcmp(&got, &want, sizeof got) != 0)
-                return ::testing::AssertionFailure() << "candidate " << i << ": peak " << found[i] << " salience " << got
-                                                     << ", expected peak " << c << " salience " << want;
+                return ::testing::AssertionFailure() << "candidate " << i << ": peak " << found[i] << " salience "
+                                                     << got << ", expected peak " << c << " salience " << want;
         }
         return ::testing::AssertionSuccess();
     }
@@ -610,11 +605,21 @@ TEST_F(AgainstThePlainComputation, OnRandomPeakLists)
         {
             switch (trial % 5)
             {
-            case 0: f = 12000.0f * unit(random); break;
-            case 1: f = f0 * static_cast<float>(1 + random() % 45); break; // exact harmonics
-            case 2: f = f0 * static_cast<float>(1 + random() % 45) * (1.0f + 0.04f * (unit(random) - 0.5f)); break;
-            case 3: f = 10.0f * static_cast<float>(1 + random() % 150); break; // repeated frequencies
-            default: f = random() % 3 == 0 ? edges[random() % 5] : 2.0f * std::exp(10.0f * unit(random)); break;
+            case 0:
+                f = 12000.0f * unit(random);
+                break;
+            case 1:
+                f = f0 * static_cast<float>(1 + random() % 45);
+                break; // exact harmonics
+            case 2:
+                f = f0 * static_cast<float>(1 + random() % 45) * (1.0f + 0.04f * (unit(random) - 0.5f));
+                break;
+            case 3:
+                f = 10.0f * static_cast<float>(1 + random() % 150);
+                break; // repeated frequencies
+            default:
+                f = random() % 3 == 0 ? edges[random() % 5] : 2.0f * std::exp(10.0f * unit(random));
+                break;
             }
         }
         std::sort(hz.begin(), hz.end());

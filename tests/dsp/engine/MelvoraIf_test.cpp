@@ -17,7 +17,6 @@ using engineRun::EngineHandle;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-
 // Rate, FFT size, hop, latency and frame-pool entries (analysis ring + 1) as the engine's size
 // table gives them.
 struct SizeCase
@@ -51,11 +50,9 @@ TEST_P(FactorySizes, FollowTheRate)
 INSTANTIATE_TEST_SUITE_P(Engine, FactorySizes,
                          testing::Values(SizeCase{11025.0f, 2048, 2816, 26}, SizeCase{22050.0f, 2048, 3328, 41},
                                          SizeCase{44100.0f, 4096, 6656, 41}, SizeCase{48000.0f, 4096, 7168, 45},
-                                         SizeCase{96000.0f, 8192, 14336, 45},
-                                         SizeCase{192000.0f, 16384, 28672, 45}),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                             return std::to_string(static_cast<int>(info.param.rate));
-                         });
+                                         SizeCase{96000.0f, 8192, 14336, 45}, SizeCase{192000.0f, 16384, 28672, 45}),
+                         [](const testing::TestParamInfo<SizeCase>& info)
+                         { return std::to_string(static_cast<int>(info.param.rate)); });
 
 TEST(Factory, RefusesUnsupportedConfigurationsWithNoEngine)
 {
@@ -65,7 +62,7 @@ TEST(Factory, RefusesUnsupportedConfigurationsWithNoEngine)
         int channels;
     };
     const Refused cases[] = {
-        {10000.0f, 1}, {11024.9f, 2}, {0.0f, 1},     {-44100.0f, 1}, {nan, 1},      {inf, 2},
+        {10000.0f, 1}, {11024.9f, 2}, {0.0f, 1},      {-44100.0f, 1}, {nan, 1},      {inf, 2},
         {1.0e9f, 1},   {44100.0f, 0}, {44100.0f, -1}, {44100.0f, 3},  {48000.0f, 8},
     };
     EngineHandle existing(1024, 11025.0f, 1);
@@ -136,18 +133,40 @@ struct ControlCase
 TEST(Setters, AcceptTheirRangeAndRefuseEverythingElseKeepingTheValue)
 {
     const std::vector<ControlCase> cases = {
-        {"Sensitivity", &MelvoraIf::setSensitivity, &MelvoraIf::getSensitivity, 0.25f, {0.0f, 0.6f, 1.0f},
+        {"Sensitivity",
+         &MelvoraIf::setSensitivity,
+         &MelvoraIf::getSensitivity,
+         0.25f,
+         {0.0f, 0.6f, 1.0f},
          {-0.001f, 1.001f, nan, inf, -inf}},
-        {"Transients", &MelvoraIf::setTransients, &MelvoraIf::getTransients, 1.0f, {0.0f, 1.5f, 0.7f},
+        {"Transients",
+         &MelvoraIf::setTransients,
+         &MelvoraIf::getTransients,
+         1.0f,
+         {0.0f, 1.5f, 0.7f},
          {-0.001f, 1.6f, nan, inf}},
-        {"Smoothing", &MelvoraIf::setSmoothing, &MelvoraIf::getSmoothing, 46.0f, {0.0f, 300.0f, 12.5f},
+        {"Smoothing",
+         &MelvoraIf::setSmoothing,
+         &MelvoraIf::getSmoothing,
+         46.0f,
+         {0.0f, 300.0f, 12.5f},
          {-0.5f, 300.5f, nan, inf}},
-        {"PitchCorrect", &MelvoraIf::setPitchCorrect, &MelvoraIf::getPitchCorrect, 0.0f, {1.0f, 0.0f, 0.5f},
+        {"PitchCorrect",
+         &MelvoraIf::setPitchCorrect,
+         &MelvoraIf::getPitchCorrect,
+         0.0f,
+         {1.0f, 0.0f, 0.5f},
          {-0.01f, 1.01f, nan, inf}},
-        {"InputReference", &MelvoraIf::setInputReference, &MelvoraIf::getInputReference, 440.0f,
+        {"InputReference",
+         &MelvoraIf::setInputReference,
+         &MelvoraIf::getInputReference,
+         440.0f,
          {341.0f, 539.9f, 432.0f},
          {340.0f, 540.0f, 0.0f, nan, inf}},
-        {"OutputReference", &MelvoraIf::setOutputReference, &MelvoraIf::getOutputReference, 440.0f,
+        {"OutputReference",
+         &MelvoraIf::setOutputReference,
+         &MelvoraIf::getOutputReference,
+         440.0f,
          {340.01f, 539.0f, 415.0f},
          {340.0f, 540.0f, -440.0f, nan, -inf}},
     };

@@ -23,7 +23,7 @@ using engineRun::run;
 
 constexpr int hostBlock = 1024;
 constexpr int measured = 16384;
-constexpr int purityHalfWidth = 8; // bins
+constexpr int purityHalfWidth = 8;          // bins
 constexpr double inTuneSettleSeconds = 0.3; // after the latency: tracks formed, the smoother settled
 
 struct Kind
@@ -103,10 +103,11 @@ TEST_P(InTuneTones, ComeOutAsThroughTheIdentityPath)
         const std::vector<double> centres = partialsOf(f0, kind.partials);
         const double identityPurity =
             testSignals::purityDb(identity.out.data() + identity.start, measured, kind.rate, centres, purityHalfWidth);
-        const double purity =
-            testSignals::purityDb(corrected.out.data() + corrected.start, measured, kind.rate, centres, purityHalfWidth);
+        const double purity = testSignals::purityDb(corrected.out.data() + corrected.start, measured, kind.rate,
+                                                    centres, purityHalfWidth);
         EXPECT_GE(purity, identityPurity - 0.5) << "dB, against the identity path";
-        const double pitch = testSignals::lineFrequency(corrected.out.data() + corrected.start, measured, kind.rate, f0);
+        const double pitch =
+            testSignals::lineFrequency(corrected.out.data() + corrected.start, measured, kind.rate, f0);
         EXPECT_NEAR(cents(pitch, f0), 0.0, 0.1) << "cents";
     }
 }
@@ -137,10 +138,10 @@ TEST_P(DetunedTones, ReachTheirNotes)
         std::vector<double> centres = partialsOf(target, kind.partials);
         const std::vector<double> unmoved = partialsOf(f0, kind.partials);
         centres.insert(centres.end(), unmoved.begin(), unmoved.end());
-        const double identityPurity = testSignals::purityDb(identity.out.data() + identity.start, measured, kind.rate,
-                                                            unmoved, purityHalfWidth);
-        const double purity =
-            testSignals::purityDb(corrected.out.data() + corrected.start, measured, kind.rate, centres, purityHalfWidth);
+        const double identityPurity =
+            testSignals::purityDb(identity.out.data() + identity.start, measured, kind.rate, unmoved, purityHalfWidth);
+        const double purity = testSignals::purityDb(corrected.out.data() + corrected.start, measured, kind.rate,
+                                                    centres, purityHalfWidth);
         EXPECT_GE(purity, identityPurity - 4.0) << "dB, against the identity path";
         const double pitch =
             testSignals::lineFrequency(corrected.out.data() + corrected.start, measured, kind.rate, target);
@@ -188,7 +189,8 @@ TEST(VibratoAroundTheNote, ComesOutSteadyOnTheNote)
             const std::vector<double> centres = partialsOf(220.0, kind.partials);
             const double identityPurity =
                 testSignals::purityDb(steady.out.data() + steady.start, measured, rate, centres, purityHalfWidth);
-            const double purity = testSignals::purityDb(out.data() + steady.start, measured, rate, centres, purityHalfWidth);
+            const double purity =
+                testSignals::purityDb(out.data() + steady.start, measured, rate, centres, purityHalfWidth);
             EXPECT_GE(purity, identityPurity - 6.0) << "dB, against the steady note through the identity path";
         }
     }
@@ -198,8 +200,8 @@ const Kind kinds[] = {{44100.0f, 1}, {44100.0f, 8}, {48000.0f, 1}, {48000.0f, 8}
 
 std::string kindName(const testing::TestParamInfo<Kind>& info)
 {
-    return (info.param.partials == 1 ? std::string("Sine") : std::to_string(info.param.partials) + "Partials")
-           + "At" + std::to_string(static_cast<int>(info.param.rate));
+    return (info.param.partials == 1 ? std::string("Sine") : std::to_string(info.param.partials) + "Partials") + "At" +
+           std::to_string(static_cast<int>(info.param.rate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, InTuneTones, testing::ValuesIn(kinds), kindName);

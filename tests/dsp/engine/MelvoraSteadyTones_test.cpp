@@ -94,7 +94,7 @@ TEST_P(SteadySineAboveTheCandidates, ComesOutSteadyAtItsTarget)
 {
     const SteadySine& c = GetParam();
     constexpr int track = 4096;
-    constexpr int step = 441; // 10 ms
+    constexpr int step = 441;       // 10 ms
     constexpr int measured = 26460; // 0.6 s
     const double lo = c.targetHz * 0.98;
     const double hi = c.targetHz * 1.02;
@@ -157,8 +157,8 @@ std::vector<float> identityPath(const std::vector<float>& in, int outputLength)
     }
     std::vector<float> out(static_cast<std::size_t>(outputLength), 0.0f);
     for (int t = latency; t < outputLength; ++t)
-        out[static_cast<std::size_t>(t)] =
-            static_cast<float>(in[static_cast<std::size_t>(t - latency)] * ripple[static_cast<std::size_t>((t - latency) % analysisHop)]);
+        out[static_cast<std::size_t>(t)] = static_cast<float>(
+            in[static_cast<std::size_t>(t - latency)] * ripple[static_cast<std::size_t>((t - latency) % analysisHop)]);
     return out;
 }
 
@@ -195,8 +195,8 @@ TEST_P(SteadyHarmonicTone, KeepsTheHarmonicToNoiseRatioOfTheIdentityPath)
     const SteadyHarmonicCase& c = GetParam();
     constexpr int partials = 8;
     constexpr int length = settle + 16384 + block;
-    const std::vector<float> tone = testSignals::sumOfSines(
-        length, rate, testSignals::harmonics(c.f0, 1, partials, [](int h) { return 0.3 / h; }));
+    const std::vector<float> tone =
+        testSignals::sumOfSines(length, rate, testSignals::harmonics(c.f0, 1, partials, [](int h) { return 0.3 / h; }));
 
     for (const Floor floor : floors)
     {
@@ -220,9 +220,10 @@ INSTANTIATE_TEST_SUITE_P(Engine, SteadyHarmonicTone,
                                          SteadyHarmonicCase{452.0, 1.0f}, SteadyHarmonicCase{452.0, 1.5f},
                                          SteadyHarmonicCase{880.0, 0.0f}, SteadyHarmonicCase{880.0, 1.0f},
                                          SteadyHarmonicCase{880.0, 1.5f}),
-                         [](const testing::TestParamInfo<SteadyHarmonicCase>& info) {
-                             return std::to_string(static_cast<int>(info.param.f0)) + "HzTransients"
-                                    + std::to_string(static_cast<int>(info.param.transients * 100.0f));
+                         [](const testing::TestParamInfo<SteadyHarmonicCase>& info)
+                         {
+                             return std::to_string(static_cast<int>(info.param.f0)) + "HzTransients" +
+                                    std::to_string(static_cast<int>(info.param.transients * 100.0f));
                          });
 // A tone whose partials follow f0(t) = 220 Hz swung 50 cents either way at 5.5 Hz (phase summed per
 // sample in double precision).
@@ -278,7 +279,8 @@ TEST(EngineBelowTheTop, TrackedTonesTakeTheirFundamentalsCorrection)
                 // Every 10 ms over 46 ms windows; the input swings 50 cents.
                 for (int start = 0; start + 2048 <= length; start += 441)
                 {
-                    const double hz = testSignals::peakFrequency(steady + start, 2048, rate, target * 0.94, target * 1.06);
+                    const double hz =
+                        testSignals::peakFrequency(steady + start, 2048, rate, target * 0.94, target * 1.06);
                     ASSERT_NEAR(cents(hz, target), 0.0, 8.0) << "vibrato, partial " << h << " at " << start;
                 }
             }

@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Engine, Identity,
                          testing::Values(IdentityCase{44100.0f, 1}, IdentityCase{44100.0f, 2},
                                          IdentityCase{48000.0f, 1}, IdentityCase{48000.0f, 2}),
                          [](const testing::TestParamInfo<IdentityCase>& info) {
-                             return std::to_string(static_cast<int>(info.param.rate))
-                                    + (info.param.channels == 1 ? "Mono" : "Stereo");
+                             return std::to_string(static_cast<int>(info.param.rate)) +
+                                    (info.param.channels == 1 ? "Mono" : "Stereo");
                          });
 
 struct BlockCase
@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Engine, Alignment,
                                          BlockCase{11025.0f, 1000}, BlockCase{11025.0f, 3 * 2048},
                                          BlockCase{96000.0f, 2048}),
                          [](const testing::TestParamInfo<BlockCase>& info) {
-                             return std::to_string(static_cast<int>(info.param.rate)) + "Block"
-                                    + std::to_string(info.param.block);
+                             return std::to_string(static_cast<int>(info.param.rate)) + "Block" +
+                                    std::to_string(info.param.block);
                          });
 
 // The steady second half of the output, where every correction has settled.
@@ -261,7 +261,8 @@ TEST(Engine, ProcessAllocatesNothingAfterTheFirstBlock)
         std::vector<float*> outPointers(static_cast<std::size_t>(channels));
         for (int c = 0; c < channels; ++c)
             outPointers[c] = out[c].data();
-        auto feed = [&](int position) {
+        auto feed = [&](int position)
+        {
             for (int c = 0; c < channels; ++c)
                 inPointers[c] = in[c].data() + position;
             return e->process(inPointers.data(), block, outPointers.data());
@@ -407,7 +408,8 @@ TEST(Engine, MisuseOfBlockSizesAndPointersStaysDefined)
     std::vector<float> left(hugeBlock);
     std::vector<float> right(hugeBlock);
     float* outPointers[] = {left.data(), right.data()};
-    auto feed = [&](int n) {
+    auto feed = [&](int n)
+    {
         Audio temporary{in[0], in[1]};
         const float* inPointers[] = {temporary[0].data(), temporary[1].data()};
         return e->process(inPointers, n, outPointers);

@@ -13,8 +13,8 @@ namespace
 {
 using handFrames::Peak;
 
-constexpr int ringSize = 40; // A at 44100 Hz
-constexpr int lookAhead = 5; // L at 44100 Hz
+constexpr int ringSize = 40;  // A at 44100 Hz
+constexpr int lookAhead = 5;  // L at 44100 Hz
 constexpr int holdFrames = 2; // 23 ms at 44100 Hz, hop 512
 constexpr int candidateCapacity = 46;
 constexpr int trackerPeakCapacity = 64;
@@ -252,18 +252,32 @@ TEST_P(PartialTrackerDisplacement, SmallerCostKeepsTheSharedCandidate)
     EXPECT_EQ(tracker.trackAt(2).age, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PartialTrackerDisplacement,
-    ::testing::Values(
-        DisplacementCase{"LaterTrackCheaperDisplaces", 306.0f, {{295.0f, 0.5f}, {303.0f, 0.5f}, {312.0f, 0.5f}},
-                         295.0f, 303.0f, 312.0f},
-        DisplacementCase{"EarlierTrackCheaperKeeps", 306.0f, {{295.0f, 0.5f}, {303.0f, 1.0f}, {312.0f, 0.5f}},
-                         303.0f, 312.0f, 295.0f},
-        DisplacementCase{"DisplacedSearchMovesTheSharedCursor", 310.0f,
-                         {{295.0f, 0.2f}, {305.0f, 0.45f}, {310.0f, 0.5f}}, 295.0f, 305.0f, 310.0f},
-        DisplacementCase{"DisplacedSearchRunsOutOfCandidates", 310.0f,
-                         {{295.0f, 0.2f}, {305.0f, 0.45f}, {308.0f, 0.45f}}, 295.0f, 305.0f, 308.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PartialTrackerDisplacement,
+                         ::testing::Values(DisplacementCase{"LaterTrackCheaperDisplaces",
+                                                            306.0f,
+                                                            {{295.0f, 0.5f}, {303.0f, 0.5f}, {312.0f, 0.5f}},
+                                                            295.0f,
+                                                            303.0f,
+                                                            312.0f},
+                                           DisplacementCase{"EarlierTrackCheaperKeeps",
+                                                            306.0f,
+                                                            {{295.0f, 0.5f}, {303.0f, 1.0f}, {312.0f, 0.5f}},
+                                                            303.0f,
+                                                            312.0f,
+                                                            295.0f},
+                                           DisplacementCase{"DisplacedSearchMovesTheSharedCursor",
+                                                            310.0f,
+                                                            {{295.0f, 0.2f}, {305.0f, 0.45f}, {310.0f, 0.5f}},
+                                                            295.0f,
+                                                            305.0f,
+                                                            310.0f},
+                                           DisplacementCase{"DisplacedSearchRunsOutOfCandidates",
+                                                            310.0f,
+                                                            {{295.0f, 0.2f}, {305.0f, 0.45f}, {308.0f, 0.45f}},
+                                                            295.0f,
+                                                            305.0f,
+                                                            308.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 220 Hz track after three matched frames, then a pattern per frame: 'C' the tone as a
 // candidate, 'O' the tone as a peak that is not a candidate, 'N' no peaks. Expected: the track's
@@ -316,8 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HoldCase{"EndsAfterTheHoldThenReleasedLPlusOneLater", 2, "NNNNNNNNNN", "22444444RR"},
                       HoldCase{"ResumesWithinTheHold", 2, "NCNNC", "21221"},
                       HoldCase{"OtherPeaksContinueButTheHoldStillEnds", 2, "OOOO", "3344"},
-                      HoldCase{"ContinuedThenResumed", 3, "ONC", "321"},
-                      HoldCase{"NoHoldEndsAtOnce", 0, "NO", "44"},
+                      HoldCase{"ContinuedThenResumed", 3, "ONC", "321"}, HoldCase{"NoHoldEndsAtOnce", 0, "NO", "44"},
                       HoldCase{"LongerHoldKeepsItLonger", 7, "NNNNNNNN", "22222224"}),
     [](const auto& info) { return std::string(info.param.name); });
 

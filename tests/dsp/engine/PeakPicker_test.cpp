@@ -90,11 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"SplitAtTheMinimumGoesToTheLowerPeak", 1, {0, 3, 1, 0.5f, 2, 6, 2, 1, 0}, {{0, 1, 3}, {4, 5, 8}}},
         PickCase{"EqualMinimaSplitAtTheLowestBin", 1, {0, 3, 1, 1, 5, 0, 0, 0, 0}, {{0, 1, 2}, {3, 4, 8}}},
         PickCase{"FlatShoulderSplitsAtTheLowerPeak", 1, {0, 3, 3, 5, 0, 0, 0, 0, 0}, {{0, 1, 1}, {2, 3, 8}}},
-        PickCase{"AlternatingFillsTheCapacity", 1, {0, 1, 0, 1, 0, 1, 0, 1, 0},
+        PickCase{"AlternatingFillsTheCapacity",
+                 1,
+                 {0, 1, 0, 1, 0, 1, 0, 1, 0},
                  {{0, 1, 2}, {3, 3, 4}, {5, 5, 6}, {7, 7, 8}}},
         PickCase{"WiderHalfWidthNeedsTheWholeWindow", 2, {0, 1, 3, 2, 4, 1, 0, 0, 0}, {{0, 4, 8}}},
         // Nothing between the peaks lies below FLT_MAX: the split stays below the upper peak.
-        PickCase{"InfinitiesBetweenPeaksKeepRegionsContiguous", 1, {0, infinite, FLT_MAX, infinite, 0, 0, 0, 0, 0},
+        PickCase{"InfinitiesBetweenPeaksKeepRegionsContiguous",
+                 1,
+                 {0, infinite, FLT_MAX, infinite, 0, 0, 0, 0, 0},
                  {{0, 1, 2}, {3, 3, 8}}},
         // A NaN beside the upper peak makes that peak the smallest value of the span.
         PickCase{"NanNeverMovesAPeakOutOfItsRegion", 1, {0, 5, notANumber, 3, 0, 0, 0, 0, 0}, {{0, 1, 2}, {3, 3, 8}}}),
@@ -199,9 +203,8 @@ TEST(PeakPicker, FillPeaksOrdersAsAStableSortByFrequency)
             std::vector<int> expected(peaks);
             for (int i = 0; i < peaks; ++i)
                 expected[static_cast<std::size_t>(i)] = i;
-            auto fBelow = [&](int a, int b) {
-                return isBelow(f[static_cast<std::size_t>(a)], f[static_cast<std::size_t>(b)]);
-            };
+            auto fBelow = [&](int a, int b)
+            { return isBelow(f[static_cast<std::size_t>(a)], f[static_cast<std::size_t>(b)]); };
             std::stable_sort(expected.begin(), expected.end(), fBelow);
             picker.fillPeaks(frame);
             ASSERT_EQ(frame.peaks.size(), static_cast<std::size_t>(peaks));
@@ -241,7 +244,7 @@ TEST(PeakPicker, AFailedReinitFindsNothingRatherThanOverrunning)
     Vector<float> m;
     m.allocate(4096 / 2 + 1);
     for (int k = 1; k < 2048; k += 2)
-        m[k] = 1.0f; // 1024 peaks, more than the old capacity
+        m[k] = 1.0f;                              // 1024 peaks, more than the old capacity
     for (int allowed = 0; allowed < 5; ++allowed) // init allocates five arrays
     {
         PeakPicker picker;

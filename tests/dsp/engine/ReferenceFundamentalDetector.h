@@ -82,7 +82,8 @@ inline Result detect(const AnalysisFrame& frame, int peakCapacity, int slots, fl
         }
     }
 
-    auto remaining = [&] {
+    auto remaining = [&]
+    {
         float sum = 0.0f;
         for (int j = lo; j <= hiEnd; ++j)
             sum += residual[j];

@@ -103,7 +103,10 @@ class Bench
 {
 public:
     explicit Bench(const Config& c)
-        : cfg(c), analysis(c.fftSize), hops(new Vector<float>[c.channels]), output(c.channels)
+        : cfg(c),
+          analysis(c.fftSize),
+          hops(new Vector<float>[c.channels]),
+          output(c.channels)
     {
         if (!synth.init(c.sampleRate, c.fftSize, c.hopSize, c.channels, 300.0f))
             throw std::runtime_error("no resynthesiser");
@@ -229,8 +232,8 @@ std::complex<double> tone(const std::vector<float>& x, int from, int to, double 
     {
         const double w = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i + 0.5) / n));
         const double t = from + i;
-        acc += w * static_cast<double>(x[static_cast<std::size_t>(from + i)])
-               * std::polar(1.0, -2.0 * std::numbers::pi * hz * t / sampleRate);
+        acc += w * static_cast<double>(x[static_cast<std::size_t>(from + i)]) *
+               std::polar(1.0, -2.0 * std::numbers::pi * hz * t / sampleRate);
         weights += w;
     }
     return acc * (2.0 / weights);
@@ -495,7 +498,8 @@ TEST(Resynthesiser, AHopHoldsNothingOfTheFramesBeforeTheOnesOverlappingIt)
             const std::vector<float>& a = fresh.output[ch];
             const std::vector<float>& b = used.output[ch];
             ASSERT_EQ(a.size() + skipped, b.size());
-            EXPECT_TRUE(std::any_of(a.begin() + static_cast<std::ptrdiff_t>(from), a.end(), [](float v) { return v != 0.0f; }))
+            EXPECT_TRUE(
+                std::any_of(a.begin() + static_cast<std::ptrdiff_t>(from), a.end(), [](float v) { return v != 0.0f; }))
                 << "hop " << hop;
             EXPECT_EQ(std::memcmp(a.data() + from, b.data() + skipped + from, (a.size() - from) * sizeof(float)), 0)
                 << "hop " << hop << ", channel " << ch;
@@ -630,7 +634,8 @@ TEST(Resynthesiser, AttackRebuildsTheRegionFromItsLastSteadyFrame)
         if (ratio == 1.0)
         {
             // The steady sine continues, phase-advanced, as if no onset had come.
-            EXPECT_LT(relativeError(attacked.output[0], reference.output[0], 1.0, c.fftSize, to), resynthesisIdentityRms);
+            EXPECT_LT(relativeError(attacked.output[0], reference.output[0], 1.0, c.fftSize, to),
+                      resynthesisIdentityRms);
         }
         else
         {

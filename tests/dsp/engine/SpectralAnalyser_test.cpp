@@ -30,7 +30,7 @@ struct EngineSizes
 {
     float sampleRate;
     int fftSize;
-    int lookAhead; // L
+    int lookAhead;  // L
     int ringLength; // A
 };
 
@@ -99,7 +99,10 @@ class AnalyserRun
 {
 public:
     explicit AnalyserRun(float rate = 44100.0f, int n = 4096, int channelCount = 1)
-        : sampleRate(rate), fftSize(n), hopSize(n / 8), channels(channelCount)
+        : sampleRate(rate),
+          fftSize(n),
+          hopSize(n / 8),
+          channels(channelCount)
     {
         SpectralAnalyserConfig config;
         config.sampleRate = rate;
@@ -159,7 +162,8 @@ const SpectralPeak& peakNear(const AnalysisFrame& frame, double hz)
 {
     const SpectralPeak* best = nullptr;
     for (const SpectralPeak& p : frame.peaks)
-        if (std::isfinite(p.frequency) && (best == nullptr || std::abs(p.frequency - hz) < std::abs(best->frequency - hz)))
+        if (std::isfinite(p.frequency) &&
+            (best == nullptr || std::abs(p.frequency - hz) < std::abs(best->frequency - hz)))
             best = &p;
     if (best == nullptr)
         throw std::runtime_error("frame has no peaks");
@@ -235,9 +239,8 @@ TEST_P(SpectralAnalyserSizes, LookAheadRingAndTheFrameHandedBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SpectralAnalyserSizes, ::testing::ValuesIn(sizeTable),
-                         [](const ::testing::TestParamInfo<EngineSizes>& info) {
-                             return std::to_string(static_cast<int>(info.param.sampleRate)) + "Hz";
-                         });
+                         [](const ::testing::TestParamInfo<EngineSizes>& info)
+                         { return std::to_string(static_cast<int>(info.param.sampleRate)) + "Hz"; });
 
 TEST(SpectralAnalyserFrames, RefusesAFrameOfAnotherSizeAndChangesNothing)
 {
@@ -299,7 +302,8 @@ TEST(SpectralAnalyserRegions, LowBoundBelongsHighBoundDoesNot)
         {"exactly at high of the last region", {{below, 1.0, 1.5}}, 1.0f},
         {"at the meeting point of two regions", {{1.0, above, 2.0}, {below, 1.0, 1.5}}, 2.0f},
         {"in a gap between regions", {{below, 1.0, 1.5}, {1.0001, above, 2.0}}, 1.0f},
-        {"inside the middle of three", {{below * below, below, 1.25}, {below, above, 1.5}, {above, above * above, 2.0}},
+        {"inside the middle of three",
+         {{below * below, below, 1.25}, {below, above, 1.5}, {above, above * above, 2.0}},
          1.5f},
     };
     constexpr int frames = 3;
@@ -345,7 +349,7 @@ TEST(SpectralAnalyserRegions, PartialsTakeTheirNotesRatioAndPull)
     for (int j = 0; j < 12; ++j)
     {
         shifts[static_cast<std::size_t>(j)] = 0.25 * (j - 5); // a different ratio on every note
-        enabled[static_cast<std::size_t>(j)] = j % 2 == 1; // C#, D#, F, G, A and B
+        enabled[static_cast<std::size_t>(j)] = j % 2 == 1;    // C#, D#, F, G, A and B
     }
     const std::vector<PitchRegion> grid = noteGrid(shifts, enabled);
     ASSERT_EQ(grid.size(), 79u);
@@ -371,7 +375,8 @@ TEST(SpectralAnalyserRegions, PartialsTakeTheirNotesRatioAndPull)
             double expected = 1.0;
             if (std::abs(note - nearest) < 0.5 && centre <= 3000.0)
             {
-                const double pull = enabled[static_cast<std::size_t>(pitchClass)] ? pitchCorrect * (centre / hz - 1.0) : 0.0;
+                const double pull =
+                    enabled[static_cast<std::size_t>(pitchClass)] ? pitchCorrect * (centre / hz - 1.0) : 0.0;
                 expected = std::exp2(shifts[static_cast<std::size_t>(pitchClass)] / 12.0) * (pull + 1.0);
             }
             const SpectralPeak& p = peakNear(*run.newest, hz);

@@ -146,7 +146,7 @@ TEST(TimeReassignment, ARegionSumsItsBinsInOrder)
 struct PlacementCase
 {
     const char* name;
-    double centre; // burst centre as a fraction of the frame; < 0: a steady tone over the whole frame
+    double centre;          // burst centre as a fraction of the frame; < 0: a steady tone over the whole frame
     double lowest, highest; // bounds of -T/E at the tone's peak bin
 };
 
@@ -187,15 +187,12 @@ TEST_P(TimeReassignmentPlacement, LateEnergyGivesNegativeMinusTOverE)
     EXPECT_LT(minusTOverE, c.highest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bursts, TimeReassignmentPlacement,
-                         testing::Values(PlacementCase{"Steady", -1.0, -0.01, 0.01},
-                                         PlacementCase{"Centred", 0.5, -0.01, 0.01},
-                                         PlacementCase{"LastEighth", 0.875, -0.8, -0.5},
-                                         PlacementCase{"LastQuarter", 0.75, -0.6, -0.3},
-                                         PlacementCase{"FirstQuarter", 0.25, 0.3, 0.6}),
-                         [](const testing::TestParamInfo<PlacementCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, TimeReassignmentPlacement,
+    testing::Values(PlacementCase{"Steady", -1.0, -0.01, 0.01}, PlacementCase{"Centred", 0.5, -0.01, 0.01},
+                    PlacementCase{"LastEighth", 0.875, -0.8, -0.5}, PlacementCase{"LastQuarter", 0.75, -0.6, -0.3},
+                    PlacementCase{"FirstQuarter", 0.25, 0.3, 0.6}),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 TEST(TimeReassignment, StaysSafeWhenAReinitRunsOutOfMemory)
 {

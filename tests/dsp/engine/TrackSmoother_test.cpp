@@ -228,8 +228,13 @@ TEST_P(TrackSmootherHarmonics, HarmonicsTakeTheFundamentalsRatio)
     const float sharp2 = static_cast<float>(handFrames::cents(400.0, 10.0));
     const float flat3 = static_cast<float>(handFrames::cents(600.0, -20.0));
     const float off4 = static_cast<float>(handFrames::cents(800.0, 30.0));
-    const std::vector<Peak> peaks{{200.0f},         {sharp2, 0.5f, false}, {500.0f, 0.5f, false}, {flat3, 0.4f, false},
-                                  {off4, 0.3f, false}, {2800.0f, 0.1f, false}, {3200.0f, 0.1f, false}};
+    const std::vector<Peak> peaks{{200.0f},
+                                  {sharp2, 0.5f, false},
+                                  {500.0f, 0.5f, false},
+                                  {flat3, 0.4f, false},
+                                  {off4, 0.3f, false},
+                                  {2800.0f, 0.1f, false},
+                                  {3200.0f, 0.1f, false}};
     AnalysisFrame* q = nullptr;
     for (int k = 0; k < 8; ++k)
         q = step(peaks, regions);
@@ -240,7 +245,7 @@ TEST_P(TrackSmootherHarmonics, HarmonicsTakeTheFundamentalsRatio)
     EXPECT_EQ(ratioOf(*q, flat3), 1.2f);
     EXPECT_EQ(ratioOf(*q, 2800.0f), 1.2f);
     EXPECT_EQ(ratioOf(*q, 500.0f), 1.0f); // no harmonic
-    EXPECT_EQ(ratioOf(*q, off4), 1.0f); // 30 cents off harmonic 4
+    EXPECT_EQ(ratioOf(*q, off4), 1.0f);   // 30 cents off harmonic 4
     EXPECT_EQ(ratioOf(*q, 3200.0f), GetParam().highestTaken ? 1.2f : 1.0f);
 }
 
@@ -266,8 +271,12 @@ TEST_P(TrackSmootherCollision, LowestHarmonicNumberWins)
 {
     const CollisionCase& c = GetParam();
     const std::vector<PitchRegion> regions{region(200.0, c.ratio200), region(300.0, c.ratio300)};
-    const std::vector<Peak> peaks{{200.0f},        {300.0f},        {400.0f, 0.5f, false},
-                                  {600.0f, 0.5f, false}, {900.0f, 0.3f, false}, {1200.0f, 0.2f, false}};
+    const std::vector<Peak> peaks{{200.0f},
+                                  {300.0f},
+                                  {400.0f, 0.5f, false},
+                                  {600.0f, 0.5f, false},
+                                  {900.0f, 0.3f, false},
+                                  {1200.0f, 0.2f, false}};
     AnalysisFrame* q = nullptr;
     for (int k = 0; k < 8; ++k)
         q = step(peaks, regions);

@@ -26,10 +26,14 @@ char letter(int state)
 {
     switch (state)
     {
-    case peakStateSteady: return steady;
-    case peakStateAttack: return attack;
-    case peakStateRelease: return release;
-    default: return '?';
+    case peakStateSteady:
+        return steady;
+    case peakStateAttack:
+        return attack;
+    case peakStateRelease:
+        return release;
+    default:
+        return '?';
     }
 }
 
@@ -132,10 +136,16 @@ TEST(TransientDetector, FlagsRegionsWhoseEnergySumsLate)
         {"JustBelowTheThreshold", {0.5f}, {1.0f}, -0.49f, attack},
         {"SumsOverTheWholeRegionNotThePeakBin", {0.0f, 1.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, -0.3f, attack},
         {"EnergyWeighsEveryBin", {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, -0.4f, steady},
-        {"AWideRegionCountsItsLastBins", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.5f},
-         std::vector<float>(9, 1.0f), -0.45f, attack},
-        {"AWideRegionWeighsItsLastBins", {4.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-         {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f}, -0.45f, steady},
+        {"AWideRegionCountsItsLastBins",
+         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.5f},
+         std::vector<float>(9, 1.0f),
+         -0.45f,
+         attack},
+        {"AWideRegionWeighsItsLastBins",
+         {4.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+         {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f},
+         -0.45f,
+         steady},
         {"EarlyEnergyIsNeverFlagged", {-1.0f}, {1.0f}, -0.01f, steady},
         {"NoEnergyIsNeverFlagged", {1.0f, 1.0f}, {0.0f, 0.0f}, -0.3f, steady},
     };
@@ -174,7 +184,7 @@ TEST(TransientDetector, RegionsAreHeardFromSixtyDecibelsBelowTheLoudest)
     struct Case
     {
         const char* name;
-        int width; // bins of the late region
+        int width;       // bins of the late region
         float binEnergy; // squared magnitude of each of them
         bool loudRegion; // the loud bin has a region
         char expected;
@@ -224,7 +234,7 @@ struct SequenceCase
 {
     const char* name;
     int holdFrames;
-    std::string late; // per frame: '1' when the region's energy sits late
+    std::string late;     // per frame: '1' when the region's energy sits late
     std::string expected; // per frame: the region's state
 };
 
@@ -269,15 +279,14 @@ TEST_P(TransientStateSequence, StepsThroughAttackReleaseAndHold)
 
 // Expected states follow the rules: steady + flag -> attack; attack + no flag -> release (the change
 // is recorded); release -> steady once more than holdFrames frames have passed since that change.
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, TransientStateSequence,
-    testing::Values(SequenceCase{"OneFlaggedFrameHoldThree", 3, "00100000000", "SSARRRRSSSS"},
-                    SequenceCase{"OneFlaggedFrameHoldZero", 0, "0010000", "SSARSSS"},
-                    SequenceCase{"OneFlaggedFrameHoldFive", 5, "0100000000000", "SARRRRRRSSSSS"},
-                    SequenceCase{"AttackLastsWhileFlagged", 2, "0111100000", "SAAAARRRSS"},
-                    SequenceCase{"FlagsDuringReleaseAreIgnored", 2, "0101111000", "SARRRSARRR"},
-                    SequenceCase{"SteadyAgainThenANewAttack", 1, "01000100000", "SARRSARRSSS"}),
-    [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Patterns, TransientStateSequence,
+                         testing::Values(SequenceCase{"OneFlaggedFrameHoldThree", 3, "00100000000", "SSARRRRSSSS"},
+                                         SequenceCase{"OneFlaggedFrameHoldZero", 0, "0010000", "SSARSSS"},
+                                         SequenceCase{"OneFlaggedFrameHoldFive", 5, "0100000000000", "SARRRRRRSSSSS"},
+                                         SequenceCase{"AttackLastsWhileFlagged", 2, "0111100000", "SAAAARRRSS"},
+                                         SequenceCase{"FlagsDuringReleaseAreIgnored", 2, "0101111000", "SARRRSARRR"},
+                                         SequenceCase{"SteadyAgainThenANewAttack", 1, "01000100000", "SARRSARRSSS"}),
+                         [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 // The majority vote written as a count: the vote window receives the first 15 flags, then one flag
 // per output from flag 14 on; output j is set when at least 15 of the 30 most recent entries are
@@ -498,7 +507,7 @@ int holdFramesFor(double ms)
 struct TransientsSetting
 {
     double transients; // the control value
-    float threshold; // its transient threshold and hold
+    float threshold;   // its transient threshold and hold
     double holdMs;
     int holdFrames; // the hold in whole hops of 512 at 44100 Hz, rounded up
 };
@@ -579,9 +588,9 @@ TEST_P(TransientDetectorOnAudio, HeldToneStaysSteadyWhileAnOnsetRunsItsCourse)
         ASSERT_EQ(firstAttack, 32u) << onsetStates;
         const std::size_t firstRelease = onsetStates.find(release, firstAttack);
         ASSERT_LE(firstRelease, 37u) << onsetStates;
-        const std::string expected = std::string(firstAttack, steady).replace(0, settled, settled, release)
-            + std::string(firstRelease - firstAttack, attack) + std::string(hold + 1, release)
-            + std::string(frameCount - firstRelease - hold - 1, steady);
+        const std::string expected = std::string(firstAttack, steady).replace(0, settled, settled, release) +
+                                     std::string(firstRelease - firstAttack, attack) + std::string(hold + 1, release) +
+                                     std::string(frameCount - firstRelease - hold - 1, steady);
         EXPECT_EQ(onsetStates, expected);
     }
 }
@@ -597,8 +606,7 @@ TEST(TransientDetector, TheAnalysisChainAllocatesNothingAfterInit)
 {
     const int length = AnalysisChain::fftSize + AnalysisChain::hop * 12;
     std::vector<float> x = testSignals::sumOfSines(length, AnalysisChain::sampleRate, {{440.0, 0.3}, {1234.5, 0.2}});
-    const std::vector<float> tone =
-        testSignals::fadedInSine(length, AnalysisChain::sampleRate, 3000.0, 0.3, 6000, 256);
+    const std::vector<float> tone = testSignals::fadedInSine(length, AnalysisChain::sampleRate, 3000.0, 0.3, 6000, 256);
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] += tone[i];
     AnalysisChain chain;

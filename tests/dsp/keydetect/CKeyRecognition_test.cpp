@@ -44,7 +44,8 @@ TEST(CKeyRecognition, TriadsNameTheirKeyInEverySetAndEveryTonic)
     for (int t = 0; t < 12; ++t)
     {
         Recognition r;
-        for (const auto& [classes, key] : {std::pair{chromaOf({0, 4, 7}, t), t}, std::pair{chromaOf({0, 3, 7}, t), 12 + t}})
+        for (const auto& [classes, key] :
+             {std::pair{chromaOf({0, 4, 7}, t), t}, std::pair{chromaOf({0, 3, 7}, t), 12 + t}})
         {
             auto chroma = classes;
             r.recognition->accumulate(chroma.data(), 0);

@@ -23,7 +23,8 @@ struct Detector
     std::vector<float*> rows;
 
     Detector(int rate, int channels, float tuning = 0.0f)
-        : block(static_cast<size_t>(channels), std::vector<float>(16384)), rows(static_cast<size_t>(channels))
+        : block(static_cast<size_t>(channels), std::vector<float>(16384)),
+          rows(static_cast<size_t>(channels))
     {
         EXPECT_EQ(CtKeRoN_If::CreateInstance(instance, rate, channels, tuning, false), 0);
         for (size_t c = 0; c < block.size(); ++c)
@@ -64,11 +65,13 @@ TEST(CreateInstance, StatusTable)
     for (const auto& [rate, channels, status] :
          {CreateCase{8191, 2, tvrfStatus::sampleRateTooLow}, CreateCase{-44100, 1, tvrfStatus::sampleRateTooLow},
           CreateCase{8192, 1, 0}, CreateCase{44100, 2, 0}, CreateCase{192000, 6, 0},
-          CreateCase{8192 * 256 + 1, 1, tvrfStatus::invalidArgument}, CreateCase{44100, 0, tvrfStatus::invalidArgument}})
+          CreateCase{8192 * 256 + 1, 1, tvrfStatus::invalidArgument},
+          CreateCase{44100, 0, tvrfStatus::invalidArgument}})
     {
         int anything = 0;
         CtKeRoN_If* instance = reinterpret_cast<CtKeRoN_If*>(&anything); // set on every path
-        EXPECT_EQ(CtKeRoN_If::CreateInstance(instance, rate, channels, 440.0f, false), status) << rate << " " << channels;
+        EXPECT_EQ(CtKeRoN_If::CreateInstance(instance, rate, channels, 440.0f, false), status)
+            << rate << " " << channels;
         EXPECT_EQ(instance == nullptr, status != 0);
         if (instance != nullptr)
         {
@@ -273,7 +276,8 @@ TEST(FillResult, ReportsTheOverallKeyInOrder)
 {
     Detector detector(22050, 1);
     const keyMaterial::Key eMinor{4, false};
-    detector.feed(keyMaterial::render(keyMaterial::cadence(eMinor, 4.0), keyMaterial::Instrument::organ, 22050.0, 1, 4.0), 512);
+    detector.feed(
+        keyMaterial::render(keyMaterial::cadence(eMinor, 4.0), keyMaterial::Instrument::organ, 22050.0, 1, 4.0), 512);
     RecordingResult result;
     ASSERT_EQ(detector.instance->fillResult(&result), 0);
     EXPECT_EQ(result.calls, (std::vector<std::string>{"key0", "key1", "chroma", "scores", "tuning", "entries0"}));

@@ -215,14 +215,13 @@ void PrintTo(const Case& c, std::ostream* out)
 // chosen for their margins.
 INSTANTIATE_TEST_SUITE_P(
     Music, KeyDetectorReference,
-    testing::Combine(
-        testing::Values(Case{"CadenceInFSharpMajor", keyMaterial::cadence({6, true}, 5.0), Instrument::piano, 48000, 1,
-                             440.0, 5.0},
-                        Case{"MelodyInEbMajorAt446HzStereo", keyMaterial::melody({3, true}, 8.5), Instrument::strings,
-                             44100, 2, 446.0, 8.5},
-                        Case{"ChordLoopInDMinorAt434HzStereo", keyMaterial::chordLoop({2, false}, 5.0),
-                             Instrument::organ, 48000, 2, 434.0, 5.0}),
-        testing::Bool()),
+    testing::Combine(testing::Values(Case{"CadenceInFSharpMajor", keyMaterial::cadence({6, true}, 5.0),
+                                          Instrument::piano, 48000, 1, 440.0, 5.0},
+                                     Case{"MelodyInEbMajorAt446HzStereo", keyMaterial::melody({3, true}, 8.5),
+                                          Instrument::strings, 44100, 2, 446.0, 8.5},
+                                     Case{"ChordLoopInDMinorAt434HzStereo", keyMaterial::chordLoop({2, false}, 5.0),
+                                          Instrument::organ, 48000, 2, 434.0, 5.0}),
+                     testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<Case, bool>>& info)
     { return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Portable" : "ThisProcessor"); });
 } // namespace

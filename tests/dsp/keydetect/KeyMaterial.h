@@ -27,10 +27,14 @@ inline std::string nameOf(Instrument instrument)
 {
     switch (instrument)
     {
-    case Instrument::sine: return "sine";
-    case Instrument::organ: return "organ";
-    case Instrument::piano: return "piano";
-    case Instrument::strings: return "strings";
+    case Instrument::sine:
+        return "sine";
+    case Instrument::organ:
+        return "organ";
+    case Instrument::piano:
+        return "piano";
+    case Instrument::strings:
+        return "strings";
     }
     return "";
 }
@@ -75,10 +79,11 @@ inline void addNote(std::vector<float>& out, const Note& note, Instrument instru
             const double t = static_cast<double>(k) / rate;
             const double attack = std::min(1.0, t / 0.01);
             const double release = std::min(1.0, (note.length - t) / 0.03);
-            const double vibrato = instrument == Instrument::strings ? 1.0 + 0.003 * std::sin(2.0 * std::numbers::pi * 5.0 * t) : 1.0;
+            const double vibrato =
+                instrument == Instrument::strings ? 1.0 + 0.003 * std::sin(2.0 * std::numbers::pi * 5.0 * t) : 1.0;
             phase += 2.0 * std::numbers::pi * f * vibrato / rate;
-            out[first + k] += static_cast<float>(note.level * amplitude * attack * release * std::exp(-t / decay) *
-                                                 std::sin(phase));
+            out[first + k] +=
+                static_cast<float>(note.level * amplitude * attack * release * std::exp(-t / decay) * std::sin(phase));
         }
     }
 }

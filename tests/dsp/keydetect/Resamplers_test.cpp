@@ -94,9 +94,11 @@ TEST_P(ResampledTone, FollowsTheIdealResponse)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyDetectorRates, ResampledTone,
-                         testing::Values(ToneCase{440.0, 44100.0f, 0.99, 0.003}, ToneCase{1000.0, 48000.0f, 0.99, 0.003},
+                         testing::Values(ToneCase{440.0, 44100.0f, 0.99, 0.003},
+                                         ToneCase{1000.0, 48000.0f, 0.99, 0.003},
                                          ToneCase{1500.0, 96000.0f, 0.99, 0.005}, ToneCase{200.0, 8192.0f, 0.99, 0.003},
-                                         ToneCase{5500.0, 44100.0f, 0.0, 0.01}, ToneCase{6000.0, 48000.0f, 0.0, 0.002}));
+                                         ToneCase{5500.0, 44100.0f, 0.0, 0.01},
+                                         ToneCase{6000.0, 48000.0f, 0.0, 0.002}));
 
 TEST(CResampleFloat, BlockSplittingDoesNotChangeTheOutput)
 {
@@ -191,7 +193,8 @@ TEST(CFastResample, InterpolatesATone)
     for (int k = 1; k < made; ++k)
     {
         const double position = k * static_cast<double>(static_cast<float>(step)) - 2.0;
-        EXPECT_NEAR(y[static_cast<size_t>(k)], std::sin(2.0 * std::numbers::pi * 200.0 * position / 44100.0), 1e-3) << k;
+        EXPECT_NEAR(y[static_cast<size_t>(k)], std::sin(2.0 * std::numbers::pi * 200.0 * position / 44100.0), 1e-3)
+            << k;
     }
 }
 } // namespace

@@ -108,12 +108,14 @@ void checkEveryLayout(UnaryKernel kernel, RandomComponents& component, Check che
         for (const std::size_t srcOffset : {0, 1})
             for (const int dstOffset : {-1, 0, 1, 2, 3}) // -1: in place
             {
-                SCOPED_TRACE(testing::Message() << "count " << count << ", src offset " << srcOffset << ", dst offset " << dstOffset);
+                SCOPED_TRACE(testing::Message()
+                             << "count " << count << ", src offset " << srcOffset << ", dst offset " << dstOffset);
                 Floats src(2 * static_cast<std::size_t>(count), srcOffset);
                 for (std::size_t i = 0; i < src.size; ++i)
                     src.data[i] = component();
                 const std::vector<float> pairs(src.data, src.data + src.size);
-                Floats separate(static_cast<std::size_t>(count), static_cast<std::size_t>(dstOffset < 0 ? 0 : dstOffset));
+                Floats separate(static_cast<std::size_t>(count),
+                                static_cast<std::size_t>(dstOffset < 0 ? 0 : dstOffset));
                 Floats& dst = dstOffset < 0 ? src : separate;
 
                 ASSERT_EQ(kernel(src.data, dst.data, count), primStatus::ok);
@@ -143,7 +145,7 @@ class ComplexKernels : public testing::Test
 protected:
     void SetUp() override
     {
-        if (! __builtin_cpu_supports("sse3"))
+        if (!__builtin_cpu_supports("sse3"))
             GTEST_SKIP() << "the processor has no SSE3";
     }
 };
@@ -200,8 +202,8 @@ TEST(ComplexAddSub, ExactOverPeelStepsAndTailAtEveryAlignment)
             for (const std::size_t aShift : {0, 1})
                 for (const std::size_t bShift : {0, 1})
                 {
-                    SCOPED_TRACE(testing::Message() << "n " << n << ", dst offset " << dstOffset << ", a shift " << aShift
-                                                    << ", b shift " << bShift);
+                    SCOPED_TRACE(testing::Message() << "n " << n << ", dst offset " << dstOffset << ", a shift "
+                                                    << aShift << ", b shift " << bShift);
                     Floats a(n, dstOffset + aShift), b(n, dstOffset + bShift);
                     for (std::size_t i = 0; i < n; ++i)
                     {
@@ -263,27 +265,48 @@ TEST(ComplexDispatch, ErrorsWriteNothing)
         int status;
     };
     const Case cases[] = {
-        {"add, count 0", [](const float* in, float* out) { return dispatchComplexAdd(in, in, out, 0); }, primStatus::badSize},
-        {"add, count before pointers", [](const float*, float*) { return dispatchComplexAdd(nullptr, nullptr, nullptr, 0); }, primStatus::badSize},
-        {"add, null a", [](const float* in, float* out) { return dispatchComplexAdd(nullptr, in, out, 2); }, primStatus::nullPointer},
-        {"add, null b", [](const float* in, float* out) { return dispatchComplexAdd(in, nullptr, out, 2); }, primStatus::nullPointer},
-        {"add, null dst", [](const float* in, float*) { return dispatchComplexAdd(in, in, nullptr, 2); }, primStatus::nullPointer},
+        {"add, count 0", [](const float* in, float* out) { return dispatchComplexAdd(in, in, out, 0); },
+         primStatus::badSize},
+        {"add, count before pointers",
+         [](const float*, float*) { return dispatchComplexAdd(nullptr, nullptr, nullptr, 0); }, primStatus::badSize},
+        {"add, null a", [](const float* in, float* out) { return dispatchComplexAdd(nullptr, in, out, 2); },
+         primStatus::nullPointer},
+        {"add, null b", [](const float* in, float* out) { return dispatchComplexAdd(in, nullptr, out, 2); },
+         primStatus::nullPointer},
+        {"add, null dst", [](const float* in, float*) { return dispatchComplexAdd(in, in, nullptr, 2); },
+         primStatus::nullPointer},
         // 2 * count floats would not be an int.
-        {"add, count too large", [](const float* in, float* out) { return dispatchComplexAdd(in, in, out, INT_MAX / 2 + 1); }, primStatus::badSize},
-        {"sub, count -1", [](const float* in, float* out) { return dispatchComplexSub(in, in, out, -1); }, primStatus::badSize},
-        {"sub, null a", [](const float* in, float* out) { return dispatchComplexSub(nullptr, in, out, 2); }, primStatus::nullPointer},
-        {"sub, count too large", [](const float* in, float* out) { return dispatchComplexSub(in, in, out, INT_MAX); }, primStatus::badSize},
-        {"vecAddInto, pointers before n", [](const float* in, float*) { return vecAddInto(in, in, nullptr, 0); }, primStatus::nullPointer},
-        {"vecAddInto, n 0", [](const float* in, float* out) { return vecAddInto(in, in, out, 0); }, primStatus::badSize},
-        {"vecSubInto, null b", [](const float* in, float* out) { return vecSubInto(in, nullptr, out, 4); }, primStatus::nullPointer},
-        {"vecSubInto, n -3", [](const float* in, float* out) { return vecSubInto(in, in, out, -3); }, primStatus::badSize},
-        {"magnitude, pointers before count", [](const float*, float* out) { return dispatchComplexMagnitude(nullptr, out, 0); }, primStatus::nullPointer},
-        {"magnitude, null dst", [](const float* in, float*) { return dispatchComplexMagnitude(in, nullptr, 2); }, primStatus::nullPointer},
-        {"magnitude, count 0", [](const float* in, float* out) { return dispatchComplexMagnitude(in, out, 0); }, primStatus::badSize},
-        {"magnitude, count -1", [](const float* in, float* out) { return dispatchComplexMagnitude(in, out, -1); }, primStatus::badSize},
-        {"phase, pointers before count", [](const float* in, float*) { return dispatchComplexPhase(in, nullptr, -1); }, primStatus::nullPointer},
-        {"phase, null src", [](const float*, float* out) { return dispatchComplexPhase(nullptr, out, 2); }, primStatus::nullPointer},
-        {"phase, count 0", [](const float* in, float* out) { return dispatchComplexPhase(in, out, 0); }, primStatus::badSize},
+        {"add, count too large",
+         [](const float* in, float* out) { return dispatchComplexAdd(in, in, out, INT_MAX / 2 + 1); },
+         primStatus::badSize},
+        {"sub, count -1", [](const float* in, float* out) { return dispatchComplexSub(in, in, out, -1); },
+         primStatus::badSize},
+        {"sub, null a", [](const float* in, float* out) { return dispatchComplexSub(nullptr, in, out, 2); },
+         primStatus::nullPointer},
+        {"sub, count too large", [](const float* in, float* out) { return dispatchComplexSub(in, in, out, INT_MAX); },
+         primStatus::badSize},
+        {"vecAddInto, pointers before n", [](const float* in, float*) { return vecAddInto(in, in, nullptr, 0); },
+         primStatus::nullPointer},
+        {"vecAddInto, n 0", [](const float* in, float* out) { return vecAddInto(in, in, out, 0); },
+         primStatus::badSize},
+        {"vecSubInto, null b", [](const float* in, float* out) { return vecSubInto(in, nullptr, out, 4); },
+         primStatus::nullPointer},
+        {"vecSubInto, n -3", [](const float* in, float* out) { return vecSubInto(in, in, out, -3); },
+         primStatus::badSize},
+        {"magnitude, pointers before count",
+         [](const float*, float* out) { return dispatchComplexMagnitude(nullptr, out, 0); }, primStatus::nullPointer},
+        {"magnitude, null dst", [](const float* in, float*) { return dispatchComplexMagnitude(in, nullptr, 2); },
+         primStatus::nullPointer},
+        {"magnitude, count 0", [](const float* in, float* out) { return dispatchComplexMagnitude(in, out, 0); },
+         primStatus::badSize},
+        {"magnitude, count -1", [](const float* in, float* out) { return dispatchComplexMagnitude(in, out, -1); },
+         primStatus::badSize},
+        {"phase, pointers before count", [](const float* in, float*) { return dispatchComplexPhase(in, nullptr, -1); },
+         primStatus::nullPointer},
+        {"phase, null src", [](const float*, float* out) { return dispatchComplexPhase(nullptr, out, 2); },
+         primStatus::nullPointer},
+        {"phase, count 0", [](const float* in, float* out) { return dispatchComplexPhase(in, out, 0); },
+         primStatus::badSize},
     };
     const float in[4] = {1, 2, 3, 4};
     for (const Case& c : cases)
@@ -315,11 +338,8 @@ TEST_F(ComplexKernels, MagnitudeSpecialValuesInPeelGroupAndTail)
         bool exactRoot; // the exact square root of s as formed in single precision
     };
     const Case cases[] = {
-        {3, 4, false},
-        {-3, 4, false},
-        {0, 0, true},
-        {-0.0f, -0.0f, true},
-        {1e-20f, 0, true}, // s = 1e-40 lies below the smallest normal float
+        {3, 4, false},           {-3, 4, false},    {0, 0, true},
+        {-0.0f, -0.0f, true},    {1e-20f, 0, true}, // s = 1e-40 lies below the smallest normal float
         {3e-20f, -4e-20f, true},
     };
     RandomComponents component(-10, 10);
@@ -399,7 +419,7 @@ TEST_F(ComplexKernels, PhaseOverTheWholeFloatRange)
 TEST_F(ComplexKernels, PhaseOfFiniteValuesOutsideTheEstimatesRange)
 {
     const float cases[][2] = {
-        {1e-40f, 1}, {-1e-40f, -1}, {1e-45f, 0}, {-1e-45f, 0}, {-1e-45f, -1e-45f},
+        {1e-40f, 1},     {-1e-40f, -1}, {1e-45f, 0},      {-1e-45f, 0},    {-1e-45f, -1e-45f},
         {1e-30f, 1e30f}, {-1e-38f, 10}, {2e-38f, -3e38f}, {1e37f, 1e-40f}, {-3e38f, 1},
     };
     for (const auto& c : cases)
@@ -422,7 +442,7 @@ TEST_F(ComplexKernels, PhaseSpecialValues)
     enum class Expect
     {
         exactBits, // the given bits
-        nanOfX, // x's NaN with its sign cleared
+        nanOfX,    // x's NaN with its sign cleared
         nanOfY,
         reference, // atan2 in double precision
     };

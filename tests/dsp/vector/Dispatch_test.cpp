@@ -187,31 +187,35 @@ TEST_F(InitDispatch, CallersSeeOnlyWholeTablesWhileOtherThreadsDispatch)
     std::atomic<int> bad{0};
     std::atomic<long> calls{0};
 
-    std::thread caller([&] {
-        float dst[4] = {1, 2, 3, 4};
-        const float src[4] = {1, 1, 1, 1};
-        while (running.load() > 0 || calls.load() == 0)
+    std::thread caller(
+        [&]
         {
-            const tvrfVectorTable& table = tvrfTable();
-            if (! isALevelTable(&table) || ! isComplete(table) || ! isOneLevelsRecord(tvrfPublishedDispatch()))
-                ++bad;
-            table.add(dst, src, 4);
-            table.add(dst, src, 4);
-            table.sub(dst, src, 4);
-            table.sub(dst, src, 4);
-            if (dst[0] != 1 || dst[3] != 4 || table.realIndex(3) != 6)
-                ++bad;
-            ++calls;
-        }
-    });
+            float dst[4] = {1, 2, 3, 4};
+            const float src[4] = {1, 1, 1, 1};
+            while (running.load() > 0 || calls.load() == 0)
+            {
+                const tvrfVectorTable& table = tvrfTable();
+                if (!isALevelTable(&table) || !isComplete(table) || !isOneLevelsRecord(tvrfPublishedDispatch()))
+                    ++bad;
+                table.add(dst, src, 4);
+                table.add(dst, src, 4);
+                table.sub(dst, src, 4);
+                table.sub(dst, src, 4);
+                if (dst[0] != 1 || dst[3] != 4 || table.realIndex(3) != 6)
+                    ++bad;
+                ++calls;
+            }
+        });
 
     std::vector<std::thread> dispatchers;
     for (int t = 0; t < dispatchingThreads; ++t)
-        dispatchers.emplace_back([&, t] {
-            for (int i = 0; i < dispatchesPerThread; ++i)
-                tvrfInitDispatch(caps[(i + t) % 5]);
-            --running;
-        });
+        dispatchers.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < dispatchesPerThread; ++i)
+                    tvrfInitDispatch(caps[(i + t) % 5]);
+                --running;
+            });
     for (auto& d : dispatchers)
         d.join();
     caller.join();

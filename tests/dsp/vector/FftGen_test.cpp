@@ -84,12 +84,23 @@ TEST_F(FftGen, RefusesInvalidArgumentsWithoutAllocating)
         int frameSize, padFactor, windowType;
     };
     const Case cases[] = {
-        {2, 1, 0}, {6, 1, 0}, {12, 1, 0}, {4, 0, 0}, {4, 3, 0}, {0, 1, 0}, {-4, 1, 0}, {4, -2, 0},
+        {2, 1, 0},
+        {6, 1, 0},
+        {12, 1, 0},
+        {4, 0, 0},
+        {4, 3, 0},
+        {0, 1, 0},
+        {-4, 1, 0},
+        {4, -2, 0},
         {(1 << 30) + 4, 1, 0}, // a multiple of 4 above the largest int power of two
         // No size whose byte counts overflow an int, nor a product that does.
-        {1 << 29, 1, 0}, {1 << 28, 2, 0}, {1 << 30, 4, 0}, {4, 1 << 30, 0},
+        {1 << 29, 1, 0},
+        {1 << 28, 2, 0},
+        {1 << 30, 4, 0},
+        {4, 1 << 30, 0},
         // A window type that fills nothing would leave the window's memory uninitialised.
-        {4, 1, -1}, {4, 1, 8},
+        {4, 1, -1},
+        {4, 1, 8},
     };
     for (const auto& c : cases)
     {
@@ -215,9 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FftGenRoundTrip,
                          testing::Values(RoundTripCase{4, 1}, RoundTripCase{8, 1}, RoundTripCase{64, 1},
                                          RoundTripCase{2048, 1}, RoundTripCase{32768, 1}, RoundTripCase{4, 2},
                                          RoundTripCase{1024, 2}, RoundTripCase{16, 4}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.frameSize) + "x" + std::to_string(info.param.padFactor);
-                         });
+                         [](const auto& info)
+                         { return std::to_string(info.param.frameSize) + "x" + std::to_string(info.param.padFactor); });
 
 TEST_F(FftGen, ForwardAppliesTheWindowToTheFrame)
 {
@@ -257,9 +267,8 @@ TEST_F(FftGen, ForwardInPlaceEqualsOutOfPlace)
 // points (the first pass) and at 64 (the first two passes). Both paths must agree bit for bit.
 TEST_F(FftGen, SeparateBuffersGiveTheBitsOfInPlace)
 {
-    const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
-    };
+    const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b)
+    { return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0; };
     for (int n : {8, 16, 32, 64, 4096})
     {
         SCOPED_TRACE(n);

@@ -89,13 +89,15 @@ TEST_P(FftPrimitiveLevel, AgreesWithThePortableClassFrom4To32768Points)
         std::vector<float> ours(static_cast<std::size_t>(n)), theirs(static_cast<std::size_t>(n));
         p.level->forward(ours.data(), x.data());
         p.portable->forward(theirs.data(), x.data());
-        EXPECT_LE(maxDifference(ours, theirs), agreementUnits * referenceDft::tolerance(n) * referenceDft::norm(x)) << n;
+        EXPECT_LE(maxDifference(ours, theirs), agreementUnits * referenceDft::tolerance(n) * referenceDft::norm(x))
+            << n;
 
         const std::vector<float> spectrum = referenceDft::noise(n, static_cast<unsigned>(n) + 1);
         p.level->inverse(ours.data(), spectrum.data());
         p.portable->inverse(theirs.data(), spectrum.data());
         // A sample sums the Hermitian spectrum, up to sqrt(2) times the packed floats' norm.
-        EXPECT_LE(maxDifference(ours, theirs), agreementUnits * std::sqrt(2.0) * referenceDft::tolerance(n) * referenceDft::norm(spectrum))
+        EXPECT_LE(maxDifference(ours, theirs),
+                  agreementUnits * std::sqrt(2.0) * referenceDft::tolerance(n) * referenceDft::norm(spectrum))
             << n;
     }
 }
@@ -151,10 +153,13 @@ TEST_P(FftPrimitiveLevel, PaddedFrameRoundTrip)
     std::vector<float> spectrum(2 * frame), theirs(2 * frame), back(frame);
     p.level->forward(spectrum.data(), x.data());
     p.portable->forward(theirs.data(), x.data());
-    EXPECT_LE(maxDifference(spectrum, theirs), agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x));
+    EXPECT_LE(maxDifference(spectrum, theirs),
+              agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x));
     p.level->inverse(back.data(), spectrum.data());
     for (int i = 0; i < frame; ++i)
-        EXPECT_NEAR(back[i] / (2.0 * frame), x[i], agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x)) << i;
+        EXPECT_NEAR(back[i] / (2.0 * frame), x[i],
+                    agreementUnits * referenceDft::tolerance(2 * frame) * referenceDft::norm(x))
+            << i;
 }
 
 // Every build computes every order the classes accept, so a refusal is shown with a build record
@@ -175,7 +180,8 @@ public:
     static int create(CtvrfFFT_If*& out, int frameSize) { return createAs<RefusingFft>(out, frameSize, 1, hann); }
 
 private:
-    static inline const RealFftBuild build = [] {
+    static inline const RealFftBuild build = []
+    {
         RealFftBuild refusing = realFftAvx;
         refusing.getSize = refuseEveryOrder;
         return refusing;

@@ -39,8 +39,9 @@ std::vector<float> values(std::size_t n, unsigned seed)
     const float specials[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN};
     std::vector<float> v(n);
     for (float& f : v)
-        f = engine() % 8 == 0 ? specials[engine() % 5]
-                              : static_cast<float>((engine() % 2 != 0 ? -1.0 : 1.0) * std::ldexp(mantissa(engine), exponent(engine)));
+        f = engine() % 8 == 0
+                ? specials[engine() % 5]
+                : static_cast<float>((engine() % 2 != 0 ? -1.0 : 1.0) * std::ldexp(mantissa(engine), exponent(engine)));
     return v;
 }
 
@@ -76,15 +77,23 @@ TEST_P(LevelTable, ElementwiseSlotsEqualThePortableOnes)
         {"add", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.add(d, x, n); }},
         {"sub", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.sub(d, x, n); }},
         {"mul", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.mul(d, x, n); }},
-        {"addConst", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.addConst(d, 0.3f, n); }},
-        {"mulConst", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.mulConst(d, 1.7f, n); }},
-        {"addProduct", [](const tvrfVectorTable& t, float* d, const float* x, const float* y, int n) { t.addProduct(d, x, y, n); }},
+        {"addConst",
+         [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.addConst(d, 0.3f, n); }},
+        {"mulConst",
+         [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.mulConst(d, 1.7f, n); }},
+        {"addProduct",
+         [](const tvrfVectorTable& t, float* d, const float* x, const float* y, int n) { t.addProduct(d, x, y, n); }},
         {"abs", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.abs(d, n); }},
-        {"thresholdBelow", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.thresholdBelow(d, 0.5f, -1.0f, n); }},
-        {"thresholdAbove", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.thresholdAbove(d, 0.5f, 9.0f, n); }},
-        {"mulPacked", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.mulPacked(d, x, n / 2); }},
-        {"wrapPhase", [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.wrapPhase(d, x, n); }},
-        {"wrapPhaseInPlace", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.wrapPhase(d, d, n); }},
+        {"thresholdBelow", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n)
+         { t.thresholdBelow(d, 0.5f, -1.0f, n); }},
+        {"thresholdAbove", [](const tvrfVectorTable& t, float* d, const float*, const float*, int n)
+         { t.thresholdAbove(d, 0.5f, 9.0f, n); }},
+        {"mulPacked",
+         [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.mulPacked(d, x, n / 2); }},
+        {"wrapPhase",
+         [](const tvrfVectorTable& t, float* d, const float* x, const float*, int n) { t.wrapPhase(d, x, n); }},
+        {"wrapPhaseInPlace",
+         [](const tvrfVectorTable& t, float* d, const float*, const float*, int n) { t.wrapPhase(d, d, n); }},
     };
     for (const auto& slot : slots)
         for (const int n : {1, 2, 7, 33, 258, 1027})
@@ -107,8 +116,9 @@ TEST_P(LevelTable, ElementwiseSlotsEqualThePortableOnes)
 // Around the wrap points and where the floor's truncation would overflow or meet specials.
 TEST_P(LevelTable, WrapPhaseEqualsThePortableWrapEverywhere)
 {
-    std::vector<float> angles = {pi, -pi, -3 * pi, 3 * pi, 4.0f, -4.0f, 0.0f, -0.0f, 1e-30f, -1e-30f, 8388607.5f,
-                                 -8388607.5f, 8388608.0f, 1.35e10f, -1.35e10f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN};
+    std::vector<float> angles = {pi,        -pi,    -3 * pi, 3 * pi,     4.0f,        -4.0f,      0.0f,
+                                 -0.0f,     1e-30f, -1e-30f, 8388607.5f, -8388607.5f, 8388608.0f, 1.35e10f,
+                                 -1.35e10f, 3e38f,  -3e38f,  INFINITY,   -INFINITY,   NAN};
     for (int i = -40; i <= 40; ++i)
         angles.push_back(std::nextafter(pi, 0.0f) * static_cast<float>(i) / 4.0f);
     std::vector<float> expected(angles.size()), result(angles.size());
@@ -128,7 +138,7 @@ TEST_P(LevelTable, MagnitudeAndPhaseOfPackedSpectra)
     constexpr int count = 37;
     std::vector<float> packed = values(2 * count, 4);
     for (float& f : packed)
-        if (! std::isfinite(f) || f == 0.0f)
+        if (!std::isfinite(f) || f == 0.0f)
             f = 0.25f;
     packed[0] = -3.5f;
     packed[1] = 7.0f; // Nyquist
@@ -199,7 +209,8 @@ TEST_P(LevelTable, MulAddPackedEqualsThePortableSlotAndStaysInside)
     for (const auto& layout : layouts)
         for (int count = 1; count <= 33; ++count)
         {
-            SCOPED_TRACE(testing::Message() << "count " << count << ", offsets " << layout.acc << " " << layout.a << " " << layout.b);
+            SCOPED_TRACE(testing::Message()
+                         << "count " << count << ", offsets " << layout.acc << " " << layout.a << " " << layout.b);
             alignas(16) float acc[capacity], expected[capacity], a[capacity], b[capacity];
             const std::vector<float> accIn = values(capacity, 5), aIn = values(capacity, 6), bIn = values(capacity, 7);
             std::copy(accIn.begin(), accIn.end(), acc);
@@ -273,15 +284,18 @@ TEST_P(LevelTable, ReductionsReachTheLevelsEntries)
     const std::vector<float> v = values(1001, 8), w = values(1001, 9);
     std::vector<float> finite = v;
     for (float& f : finite)
-        if (! std::isfinite(f))
+        if (!std::isfinite(f))
             f = 1.5f;
     float out = 0.0f, norm = 0.0f;
     table().rms(finite.data(), &out, 1001);
-    const PrimitiveBuild& b = GetParam() == cpuLevelAvx ? primitivesAvx : GetParam() == cpuLevelSse42 ? primitivesSse41 : primitivesSse3;
+    const PrimitiveBuild& b = GetParam() == cpuLevelAvx     ? primitivesAvx
+                              : GetParam() == cpuLevelSse42 ? primitivesSse41
+                                                            : primitivesSse3;
     ASSERT_EQ(b.normL2(finite.data(), 1001, &norm), 0);
     EXPECT_EQ(out, norm / std::sqrt(1001.0f));
 
-    const auto expectSame = [](float result, float expected, const char* what) { EXPECT_TRUE(same(result, expected)) << what; };
+    const auto expectSame = [](float result, float expected, const char* what)
+    { EXPECT_TRUE(same(result, expected)) << what; };
     float expected = 0.0f;
     table().mean(finite.data(), &out, 1001);
     b.mean(finite.data(), 1001, &expected, 1);
@@ -340,10 +354,11 @@ TEST_P(LevelTable, DivisionRootExponentialAndLogarithmSlots)
     floored[4] = -2.0f;
     std::vector<float> divisor = y;
     for (float& f : divisor)
-        if (! std::isfinite(f) || f == 0.0f)
+        if (!std::isfinite(f) || f == 0.0f)
             f = 3.0f;
 
-    const auto expectClose = [](const std::vector<float>& result, const std::vector<float>& expected, const char* what) {
+    const auto expectClose = [](const std::vector<float>& result, const std::vector<float>& expected, const char* what)
+    {
         for (std::size_t i = 0; i < result.size(); ++i)
             EXPECT_NEAR(result[i], expected[i], 5e-7 * std::fabs(expected[i]) + 1e-37) << what << " " << i;
     };
@@ -411,7 +426,8 @@ TEST_P(LevelTable, SinCosRunsTheLevelsBuild)
     for (std::size_t i = 0; i < x.size(); ++i)
     {
         EXPECT_TRUE(same(sine[i], expectedSine[i])) << x[i] << ": sine " << sine[i] << ", expected " << expectedSine[i];
-        EXPECT_TRUE(same(cosine[i], expectedCosine[i])) << x[i] << ": cosine " << cosine[i] << ", expected " << expectedCosine[i];
+        EXPECT_TRUE(same(cosine[i], expectedCosine[i]))
+            << x[i] << ": cosine " << cosine[i] << ", expected " << expectedCosine[i];
     }
     EXPECT_NEAR(sine[0], std::sin(static_cast<double>(x[0])), 1e-6) << "the sine belongs in the first output";
 }

@@ -32,7 +32,7 @@ TEST(PortableVectorTable, MaxIndexTakesLastOfEqualMaximaAndStartsBelowEverything
     const Case cases[] = {
         {{1, 3, 3, 2}, 3, 2},
         {{-2e37f, -3e37f}, -1e37f, 0}, // nothing reaches the start value
-        {{nan, 1, nan}, 1, 1}, // NaN never qualifies
+        {{nan, 1, nan}, 1, 1},         // NaN never qualifies
     };
     for (const auto& c : cases)
     {
@@ -188,7 +188,8 @@ TEST(PortableVectorTable, WrapPhaseLandsInHalfOpenRangeUpToPi)
     const struct
     {
         float in, out;
-    } cases[] = {{4, 4 - 2 * piFloat}, {-piFloat, piFloat}, {piFloat, piFloat}, {0, 0}, {7 * piFloat / 2, -piFloat / 2}};
+    } cases[] = {
+        {4, 4 - 2 * piFloat}, {-piFloat, piFloat}, {piFloat, piFloat}, {0, 0}, {7 * piFloat / 2, -piFloat / 2}};
     for (const auto& c : cases)
     {
         float out = 99;

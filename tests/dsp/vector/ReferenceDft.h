@@ -117,7 +117,8 @@ inline std::vector<std::complex<double>> fft(std::vector<std::complex<double>> a
     {
         std::vector<std::complex<double>> turns(length / 2);
         for (std::size_t k = 0; k < length / 2; ++k)
-            turns[k] = std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length));
+            turns[k] =
+                std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length));
         for (std::size_t start = 0; start < n; start += length)
             for (std::size_t k = 0; k < length / 2; ++k)
             {

@@ -48,11 +48,16 @@ double reference(int type, int n, int i)
     const double down = n - 1;
     switch (type)
     {
-    case 0: return 1;
-    case 1: return std::sin(piDouble * (i + 1) / up);
-    case 2: return 0.5 * (1 - std::cos(2 * piDouble * (i + 1) / up));
-    case 3: return 0.54 - 0.46 * std::cos(2 * piDouble * i / down);
-    case 4: return 0.42 - 0.5 * std::cos(2 * piDouble * i / down) + 0.08 * std::cos(4 * piDouble * i / down);
+    case 0:
+        return 1;
+    case 1:
+        return std::sin(piDouble * (i + 1) / up);
+    case 2:
+        return 0.5 * (1 - std::cos(2 * piDouble * (i + 1) / up));
+    case 3:
+        return 0.54 - 0.46 * std::cos(2 * piDouble * i / down);
+    case 4:
+        return 0.42 - 0.5 * std::cos(2 * piDouble * i / down) + 0.08 * std::cos(4 * piDouble * i / down);
     case 5:
     case 6:
     {
@@ -60,7 +65,8 @@ double reference(int type, int n, int i)
         const double t = 1 - std::abs(a - i) / a;
         return type == 5 ? t : t * t;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -86,9 +92,11 @@ void expectNear(const std::vector<float>& w, std::initializer_list<double> expec
 
 TEST(Window, SmallWindowsFromTheirDefinitions)
 {
-    expectNear(WindowProbe(4).make(2), {0.5 * (1 - std::cos(2 * piDouble / 5)), 0.5 * (1 - std::cos(4 * piDouble / 5)),
-                                        0.5 * (1 - std::cos(6 * piDouble / 5)), 0.5 * (1 - std::cos(8 * piDouble / 5))});
-    expectNear(WindowProbe(4).make(1), {std::sin(piDouble / 5), std::sin(2 * piDouble / 5), std::sin(3 * piDouble / 5), std::sin(4 * piDouble / 5)});
+    expectNear(WindowProbe(4).make(2),
+               {0.5 * (1 - std::cos(2 * piDouble / 5)), 0.5 * (1 - std::cos(4 * piDouble / 5)),
+                0.5 * (1 - std::cos(6 * piDouble / 5)), 0.5 * (1 - std::cos(8 * piDouble / 5))});
+    expectNear(WindowProbe(4).make(1), {std::sin(piDouble / 5), std::sin(2 * piDouble / 5), std::sin(3 * piDouble / 5),
+                                        std::sin(4 * piDouble / 5)});
     expectNear(WindowProbe(4).make(5), {0, 2.0 / 3, 2.0 / 3, 0});
     expectNear(WindowProbe(4).make(6), {0, 4.0 / 9, 4.0 / 9, 0});
     // An odd length has its peak in the middle.

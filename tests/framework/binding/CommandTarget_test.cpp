@@ -15,15 +15,13 @@ template <juce::CommandID ID>
 struct LoggingCommand final : Command<ID>
 {
     LoggingCommand(std::string commandName, std::vector<std::string>& sharedLog)
-        : name(std::move(commandName)), log(sharedLog)
+        : name(std::move(commandName)),
+          log(sharedLog)
     {
     }
     ~LoggingCommand() override { log.push_back("deleted " + name); }
 
-    void getCommandInfo(juce::ApplicationCommandInfo& result) const override
-    {
-        result.setInfo(name, "", "Panels", 0);
-    }
+    void getCommandInfo(juce::ApplicationCommandInfo& result) const override { result.setInfo(name, "", "Panels", 0); }
 
     bool perform(const juce::ApplicationCommandTarget::InvocationInfo& info) override
     {

@@ -38,9 +38,9 @@ TEST_F(IncrementDecrementButtonProviderTest, IntegerStepsThroughTheValidationsCo
         int expected;
     };
     const Case cases[] = {
-        {2, 11, true, 0}, {2, 0, false, 11}, {2, 5, true, 6}, {2, 5, false, 4},
-        {0, 11, true, 11}, // rejected without a correction: nothing changes
-        {1, 11, true, 11}, // clamped
+        {2, 11, true, 0},  {2, 0, false, 11}, {2, 5, true, 6},
+        {2, 5, false, 4},  {0, 11, true, 11}, // rejected without a correction: nothing changes
+        {1, 11, true, 11},                    // clamped
     };
     for (const auto& c : cases)
     {

@@ -70,8 +70,8 @@ TEST_F(PlugParameterTest, ValueComesFromTheSourceUntilOneIsSet)
 TEST_F(PlugParameterTest, ChangesBelowTheThirdDecimalAndNonNumbersAreIgnored)
 {
     parameter->setValue(1.0f);
-    for (const float ignored : {1.0004f, 1.0009f, std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity()})
+    for (const float ignored :
+         {1.0004f, 1.0009f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         parameter->setValue(ignored);
         EXPECT_EQ(parameter->getValue(), 1.0f) << ignored;
@@ -124,8 +124,9 @@ TEST_F(PlugParameterTest, HostTextsArePlainAndTheirValuesNormalised)
     const auto normalisedOf = [](float semitones) { return (semitones + 24.0f) / 48.0f; };
 
     const std::pair<const char*, float> texts[] = {
-        {"-24", 0.0f}, {"0", 0.5f}, {"12.5", normalisedOf(12.5f)}, {"24", 1.0f}, {"30", 1.0f}, {"-100", 0.0f},
-        {"7 st", normalisedOf(7.0f)}, {"", 0.5f}, {"nan", 0.0f}, {"inf", 1.0f}};
+        {"-24", 0.0f}, {"0", 0.5f},    {"12.5", normalisedOf(12.5f)}, {"24", 1.0f},
+        {"30", 1.0f},  {"-100", 0.0f}, {"7 st", normalisedOf(7.0f)},  {"", 0.5f},
+        {"nan", 0.0f}, {"inf", 1.0f}};
     for (const auto& [text, normalised] : texts)
         EXPECT_NEAR(host.getValueForText(text), normalised, tolerance) << '"' << text << '"';
 

@@ -29,7 +29,9 @@ public:
     // destroyed: receives the name when the provider is deleted.
     explicit RecordingProvider(std::string name, std::vector<std::string>* order = nullptr,
                                std::vector<std::string>* destroyed = nullptr)
-        : DataBinding::Provider<T>(name, "Recording"), orderLog(order), destructionLog(destroyed)
+        : DataBinding::Provider<T>(name, "Recording"),
+          orderLog(order),
+          destructionLog(destroyed)
     {
     }
 

@@ -40,7 +40,9 @@ template <typename T>
 struct LoggingListener final : SaveAndCancelableValue<T>::Listener
 {
     LoggingListener(std::string listenerName, std::vector<std::string>& sharedLog, bool leaveWhenDeleted = false)
-        : name(std::move(listenerName)), log(sharedLog), removeItself(leaveWhenDeleted)
+        : name(std::move(listenerName)),
+          log(sharedLog),
+          removeItself(leaveWhenDeleted)
     {
     }
     void valueChanged(SaveAndCancelableValue<T>& value) override

@@ -27,13 +27,14 @@ struct DescriptionCase
 TEST(ScaleDescriptionTest, PlainToNormalised)
 {
     const DescriptionCase cases[] = {
-        {&transpose, -30.0f, 0.0f}, {&transpose, -24.0f, 0.0f}, {&transpose, -12.0f, 0.25f},
-        {&transpose, 0.0f, 0.5f},   {&transpose, 6.0f, 0.625f}, {&transpose, 24.0f, 1.0f},
-        {&transpose, 30.0f, 1.0f},  {&frequency, 50.0f, 0.125f}, {&frequency, 100.0f, 0.25f},
+        {&transpose, -30.0f, 0.0f},   {&transpose, -24.0f, 0.0f},  {&transpose, -12.0f, 0.25f},
+        {&transpose, 0.0f, 0.5f},     {&transpose, 6.0f, 0.625f},  {&transpose, 24.0f, 1.0f},
+        {&transpose, 30.0f, 1.0f},    {&frequency, 50.0f, 0.125f}, {&frequency, 100.0f, 0.25f},
         {&frequency, 550.0f, 0.625f}, // 0.25 + 450 / 900 * 0.75
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(c.scale->toNormalised(c.plain), c.normalised, scaleTolerance) << c.scale->getName() << " " << c.plain;
+        EXPECT_NEAR(c.scale->toNormalised(c.plain), c.normalised, scaleTolerance)
+            << c.scale->getName() << " " << c.plain;
 }
 
 TEST(ScaleDescriptionTest, NormalisedToPlain)
@@ -45,7 +46,8 @@ TEST(ScaleDescriptionTest, NormalisedToPlain)
         {&frequency, 280.0f, 0.4f}, // 100 + 0.15 / 0.75 * 900
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(c.scale->toPlain(c.normalised), c.plain, scaleTolerance) << c.scale->getName() << " " << c.normalised;
+        EXPECT_NEAR(c.scale->toPlain(c.normalised), c.plain, scaleTolerance)
+            << c.scale->getName() << " " << c.normalised;
 }
 
 TEST(ScaleDescriptionTest, PointsAndEnds)

@@ -15,7 +15,10 @@ class OffsetConverter final : public ValueConverter<int, int>
 {
 public:
     OffsetConverter(int amount, std::vector<std::string>& deletions, std::string name, bool failNegative = false)
-        : offset(amount), log(deletions), label(std::move(name)), refuseNegative(failNegative)
+        : offset(amount),
+          log(deletions),
+          label(std::move(name)),
+          refuseNegative(failNegative)
     {
     }
 

@@ -243,9 +243,9 @@ TEST(BasicArranger, RandomArrangementsKeepTheirLimits)
         const int expectedEnd = available < mainTotal ? mainTotal : std::min(available, mainMax);
 
         const int placement = column.arranger().childSpacerPlacement;
-        const int spacers = ((placement & BasicArranger::inBetween) != 0 ? n - 1 : 0)
-                            + ((placement & BasicArranger::before) != 0 ? 1 : 0)
-                            + ((placement & BasicArranger::after) != 0 ? 1 : 0);
+        const int spacers = ((placement & BasicArranger::inBetween) != 0 ? n - 1 : 0) +
+                            ((placement & BasicArranger::before) != 0 ? 1 : 0) +
+                            ((placement & BasicArranger::after) != 0 ? 1 : 0);
         int used = spacers * spacer;
         for (int i = 0; i < n; ++i)
         {

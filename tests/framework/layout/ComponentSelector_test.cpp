@@ -56,7 +56,7 @@ TEST_F(ComponentSelectorTest, FindsComponentsStepByStep)
         {{"**"}, {&h.a, &h.b, &h.c, &h.a1, &h.a11, &h.c1, &h.c2}},
         {{"**", "{Icon}"}, {&h.b, &h.a1, &h.c1}}, // A11 sits inside a match: not searched further
         {{"**", "*"}, {&h.a, &h.b, &h.c}},
-        {{"Save"}, {&h.a}},                       // by ID; C2 is only named Save
+        {{"Save"}, {&h.a}}, // by ID; C2 is only named Save
         {{"**", selector::typeStep<Labelled>(), "{Icon}"}, {&h.c1}},
         {{"!{Icon}"}, {&h.a, &h.c}},
         {{"!!{Icon}"}, {&h.a, &h.c}},
@@ -99,8 +99,8 @@ TEST_F(ComponentSelectorTest, RecoloursVisibleFillsAndStrokesOfPaths)
     painted.setStrokeFill(juce::Colours::blue);
     juce::DrawablePath clear;
     clear.setFill(juce::Colours::transparentBlack);
-    clear.setStrokeFill(juce::FillType(juce::ColourGradient(juce::Colours::transparentBlack, 0, 0,
-                                                            juce::Colours::transparentWhite, 1, 1, false)));
+    clear.setStrokeFill(juce::FillType(
+        juce::ColourGradient(juce::Colours::transparentBlack, 0, 0, juce::Colours::transparentWhite, 1, 1, false)));
     juce::DrawableRectangle rectangle;
     rectangle.setFill(juce::Colours::red);
     root.addAndMakeVisible(painted);

@@ -22,10 +22,7 @@ namespace tavrin::test
 class DiagnosticRecorder
 {
 public:
-    DiagnosticRecorder()
-        : previous(Layout::setDiagnosticSink([this](const juce::String& line) { lines.add(line); }))
-    {
-    }
+    DiagnosticRecorder() : previous(Layout::setDiagnosticSink([this](const juce::String& line) { lines.add(line); })) {}
 
     ~DiagnosticRecorder() { Layout::setDiagnosticSink(std::move(previous)); }
 

@@ -140,8 +140,8 @@ TEST_F(EditorMarkupsTest, PreferencePanelRowsAreTwentyThreePixelsHigh)
     juce::Component panel;
     Section root("root", &panel);
     for (const auto& step : markups::preferencePanel)
-        root.findByPath(step.path)
-            ->applyMarkupText(step.markup, step.withConstants ? markups::preferenceConstants : markups::Constants{});
+        root.findByPath(step.path)->applyMarkupText(step.markup, step.withConstants ? markups::preferenceConstants
+                                                                                    : markups::Constants{});
     EXPECT_TRUE(recorder.lines.isEmpty()) << recorder.lines.joinIntoString("\n");
     EXPECT_EQ(countSections(root), 24);
 

@@ -44,13 +44,22 @@ TEST(ValueParsers, ReadNumbersAndWarnWhenTheTextSaysMore)
     const Case cases[] = {
         {{Word, "12", 1}, false, 12, ""},
         {{Word, "-7", 1}, false, -7, ""},
-        {{Word, "12px", 2}, false, 12, "Section markup (2): warning: value '12px' may be parsed incorrectly to (int)12"},
+        {{Word, "12px", 2},
+         false,
+         12,
+         "Section markup (2): warning: value '12px' may be parsed incorrectly to (int)12"},
         {{Word, "abc", 3}, false, 0, "Section markup (3): error: value 'abc' could not be parsed as int"},
-        {{Word, "99999999999", 1}, false, 0, "Section markup (1): error: value '99999999999' could not be parsed as int"},
+        {{Word, "99999999999", 1},
+         false,
+         0,
+         "Section markup (1): error: value '99999999999' could not be parsed as int"},
         {fromConstant, false, 2,
          "Section markup (4): warning: value '2.5' (constant 'spacer') may be parsed incorrectly to (int)2"},
         {{Word, "0.5", 1}, true, 0.5f, ""},
-        {{Word, "0.80", 1}, true, 0.8f, "Section markup (1): warning: value '0.80' may be parsed incorrectly to (float)0.8"},
+        {{Word, "0.80", 1},
+         true,
+         0.8f,
+         "Section markup (1): warning: value '0.80' may be parsed incorrectly to (float)0.8"},
         {{Word, "x1", 1}, true, 0, "Section markup (1): error: value 'x1' could not be parsed as float"},
     };
 
@@ -60,7 +69,8 @@ TEST(ValueParsers, ReadNumbersAndWarnWhenTheTextSaysMore)
         tavrin::test::DiagnosticRecorder recorder;
         const float value = c.asFloat ? parseFloatToken(c.token) : static_cast<float>(parseIntToken(c.token));
         EXPECT_EQ(value, c.expected);
-        EXPECT_EQ(recorder.lines, std::string(c.diagnostic).empty() ? juce::StringArray() : juce::StringArray(c.diagnostic));
+        EXPECT_EQ(recorder.lines,
+                  std::string(c.diagnostic).empty() ? juce::StringArray() : juce::StringArray(c.diagnostic));
     }
 }
 
@@ -208,12 +218,13 @@ TEST(LayoutAttributes, SetTheArrangersSpacers)
     s.setArranger(nullptr);
     const auto warning = [](const char* name)
     {
-        return juce::StringArray("Section markup (1): warning: setting '" + juce::String(name)
-                                 + "' is only supported if the Section has an arranger of type BasicArranger");
+        return juce::StringArray("Section markup (1): warning: setting '" + juce::String(name) +
+                                 "' is only supported if the Section has an arranger of type BasicArranger");
     };
     EXPECT_EQ(applyTo<ArrangeAttribute>(s, "arrange", "vertical"), warning("arrange"));
     EXPECT_EQ(applyTo<ChildSpacerSizeAttribute>(s, "childSpacerSize", "3"), warning("childSpacerSize"));
-    EXPECT_EQ(applyTo<ChildSpacerPlacementAttribute>(s, "childSpacerPlacement", "all"), warning("childSpacerPlacement"));
+    EXPECT_EQ(applyTo<ChildSpacerPlacementAttribute>(s, "childSpacerPlacement", "all"),
+              warning("childSpacerPlacement"));
 }
 
 } // namespace

@@ -96,10 +96,9 @@ TEST_F(LayoutInspectorTest, OutlinesVisibleSectionsAndReportsTheInnermostUnderTh
         juce::Colour colour;
     };
     const Probe probes[] = {
-        {199, 100, rootColour}, {197, 100, rootColour}, {196, 100, clear},  {194, 100, outer},
-        {192, 100, outer},      {191, 100, clear},      {184, 50, inner},   {182, 50, inner},
-        {181, 50, clear},       {184, 90, sibling},     {183, 90, clear},
-        {184, 60, clear}, // Hidden is not outlined
+        {199, 100, rootColour}, {197, 100, rootColour}, {196, 100, clear}, {194, 100, outer},
+        {192, 100, outer},      {191, 100, clear},      {184, 50, inner},  {182, 50, inner},
+        {181, 50, clear},       {184, 90, sibling},     {183, 90, clear},  {184, 60, clear}, // Hidden is not outlined
     };
     for (const auto& p : probes)
         EXPECT_EQ(image.getPixelAt(p.x, p.y), p.colour) << p.x << ", " << p.y;

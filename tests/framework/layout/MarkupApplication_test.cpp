@@ -55,7 +55,8 @@ TEST(MarkupApplication, BuildsChildrenAndAppliesAttributesToTheSectionBefore)
 TEST(MarkupApplication, TakesJuceStringsAsUtf8)
 {
     Section root("root");
-    const auto name = juce::String(juce::CharPointer_UTF8("Gr\xc3\xb6\xc3\x9f" "e"));
+    const auto name = juce::String(juce::CharPointer_UTF8("Gr\xc3\xb6\xc3\x9f"
+                                                          "e"));
 
     root.applyMarkup(name + " width = 9", {});
 
@@ -110,29 +111,41 @@ TEST(MarkupApplication, ReplacesConstantsAndEvaluatesExpressions)
         {"A width = w", {{"w", "<x*2>"}, {"x", "6"}}, 12, {}},
         {"A width = <w + 1>", {{"w", "x"}, {"x", "4 * 2"}}, 9, {}},
         {"A width = <3/2>", {}, 1, {"Section markup (1): warning: value '1.5' may be parsed incorrectly to (int)1"}},
-        {"A\nwidth = <w+1>", {}, 0,
+        {"A\nwidth = <w+1>",
+         {},
+         0,
          {"Section markup (2): error: unknown symbol 'w' in expression <w+1>!",
           "Section markup (2): error: no value tokens for vector",
           "Section markup (2): error: invalid element count for 'width'"}},
-        {"A width = <r>", {{"r", "[60 60]"}}, 0,
+        {"A width = <r>",
+         {{"r", "[60 60]"}},
+         0,
          {"Section markup (1): error: unknown symbol 'r' in expression <r>!",
           "Section markup (1): error: no value tokens for vector",
           "Section markup (1): error: invalid element count for 'width'"}},
         // Evaluator failures are reported like unknown symbols, never applied as 0.
-        {"A width = <foo(2)>", {}, 0,
+        {"A width = <foo(2)>",
+         {},
+         0,
          {"Section markup (1): error: unknown symbol 'foo(2)' in expression <foo(2)>!",
           "Section markup (1): error: no value tokens for vector",
           "Section markup (1): error: invalid element count for 'width'"}},
-        {"A width = <a>", {{"a", "b + 1"}, {"b", "a"}}, 0,
+        {"A width = <a>",
+         {{"a", "b + 1"}, {"b", "a"}},
+         0,
          {"Section markup (1): error: unknown symbol 'a' in expression <a>!",
           "Section markup (1): error: no value tokens for vector",
           "Section markup (1): error: invalid element count for 'width'"}},
         // A constant that reaches itself through plain words ends with a diagnostic.
-        {"A width = a", {{"a", "b"}, {"b", "a"}}, 0,
+        {"A width = a",
+         {{"a", "b"}, {"b", "a"}},
+         0,
          {"Section markup (1): error: constant 'a' refers to itself (a > b > a)",
           "Section markup (1): error: no value tokens for vector",
           "Section markup (1): error: invalid element count for 'width'"}},
-        {"A width = s", {{"s", "s"}}, 0,
+        {"A width = s",
+         {{"s", "s"}},
+         0,
          {"Section markup (1): error: constant 's' refers to itself (s > s)",
           "Section markup (1): error: no value tokens for vector",
           "Section markup (1): error: invalid element count for 'width'"}},
@@ -181,8 +194,9 @@ TEST(MarkupApplication, NeverClimbsAboveItsSection)
 
     EXPECT_EQ(shape(root), "target{A{B},C}");
     EXPECT_EQ(widthOf(target->findByPath("C")), 4);
-    for (const auto* line : {"Section markup (1): warning: '}' would close the section the markup is applied to; ignored",
-                             "Section markup (2): warning: '}' would close the section the markup is applied to; ignored"})
+    for (const auto* line :
+         {"Section markup (1): warning: '}' would close the section the markup is applied to; ignored",
+          "Section markup (2): warning: '}' would close the section the markup is applied to; ignored"})
         EXPECT_TRUE(recorder.lines.contains(line)) << line;
 
     // Attributes with no section before them act on nothing.

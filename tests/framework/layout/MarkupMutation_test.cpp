@@ -47,13 +47,48 @@ std::vector<Seed> seeds()
 
 // Words that make mutations reach deeper: attribute names, values, constants, expressions, paths.
 const std::vector<std::string> dictionary{
-    "width",       "height",       "size",          "margin",      "padding",     "relativeSize",
-    "maxHeight",   "minWidth",     "justification", "visibility",  "collapsed",   "hidden",
-    "arrange",     "horizontal",   "childSpacerSize", "childSpacerPlacement", "all", "inBetween",
-    "centred",     "999999",       "-5",            "2147483647",  "0.5",         "1e9",
-    "[1 2 3 4]",   "[0 30 0 30]",  "<a*2>",         "<foo(1)>",    "<1/0>",       "<spacerSize + 1>",
-    "spacerSize",  "headerHeight", "rotarySize",    "{ A, B }",    "}",           "{",
-    "..",          "*",            "\n",            "\xc3\xa4",    "\xff",        "=",
+    "width",
+    "height",
+    "size",
+    "margin",
+    "padding",
+    "relativeSize",
+    "maxHeight",
+    "minWidth",
+    "justification",
+    "visibility",
+    "collapsed",
+    "hidden",
+    "arrange",
+    "horizontal",
+    "childSpacerSize",
+    "childSpacerPlacement",
+    "all",
+    "inBetween",
+    "centred",
+    "999999",
+    "-5",
+    "2147483647",
+    "0.5",
+    "1e9",
+    "[1 2 3 4]",
+    "[0 30 0 30]",
+    "<a*2>",
+    "<foo(1)>",
+    "<1/0>",
+    "<spacerSize + 1>",
+    "spacerSize",
+    "headerHeight",
+    "rotarySize",
+    "{ A, B }",
+    "}",
+    "{",
+    "..",
+    "*",
+    "\n",
+    "\xc3\xa4",
+    "\xff",
+    "=",
 };
 
 class Mutator
@@ -94,15 +129,22 @@ private:
         const auto length = static_cast<size_t>(draw(0, 12));
         switch (draw(0, 5))
         {
-        case 0: text.erase(at, length); break;
-        case 1: text.insert(at, text.substr(position(text), length)); break;
-        case 2: text.insert(at, 1, ",=[]{}<> \n"[draw(0, 9)]); break;
+        case 0:
+            text.erase(at, length);
+            break;
+        case 1:
+            text.insert(at, text.substr(position(text), length));
+            break;
+        case 2:
+            text.insert(at, 1, ",=[]{}<> \n"[draw(0, 9)]);
+            break;
         case 3:
             if (at < text.size())
                 text[at] = static_cast<char>(draw(1, 255));
             break;
         case 4:
-            text.insert(at, " " + dictionary[static_cast<size_t>(draw(0, static_cast<int>(dictionary.size()) - 1))] + " ");
+            text.insert(at,
+                        " " + dictionary[static_cast<size_t>(draw(0, static_cast<int>(dictionary.size()) - 1))] + " ");
             break;
         default:
         {
@@ -142,9 +184,9 @@ int lineNumberOf(const juce::String& diagnostic)
     const auto rest = diagnostic.substring(prefix.length());
     const auto digits = rest.initialSectionContainingOnly("0123456789");
     const auto after = rest.substring(digits.length());
-    const bool wellFormed = digits.isNotEmpty() && digits.length() < 9
-                            && ((after.startsWith("): error: ") && after.length() > 10)
-                                || (after.startsWith("): warning: ") && after.length() > 12));
+    const bool wellFormed = digits.isNotEmpty() && digits.length() < 9 &&
+                            ((after.startsWith("): error: ") && after.length() > 10) ||
+                             (after.startsWith("): warning: ") && after.length() > 12));
     return wellFormed ? digits.getIntValue() : 0;
 }
 

@@ -63,10 +63,10 @@ TEST(SectionPath, FindsSectionsByPath)
         {"*/theRoot", &tree.root},
         {"Content/Main/../Root", tree.firstRoot},
         {"..", nullptr},
-        {"X/Y", nullptr},            // only the first X is searched
-        {"*/Root/Up", tree.up},      // Content's branch fails, the search goes on in Deep
+        {"X/Y", nullptr},       // only the first X is searched
+        {"*/Root/Up", tree.up}, // Content's branch fails, the search goes on in Deep
         {"*/Deep/*/Up", tree.up},
-        {"content", nullptr},        // names are case-sensitive
+        {"content", nullptr}, // names are case-sensitive
         {"Content/Missing", nullptr},
     };
 

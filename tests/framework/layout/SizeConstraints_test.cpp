@@ -41,8 +41,8 @@ TEST(SizeConstraints, GrowsByABorder)
     const Case cases[] = {
         {{10, 20}, {0, 3, 0, 4}, {17, 27}},
         {{10, 999999}, {0, 3, 0, 4}, {17, 999999}},
-        {{-5, -5}, {}, {0, 0}},                  // a negative maximum reads as 0..0
-        {{10, 20}, {0, -15, 0, 0}, {0, 5}},      // a negative border shrinks, never below 0
+        {{-5, -5}, {}, {0, 0}},             // a negative maximum reads as 0..0
+        {{10, 20}, {0, -15, 0, 0}, {0, 5}}, // a negative border shrinks, never below 0
     };
     for (const auto& c : cases)
     {

@@ -47,9 +47,9 @@ TEST_F(ControlLookAndFeelTest, ButtonOutlineShowsOnOverHighlightAndIgnoresPressi
 
     const auto draw = [&](bool highlighted, bool down)
     {
-        return renderWith(60, 24, [&](juce::Graphics& g) {
-            lookAndFeel.drawButtonBackground(g, button, juce::Colours::red, highlighted, down);
-        });
+        return renderWith(60, 24,
+                          [&](juce::Graphics& g)
+                          { lookAndFeel.drawButtonBackground(g, button, juce::Colours::red, highlighted, down); });
     };
 
     const auto normal = sheet.add("normal", draw(false, false));
@@ -85,9 +85,10 @@ TEST_F(ControlLookAndFeelTest, ProductInformationButtonsShowTheIconOfTheirFreeSi
     {
         SCOPED_TRACE(c.name);
         button.setConnectedEdges(c.edges);
-        const auto image = sheet.add(c.name, renderWith(40, 20, [&](juce::Graphics& g) {
-            lookAndFeel.drawButtonBackground(g, button, {}, false, false);
-        }));
+        const auto image =
+            sheet.add(c.name, renderWith(40, 20,
+                                         [&](juce::Graphics& g)
+                                         { lookAndFeel.drawButtonBackground(g, button, {}, false, false); }));
 
         // A 28 x 28 icon in the 19 pixels below the top edge is halved to 14 x 14, centred.
         juce::Rectangle<int> drawn;
@@ -114,9 +115,9 @@ TEST_F(ControlLookAndFeelTest, TextEditorBoxCarriesItsBackgroundText)
 
     tavrin::TextEditorLookAndFeel plain(controlStack(), {});
     tavrin::TextEditorLookAndFeel hinted(controlStack(), "hint");
-    const auto draw = [&](tavrin::TextEditorLookAndFeel& lookAndFeel)
-    {
-        return renderWith(100, 24, [&](juce::Graphics& g) { lookAndFeel.fillTextEditorBackground(g, 100, 24, editor); });
+    const auto draw = [&](tavrin::TextEditorLookAndFeel& lookAndFeel) {
+        return renderWith(100, 24,
+                          [&](juce::Graphics& g) { lookAndFeel.fillTextEditorBackground(g, 100, 24, editor); });
     };
 
     const auto without = sheet.add("no background text", draw(plain));
@@ -137,8 +138,8 @@ TEST_F(ControlLookAndFeelTest, TextEditorBoxCarriesItsBackgroundText)
 bool isOutline(juce::Colour pixel, juce::Colour outline)
 {
     const auto near = [](juce::uint8 a, juce::uint8 b) { return std::abs(a - b) <= 3; };
-    return near(pixel.getRed(), outline.getRed()) && near(pixel.getGreen(), outline.getGreen())
-           && near(pixel.getBlue(), outline.getBlue()) && pixel.getAlpha() == 0xff;
+    return near(pixel.getRed(), outline.getRed()) && near(pixel.getGreen(), outline.getGreen()) &&
+           near(pixel.getBlue(), outline.getBlue()) && pixel.getAlpha() == 0xff;
 }
 
 // Square corners and no side shadow where the box is joined; round corners and a side shadow on
@@ -169,9 +170,8 @@ TEST_F(ControlLookAndFeelTest, LeftJoinedButtonFollowsOnlyTheHighlight)
 
     const auto draw = [&](bool highlighted, bool down = false, juce::Colour colour = {})
     {
-        return renderWith(60, 24, [&](juce::Graphics& g) {
-            lookAndFeel.drawButtonBackground(g, button, colour, highlighted, down);
-        });
+        return renderWith(
+            60, 24, [&](juce::Graphics& g) { lookAndFeel.drawButtonBackground(g, button, colour, highlighted, down); });
     };
 
     const auto normal = sheet.add("normal", draw(false));
@@ -190,8 +190,7 @@ TEST_F(ControlLookAndFeelTest, LeftJoinedButtonFollowsOnlyTheHighlight)
     for (const auto& c : {Case{"on", [&] { button.setToggleState(true, juce::dontSendNotification); }, false, {}},
                           Case{"disabled", [&] { button.setEnabled(false); }, false, {}},
                           Case{"own edges: right", [&] { button.setConnectedEdges(2); }, false, {}},
-                          Case{"down", [] {}, true, {}},
-                          Case{"red background", [] {}, false, juce::Colours::red}})
+                          Case{"down", [] {}, true, {}}, Case{"red background", [] {}, false, juce::Colours::red}})
     {
         SCOPED_TRACE(c.name);
         c.set();
@@ -226,11 +225,14 @@ TEST_F(ControlLookAndFeelTest, RightJoinedTextEditorMeetsALeftJoinedButton)
     editor.setEnabled(true);
 
     // Side by side they read as one box: square where they meet, round at both outer ends.
-    const auto pair = sheet.add("joined to a button", renderWith(140, 24, [&](juce::Graphics& g) {
-        lookAndFeel.fillTextEditorBackground(g, 100, 24, editor);
-        g.setOrigin(100, 0);
-        buttonLookAndFeel.drawButtonBackground(g, button, {}, false, false);
-    }));
+    const auto pair = sheet.add("joined to a button",
+                                renderWith(140, 24,
+                                           [&](juce::Graphics& g)
+                                           {
+                                               lookAndFeel.fillTextEditorBackground(g, 100, 24, editor);
+                                               g.setOrigin(100, 0);
+                                               buttonLookAndFeel.drawButtonBackground(g, button, {}, false, false);
+                                           }));
     for (const int x : {99, 100})
         for (const int y : {0, 23})
             EXPECT_TRUE(isOutline(pair.getPixelAt(x, y), juce::Colour(0xff666666))) << x << ", " << y;
@@ -255,7 +257,8 @@ protected:
 
 TEST_F(ComboBoxLookAndFeelTest, ClosedBoxWearsItsOwnEdgesAndAnArrowPointingDown)
 {
-    tavrin::ComboBoxLookAndFeel lookAndFeel(controlStack(), box, juce::Button::ConnectedOnLeft, juce::BorderSize<int>(0, 3, 0, 0));
+    tavrin::ComboBoxLookAndFeel lookAndFeel(controlStack(), box, juce::Button::ConnectedOnLeft,
+                                            juce::BorderSize<int>(0, 3, 0, 0));
     lookAndFeel.setColour(juce::Label::textColourId, juce::Colours::orange);
     box.setLookAndFeel(&lookAndFeel);
     tavrin::test::RenderSheet sheet("ComboBoxLookAndFeel");
@@ -271,9 +274,10 @@ TEST_F(ComboBoxLookAndFeelTest, ClosedBoxWearsItsOwnEdgesAndAnArrowPointingDown)
     EXPECT_FLOAT_EQ(lookAndFeel.getComboBoxFont(box).getHeight(), 11.0f);
     EXPECT_EQ(lookAndFeel.getPopupSide(), 0);
 
-    const auto image = sheet.add("closed, joined left", renderWith(100, 25, [&](juce::Graphics& g) {
-        lookAndFeel.drawComboBox(g, 100, 25, false, 81, 0, 19, 25, box);
-    }));
+    const auto image = sheet.add("closed, joined left",
+                                 renderWith(100, 25,
+                                            [&](juce::Graphics& g)
+                                            { lookAndFeel.drawComboBox(g, 100, 25, false, 81, 0, 19, 25, box); }));
     EXPECT_EQ(image.getPixelAt(0, 0), juce::Colour(0xff666666)); // left corners square
     EXPECT_EQ(image.getPixelAt(99, 0).getAlpha() < 0xff, true);  // right corners round
 
@@ -303,15 +307,22 @@ TEST_F(ComboBoxLookAndFeelTest, PopupRowsAreCentredTextOverAnInsetStripe)
     tavrin::ComboBoxLookAndFeel lookAndFeel(controlStack(), box, 0, {});
     tavrin::test::RenderSheet sheet("ComboBoxLookAndFeel");
 
-    const auto row = sheet.add("ticked, highlighted", renderWith(100, 20, [&](juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, true, true, false, "Item", {}, nullptr, nullptr);
-    }));
-    EXPECT_EQ(row.getPixelAt(0, 10).getAlpha(), 0);                // the stripe is inset by the outline
+    const auto row = sheet.add("ticked, highlighted",
+                               renderWith(100, 20,
+                                          [&](juce::Graphics& g) {
+                                              lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, true, true,
+                                                                            false, "Item", {}, nullptr, nullptr);
+                                          }));
+    EXPECT_EQ(row.getPixelAt(0, 10).getAlpha(), 0); // the stripe is inset by the outline
     EXPECT_EQ(row.getPixelAt(1, 10), juce::Colour(0xff0000ff));
     EXPECT_EQ(row.getPixelAt(98, 2), juce::Colour(0xff0000ff));
-    const auto text = visibleBounds(renderWith(100, 20, [&](juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, false, false, false, "Item", {}, nullptr, nullptr);
-    }), {0, 0, 100, 20});
+    const auto text =
+        visibleBounds(renderWith(100, 20,
+                                 [&](juce::Graphics& g) {
+                                     lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, false, false, false,
+                                                                   "Item", {}, nullptr, nullptr);
+                                 }),
+                      {0, 0, 100, 20});
     EXPECT_NEAR(text.getCentreX(), 50, 2);
 
     int idealWidth = 0, idealHeight = 0;
@@ -319,9 +330,9 @@ TEST_F(ComboBoxLookAndFeelTest, PopupRowsAreCentredTextOverAnInsetStripe)
     EXPECT_EQ(idealWidth, 44);
     EXPECT_EQ(idealHeight, 22);
 
-    const auto popup = sheet.add("popup background", renderWith(100, 60, [&](juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuBackground(g, 100, 60);
-    }));
+    const auto popup =
+        sheet.add("popup background",
+                  renderWith(100, 60, [&](juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground(g, 100, 60); }));
     EXPECT_EQ(popup.getPixelAt(50, 30), juce::Colour(0xff101010)); // the owner's popup colour
     EXPECT_EQ(popup.getPixelAt(50, 59), juce::Colour(0xffa5a5a5)); // hangs from a highlighted box
     EXPECT_EQ(popup.getPixelAt(0, 0), juce::Colour(0xffa5a5a5));   // open, square at the top
@@ -333,15 +344,19 @@ TEST_F(ComboBoxLookAndFeelTest, OutlivingItsOwnerIsSafe)
 {
     auto owner = std::make_unique<juce::ComboBox>();
     owner->setColour(juce::PopupMenu::backgroundColourId, juce::Colours::red);
-    auto lookAndFeel = std::make_unique<tavrin::ComboBoxLookAndFeel>(controlStack(), *owner, 0, juce::BorderSize<int>());
+    auto lookAndFeel =
+        std::make_unique<tavrin::ComboBoxLookAndFeel>(controlStack(), *owner, 0, juce::BorderSize<int>());
     auto* raw = lookAndFeel.get();
     tavrin::setComponentOwnedLookAndFeel(*owner, std::move(lookAndFeel));
     owner.reset();
 
-    const auto popup = renderWith(100, 60, [&](juce::Graphics& g) {
-        raw->drawPopupMenuBackground(g, 100, 60);
-        raw->drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, true, false, false, "Item", {}, nullptr, nullptr);
-    });
+    const auto popup = renderWith(
+        100, 60,
+        [&](juce::Graphics& g)
+        {
+            raw->drawPopupMenuBackground(g, 100, 60);
+            raw->drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, true, false, false, "Item", {}, nullptr, nullptr);
+        });
     EXPECT_EQ(raw->getPopupSide(), 0);
     EXPECT_EQ(popup.getPixelAt(50, 30).getAlpha(), 0); // its own popup colour is transparent
     dispatchPending();
@@ -356,9 +371,9 @@ TEST_F(ComboBoxLookAndFeelTest, EditablePopupShowsOnlyAVerticalThumbAndAFlatFiel
 
     const auto draw = [&](bool vertical, bool over)
     {
-        return renderWith(12, 60, [&](juce::Graphics& g) {
-            lookAndFeel.drawScrollbar(g, scrollbar, 0, 0, 12, 60, vertical, 10, 20, over, false);
-        });
+        return renderWith(12, 60,
+                          [&](juce::Graphics& g)
+                          { lookAndFeel.drawScrollbar(g, scrollbar, 0, 0, 12, 60, vertical, 10, 20, over, false); });
     };
     EXPECT_TRUE(visibleBounds(draw(false, false), {0, 0, 12, 60}).isEmpty());
     const auto still = draw(true, false);
@@ -374,10 +389,12 @@ TEST_F(ComboBoxLookAndFeelTest, EditablePopupShowsOnlyAVerticalThumbAndAFlatFiel
 
     juce::TextEditor editor;
     editor.setSize(50, 20);
-    const auto field = renderWith(50, 20, [&](juce::Graphics& g) {
-        lookAndFeel.fillTextEditorBackground(g, 50, 20, editor);
-        lookAndFeel.drawTextEditorOutline(g, 50, 20, editor);
-    });
+    const auto field = renderWith(50, 20,
+                                  [&](juce::Graphics& g)
+                                  {
+                                      lookAndFeel.fillTextEditorBackground(g, 50, 20, editor);
+                                      lookAndFeel.drawTextEditorOutline(g, 50, 20, editor);
+                                  });
     EXPECT_EQ(field.getPixelAt(0, 0), boxFill);
     EXPECT_EQ(field.getPixelAt(49, 19), boxFill);
 }
@@ -403,24 +420,27 @@ TEST_F(ComboBoxLookAndFeelTest, EditableItemButtonsShowPlusOrMinusInTheirStateCo
     };
     using L = tavrin::EditableComboBoxLookAndFeel;
     // Add: (3, 0, 20, 20); delete: (1, 0, 20, 20); both 2 less than the button high.
-    for (const auto& c : {Case{"add", &L::drawAddButton, false, boxFill, juce::Colours::black, true, {3, 0, 20, 20}},
-                          Case{"add, on", &L::drawAddButton, true, addColour, juce::Colours::black, true, {3, 0, 20, 20}},
-                          Case{"delete", &L::drawDeleteButton, false, boxFill, juce::Colours::black, false, {1, 0, 20, 20}},
-                          Case{"delete, on", &L::drawDeleteButton, true, deleteColour, juce::Colours::white, false, {1, 0, 20, 20}}})
+    for (const auto& c :
+         {Case{"add", &L::drawAddButton, false, boxFill, juce::Colours::black, true, {3, 0, 20, 20}},
+          Case{"add, on", &L::drawAddButton, true, addColour, juce::Colours::black, true, {3, 0, 20, 20}},
+          Case{"delete", &L::drawDeleteButton, false, boxFill, juce::Colours::black, false, {1, 0, 20, 20}},
+          Case{"delete, on", &L::drawDeleteButton, true, deleteColour, juce::Colours::white, false, {1, 0, 20, 20}}})
     {
         SCOPED_TRACE(c.name);
         button.setToggleState(c.on, juce::dontSendNotification);
-        const auto image = sheet.add(c.name, renderWith(24, 22, [&](juce::Graphics& g) { (lookAndFeel.*c.paint)(g, button); }));
+        const auto image =
+            sheet.add(c.name, renderWith(24, 22, [&](juce::Graphics& g) { (lookAndFeel.*c.paint)(g, button); }));
         EXPECT_EQ(visibleBounds(image, image.getBounds()), c.body);
         const auto centre = c.body.getPosition() + juce::Point<int>(c.body.getWidth() / 2, c.body.getHeight() / 2);
         EXPECT_EQ(image.getPixelAt(c.body.getX() + 1, c.body.getY() + 1), c.fill);
-        EXPECT_EQ(image.getPixelAt(centre.x + 5, centre.y), c.symbol);  // the horizontal bar
+        EXPECT_EQ(image.getPixelAt(centre.x + 5, centre.y), c.symbol); // the horizontal bar
         EXPECT_EQ(image.getPixelAt(centre.x, centre.y - 5) == c.symbol, c.vertical);
     }
 
     // A row's delete button: an even-sized box 2 pixels in, not active while the row is not hovered.
     button.setSize(20, 20);
-    const auto item = sheet.add("row delete", renderWith(20, 20, [&](juce::Graphics& g) { lookAndFeel.drawItemDeleteButton(g, button); }));
+    const auto item = sheet.add(
+        "row delete", renderWith(20, 20, [&](juce::Graphics& g) { lookAndFeel.drawItemDeleteButton(g, button); }));
     EXPECT_EQ(visibleBounds(item, item.getBounds()), juce::Rectangle<int>(2, 2, 16, 16));
     EXPECT_EQ(item.getPixelAt(3, 3), boxFill);
 }

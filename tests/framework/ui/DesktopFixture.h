@@ -64,7 +64,8 @@ protected:
     static ComponentType* findOnDesktop()
     {
         ComponentType* found = nullptr;
-        const std::function<void(juce::Component&)> search = [&](juce::Component& c) {
+        const std::function<void(juce::Component&)> search = [&](juce::Component& c)
+        {
             if (auto* match = dynamic_cast<ComponentType*>(&c))
                 found = match;
             for (auto* child : c.getChildren())

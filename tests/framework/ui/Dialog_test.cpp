@@ -83,8 +83,8 @@ TEST_F(DialogTest, EveryKindShowsItsMessage)
         // The message is drawn somewhere below the heading: the two renders differ there.
         juce::Image scratch(juce::Image::ARGB, 1, 1, true);
         juce::Graphics scratchGraphics(scratch);
-        const int from =
-            juce::roundToInt(lookAndFeel.drawDialogMessage(scratchGraphics, *dialog, dialog->getTitleText()).getBottom());
+        const int from = juce::roundToInt(
+            lookAndFeel.drawDialogMessage(scratchGraphics, *dialog, dialog->getTitleText()).getBottom());
         int differing = 0;
         for (int y = from; y < withMessage.getHeight(); ++y)
             for (int x = 0; x < withMessage.getWidth(); ++x)

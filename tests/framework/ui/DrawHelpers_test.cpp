@@ -60,13 +60,16 @@ TEST_F(DrawHelpersTest, BoxCornersAndShadowsFollowTheConnectedEdges)
         int edges;
         bool roundTopLeft, topShadow, leftShadow;
     };
-    for (const auto& c : {Case{"free", 0, true, true, true}, Case{"top connected", 4, false, false, true},
-                          Case{"left connected", 1, false, true, false}, Case{"all connected", 15, false, false, false}})
+    for (const auto& c :
+         {Case{"free", 0, true, true, true}, Case{"top connected", 4, false, false, true},
+          Case{"left connected", 1, false, true, false}, Case{"all connected", 15, false, false, false}})
     {
         SCOPED_TRACE(c.name);
-        const auto image = sheet.add(c.name, renderWith(60, 24, [&](juce::Graphics& g) {
-            DrawHelpers::drawBox(stack, g, {0, 0, 60, 24}, false, false, c.edges);
-        }));
+        const auto image =
+            sheet.add(c.name, renderWith(60, 24,
+                                         [&](juce::Graphics& g) {
+                                             DrawHelpers::drawBox(stack, g, {0, 0, 60, 24}, false, false, c.edges);
+                                         }));
 
         EXPECT_EQ(image.getPixelAt(0, 0).getAlpha() == 0, c.roundTopLeft);
         if (!c.roundTopLeft)
@@ -75,15 +78,18 @@ TEST_F(DrawHelpersTest, BoxCornersAndShadowsFollowTheConnectedEdges)
         }
         EXPECT_EQ(image.getPixelAt(30, 1) != fill, c.topShadow);
         EXPECT_EQ(image.getPixelAt(1, 12) != fill, c.leftShadow);
-        EXPECT_EQ(image.getPixelAt(30, 12), fill);               // no shadow reaches the middle
+        EXPECT_EQ(image.getPixelAt(30, 12), fill);                     // no shadow reaches the middle
         EXPECT_EQ(image.getPixelAt(30, 23), juce::Colour(0xff666666)); // no shadow at the bottom
     }
 
-    for (const auto& [on, highlighted, outline] : {std::tuple{true, true, 0xfff1f1f1u}, std::tuple{false, true, 0xffa5a5a5u}})
+    for (const auto& [on, highlighted, outline] :
+         {std::tuple{true, true, 0xfff1f1f1u}, std::tuple{false, true, 0xffa5a5a5u}})
     {
-        const auto image = sheet.add(on ? "on + highlighted" : "highlighted", renderWith(60, 24, [&](juce::Graphics& g) {
-            DrawHelpers::drawBox(stack, g, {0, 0, 60, 24}, on, highlighted, 0);
-        }));
+        const auto image = sheet.add(on ? "on + highlighted" : "highlighted",
+                                     renderWith(60, 24,
+                                                [&](juce::Graphics& g) {
+                                                    DrawHelpers::drawBox(stack, g, {0, 0, 60, 24}, on, highlighted, 0);
+                                                }));
         EXPECT_EQ(image.getPixelAt(30, 23).getARGB(), outline);
     }
 }
@@ -91,11 +97,13 @@ TEST_F(DrawHelpersTest, BoxCornersAndShadowsFollowTheConnectedEdges)
 TEST_F(DrawHelpersTest, RoundedRectangleSkipsWhatWouldNotShow)
 {
     const juce::Colour outline(0xffff0000), shadow(0xcc000000);
-    const auto draw = [](juce::Rectangle<float> area, juce::Colour outlineColour, float shadowSize, juce::Colour shadowColour)
+    const auto draw =
+        [](juce::Rectangle<float> area, juce::Colour outlineColour, float shadowSize, juce::Colour shadowColour)
     {
-        return renderWith(40, 20, [&](juce::Graphics& g) {
-            DrawHelpers::drawRoundedRectangle(g, area, 0.0f, 1.0f, fill, outlineColour, shadowSize, shadowColour);
-        });
+        return renderWith(
+            40, 20,
+            [&](juce::Graphics& g)
+            { DrawHelpers::drawRoundedRectangle(g, area, 0.0f, 1.0f, fill, outlineColour, shadowSize, shadowColour); });
     };
 
     EXPECT_TRUE(visibleBounds(draw({0, 0, 0, 20}, outline, 5, shadow), {0, 0, 40, 20}).isEmpty());
@@ -110,10 +118,13 @@ TEST_F(DrawHelpersTest, RoundedRectangleSkipsWhatWouldNotShow)
 // below the top shadow's reach shows almost the starting colour of a long gradient.
 TEST_F(DrawHelpersTest, RoundedRectangleSideShadowsHaveHalfTheAlpha)
 {
-    const auto image = renderWith(40, 40, [](juce::Graphics& g) {
-        DrawHelpers::drawRoundedRectangle(g, {0, 0, 40, 40}, 0.0f, 0.0f, juce::Colours::transparentBlack,
+    const auto image = renderWith(40, 40,
+                                  [](juce::Graphics& g)
+                                  {
+                                      DrawHelpers::drawRoundedRectangle(
+                                          g, {0, 0, 40, 40}, 0.0f, 0.0f, juce::Colours::transparentBlack,
                                           juce::Colours::transparentBlack, 1000.0f, juce::Colour(0xcc000000));
-    });
+                                  });
     // Three gradients cover the pixel: the top one (0xcc), the left one (0x66) and the right one (0x66,
     // 39.5 of its 1000 pixels along).
     const float top = 0xcc / 255.0f, side = 0x66 / 255.0f, right = side * (1.0f - 39.5f / 1000.0f);
@@ -161,10 +172,12 @@ TEST_F(DrawHelpersTest, ImagesAreHalvedUntilTheyFitAndDrawnAsMasks)
     for (const auto& c : {Case{{0, 0, 20, 20}, {3, 3, 14, 14}}, Case{{0, 0, 40, 40}, {6, 6, 28, 28}},
                           Case{{5, 0, 10, 40}, {7, 17, 7, 7}}, Case{{0, 0, -5, 20}, {}}})
     {
-        const auto image = renderWith(40, 40, [&](juce::Graphics& g) {
-            g.setColour(juce::Colours::red);
-            DrawHelpers::drawImageCentred(g, icon, c.area);
-        });
+        const auto image = renderWith(40, 40,
+                                      [&](juce::Graphics& g)
+                                      {
+                                          g.setColour(juce::Colours::red);
+                                          DrawHelpers::drawImageCentred(g, icon, c.area);
+                                      });
         EXPECT_EQ(visibleBounds(image, image.getBounds()), c.drawn) << c.area.toString();
         if (!c.drawn.isEmpty())
         {
@@ -176,13 +189,18 @@ TEST_F(DrawHelpersTest, ImagesAreHalvedUntilTheyFitAndDrawnAsMasks)
 TEST_F(DrawHelpersTest, ArrowPointsUpOrDownWhenFlipped)
 {
     tavrin::test::RenderSheet sheet("DrawHelpers");
-    const auto widthOfRow = [](const juce::Image& image, int y) { return visibleBounds(image, {0, y, 40, 1}).getWidth(); };
+    const auto widthOfRow = [](const juce::Image& image, int y) {
+        return visibleBounds(image, {0, y, 40, 1}).getWidth();
+    };
 
     for (bool flip : {false, true})
     {
-        const auto image = sheet.add(flip ? "down" : "up", renderWith(40, 40, [&](juce::Graphics& g) {
-            DrawHelpers::fillShapeScaled(g, {0, 0, 40, 40}, juce::Colours::white, 0.4f, 0.707f, flip);
-        }));
+        const auto image = sheet.add(
+            flip ? "down" : "up",
+            renderWith(40, 40,
+                       [&](juce::Graphics& g) {
+                           DrawHelpers::fillShapeScaled(g, {0, 0, 40, 40}, juce::Colours::white, 0.4f, 0.707f, flip);
+                       }));
         const auto drawn = visibleBounds(image, image.getBounds());
         ASSERT_FALSE(drawn.isEmpty());
         // Scaled to 0.4 about the centre of the fitted shape.
@@ -199,7 +217,8 @@ TEST_F(DrawHelpersTest, OutlineOfAPathWithoutHeightStaysFinite)
     juce::Path line;
     line.startNewSubPath(5, 10);
     line.lineTo(35, 10);
-    const auto image = renderWith(40, 20, [&](juce::Graphics& g) { DrawHelpers::drawPathInBox(stack, g, line, false, false, true); });
+    const auto image =
+        renderWith(40, 20, [&](juce::Graphics& g) { DrawHelpers::drawPathInBox(stack, g, line, false, false, true); });
     EXPECT_TRUE(juce::Rectangle<int>(5, 9, 31, 3).contains(visibleBounds(image, image.getBounds())));
 }
 

@@ -43,7 +43,10 @@ protected:
         EXPECT_TRUE(runUntil([&] { return box->getPopup() != nullptr; }));
         return *box->getPopup();
     }
-    bool closed() { return runUntil([&] { return box->getPopup() == nullptr; }); }
+    bool closed()
+    {
+        return runUntil([&] { return box->getPopup() == nullptr; });
+    }
 
     tavrin::test::LookedWindow desktop{{100, 100, 300, 300}};
     juce::Component& window = desktop.window;

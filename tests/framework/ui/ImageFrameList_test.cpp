@@ -114,11 +114,17 @@ TEST_F(ImageFrameListTest, FirstFrameIsStretchedIntoTheArea)
     ImageFrameList list;
     list.addFrame(filledImage(4, 2, juce::Colours::red));
 
-    const auto image = tavrin::test::renderWith(40, 40, [&](juce::Graphics& g) { list.drawFirstFrame(g, {10, 5, 20, 30}); });
+    const auto image = tavrin::test::renderWith(40, 40,
+                                                [&](juce::Graphics& g) {
+                                                    list.drawFirstFrame(g, {10, 5, 20, 30});
+                                                });
     EXPECT_EQ(tavrin::test::visibleBounds(image, image.getBounds()), juce::Rectangle<int>(10, 5, 20, 30));
 
     const ImageFrameList empty;
-    const auto blank = tavrin::test::renderWith(8, 8, [&](juce::Graphics& g) { empty.drawFirstFrame(g, {0, 0, 8, 8}); });
+    const auto blank = tavrin::test::renderWith(8, 8,
+                                                [&](juce::Graphics& g) {
+                                                    empty.drawFirstFrame(g, {0, 0, 8, 8});
+                                                });
     EXPECT_TRUE(tavrin::test::visibleBounds(blank, blank.getBounds()).isEmpty());
 }
 

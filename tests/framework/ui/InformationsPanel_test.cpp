@@ -23,7 +23,8 @@ struct LaunchRecorder
 {
     LaunchRecorder()
     {
-        tavrin::processLauncher = [this](const juce::StringArray& arguments) {
+        tavrin::processLauncher = [this](const juce::StringArray& arguments)
+        {
             launches.push_back(arguments);
             return succeed;
         };
@@ -100,8 +101,8 @@ TEST_F(InformationsPanelTest, TheManualAndTheWebPageOpenWithOneArgumentAndNoShel
 
 TEST_F(InformationsPanelTest, AMissingManualOffersItsWebAddress)
 {
-    lookAndFeel.setProductInformation({"Melvora", "1.3.0", {}, "/nonexistent/Melvora Manual.pdf",
-                                       "https://example.org/manual.pdf"});
+    lookAndFeel.setProductInformation(
+        {"Melvora", "1.3.0", {}, "/nonexistent/Melvora Manual.pdf", "https://example.org/manual.pdf"});
     auto panel = showPanel();
     panel->getUserGuideButton().triggerClick();
     dispatchPending();
@@ -143,9 +144,8 @@ TEST(DocumentOpener, RefusesWhatIsNotARegularFileOrAnHttpsAddress)
 // A shell would split "x;false" into two commands and report the failure of the second.
 TEST(DocumentOpener, TheLauncherStartsTheProgramWithoutAShell)
 {
-    const auto launch = [](std::initializer_list<const char*> words) {
-        return tavrin::launchWithoutShell(juce::StringArray(words));
-    };
+    const auto launch = [](std::initializer_list<const char*> words)
+    { return tavrin::launchWithoutShell(juce::StringArray(words)); };
     EXPECT_TRUE(launch({"test", "x;false"}));
     EXPECT_TRUE(launch({"test", "$(false)"}));
     EXPECT_FALSE(launch({"false"}));
@@ -168,21 +168,23 @@ TEST(DocumentOpener, FindsTheManualInTheDataFolders)
     ::unsetenv("XDG_DATA_DIRS");
     system.getFile().deleteRecursively();
     home.getFile().deleteRecursively();
-    EXPECT_EQ(tavrin::findLocalManual(),
-              juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share").getChildFile(relative));
+    EXPECT_EQ(tavrin::findLocalManual(), juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                                             .getChildFile(".local/share")
+                                             .getChildFile(relative));
 }
 
 TEST(SystemInformation, AttributesComeInTheirOrder)
 {
-    const auto names = [](const juce::String& xml) {
+    const auto names = [](const juce::String& xml)
+    {
         juce::StringArray found;
         const auto element = juce::parseXML(xml);
         for (int i = 0; element != nullptr && i < element->getNumAttributes(); ++i)
             found.add(element->getAttributeName(i));
         return found;
     };
-    const juce::StringArray common{"JuceVersion", "OSType", "OSBuild", "CPUVendor", "NumCPUs", "CPUSpeed",
-                                   "ProductBuild", "ProductName", "ProductVersion", "ProductWrapper"};
+    const juce::StringArray common{"JuceVersion", "OSType",       "OSBuild",     "CPUVendor",      "NumCPUs",
+                                   "CPUSpeed",    "ProductBuild", "ProductName", "ProductVersion", "ProductWrapper"};
 
     auto withoutProcessor = common;
     withoutProcessor.addArray({"HostType", "HostPath"});
@@ -200,7 +202,8 @@ TEST(SystemInformation, AttributesComeInTheirOrder)
 
 TEST(SystemInformation, NamesTheDistributionAndTheWrapper)
 {
-    EXPECT_EQ(tavrin::operatingSystemNameFromOsRelease("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+    EXPECT_EQ(tavrin::operatingSystemNameFromOsRelease(
+                  "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
               "Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ(tavrin::operatingSystemNameFromOsRelease("# comment\nNAME=Arch\n"), "Arch");
     EXPECT_EQ(tavrin::operatingSystemNameFromOsRelease("ID=x\n"), "");
@@ -213,7 +216,8 @@ TEST(SystemInformation, NamesTheDistributionAndTheWrapper)
 TEST_F(InformationsPanelTest, TheClipboardHoldsTheRecordAfterCopying)
 {
     ASSERT_TRUE(tavrin::copySystemInfoToClipboard({"Melvora", "1.3.0"}, nullptr));
-    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), tavrin::createSystemInfoXml({"Melvora", "1.3.0"}, nullptr));
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(),
+              tavrin::createSystemInfoXml({"Melvora", "1.3.0"}, nullptr));
 }
 
 } // namespace

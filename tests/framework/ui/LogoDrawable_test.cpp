@@ -46,7 +46,8 @@ TEST_F(LogoDrawableTest, ShapesNestedInAPartTakeItsColour)
     auto* bubbles = logo->findChildWithID("bubbles");
     ASSERT_NE(bubbles, nullptr);
     int shapes = 0;
-    std::function<void(juce::Component&)> visit = [&](juce::Component& c) {
+    std::function<void(juce::Component&)> visit = [&](juce::Component& c)
+    {
         if (auto* shape = dynamic_cast<juce::DrawableShape*>(&c))
         {
             EXPECT_EQ(shape->getFill().colour, juce::Colours::red);

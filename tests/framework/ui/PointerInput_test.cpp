@@ -21,10 +21,22 @@ struct Delivery
 
 struct RecordingAggregatorListener : Aggregator::Listener
 {
-    void mousePressed(const Aggregator::Event& e) override { log.push_back({"pressed", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
-    void mouseDown(const Aggregator::Event& e) override { log.push_back({"down", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
-    void mouseDrag(const Aggregator::Event& e) override { log.push_back({"drag", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
-    void mouseUp(const Aggregator::Event& e) override { log.push_back({"up", e.event.getNumberOfClicks(), e.mouseDownScreenPosition}); }
+    void mousePressed(const Aggregator::Event& e) override
+    {
+        log.push_back({"pressed", e.event.getNumberOfClicks(), e.mouseDownScreenPosition});
+    }
+    void mouseDown(const Aggregator::Event& e) override
+    {
+        log.push_back({"down", e.event.getNumberOfClicks(), e.mouseDownScreenPosition});
+    }
+    void mouseDrag(const Aggregator::Event& e) override
+    {
+        log.push_back({"drag", e.event.getNumberOfClicks(), e.mouseDownScreenPosition});
+    }
+    void mouseUp(const Aggregator::Event& e) override
+    {
+        log.push_back({"up", e.event.getNumberOfClicks(), e.mouseDownScreenPosition});
+    }
 
     juce::StringArray kinds() const
     {
@@ -73,13 +85,15 @@ TEST_F(PointerInputTest, ClicksAreCountedWithinTheDelayAndNearTheFirstPress)
     };
     const Case cases[] = {
         {"single click, delivered when the delay ends",
-         [](Aggregator& a, PointerInputTest& t) {
+         [](Aggregator& a, PointerInputTest& t)
+         {
              a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
              a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000));
          },
          {"pressed1", "down1", "up1"}},
         {"double click: one down and one up with two clicks",
-         [](Aggregator& a, PointerInputTest& t) {
+         [](Aggregator& a, PointerInputTest& t)
+         {
              a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
              a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000));
              a.mouseDown(t.event({11, 10}, {11, 10}, 1020, 1020));
@@ -87,7 +101,8 @@ TEST_F(PointerInputTest, ClicksAreCountedWithinTheDelayAndNearTheFirstPress)
          },
          {"pressed1", "down2", "up2"}},
         {"a second press far away is a press of its own",
-         [](Aggregator& a, PointerInputTest& t) {
+         [](Aggregator& a, PointerInputTest& t)
+         {
              a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
              a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000));
              a.mouseDown(t.event({200, 10}, {200, 10}, 1020, 1020));
@@ -95,14 +110,17 @@ TEST_F(PointerInputTest, ClicksAreCountedWithinTheDelayAndNearTheFirstPress)
          },
          {"pressed1", "pressed1", "down1", "up1", "down1", "up1"}},
         {"a drag delivers the down at once",
-         [](Aggregator& a, PointerInputTest& t) {
+         [](Aggregator& a, PointerInputTest& t)
+         {
              a.mouseDown(t.event({10, 10}, {10, 10}, 1000, 1000));
              a.mouseDrag(t.event({30, 10}, {10, 10}, 1010, 1000, true));
              a.mouseUp(t.event({30, 10}, {10, 10}, 1020, 1000, true));
          },
          {"pressed1", "down1", "drag1", "up1"}},
         {"a release without a press goes straight through",
-         [](Aggregator& a, PointerInputTest& t) { a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000)); },
+         [](Aggregator& a, PointerInputTest& t) {
+             a.mouseUp(t.event({10, 10}, {10, 10}, 1010, 1000));
+         },
          {"up1"}},
     };
 
@@ -137,8 +155,21 @@ TEST_F(PointerInputTest, APressOfADeletedComponentIsNeverMatchedAgain)
     aggregator.addListener(&listener);
     {
         juce::Component gone;
-        aggregator.mouseDown({juce::Desktop::getInstance().getMainMouseSource(), {10, 10}, {}, 1, 0, 0, 0, 0, &gone,
-                              &gone, juce::Time(1000), {10, 10}, juce::Time(1000), 1, false});
+        aggregator.mouseDown({juce::Desktop::getInstance().getMainMouseSource(),
+                              {10, 10},
+                              {},
+                              1,
+                              0,
+                              0,
+                              0,
+                              0,
+                              &gone,
+                              &gone,
+                              juce::Time(1000),
+                              {10, 10},
+                              juce::Time(1000),
+                              1,
+                              false});
     }
     aggregator.mouseDown(event({10, 10}, {10, 10}, 1020, 1020));
     EXPECT_EQ(aggregator.getNumPending(), 2);
@@ -151,8 +182,8 @@ TEST(GestureTracker, StepsHaveADirectionAndStillnessStopsTheSpeed)
         juce::Point<int> step;
         int direction;
     };
-    const Step steps[] = {{{0, -3}, Tracker::up},    {{0, 3}, Tracker::down}, {{-3, 0}, Tracker::left},
-                          {{3, 0}, Tracker::right},  {{2, -2}, Tracker::right}, {{-2, 2}, Tracker::left},
+    const Step steps[] = {{{0, -3}, Tracker::up},   {{0, 3}, Tracker::down},   {{-3, 0}, Tracker::left},
+                          {{3, 0}, Tracker::right}, {{2, -2}, Tracker::right}, {{-2, 2}, Tracker::left},
                           {{0, 0}, Tracker::left}};
     for (const auto& s : steps)
         EXPECT_EQ(Tracker::directionOf(s.step), s.direction) << s.step.toString();

@@ -13,8 +13,7 @@ juce::Image renderComponent(juce::Component& component)
 
 juce::Image renderWith(int width, int height, const std::function<void(juce::Graphics&)>& paint)
 {
-    juce::Image image(juce::Image::ARGB, juce::jmax(1, width), juce::jmax(1, height), true,
-                      juce::SoftwareImageType());
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, width), juce::jmax(1, height), true, juce::SoftwareImageType());
     juce::Graphics g(image);
     paint(g);
     return image;
@@ -43,7 +42,9 @@ std::map<juce::String, std::vector<std::pair<juce::String, juce::Image>>>& rende
 }
 } // namespace
 
-RenderSheet::RenderSheet(juce::String sheetName) : name(std::move(sheetName)), renders(rendersByName()[name]) {}
+RenderSheet::RenderSheet(juce::String sheetName) : name(std::move(sheetName)), renders(rendersByName()[name])
+{
+}
 
 juce::Image RenderSheet::add(const juce::String& caption, const juce::Image& image)
 {

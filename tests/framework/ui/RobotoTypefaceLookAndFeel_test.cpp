@@ -22,8 +22,12 @@ TEST_F(RobotoTypefaceLookAndFeelTest, ChoosesTheRobotoFaceOfTheFontsStyle)
 
     const juce::String sansSerif = juce::Font::getDefaultSansSerifFontName();
     const Case cases[] = {
-        {sansSerif, "Light", "Light"},     {sansSerif, "Regular", "Regular"}, {"Roboto", "thin", "Thin"},
-        {"Roboto", "BOLD", "Bold"},        {"Roboto", "Medium", "Medium"},    {"Roboto", "Italic", "Regular"},
+        {sansSerif, "Light", "Light"},
+        {sansSerif, "Regular", "Regular"},
+        {"Roboto", "thin", "Thin"},
+        {"Roboto", "BOLD", "Bold"},
+        {"Roboto", "Medium", "Medium"},
+        {"Roboto", "Italic", "Regular"},
         {sansSerif, "Bold Italic", "Regular"},
     };
 
@@ -46,7 +50,8 @@ TEST_F(RobotoTypefaceLookAndFeelTest, LeavesOtherFontsToTheSystem)
     RobotoTypefaceLookAndFeel lookAndFeel;
     const auto regular = lookAndFeel.getTypefaceForFont(juce::Font("Roboto", "Regular", 14.0f));
 
-    for (const juce::String& name : juce::StringArray{"ROBOTO", "DejaVu Sans", juce::Font::getDefaultMonospacedFontName()})
+    for (const juce::String& name :
+         juce::StringArray{"ROBOTO", "DejaVu Sans", juce::Font::getDefaultMonospacedFontName()})
     {
         SCOPED_TRACE(name);
         const auto face = lookAndFeel.getTypefaceForFont(juce::Font(name, "Regular", 14.0f));

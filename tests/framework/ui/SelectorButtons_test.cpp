@@ -38,7 +38,10 @@ struct RecordingListener : MultiStateButton::Listener, CyclingTextButton::Listen
 {
     RecordingListener(Log& l, juce::String n) : log(l), name(std::move(n)) {}
     void clicked(MultiStateButton&) override { log.entries.add(name + " clicked"); }
-    void stateChanged(MultiStateButton& b) override { log.entries.add(name + " state " + juce::String(b.getCurrentState())); }
+    void stateChanged(MultiStateButton& b) override
+    {
+        log.entries.add(name + " state " + juce::String(b.getCurrentState()));
+    }
     void textChanged(CyclingTextButton& b) override { log.entries.add(name + " text " + b.getCurrentText()); }
     Log& log;
     juce::String name;
@@ -46,8 +49,8 @@ struct RecordingListener : MultiStateButton::Listener, CyclingTextButton::Listen
 
 juce::MouseEvent mouseUpOn(juce::Component& component)
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {1.0f, 1.0f}, {}, 0.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, &component, &component, juce::Time(), {1.0f, 1.0f}, juce::Time(), 1, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {1.0f, 1.0f}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, &component, &component, juce::Time(), {1.0f, 1.0f}, juce::Time(), 1, false);
 }
 
 class SelectorButtonsTest : public tavrin::test::MessageThreadFixture
@@ -129,7 +132,7 @@ TEST_F(SelectorButtonsTest, CyclingButtonWrapsAndSelectsByExactText)
     button.showNext();
     button.selectText("Minor"); // case matters: ignored
     button.selectText("minor");
-    button.select(1);           // already shown: ignored
+    button.select(1); // already shown: ignored
     button.select(7);
     EXPECT_EQ(log.entries, juce::StringArray({"first text major", "first text minor", "first text dorian",
                                               "first text major", "first text minor"}));

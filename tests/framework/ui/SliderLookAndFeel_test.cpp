@@ -56,10 +56,12 @@ class SliderLookAndFeelTest : public tavrin::test::MessageThreadFixture
 protected:
     juce::Image drawKnob(tavrin::RotarySliderLookAndFeel& lookAndFeel, juce::Slider& slider, float position)
     {
-        return renderWith(slider.getWidth(), slider.getHeight(), [&](juce::Graphics& g) {
-            lookAndFeel.drawRotarySlider(g, 0, 0, slider.getWidth(), slider.getHeight(), position, startAngle, endAngle,
-                                         slider);
-        });
+        return renderWith(slider.getWidth(), slider.getHeight(),
+                          [&](juce::Graphics& g)
+                          {
+                              lookAndFeel.drawRotarySlider(g, 0, 0, slider.getWidth(), slider.getHeight(), position,
+                                                           startAngle, endAngle, slider);
+                          });
     }
 };
 
@@ -109,7 +111,7 @@ TEST_F(SliderLookAndFeelTest, KnobShowsTheValueArcAndItsOutlineByState)
         EXPECT_EQ(image.getPixelAt(leftOfTop.x, leftOfTop.y), c.left);
         EXPECT_EQ(image.getPixelAt(rightOfTop.x, rightOfTop.y), c.right);
         expectNear(image.getPixelAt(20, 0), juce::Colour(0xffa5a5a5)); // outline, pointer elsewhere
-        EXPECT_EQ(image.getPixelAt(20, 20).getAlpha(), 0);           // the centre stays empty
+        EXPECT_EQ(image.getPixelAt(20, 20).getAlpha(), 0);             // the centre stays empty
     }
 
     // At the start the thumb is a 0.05 radian segment (under a pixel wide there) in its own colour;
@@ -211,9 +213,10 @@ protected:
 
     juce::Image draw(float sliderPos)
     {
-        return renderWith(200, 20, [&](juce::Graphics& g) {
-            lookAndFeel->drawLinearSlider(g, 2, 0, 196, 20, sliderPos, 2, 198, juce::Slider::LinearBar, slider);
-        });
+        return renderWith(
+            200, 20,
+            [&](juce::Graphics& g)
+            { lookAndFeel->drawLinearSlider(g, 2, 0, 196, 20, sliderPos, 2, 198, juce::Slider::LinearBar, slider); });
     }
 
     // The columns holding the text's own colour.

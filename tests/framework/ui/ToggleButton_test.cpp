@@ -70,7 +70,8 @@ TEST_F(ToggleButtonTest, DisabledSwitchDrawsEveryColourAtHalfBrightness)
 
     const auto halfWhite = juce::Colours::white.withMultipliedBrightness(0.5f);
     EXPECT_NEAR(disabled.getPixelAt(77, 15).getRed(), halfWhite.getRed(), 1);
-    EXPECT_NEAR(disabled.getPixelAt(100, 6).getRed(), juce::Colour(0xff9c9c9c).withMultipliedBrightness(0.5f).getRed(), 1);
+    EXPECT_NEAR(disabled.getPixelAt(100, 6).getRed(), juce::Colour(0xff9c9c9c).withMultipliedBrightness(0.5f).getRed(),
+                1);
 
     // The brightest caption pixel: the caption colour, dimmed.
     juce::Colour strongest;
@@ -96,8 +97,8 @@ TEST_F(ToggleButtonTest, WithoutCaptionsRadiusOrShadowTheTrackFillsTheBodySquare
     EXPECT_EQ(image.getPixelAt(50, 8).getAlpha(), 0);
 
     const auto rounded = renderComponent(button);
-    EXPECT_LT(rounded.getPixelAt(60, 6).getAlpha(), 0xff);  // rounded corner
-    EXPECT_GT(rounded.getPixelAt(100, 8).getAlpha(), 0);    // inner shadow
+    EXPECT_LT(rounded.getPixelAt(60, 6).getAlpha(), 0xff); // rounded corner
+    EXPECT_GT(rounded.getPixelAt(100, 8).getAlpha(), 0);   // inner shadow
 }
 
 TEST_F(ToggleButtonTest, ColourListTakesTheFirstIdSpecifiedOnTheComponentThenItsLookAndFeel)

@@ -71,7 +71,8 @@ TEST_F(TvrLookAndFeelTest, ComboBoxShowsOnlyALabelLeftOfTheArrow)
     EXPECT_EQ(label->getBorderSize(), juce::BorderSize<int>(0));
     EXPECT_EQ(label->findColour(juce::Label::textColourId), juce::Colour(0xffa5d2ff));
 
-    const auto image = renderWith(100, 25, [&](juce::Graphics& g) { lookAndFeel.drawComboBox(g, 100, 25, false, 81, 0, 19, 25, box); });
+    const auto image = renderWith(
+        100, 25, [&](juce::Graphics& g) { lookAndFeel.drawComboBox(g, 100, 25, false, 81, 0, 19, 25, box); });
     EXPECT_TRUE(visibleBounds(image, image.getBounds()).isEmpty());
     box.setLookAndFeel(nullptr);
 }
@@ -92,9 +93,11 @@ TEST_F(TvrLookAndFeelTest, ButtonOutlineColourFollowsTheState)
                           Case{"down", true, true, 0xfff1f1f1}})
     {
         SCOPED_TRACE(c.state);
-        const auto& image = sheet.add(c.state, renderWith(60, 24, [&](juce::Graphics& g) {
-            lookAndFeel.drawButtonBackground(g, button, juce::Colours::red, c.highlighted, c.down);
-        }));
+        const auto& image = sheet.add(c.state, renderWith(60, 24,
+                                                          [&](juce::Graphics& g) {
+                                                              lookAndFeel.drawButtonBackground(
+                                                                  g, button, juce::Colours::red, c.highlighted, c.down);
+                                                          }));
         // The bottom edge has no shadow; the top carries the darkest one.
         EXPECT_EQ(image.getPixelAt(30, 23).getARGB(), c.outline);
         EXPECT_EQ(image.getPixelAt(0, 12).getARGB(), c.outline);
@@ -104,18 +107,18 @@ TEST_F(TvrLookAndFeelTest, ButtonOutlineColourFollowsTheState)
 
     juce::TextEditor editor;
     editor.setSize(80, 24);
-    const auto& field = sheet.add("text editor", renderWith(80, 24, [&](juce::Graphics& g) {
-        lookAndFeel.fillTextEditorBackground(g, 80, 24, editor);
-    }));
+    const auto& field = sheet.add(
+        "text editor",
+        renderWith(80, 24, [&](juce::Graphics& g) { lookAndFeel.fillTextEditorBackground(g, 80, 24, editor); }));
     EXPECT_EQ(field.getPixelAt(40, 23).getARGB(), 0xff666666u);
 }
 
 TEST_F(TvrLookAndFeelTest, PanelIsDarkWithAnOutlineBrighterAtTheTop)
 {
     tavrin::test::RenderSheet sheet("TvrLookAndFeel");
-    const auto& image = sheet.add("panel 120 x 60", renderWith(120, 60, [&](juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuBackground(g, 120, 60);
-    }));
+    const auto& image =
+        sheet.add("panel 120 x 60",
+                  renderWith(120, 60, [&](juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground(g, 120, 60); }));
 
     EXPECT_EQ(image.getPixelAt(60, 30).getARGB(), 0xff333333u);
     EXPECT_GT(image.getPixelAt(60, 0).getBrightness(), image.getPixelAt(60, 30).getBrightness());
@@ -129,16 +132,22 @@ TEST_F(TvrLookAndFeelTest, PopupItemsAreTextRowsAndSeparatorsOnePixelLines)
     lookAndFeel.setColour(juce::PopupMenu::highlightedTextColourId, juce::Colours::lime);
     tavrin::test::RenderSheet sheet("TvrLookAndFeel");
 
-    const auto& separator = sheet.add("separator", renderWith(100, 20, [&](juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, true, true, false, false, false, {}, {}, nullptr, nullptr);
-    }));
+    const auto& separator =
+        sheet.add("separator", renderWith(100, 20,
+                                          [&](juce::Graphics& g) {
+                                              lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, true, true, false,
+                                                                            false, false, {}, {}, nullptr, nullptr);
+                                          }));
     // The row less 4 on each side is (4, 4, 92, 12); the line lies at half that height, 88 long.
     EXPECT_EQ(visibleBounds(separator, separator.getBounds()), juce::Rectangle<int>(4, 6, 88, 1));
 
-    const auto& ticked = sheet.add("ticked", renderWith(100, 20, [&](juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, false, true, true, "IIII", "Ctrl+T", nullptr,
-                                      nullptr);
-    }));
+    const auto& ticked =
+        sheet.add("ticked", renderWith(100, 20,
+                                       [&](juce::Graphics& g)
+                                       {
+                                           lookAndFeel.drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, false, true,
+                                                                         true, "IIII", "Ctrl+T", nullptr, nullptr);
+                                       }));
     const auto text = visibleBounds(ticked, ticked.getBounds());
     ASSERT_FALSE(text.isEmpty());
     EXPECT_GE(text.getX(), 4);
@@ -166,9 +175,11 @@ TEST_F(TvrLookAndFeelTest, DialogIconsAndMessagePlacement)
     {
         SCOPED_TRACE(kind);
         juce::Rectangle<float> textArea;
-        const auto& image = sheet.add("kind " + juce::String(kind), renderWith(300, 80, [&](juce::Graphics& g) {
-            textArea = lookAndFeel.drawDialogMessage(g, 300, 80, kind, message);
-        }));
+        const auto& image =
+            sheet.add("kind " + juce::String(kind),
+                      renderWith(300, 80,
+                                 [&](juce::Graphics& g)
+                                 { textArea = lookAndFeel.drawDialogMessage(g, 300, 80, kind, message); }));
 
         const auto icon = lookAndFeel.getDialogIcon(kind);
         const float iconWidth = static_cast<float>((icon.getWidth() + 1) / 2);
@@ -179,8 +190,8 @@ TEST_F(TvrLookAndFeelTest, DialogIconsAndMessagePlacement)
         if (kind == 3)
             EXPECT_TRUE(drawnIcon.isEmpty());
         else
-            EXPECT_TRUE(juce::Rectangle<int>(20, 10, icon.getWidth() / 2, icon.getHeight() / 2).contains(drawnIcon)
-                        && drawnIcon.getWidth() >= icon.getWidth() / 2 - 4);
+            EXPECT_TRUE(juce::Rectangle<int>(20, 10, icon.getWidth() / 2, icon.getHeight() / 2).contains(drawnIcon) &&
+                        drawnIcon.getWidth() >= icon.getWidth() / 2 - 4);
     }
 }
 
@@ -225,12 +236,12 @@ TEST_F(TvrLookAndFeelTest, InformationBackgroundDrawsLogoTitleFooterAndVersion)
     background.setSize(400, 300);
     tavrin::test::RenderSheet sheet("AppLogoLookAndFeel");
 
-    const auto& withVersion = sheet.add("with version", renderWith(400, 300, [&](juce::Graphics& g) {
-        appLookAndFeel.drawUnityBackground(g, background, true);
-    }));
-    const auto& withoutVersion = sheet.add("without version", renderWith(400, 300, [&](juce::Graphics& g) {
-        appLookAndFeel.drawUnityBackground(g, background, false);
-    }));
+    const auto& withVersion = sheet.add(
+        "with version",
+        renderWith(400, 300, [&](juce::Graphics& g) { appLookAndFeel.drawUnityBackground(g, background, true); }));
+    const auto& withoutVersion = sheet.add(
+        "without version",
+        renderWith(400, 300, [&](juce::Graphics& g) { appLookAndFeel.drawUnityBackground(g, background, false); }));
 
     // w = 340: the logo at half size in (300, 20, 70, 28), nothing right of it.
     const auto logo = visibleBounds(withVersion, {250, 0, 150, 60});

@@ -24,10 +24,7 @@ protected:
         tavrin::currentTimeSource = &juce::Time::getCurrentTime;
     }
 
-    static juce::Font firstFont(const juce::TextLayout& layout)
-    {
-        return layout.getLine(0).runs.getFirst()->font;
-    }
+    static juce::Font firstFont(const juce::TextLayout& layout) { return layout.getLine(0).runs.getFirst()->font; }
 };
 
 TEST_F(UnityBackgroundComponentTest, FooterUsesTheBaseLookAndFeelsLightFontAndTheCurrentYear)

@@ -43,8 +43,8 @@ TEST_F(ComponentFactoryTest, FindsByNameTypedOrNotAndDeletesEverythingWithIt)
         made.add(&factory.createRotarySlider("SensitivitySlider", "%", 0.0, 100.0, 50.0));
         made.add(&factory.createTextButton("KeyDetectionStartButton", "Learn key"));
         made.add(&factory.createComboBox("InputScaleComboBox", 1, {}, 14.0f, juce::Colour(0xffa5d2ff)));
-        made.add(&factory.createLabel("InputScaleLabel", "In", juce::Justification::right, 15.0f,
-                                      juce::Colour(0xff9c9c9c)));
+        made.add(
+            &factory.createLabel("InputScaleLabel", "In", juce::Justification::right, 15.0f, juce::Colour(0xff9c9c9c)));
         made.add(&factory.createRoundedBorder("ContentBorder", false, 0));
 
         EXPECT_EQ(factory.find<juce::Slider>("SensitivitySlider"), made[0].getComponent());
@@ -87,8 +87,8 @@ TEST_F(ComponentFactoryTest, MakersApplyTheirSettings)
 
     // Backgrounds and plain labels let clicks through to their children.
     bool selfClicks = true, childClicks = false;
-    factory.createRoundedBackground("Group", juce::Colour(0xff2e2e2e), 8).getInterceptsMouseClicks(selfClicks,
-                                                                                                   childClicks);
+    factory.createRoundedBackground("Group", juce::Colour(0xff2e2e2e), 8)
+        .getInterceptsMouseClicks(selfClicks, childClicks);
     EXPECT_FALSE(selfClicks);
     EXPECT_TRUE(childClicks);
     factory.createLabel("Plain", "In", juce::Justification::right, 15.0f, juce::Colours::grey)
@@ -214,8 +214,8 @@ TEST_F(ComponentFactoryTest, BordersAndBackgrounds)
     EXPECT_EQ(outline.getPixelAt(30, 20).getAlpha(), 0);
     EXPECT_EQ(outline.getPixelAt(30, 29).getARGB(), 0xff666666u);
 
-    const auto rounded = render("background, joined below",
-                                factory.createRoundedBackground("Joined", juce::Colour(0xff2e2e2e), 8));
+    const auto rounded =
+        render("background, joined below", factory.createRoundedBackground("Joined", juce::Colour(0xff2e2e2e), 8));
     EXPECT_EQ(rounded.getPixelAt(30, 15).getARGB(), 0xff2e2e2eu);
     // One pixel in from the corners: cut by the top corners' rounding, full at the joined bottom.
     EXPECT_LT(rounded.getPixelAt(1, 1).getAlpha(), 255);

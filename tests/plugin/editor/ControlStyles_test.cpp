@@ -133,8 +133,8 @@ TEST_F(ControlStylesTest, ColourTable)
     for (const auto& c : cases)
     {
         auto& look = c.component->getLookAndFeel();
-        const bool specified = c.onTheLook ? look.isColourSpecified(c.colourId)
-                                           : c.component->isColourSpecified(c.colourId);
+        const bool specified =
+            c.onTheLook ? look.isColourSpecified(c.colourId) : c.component->isColourSpecified(c.colourId);
         EXPECT_TRUE(specified) << c.what << std::hex << " id " << c.colourId;
         const auto colour = c.onTheLook ? look.findColour(c.colourId) : c.component->findColour(c.colourId);
         EXPECT_EQ(colour.getARGB(), c.argb) << c.what << std::hex << " id " << c.colourId;

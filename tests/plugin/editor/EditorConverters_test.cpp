@@ -37,9 +37,9 @@ TEST(TransposeConverterTest, ReadsTheNumberAtTheStartWithOrWithoutTheUnit)
         bool read;
         float semitones;
     };
-    const Case cases[] = {{"7", true, 7.0f},         {"+7.00 st", true, 7.0f}, {"  -3.5st", true, -3.5f},
-                          {"0.00 st", true, 0.0f},   {"30", true, 30.0f},      {"st", false, 0.0f},
-                          {"", false, 0.0f},         {"abc 3", false, 0.0f},   {"- 3", false, 0.0f}};
+    const Case cases[] = {{"7", true, 7.0f},       {"+7.00 st", true, 7.0f}, {"  -3.5st", true, -3.5f},
+                          {"0.00 st", true, 0.0f}, {"30", true, 30.0f},      {"st", false, 0.0f},
+                          {"", false, 0.0f},       {"abc 3", false, 0.0f},   {"- 3", false, 0.0f}};
 
     const TransposeConverter converter;
     for (const auto& c : cases)

@@ -21,15 +21,24 @@ namespace SelectedViews = tavrin::melvora::SelectedViews;
 std::vector<int> providerCounts(tavrin::melvora::StateModel& m)
 {
     std::vector<int> counts{
-        m.sensitivity.getNumProviders(),       m.transients.getNumProviders(),
-        m.smoothing.getNumProviders(),         m.pitchCorrect.getNumProviders(),
-        m.dryWet.getNumProviders(),            m.transpose.getNumProviders(),
-        m.inputScaleRoot.getNumProviders(),    m.inputScale.getNumProviders(),
-        m.outputScaleRoot.getNumProviders(),   m.outputScale.getNumProviders(),
-        m.microtuningPreset.getNumProviders(), m.keyDetectionState.getNumProviders(),
-        m.keyDetectionResultRoot.getNumProviders(), m.keyDetectionResultScale.getNumProviders(),
-        m.midiQuantizationRange.getNumProviders(), m.sampleRateWarningState.getNumProviders(),
-        m.selectedView.getNumProviders(),      m.midiInputIsActive.getNumProviders(),
+        m.sensitivity.getNumProviders(),
+        m.transients.getNumProviders(),
+        m.smoothing.getNumProviders(),
+        m.pitchCorrect.getNumProviders(),
+        m.dryWet.getNumProviders(),
+        m.transpose.getNumProviders(),
+        m.inputScaleRoot.getNumProviders(),
+        m.inputScale.getNumProviders(),
+        m.outputScaleRoot.getNumProviders(),
+        m.outputScale.getNumProviders(),
+        m.microtuningPreset.getNumProviders(),
+        m.keyDetectionState.getNumProviders(),
+        m.keyDetectionResultRoot.getNumProviders(),
+        m.keyDetectionResultScale.getNumProviders(),
+        m.midiQuantizationRange.getNumProviders(),
+        m.sampleRateWarningState.getNumProviders(),
+        m.selectedView.getNumProviders(),
+        m.midiInputIsActive.getNumProviders(),
         m.setMapPointParametersOnMidiInput.getNumProviders(),
     };
     for (int i = 0; i < 12; ++i)

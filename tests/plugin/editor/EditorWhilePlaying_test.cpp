@@ -62,8 +62,8 @@ protected:
 // it: the input root and scale take the key, and the start button returns.
 TEST_F(EditorWhilePlayingTest, LearnKeyRunsFromStartToTheAppliedResult)
 {
-    const auto signal = keyMaterial::render(keyMaterial::cadence({9, false}, 12.0), keyMaterial::Instrument::piano,
-                                            playRate, 2, 12.0);
+    const auto signal =
+        keyMaterial::render(keyMaterial::cadence({9, false}, 12.0), keyMaterial::Instrument::piano, playRate, 2, 12.0);
     auto& animation = controlAs<tavrin::AnimatedImageComponent>(LearnKeyArea::animation);
 
     click(LearnKeyArea::startButton);
@@ -138,7 +138,8 @@ TEST_F(EditorWhilePlayingTest, LiveIntensitiesRepaintOnlyTheCellsThatChange)
     for (int update = 0; update < 10; ++update)
     {
         const auto until = played + static_cast<size_t>(playRate / 10);
-        played = playUntil(tone, played, [&] { return false; }, until);
+        played = playUntil(
+            tone, played, [&] { return false; }, until);
         repainter.timerCallback();
         EXPECT_TRUE(runUntilIdle());
     }

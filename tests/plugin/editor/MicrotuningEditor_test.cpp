@@ -88,7 +88,7 @@ TEST_F(MicrotuningEditorTest, OpeningOrRefreshingNeverOverwritesTheValues)
     ASSERT_TRUE(other.addPreset("b", {}));
     editor.refreshPresetList();
     pick(7);
-    (void) other.getPresets();
+    (void)other.getPresets();
     ASSERT_TRUE(other.removePreset(6));
     editor.refreshPresetList();
     EXPECT_TRUE(runUntilIdle());

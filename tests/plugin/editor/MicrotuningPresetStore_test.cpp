@@ -110,10 +110,10 @@ TEST_F(MicrotuningPresetStoreFileTest, RemovingNeverTakesAPresetThatAnotherInsta
     ASSERT_TRUE(first.addPreset("a", cents));
     ASSERT_TRUE(first.addPreset("b", cents));
     ASSERT_TRUE(first.addPreset("b", {}));
-    (void) first.getPresets(); // the list as the first instance's preset box shows it: a, b, b
+    (void)first.getPresets(); // the list as the first instance's preset box shows it: a, b, b
 
     // Meanwhile the other instance removes "a" and stores "c".
-    (void) second.getPresets();
+    (void)second.getPresets();
     ASSERT_TRUE(second.removePreset(6));
     ASSERT_TRUE(second.addPreset("c", cents));
 
@@ -128,7 +128,7 @@ TEST_F(MicrotuningPresetStoreFileTest, RemovingNeverTakesAPresetThatAnotherInsta
     EXPECT_EQ(namesOf(second.getPresets()), builtInsAnd({"b", "c"}));
 
     // Built-in and out-of-range positions are refused.
-    (void) first.getPresets();
+    (void)first.getPresets();
     for (const int index : {-1, 0, 5, 8, 100})
         EXPECT_FALSE(first.removePreset(index)) << index;
     EXPECT_EQ(namesOf(first.getPresets()), builtInsAnd({"b", "c"}));

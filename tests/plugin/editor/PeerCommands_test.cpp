@@ -42,7 +42,10 @@ TEST_F(PeerTest, TheFooterButtonsOpenTheirPanelsThroughThePeersManager)
 
     preferences.triggerClick();
     ASSERT_TRUE(runUntil([] { return findOnDesktop<tavrin::melvora::PreferencePanel>() != nullptr; }));
-    findOnDesktop<tavrin::melvora::PreferencePanel>()->getComponents().find<juce::Button>("CancelButton")->triggerClick();
+    findOnDesktop<tavrin::melvora::PreferencePanel>()
+        ->getComponents()
+        .find<juce::Button>("CancelButton")
+        ->triggerClick();
     EXPECT_TRUE(runUntil([] { return findOnDesktop<tavrin::melvora::PreferencePanel>() == nullptr; }));
 
     help.triggerClick();
@@ -50,7 +53,8 @@ TEST_F(PeerTest, TheFooterButtonsOpenTheirPanelsThroughThePeersManager)
     EXPECT_TRUE(editor->isParentOf(findOnDesktop<tavrin::InformationsPanel>()));
 
     ASSERT_EQ(recorder.invocations.size(), 2u);
-    EXPECT_EQ(recorder.invocations[0], std::make_pair(juce::CommandID{90001}, static_cast<juce::Component*>(&preferences)));
+    EXPECT_EQ(recorder.invocations[0],
+              std::make_pair(juce::CommandID{90001}, static_cast<juce::Component*>(&preferences)));
     EXPECT_EQ(recorder.invocations[1], std::make_pair(juce::CommandID{90002}, static_cast<juce::Component*>(&help)));
     manager.removeListener(&recorder);
 

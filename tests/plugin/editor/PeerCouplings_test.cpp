@@ -22,8 +22,8 @@ TEST_F(PeerTest, SlidersFollowTheirBindingsBothWays)
     };
     auto& m = model();
     const Case cases[]{
-        {m.sensitivity, "SensitivitySlider", 30.0f, 25.0f}, {m.transients, "TransientsSlider", 120.0f, 80.0f},
-        {m.smoothing, "SmoothingSlider", 200.0f, 10.0f},    {m.dryWet, "DryWetSlider", 40.0f, 60.0f},
+        {m.sensitivity, "SensitivitySlider", 30.0f, 25.0f},   {m.transients, "TransientsSlider", 120.0f, 80.0f},
+        {m.smoothing, "SmoothingSlider", 200.0f, 10.0f},      {m.dryWet, "DryWetSlider", 40.0f, 60.0f},
         {m.pitchCorrect, "PitchCorrectSlider", 70.0f, 12.5f},
     };
     for (const auto& c : cases)
@@ -51,9 +51,9 @@ TEST_F(PeerTest, TranspositionEditorAndArrows)
         float value;
         const char* shown;
     };
-    for (const auto& c : {Typed{"7", 7.0f, "+7.00 st"}, Typed{"+7.00 st", 7.0f, "+7.00 st"},
-                          Typed{"st", 7.0f, "+7.00 st"}, Typed{"-30", -24.0f, "-24.00 st"},
-                          Typed{"-12.5", -12.5f, "-12.50 st"}})
+    for (const auto& c :
+         {Typed{"7", 7.0f, "+7.00 st"}, Typed{"+7.00 st", 7.0f, "+7.00 st"}, Typed{"st", 7.0f, "+7.00 st"},
+          Typed{"-30", -24.0f, "-24.00 st"}, Typed{"-12.5", -12.5f, "-12.50 st"}})
     {
         text.setText(c.text, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ(transpose.getValue(), c.value) << c.text;

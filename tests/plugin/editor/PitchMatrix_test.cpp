@@ -62,9 +62,8 @@ protected:
 
     static juce::MouseEvent releaseOn(juce::Component& component)
     {
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {1.0f, 1.0f}, {}, 0.0f, 0.0f,
-                                0.0f, 0.0f, 0.0f, &component, &component, juce::Time(), {1.0f, 1.0f}, juce::Time(), 1,
-                                false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {1.0f, 1.0f}, {}, 0.0f, 0.0f, 0.0f,
+                                0.0f, 0.0f, &component, &component, juce::Time(), {1.0f, 1.0f}, juce::Time(), 1, false);
     }
 
     void setMap(int input, bool active, int target)
@@ -157,8 +156,8 @@ TEST(PitchMatrixLevelTest, SmoothingCoefficientsAndCellBrightness)
         float level, peak, alpha;
     };
     // level x peak x 0.2 + 0.3, at most 1.
-    const Case cases[] = {{0.0f, 0.0f, 0.3f}, {1.0f, 1.0f, 0.5f}, {0.5f, 2.0f, 0.5f}, {2.0f, 3.0f, 1.0f},
-                          {3.5f, 1.0f, 1.0f}};
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.3f}, {1.0f, 1.0f, 0.5f}, {0.5f, 2.0f, 0.5f}, {2.0f, 3.0f, 1.0f}, {3.5f, 1.0f, 1.0f}};
     for (const auto& c : cases)
         EXPECT_NEAR(PitchMatrix::cellAlpha(c.level, c.peak), c.alpha, 1e-6f) << c.level << " " << c.peak;
 }
@@ -189,7 +188,7 @@ TEST_F(PitchMatrixTest, LevelsRiseAndFallAndALitCellRepaintsOnlyWhenItsStepChang
 
     // An inactive class's step change repaints nothing.
     setMap(7, false, 7);
-    (void) takeRepainted();
+    (void)takeRepainted();
     chroma[7] = 0.5f;
     levels.timerCallback();
     EXPECT_GT(levels.getLevel(7), 0.0f);
@@ -208,8 +207,8 @@ TEST_F(PitchMatrixTest, LevelsRiseAndFallAndALitCellRepaintsOnlyWhenItsStepChang
     levels.updateLevel(-1, 1.0f);
     EXPECT_EQ(levels.getLevel(12), 0.0f);
     EXPECT_EQ(levels.getLevel(-1), 0.0f);
-    for (const float outside : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                std::nanf("")})
+    for (const float outside :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::nanf("")})
     {
         levels.updateLevel(3, outside);
         EXPECT_EQ(levels.getLevel(3), 0.0f) << outside;
@@ -227,7 +226,7 @@ TEST_F(PitchMatrixTest, RepaintsOnlyWhatAChangeTouches)
     };
 
     matrix.setHighlightedCell(1, 3);
-    (void) takeRepainted();
+    (void)takeRepainted();
     matrix.setHighlightedCell(1, 4);
     EXPECT_EQ(takeRepainted(), (std::set<std::string>{"cell 1|3", "cell 1|4"}));
 

@@ -76,7 +76,8 @@ TEST_F(PreferencePanelTest, OpensWithTheStateModelsValuesAndApplyDisabled)
         EXPECT_GE(button(name).getY(), 250) << name << " lies in the 50 px footer";
 
     tavrin::test::RenderSheet sheet("PreferencePanel");
-    const auto image = sheet.add("opened: +/- 4 st, MIDI input off, map points on", tavrin::test::renderComponent(*panel));
+    const auto image =
+        sheet.add("opened: +/- 4 st, MIDI input off, map points on", tavrin::test::renderComponent(*panel));
     EXPECT_FALSE(tavrin::test::visibleBounds(image, image.getBounds()).isEmpty());
 }
 
@@ -117,13 +118,15 @@ TEST_F(PreferencePanelTest, WhatReachesTheBindingsOnClosing)
         {"a range and OK writes it", [](auto& t) { t.rangeBox().setSelectedItemIndex(1, juce::sendNotificationSync); },
          "OkButton", 0, 2, false, true},
         {"both switches and Cancel writes nothing",
-         [](auto& t) {
+         [](auto& t)
+         {
              t.click("MIDIInputButton");
              t.click("MIDIToHostPropagationButton");
          },
          "CancelButton", 1, 4, false, true},
         {"both switches and OK writes both",
-         [](auto& t) {
+         [](auto& t)
+         {
              t.click("MIDIInputButton");
              t.click("MIDIToHostPropagationButton");
          },

@@ -91,9 +91,12 @@ inline juce::MemoryBlock xmlSettingsFile(const SettingsEntries& entries, bool ra
     for (const auto& [key, value] : entries)
     {
         const bool markup = !value.empty() && value.front() == '<';
-        const bool keepAsIs = markup && (raw || std::count(value.begin(), value.end(), '&') > 1000 ||
-                                         tavrin::melvora::screenDocument(value) != tavrin::melvora::DocumentVerdict::accepted);
-        const auto element = !markup || keepAsIs ? nullptr : juce::parseXML(juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+        const bool keepAsIs =
+            markup && (raw || std::count(value.begin(), value.end(), '&') > 1000 ||
+                       tavrin::melvora::screenDocument(value) != tavrin::melvora::DocumentVerdict::accepted);
+        const auto element = !markup || keepAsIs
+                                 ? nullptr
+                                 : juce::parseXML(juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
         if (keepAsIs)
             text += "  <VALUE name=\"" + escapedAttribute(key) + "\">" + value + "</VALUE>\n";
         else if (element != nullptr)
@@ -205,8 +208,8 @@ inline juce::MemoryBlock bytesOf(const std::string& text)
 // Whether a copy of `original` lies beside the settings file, as "<name>*.unreadable".
 inline bool isKeptBeside(const juce::File& settingsFile, const juce::MemoryBlock& original)
 {
-    for (const auto& kept : settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false,
-                                                                            settingsFile.getFileName() + "*.unreadable"))
+    for (const auto& kept : settingsFile.getParentDirectory().findChildFiles(
+             juce::File::findFiles, false, settingsFile.getFileName() + "*.unreadable"))
     {
         juce::MemoryBlock content;
         if (kept.loadFileAsData(content) && content == original)

@@ -342,7 +342,7 @@ TEST_F(SettingsFileDamageTest, TwoInstancesStoringAtOnceOnADamagedFileKeepItAndE
                 // Instances in one process share one settings object, as the plug-in's do.
                 const juce::SharedResourcePointer<UserSettings> settings;
                 MicrotuningPresetStore store(&settings.get());
-                (void) store.getPresets();
+                (void)store.getPresets();
                 for (int i = 0; i < presetsEach; ++i)
                     EXPECT_TRUE(store.addPreset(prefix + juce::String(i), newCents));
             });

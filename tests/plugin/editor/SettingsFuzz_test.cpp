@@ -87,18 +87,21 @@ public:
 
         switch (below(4))
         {
-            case 0:
-            case 1: return binary(entries, true);
-            case 2: return binary(entries, false);
-            default: return xml(entries);
+        case 0:
+        case 1:
+            return binary(entries, true);
+        case 2:
+            return binary(entries, false);
+        default:
+            return xml(entries);
         }
     }
 
 private:
     std::string name()
     {
-        static const char* const pieces[] = {"a", "Just", " ", "&amp;", "&lt;", "&quot;", "&#233;", "&#20013;",
-                                             "&#128512;", "'", "&gt;", "x-y", "\xC3\xA9", "\xE4\xB8\xAD"};
+        static const char* const pieces[] = {"a",        "Just",      " ", "&amp;", "&lt;", "&quot;",   "&#233;",
+                                             "&#20013;", "&#128512;", "'", "&gt;",  "x-y",  "\xC3\xA9", "\xE4\xB8\xAD"};
         std::string text;
         for (int i = below(6); --i >= 0;)
             text += pick(pieces);
@@ -107,9 +110,16 @@ private:
 
     std::string tuning()
     {
-        static const char* const values[] = {"0.0", "11.69999980926514", "-50.0", "50.0", "50.5", "-400", "1e30",
-                                             "1e39", "-1e39", "nan", "inf", "abc", "", "1e-45", "49.99999",
-                                             "-14.0", "17.5", "3", "0x10", " 5"};
+        static const char* const values[] = {"0.0",      "11.69999980926514",
+                                             "-50.0",    "50.0",
+                                             "50.5",     "-400",
+                                             "1e30",     "1e39",
+                                             "-1e39",    "nan",
+                                             "inf",      "abc",
+                                             "",         "1e-45",
+                                             "49.99999", "-14.0",
+                                             "17.5",     "3",
+                                             "0x10",     " 5"};
         return pick(values);
     }
 
@@ -120,7 +130,8 @@ private:
             text += " Name=\"" + name() + "\"";
         for (int i = 0; i < 12; ++i)
             if (below(20) != 0)
-                text += " Tuning" + std::to_string(i) + "=\"" + (below(30) == 0 ? tuning() : std::to_string(i) + ".0") + "\"";
+                text += " Tuning" + std::to_string(i) + "=\"" + (below(30) == 0 ? tuning() : std::to_string(i) + ".0") +
+                        "\"";
         return text + "/>";
     }
 
@@ -136,7 +147,10 @@ private:
         return text;
     }
 
-    std::size_t anywhere(const std::string& text) { return static_cast<std::size_t>(below(static_cast<int>(text.size()) + 1)); }
+    std::size_t anywhere(const std::string& text)
+    {
+        return static_cast<std::size_t>(below(static_cast<int>(text.size()) + 1));
+    }
 
     // At a place where markup may start: after a tag's end.
     std::size_t betweenTags(const std::string& text)
@@ -147,49 +161,81 @@ private:
 
     void mutatePresets(std::string& text)
     {
-        static const char* const inserts[] = {
-            "x", " stray ", "<x>t<y/></x>", "t<Preset Name=\"m\"><c><d/></c></Preset>", "<?p?>", "<!-- c -->",
-            "<![CDATA[<a>]]>", "<!DOCTYPE a>", "&#1114111;", "&#1114112;", "&#0;", "&#x41;", "&amp", "&e;",
-            "\xC3", "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xEF\xBB\xBF", "\xF0\x9F\x98", "\xC0\xAF", "\xFF",
-            "<a b=\"1\" b=\"2\"/>", "</MicrotuningPresets>", "<MicrotuningPresets>"};
+        static const char* const inserts[] = {"x",
+                                              " stray ",
+                                              "<x>t<y/></x>",
+                                              "t<Preset Name=\"m\"><c><d/></c></Preset>",
+                                              "<?p?>",
+                                              "<!-- c -->",
+                                              "<![CDATA[<a>]]>",
+                                              "<!DOCTYPE a>",
+                                              "&#1114111;",
+                                              "&#1114112;",
+                                              "&#0;",
+                                              "&#x41;",
+                                              "&amp",
+                                              "&e;",
+                                              "\xC3",
+                                              "\xF4\x90\x80\x80",
+                                              "\xED\xA0\x80",
+                                              "\xEF\xBB\xBF",
+                                              "\xF0\x9F\x98",
+                                              "\xC0\xAF",
+                                              "\xFF",
+                                              "<a b=\"1\" b=\"2\"/>",
+                                              "</MicrotuningPresets>",
+                                              "<MicrotuningPresets>"};
         switch (below(7))
         {
-            case 0: text.insert(betweenTags(text), pick(inserts)); break;
-            case 1: text.insert(anywhere(text), pick(inserts)); break;
-            case 2:
-            {
-                const auto depth = maxDocumentDepth - 3 + below(6);
-                text.insert(betweenTags(text), nestedElements(depth));
-                break;
-            }
-            case 3:
-            {
-                // A name dense with references, up to the size limit.
-                const auto count = static_cast<std::size_t>(below(2) == 0 ? below(2000) : below(200000));
-                text.insert(betweenTags(text), "<Preset Name=\"" + repeated(below(2) == 0 ? "&amp;" : "&#20013;", count) + "\"/>");
-                break;
-            }
-            case 4: text.resize(anywhere(text)); break;
-            case 5:
-                for (int n = 1 + below(4); --n >= 0;)
-                    if (!text.empty())
-                        text[anywhere(text) % text.size()] = static_cast<char>(below(2) == 0 ? pick({'<', '>', '"', '&', '/', '=', ';', '#'}) : below(256));
-                break;
-            default:
-            {
-                const auto at = anywhere(text);
-                const auto piece = text.substr(at, static_cast<std::size_t>(below(200)));
-                text.insert(anywhere(text), piece);
-                break;
-            }
+        case 0:
+            text.insert(betweenTags(text), pick(inserts));
+            break;
+        case 1:
+            text.insert(anywhere(text), pick(inserts));
+            break;
+        case 2:
+        {
+            const auto depth = maxDocumentDepth - 3 + below(6);
+            text.insert(betweenTags(text), nestedElements(depth));
+            break;
+        }
+        case 3:
+        {
+            // A name dense with references, up to the size limit.
+            const auto count = static_cast<std::size_t>(below(2) == 0 ? below(2000) : below(200000));
+            text.insert(betweenTags(text),
+                        "<Preset Name=\"" + repeated(below(2) == 0 ? "&amp;" : "&#20013;", count) + "\"/>");
+            break;
+        }
+        case 4:
+            text.resize(anywhere(text));
+            break;
+        case 5:
+            for (int n = 1 + below(4); --n >= 0;)
+                if (!text.empty())
+                    text[anywhere(text) % text.size()] =
+                        static_cast<char>(below(2) == 0 ? pick({'<', '>', '"', '&', '/', '=', ';', '#'}) : below(256));
+            break;
+        default:
+        {
+            const auto at = anywhere(text);
+            const auto piece = text.substr(at, static_cast<std::size_t>(below(200)));
+            text.insert(anywhere(text), piece);
+            break;
+        }
         }
     }
 
     SettingsEntries otherEntries()
     {
         static const char* const keys[] = {"KeyMapping", "InternalState", "Other", "x", ""};
-        static const char* const values[] = {"<KEYMAPPINGS basedOnDefaults=\"1\"/>", "dGVzdA==", "", "plain & simple",
-                                             "<unclosed", "\xEF\xBB\xBF<a/>", "caf\xC3\xA9"};
+        static const char* const values[] = {"<KEYMAPPINGS basedOnDefaults=\"1\"/>",
+                                             "dGVzdA==",
+                                             "",
+                                             "plain & simple",
+                                             "<unclosed",
+                                             "\xEF\xBB\xBF<a/>",
+                                             "caf\xC3\xA9"};
         static const char* const cutCharacters[] = {"\xC3", "a\xE4\xB8", "\xF4\x90\x80\x80", "\xFF"};
         SettingsEntries entries;
         // Some near the cap on entries (512), on either side of it.
@@ -223,7 +269,8 @@ private:
         if (damage == 3 && file.getSize() > 4)
         {
             auto* bytes = static_cast<char*>(file.getData());
-            bytes[4 + static_cast<std::size_t>(below(static_cast<int>(file.getSize()) - 4))] ^= static_cast<char>(1 + below(255));
+            bytes[4 + static_cast<std::size_t>(below(static_cast<int>(file.getSize()) - 4))] ^=
+                static_cast<char>(1 + below(255));
         }
         if (damage == 4)
             file.setSize(static_cast<std::size_t>(below(static_cast<int>(file.getSize()) + 1)));

@@ -49,8 +49,8 @@ private:
     juce::String text()
     {
         // No carriage return: the parser reads it as a line feed in text, so the tree would differ.
-        static const juce::juce_wchar characters[] = {'a', ' ', '<', '>', '&', '"', '\'', '/', '?', '!', '=', ';', '#',
-                                                '\t', '\n', 0x01, 0xE9, 0x4E2D, 0x1F600};
+        static const juce::juce_wchar characters[] = {'a', ' ', '<', '>',  '&',  '"',  '\'', '/',    '?',    '!',
+                                                      '=', ';', '#', '\t', '\n', 0x01, 0xE9, 0x4E2D, 0x1F600};
         juce::String s;
 
         for (int i = random.nextInt(12); --i >= 0;)
@@ -142,8 +142,8 @@ TEST(DocumentScreen, RefusesWhatTheParserCannotReadSafely)
         // The parser copies the value it holds at every reference: seconds for 1 MiB.
         {"an attribute of 1 MiB of references", "<a b=\"" + repeated("&amp;", (maxDocumentBytes - 8) / 5) + "\"/>",
          DocumentVerdict::denseReferences},
-        {"references after 64 kB of an attribute", "<a b=\"" + std::string(1 << 16, 'x') + repeated("&#1;", 1100) + "\"/>",
-         DocumentVerdict::denseReferences},
+        {"references after 64 kB of an attribute",
+         "<a b=\"" + std::string(1 << 16, 'x') + repeated("&#1;", 1100) + "\"/>", DocumentVerdict::denseReferences},
     };
 
     for (const auto& c : cases)

@@ -44,14 +44,10 @@ struct ShiftCase
 };
 
 const ShiftCase shiftCases[] = {
-    {"RootCUpTheNearWay", 0, 11, 1, 11, 2.0f},
-    {"RootASharpDown", 10, 3, 11, 1, -4.0f},
-    {"RootBDown", 11, 1, 11, 0, -2.0f},
-    {"SixUpStays", 0, 0, 6, 0, 6.0f},
-    {"SevenUpGoesFiveDown", 0, 0, 7, 0, -5.0f},
-    {"SixDownStays", 0, 6, 0, 6, -6.0f},
-    {"SevenDownGoesFiveUp", 0, 7, 0, 7, 5.0f},
-    {"RootMovesEveryNote", 5, 0, 1, 5, 1.0f},
+    {"RootCUpTheNearWay", 0, 11, 1, 11, 2.0f},  {"RootASharpDown", 10, 3, 11, 1, -4.0f},
+    {"RootBDown", 11, 1, 11, 0, -2.0f},         {"SixUpStays", 0, 0, 6, 0, 6.0f},
+    {"SevenUpGoesFiveDown", 0, 0, 7, 0, -5.0f}, {"SixDownStays", 0, 6, 0, 6, -6.0f},
+    {"SevenDownGoesFiveUp", 0, 7, 0, 7, 5.0f},  {"RootMovesEveryNote", 5, 0, 1, 5, 1.0f},
 };
 
 class EnginePitchShiftCase : public EnginePitchShiftsTest, public ::testing::WithParamInterface<ShiftCase>
@@ -140,8 +136,8 @@ TEST_F(EnginePitchShiftsTest, RootIsTruncatedAndOutlandishValuesStayDefined)
     updateEnginePitchShifts(&engine, m, 10.9f, 0.0f, model);
     EXPECT_EQ(engine.shiftOf(10), 1.0f); // root 10: class 0 is note 10
 
-    for (const float root : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e9f,
-                             -1.0e9f, 0.0f})
+    for (const float root :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e9f, -1.0e9f, 0.0f})
     {
         SCOPED_TRACE(root);
         engine.calls.clear();

@@ -91,8 +91,8 @@ private:
 
 TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOrRaces)
 {
-    const auto material = keyMaterial::render(keyMaterial::cadence({10, true}, 8.0), keyMaterial::Instrument::organ,
-                                              rate, 1, 8.0)[0];
+    const auto material =
+        keyMaterial::render(keyMaterial::cadence({10, true}, 8.0), keyMaterial::Instrument::organ, rate, 1, 8.0)[0];
     ScopedHookLedger ledger;
     {
         KeyDetectionRunner runner;
@@ -141,8 +141,8 @@ TEST(KeyDetectionRunnerStress, StartsAndStopsAgainstTheAudioThreadWithoutLeaksOr
 // checker of the sanitized build sees none left at exit) and every detection still ends.
 TEST(KeyDetectionRunnerStress, TwoThreadsCreatingInstancesAtOnceLeaveNoneBehind)
 {
-    const auto material = keyMaterial::render(keyMaterial::cadence({3, false}, 4.0), keyMaterial::Instrument::piano,
-                                              rate, 1, 4.0)[0];
+    const auto material =
+        keyMaterial::render(keyMaterial::cadence({3, false}, 4.0), keyMaterial::Instrument::piano, rate, 1, 4.0)[0];
     KeyDetectionRunner runner;
     runner.prepare(rate, blockSize, 1, 0.5);
     AudioThread audio(runner, material);

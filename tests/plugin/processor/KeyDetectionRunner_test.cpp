@@ -12,9 +12,9 @@
 
 namespace
 {
-using tavrin::melvora::KeyDetectionRunner;
 using keyMaterial::Instrument;
 using keyMaterial::Key;
+using tavrin::melvora::KeyDetectionRunner;
 
 constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
@@ -173,8 +173,8 @@ TEST(KeyDetectionRunner, WaitsForAudioAndStartingAgainWhileRunningKeepsTheDetect
 
     runner.setActive(true);
     Feeder feeder{runner, cadence({2, true}, 6.0)}; // D major
-    EXPECT_FALSE(feeder.run(60.0).ended); // a stable time beyond reach: runs on
-    runner.setActive(true); // already running: the same instance goes on
+    EXPECT_FALSE(feeder.run(60.0).ended);           // a stable time beyond reach: runs on
+    runner.setActive(true);                         // already running: the same instance goes on
     Feeder more{runner, cadence({2, true}, 3.0)};
     long samples = 0;
     const auto proposal = more.run(1.0, &samples);

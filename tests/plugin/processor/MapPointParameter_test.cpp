@@ -61,9 +61,15 @@ TEST(MapPointParameter, HostValuesRoundToTheNearestTargetHalvesAwayFromZero)
         float normalised;
         int target;
     } cases[] = {
-        {0.0f, 0},    {1.0f, 11},        {0.5f, 6}, // 5.5
-        {5.0f / 11.0f, 5}, {0.04f, 0},  {0.05f, 1}, // 0.44, 0.55
-        {1.5f, 17},   {-0.1f, -1},       {-0.05f, -1}, // outside 0..1: outside 0..11, left to the reader
+        {0.0f, 0},
+        {1.0f, 11},
+        {0.5f, 6}, // 5.5
+        {5.0f / 11.0f, 5},
+        {0.04f, 0},
+        {0.05f, 1}, // 0.44, 0.55
+        {1.5f, 17},
+        {-0.1f, -1},
+        {-0.05f, -1}, // outside 0..1: outside 0..11, left to the reader
         {1.0e30f, std::numeric_limits<int>::max()},
     };
 

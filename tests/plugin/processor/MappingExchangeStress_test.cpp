@@ -138,8 +138,9 @@ TEST_F(MappingExchangeStress, NoTornMapsAndNoLostEdits)
         edits.store(k);
     }
 
-    const bool finished = edits.load() == rounds && runUntilReady(audio, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                             deadline - std::chrono::steady_clock::now()));
+    const bool finished =
+        edits.load() == rounds && runUntilReady(audio, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           deadline - std::chrono::steady_clock::now()));
     abandoned.store(true);
     ASSERT_TRUE(finished) << "after " << runTimeout.count() << " s: " << edits.load() << " edits and " << blocks.load()
                           << " blocks of " << rounds;
@@ -154,8 +155,9 @@ TEST_F(MappingExchangeStress, NoTornMapsAndNoLostEdits)
     EXPECT_GT(editsSeenByAudio.load(), 0) << "the audio thread never read an edit";
     EXPECT_GT(stored.load(), 0);
     EXPECT_GT(checker.audioCalls, 0) << "the message thread never heard of a stored block";
-    std::printf("%ld edits, %ld blocks, %ld stored, %ld edits seen by the audio thread, %d audio-thread listener calls\n",
-                edits.load(), blocks.load(), stored.load(), editsSeenByAudio.load(), checker.audioCalls);
+    std::printf(
+        "%ld edits, %ld blocks, %ld stored, %ld edits seen by the audio thread, %d audio-thread listener calls\n",
+        edits.load(), blocks.load(), stored.load(), editsSeenByAudio.load(), checker.audioCalls);
 }
 
 } // namespace

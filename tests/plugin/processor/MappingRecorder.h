@@ -24,7 +24,8 @@ struct MappingRecorder final : melvora::MappingManager::Listener
     };
 
     MappingRecorder(std::string listenerName, std::vector<Call>& sharedLog)
-        : name(std::move(listenerName)), log(sharedLog)
+        : name(std::move(listenerName)),
+          log(sharedLog)
     {
     }
 

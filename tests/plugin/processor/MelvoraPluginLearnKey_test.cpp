@@ -56,7 +56,8 @@ protected:
 
 keyMaterial::Signal pianoCadence(keyMaterial::Key key, double seconds)
 {
-    return keyMaterial::render(keyMaterial::cadence(key, seconds), keyMaterial::Instrument::piano, learnRate, 2, seconds);
+    return keyMaterial::render(keyMaterial::cadence(key, seconds), keyMaterial::Instrument::piano, learnRate, 2,
+                               seconds);
 }
 
 // Start, result posted (root, scale, then state 2), apply: the input root and scale take the result

@@ -125,9 +125,10 @@ TEST_F(MelvoraPluginMidiInputTest, WriteBackReachesTheHostInsideGesturesDuringTh
         for (int i = 0; i < 12; ++i)
         {
             const auto target = chordCE[static_cast<size_t>(i)];
-            const auto expected = writeBack && target != i
-                                      ? std::vector<std::string>{"begin", tavrin::test::HostEventLog::value(target / 11.0f), "end"}
-                                      : std::vector<std::string>{};
+            const auto expected =
+                writeBack && target != i
+                    ? std::vector<std::string>{"begin", tavrin::test::HostEventLog::value(target / 11.0f), "end"}
+                    : std::vector<std::string>{};
             EXPECT_EQ(hosts[static_cast<size_t>(i)].events, expected) << "class " << i;
         }
 

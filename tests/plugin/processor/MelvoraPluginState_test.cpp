@@ -38,7 +38,8 @@ juce::MemoryBlock stateOf(MelvoraPlugin& plugin)
 
 std::string textOf(const juce::MemoryBlock& block)
 {
-    return block.getSize() < 9 ? std::string() : std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
+    return block.getSize() < 9 ? std::string()
+                               : std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
 }
 
 // Stands in for the plug-in wrapper: which parameters the processor announced to the host.
@@ -223,14 +224,16 @@ TEST_F(MelvoraPluginStateTest, FuzzedBlocksChangeNothingWhenRefusedAndNeverLeave
     {
         const auto block = fuzzer.next();
         const auto before = stateOf(*plugin);
-        const auto accepted = tavrin::melvora::parseStateDocument(block.getData(), static_cast<int>(block.getSize())) != nullptr;
+        const auto accepted =
+            tavrin::melvora::parseStateDocument(block.getData(), static_cast<int>(block.getSize())) != nullptr;
 
         plugin->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
         dispatchPending();
 
         if (accepted)
         {
-            ASSERT_EQ(tavrin::test::firstValueOutOfRange(plugin->getStateModel(), plugin->getMappingManager().getMapping(),
+            ASSERT_EQ(tavrin::test::firstValueOutOfRange(plugin->getStateModel(),
+                                                         plugin->getMappingManager().getMapping(),
                                                          plugin->getMidiInputMapper()),
                       "")
                 << textOf(block);
@@ -263,7 +266,8 @@ TEST_F(MelvoraPluginStateTest, InstancesShareOneSettingsFileAndKeepEachOthersPre
         settings->setValue("MicrotuningPresets", presets.get());
     }
 
-    const juce::PropertiesFile onDisk(settingsHome.currentSettingsFile(), tavrin::melvora::makeSettingsFileOptions(true));
+    const juce::PropertiesFile onDisk(settingsHome.currentSettingsFile(),
+                                      tavrin::melvora::makeSettingsFileOptions(true));
     const auto presets = onDisk.getXmlValue("MicrotuningPresets");
     ASSERT_NE(presets, nullptr);
     ASSERT_EQ(presets->getNumChildElements(), 2);

@@ -339,8 +339,8 @@ TEST_F(MelvoraPluginTest, BypassKeepsTheOutputAligned)
     auto plugin = makePlugin(rate44, 1000, 0.0f);
 
     // Runs of processed and bypassed blocks of a size that never lines up with the chunks.
-    const auto output = render(*plugin, input, 1000,
-                               [](int block) { return (block / 3) % 2 == 0 ? Road::processed : Road::bypassed; });
+    const auto output =
+        render(*plugin, input, 1000, [](int block) { return (block / 3) % 2 == 0 ? Road::processed : Road::bypassed; });
 
     EXPECT_EQ(firstMisalignment(input, output, latency44), -1);
 }
@@ -358,8 +358,9 @@ TEST_F(MelvoraPluginTest, FirstProcessedBlockAfterABypassRestartsTheEngine)
         std::fill(channel.begin() + before, channel.end(), 0.0f);
 
     auto plugin = makePlugin(rate44, blockSize, 1.0f);
-    const auto output = render(*plugin, input, blockSize, [](int block)
-                               { return block == before / blockSize ? Road::bypassed : Road::processed; });
+    const auto output =
+        render(*plugin, input, blockSize,
+               [](int block) { return block == before / blockSize ? Road::bypassed : Road::processed; });
 
     ASSERT_GT(peak(output, before - blockSize, before), 0.1f) << "the engine still sounds when the bypass begins";
 
@@ -414,8 +415,8 @@ TEST_F(MelvoraPluginTest, UnsupportedRateLeavesItSilentAndRaisesTheWarning)
     ASSERT_TRUE(runUntil([&] { return !plugin->getStateModel().sampleRateWarningState.getValue(); }));
     EXPECT_GT(peak(render(*plugin, makeNoise(2, 16384), 512), 0), 0.1f);
 
-    for (const auto rate : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                            -44100.0, 0.0, 1.0e300})
+    for (const auto rate :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -44100.0, 0.0, 1.0e300})
     {
         SCOPED_TRACE(rate);
         plugin->prepareToPlay(rate, 512);
@@ -524,9 +525,9 @@ TEST_F(MelvoraPluginTest, AcceptsMatchingMonoOrStereoLayoutsOnly)
         bool accepted;
     };
 
-    for (const auto& c : {Case{mono, mono, true}, Case{stereo, stereo, true}, Case{mono, stereo, false},
-                          Case{stereo, mono, false}, Case{surround, surround, false},
-                          Case{juce::AudioChannelSet::disabled(), stereo, false}})
+    for (const auto& c :
+         {Case{mono, mono, true}, Case{stereo, stereo, true}, Case{mono, stereo, false}, Case{stereo, mono, false},
+          Case{surround, surround, false}, Case{juce::AudioChannelSet::disabled(), stereo, false}})
     {
         SCOPED_TRACE(c.input.getDescription() + " to " + c.output.getDescription());
         juce::AudioProcessor::BusesLayout layout;
@@ -551,9 +552,12 @@ TEST_F(MelvoraPluginTest, HostParametersStartAtTheModelDefaults)
     };
 
     const Expected hostParameters[] = {
-        {"Sensitivity", "%", 50.0f / 100.0f},  {"Transients", "%", 100.0f / 150.0f},
-        {"Smoothing", "ms", 46.0f / 300.0f},   {"PitchCorrect", "%", 0.0f},
-        {"DryWet", "%", 1.0f},                 {"RootPitch", "", 0.0f},
+        {"Sensitivity", "%", 50.0f / 100.0f},
+        {"Transients", "%", 100.0f / 150.0f},
+        {"Smoothing", "ms", 46.0f / 300.0f},
+        {"PitchCorrect", "%", 0.0f},
+        {"DryWet", "%", 1.0f},
+        {"RootPitch", "", 0.0f},
         {"Transpose", "st", 24.0f / 48.0f},
     };
 
@@ -689,13 +693,15 @@ class LockHeldElsewhere
 {
 public:
     explicit LockHeldElsewhere(const juce::CriticalSection& lock)
-        : holder([this, &lock] {
-              const juce::ScopedLock held(lock);
-              std::unique_lock guard(mutex);
-              taken = true;
-              changed.notify_all();
-              changed.wait(guard, [this] { return released; });
-          })
+        : holder(
+              [this, &lock]
+              {
+                  const juce::ScopedLock held(lock);
+                  std::unique_lock guard(mutex);
+                  taken = true;
+                  changed.notify_all();
+                  changed.wait(guard, [this] { return released; });
+              })
     {
         std::unique_lock guard(mutex);
         changed.wait(guard, [this] { return taken; });

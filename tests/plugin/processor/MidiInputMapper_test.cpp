@@ -21,7 +21,8 @@ using Bytes = std::vector<juce::uint8>;
 
 Bytes noteOn(int note, int velocity = 100, int channel = 0)
 {
-    return {static_cast<juce::uint8>(0x90 | channel), static_cast<juce::uint8>(note), static_cast<juce::uint8>(velocity)};
+    return {static_cast<juce::uint8>(0x90 | channel), static_cast<juce::uint8>(note),
+            static_cast<juce::uint8>(velocity)};
 }
 
 Bytes noteOff(int note)
@@ -135,8 +136,16 @@ const CountingCase countingCases[] = {
     // A count that went below zero would swallow the press that follows.
     {"UnmatchedNoteOffLeavesTheCountAtZero", {}, {noteOff(61), noteOn(61)}, {1}, false},
     // The press and release after the reset free class 0 only when its count of 2 was cleared.
-    {"AllNotesOffReleasesEverything", {noteOn(60), noteOn(60), noteOn(64)}, {controller(123), noteOn(60), noteOff(60)}, {}, false},
-    {"AllSoundOffReleasesEverything", {noteOn(60), noteOn(60), noteOn(64)}, {controller(120), noteOn(60), noteOff(60)}, {}, false},
+    {"AllNotesOffReleasesEverything",
+     {noteOn(60), noteOn(60), noteOn(64)},
+     {controller(123), noteOn(60), noteOff(60)},
+     {},
+     false},
+    {"AllSoundOffReleasesEverything",
+     {noteOn(60), noteOn(60), noteOn(64)},
+     {controller(120), noteOn(60), noteOff(60)},
+     {},
+     false},
     {"StopReleasesEverything", {noteOn(60), noteOn(60), noteOn(64)}, {stopMessage, noteOn(60), noteOff(60)}, {}, false},
     {"ResetThenPressInOneBlock", {noteOn(60)}, {controller(123), noteOn(60)}, {0}, true},
     {"OtherControllersAreIgnored", {noteOn(60)}, {controller(64), controller(121), controller(122)}, {0}, true},
@@ -242,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(MidiInputMapper, NearestHeld,
                                            NearestCase{{0, 4, 7}, 2, 5}, NearestCase{{0}, 1, 2},
                                            NearestCase{{0, 2}, 6, 7}, NearestCase{{3, 9}, 6, 0},
                                            NearestCase{{11}, 0, 4}, NearestCase{{1, 5, 8}, 100, 7},
-                                           NearestCase{{5}, INT_MAX, 3}, NearestCase{{2, 6}, -1, 0}, NearestCase{{}, INT_MAX, 0},
+                                           NearestCase{{5}, INT_MAX, 3}, NearestCase{{2, 6}, -1, 0},
+                                           NearestCase{{}, INT_MAX, 0},
                                            NearestCase{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 6, 9}));
 
 // ---------------------------------------------------------------------------------------------------
@@ -318,11 +328,11 @@ TEST_P(MappingRoot, IsTheTranspositionRoundedAwayFromZeroPlusTheInputRoot)
 }
 
 INSTANTIATE_TEST_SUITE_P(MidiInputMapper, MappingRoot,
-                         ::testing::Values(RootCase{0.5f, 0, 1},    // the output root shows 0 here
-                                           RootCase{-0.5f, 0, 11},  // away from zero: -1
-                                           RootCase{2.5f, 11, 2},   // 3 + 11
-                                           RootCase{0.49f, 0, 0}, RootCase{-1.0f, 0, 11},
-                                           RootCase{24.0f, 5, 5}, RootCase{-22.5f, 3, 4}, // -23 + 3
+                         ::testing::Values(RootCase{0.5f, 0, 1},   // the output root shows 0 here
+                                           RootCase{-0.5f, 0, 11}, // away from zero: -1
+                                           RootCase{2.5f, 11, 2},  // 3 + 11
+                                           RootCase{0.49f, 0, 0}, RootCase{-1.0f, 0, 11}, RootCase{24.0f, 5, 5},
+                                           RootCase{-22.5f, 3, 4}, // -23 + 3
                                            RootCase{0.0f, -1, 11}, RootCase{0.0f, 25, 1}));
 
 TEST_F(MidiInputMapperBlocks, MapFollowsHeldNotesFromTheNextUnchangedBlockAndComesBackWhenAllAreReleased)
@@ -400,9 +410,19 @@ TEST_F(MidiInputMapperBlocks, ResetMessagesWhileHoldingRestoreOnTheNextUnchanged
 
 TEST_F(MidiInputMapperBlocks, MappingAllocatesNothing)
 {
-    const std::vector<std::vector<Bytes>> blocks = {
-        {noteOn(60), noteOn(64)}, {}, {}, {noteOn(67), {0xE0, 0, 64}}, {}, {noteOff(64)}, {},
-        {controller(123)},        {}, {noteOn(61)}, {}, {noteOff(61)}, {}};
+    const std::vector<std::vector<Bytes>> blocks = {{noteOn(60), noteOn(64)},
+                                                    {},
+                                                    {},
+                                                    {noteOn(67), {0xE0, 0, 64}},
+                                                    {},
+                                                    {noteOff(64)},
+                                                    {},
+                                                    {controller(123)},
+                                                    {},
+                                                    {noteOn(61)},
+                                                    {},
+                                                    {noteOff(61)},
+                                                    {}};
     std::vector<juce::MidiBuffer> buffers;
     for (const auto& block : blocks)
         buffers.push_back(bufferOf(block));
@@ -447,8 +467,8 @@ TEST_F(MidiInputMapperBlocks, RestoredSavedStateIsWrittenAndComesBackAtTheEnd)
 {
     mapper.restoreSavedTarget(0, 11);
     mapper.restoreSavedTarget(7, 2);
-    mapper.restoreSavedTarget(3, 12);  // no such target
-    mapper.restoreSavedTarget(12, 4);  // no such class
+    mapper.restoreSavedTarget(3, 12); // no such target
+    mapper.restoreSavedTarget(12, 4); // no such class
     mapper.restoreSavedTarget(-1, 4);
     mapper.restoreSavedTarget(4, -1);
     mapper.restoreSavedOutputScale(-1);

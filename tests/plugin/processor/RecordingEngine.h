@@ -19,7 +19,11 @@ class RecordingEngine final : public MelvoraIf
 public:
     struct Call
     {
-        enum Kind { shift, enable } kind;
+        enum Kind
+        {
+            shift,
+            enable
+        } kind;
         int note;
         float semitones; // shift calls
         bool enabled;    // enable calls

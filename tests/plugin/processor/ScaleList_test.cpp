@@ -73,8 +73,8 @@ TEST(ScaleList, PatternTextReadsTheRootFirst)
 
 TEST(ScaleList, PatternTextOtherThanTwelveBitsThrows)
 {
-    for (const char* text : {"10101101010x", "1010110101 1", "201011010101", "10101101010-", "1", "10101101010",
-                             "1010110101011"})
+    for (const char* text :
+         {"10101101010x", "1010110101 1", "201011010101", "10101101010-", "1", "10101101010", "1010110101011"})
     {
         SCOPED_TRACE(text);
         EXPECT_THROW(ScaleList::patternFromString(text), std::invalid_argument);

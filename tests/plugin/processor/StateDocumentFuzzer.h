@@ -67,7 +67,11 @@ inline std::string firstValueOutOfRange(const tavrin::melvora::StateModel& m,
 class BlockFuzzer
 {
 public:
-    BlockFuzzer(std::vector<juce::MemoryBlock> validBlocks, juce::int64 seed) : valid(std::move(validBlocks)), random(seed) {}
+    BlockFuzzer(std::vector<juce::MemoryBlock> validBlocks, juce::int64 seed)
+        : valid(std::move(validBlocks)),
+          random(seed)
+    {
+    }
 
     juce::MemoryBlock next()
     {
@@ -79,14 +83,28 @@ public:
         // in a sound wrapper, and half mutated documents: the ones the parser reads through.
         switch (random.nextInt(8))
         {
-            case 0:
-            case 1: return randomBytes();
-            case 2: return juce::MemoryBlock(bytes, static_cast<std::size_t>(random.nextInt(static_cast<int>(source.getSize()))));
-            case 3: text.resize(static_cast<std::size_t>(random.nextInt(static_cast<int>(text.size())))); break;
-            case 4: mutateBytes(text); break;
-            case 5: moveRange(text); break;
-            case 6: replaceValue(text); break;
-            default: mutateBytes(text); replaceValue(text); break;
+        case 0:
+        case 1:
+            return randomBytes();
+        case 2:
+            return juce::MemoryBlock(bytes,
+                                     static_cast<std::size_t>(random.nextInt(static_cast<int>(source.getSize()))));
+        case 3:
+            text.resize(static_cast<std::size_t>(random.nextInt(static_cast<int>(text.size()))));
+            break;
+        case 4:
+            mutateBytes(text);
+            break;
+        case 5:
+            moveRange(text);
+            break;
+        case 6:
+            replaceValue(text);
+            break;
+        default:
+            mutateBytes(text);
+            replaceValue(text);
+            break;
         }
 
         return StateDocumentTexts::wrap(text);
@@ -115,8 +133,9 @@ private:
         for (int n = 1 + random.nextInt(8); --n >= 0;)
         {
             const auto at = static_cast<std::size_t>(random.nextInt(static_cast<int>(text.size())));
-            text[at] = random.nextBool() ? alphabet[static_cast<std::size_t>(random.nextInt(static_cast<int>(alphabet.size())))]
-                                         : static_cast<char>(random.nextInt(256));
+            text[at] = random.nextBool()
+                           ? alphabet[static_cast<std::size_t>(random.nextInt(static_cast<int>(alphabet.size())))]
+                           : static_cast<char>(random.nextInt(256));
         }
     }
 
@@ -134,9 +153,10 @@ private:
 
     void replaceValue(std::string& text)
     {
-        static const char* const values[] = {"nan", "inf", "-inf", "", "-1", "-2", "0", "1", "2", "6", "7", "11", "12",
-                                             "24.0", "24.0001", "-24.5", "50.0", "50.5", "100.0", "150.0", "300.0",
-                                             "1e39", "-1e39", "1e-45", "99999999999", "3", "5.5", "0x1", " 1", "1 "};
+        static const char* const values[] = {
+            "nan",   "inf",  "-inf",  "",      "-1",          "-2",    "0",    "1",    "2",     "6",
+            "7",     "11",   "12",    "24.0",  "24.0001",     "-24.5", "50.0", "50.5", "100.0", "150.0",
+            "300.0", "1e39", "-1e39", "1e-45", "99999999999", "3",     "5.5",  "0x1",  " 1",    "1 "};
         const std::string marker = "currentValue=\"";
         auto at = text.find(marker, static_cast<std::size_t>(random.nextInt(static_cast<int>(text.size()))));
 
@@ -148,7 +168,8 @@ private:
 
         at += marker.size();
         const auto end = text.find('"', at);
-        text.replace(at, end == std::string::npos ? 0 : end - at, values[random.nextInt(static_cast<int>(std::size(values)))]);
+        text.replace(at, end == std::string::npos ? 0 : end - at,
+                     values[random.nextInt(static_cast<int>(std::size(values)))]);
     }
 
     const std::vector<juce::MemoryBlock> valid;

@@ -69,7 +69,10 @@ struct HandBuiltState
         return document != nullptr;
     }
 
-    bool setState(const juce::MemoryBlock& block) { return setState(block.getData(), static_cast<int>(block.getSize())); }
+    bool setState(const juce::MemoryBlock& block)
+    {
+        return setState(block.getData(), static_cast<int>(block.getSize()));
+    }
 
     // Every value away from its default, the floats away from whole numbers.
     void changeEverything()
@@ -209,8 +212,9 @@ TEST_F(StateDocumentTest, ANewerDocumentRestoresWhatThisVersionKnows)
     newer->getChildByName("Transients")->setAttribute("futureAttribute", "x");
     newer->getChildByName("Smoothing")->addChildElement(new juce::XmlElement("FutureDetail"));
     newer->getChildByName("MidiInput")->insertChildElement(new juce::XmlElement("FutureMidiSetting"), 0);
-    newer->getChildByName("MidiInput")->getChildByName("MappingBeforeMidiInput")->addChildElement(
-        new juce::XmlElement("MapPoint12"));
+    newer->getChildByName("MidiInput")
+        ->getChildByName("MappingBeforeMidiInput")
+        ->addChildElement(new juce::XmlElement("MapPoint12"));
     newer->addChildElement(juce::XmlElement::createTextElement("future text"));
     newer->createNewChildElement("LastFutureSetting")->setAttribute("currentValue", 12);
 
@@ -226,8 +230,9 @@ TEST_F(StateDocumentTest, MissingElementsAndAttributesKeepTheirValues)
     HandBuiltState changed;
     changed.changeEverything();
     const auto changedBytes = changed.bytes();
-    const auto changedDocument = [&changedBytes]
-    { return juce::AudioProcessor::getXmlFromBinary(changedBytes.getData(), static_cast<int>(changedBytes.getSize())); };
+    const auto changedDocument = [&changedBytes] {
+        return juce::AudioProcessor::getXmlFromBinary(changedBytes.getData(), static_cast<int>(changedBytes.getSize()));
+    };
     const auto freshDocument = juce::parseXML(juce::String(StateDocumentTexts::freshDocument()));
     ASSERT_NE(freshDocument, nullptr);
 
@@ -275,10 +280,18 @@ TEST_F(StateDocumentTest, MissingElementsAndAttributesKeepTheirValues)
 
         switch (c.removal)
         {
-            case Removal::element: find(*document, path.size() - 1)->removeChildElement(target, true); break;
-            case Removal::attribute: target->removeAllAttributes(); break;
-            case Removal::children: target->deleteAllChildElements(); break;
-            case Removal::renamed: target->setTagName(target->getTagName().toLowerCase()); break;
+        case Removal::element:
+            find(*document, path.size() - 1)->removeChildElement(target, true);
+            break;
+        case Removal::attribute:
+            target->removeAllAttributes();
+            break;
+        case Removal::children:
+            target->deleteAllChildElements();
+            break;
+        case Removal::renamed:
+            target->setTagName(target->getTagName().toLowerCase());
+            break;
         }
 
         // The changed document, with the removed part as a new state holds it.
@@ -287,7 +300,8 @@ TEST_F(StateDocumentTest, MissingElementsAndAttributesKeepTheirValues)
             expected = std::make_unique<juce::XmlElement>(*freshDocument);
         else
             find(*expected, path.size() - 1)
-                ->replaceChildElement(find(*expected, path.size()), new juce::XmlElement(*find(*freshDocument, path.size())));
+                ->replaceChildElement(find(*expected, path.size()),
+                                      new juce::XmlElement(*find(*freshDocument, path.size())));
 
         HandBuiltState restored;
         juce::MemoryBlock block;
@@ -308,27 +322,64 @@ TEST_F(StateDocumentTest, EachValueIsTakenOnlyWhenItParsesAndLiesInRange)
         const char* text;
         bool taken;
     } cases[] = {
-        {"Sensitivity", "100.0", true},   {"Sensitivity", "0.0", true},      {"Sensitivity", "100.5", false},
-        {"Sensitivity", "-0.5", false},   {"Sensitivity", "nan", false},     {"Sensitivity", "inf", false},
-        {"Sensitivity", "-inf", false},   {"Sensitivity", "", false},        {"Sensitivity", "abc", false},
-        {"Sensitivity", " 50.0", false},  {"Sensitivity", "50.0 ", false},   {"Sensitivity", "0x10", false},
-        {"Sensitivity", "50,5", false},   {"Sensitivity", "1e400", false},   {"Transients", "150.0", true},
-        {"Transients", "150.5", false},   {"Smoothing", "300.0", true},      {"Smoothing", "301.0", false},
-        {"PitchCorrect", "100.0", true},  {"PitchCorrect", "101.0", false},  {"DryWet", "0.0", true},
-        {"DryWet", "-1.0", false},        {"Transpose", "-24.0", true},      {"Transpose", "24.0", true},
-        {"Transpose", "24.5", false},     {"Transpose", "-25.0", false},     {"RootPitch", "11", true},
-        {"RootPitch", "0", true},         {"RootPitch", "12", false},        {"RootPitch", "-1", false},
-        {"RootPitch", "5.0", false},      {"RootPitch", "+5", false},        {"RootPitch", "99999999999", false},
-        {"MicrotuningPreset", "-1", true}, {"MicrotuningPreset", "0", true}, {"MicrotuningPreset", "-2", false},
-        {"SelectedView", "0", true},      {"SelectedView", "3", true},       {"SelectedView", "4", false},
-        {"MidiQuantizationRange", "1", true}, {"MidiQuantizationRange", "6", true},
-        {"MidiQuantizationRange", "0", false}, {"MidiQuantizationRange", "7", false},
-        {"MidiInputIsActive", "1", true}, {"MidiInputIsActive", "2", false}, {"MidiInputIsActive", "true", false},
-        {"SetMapPointParametersOnMidiInput", "1", true}, {"SetMapPointParametersOnMidiInput", "-1", false},
-        {"MapPoint3", "11", true},        {"MapPoint3", "0", true},          {"MapPoint3", "12", false},
-        {"MapPointActivation1", "1", true}, {"MapPointActivation1", "yes", false},
-        {"Microtuning5", "-50.0", true},  {"Microtuning5", "50.0", true},    {"Microtuning5", "12.5", true},
-        {"Microtuning5", "50.5", false},  {"Microtuning5", "-1e39", false},
+        {"Sensitivity", "100.0", true},
+        {"Sensitivity", "0.0", true},
+        {"Sensitivity", "100.5", false},
+        {"Sensitivity", "-0.5", false},
+        {"Sensitivity", "nan", false},
+        {"Sensitivity", "inf", false},
+        {"Sensitivity", "-inf", false},
+        {"Sensitivity", "", false},
+        {"Sensitivity", "abc", false},
+        {"Sensitivity", " 50.0", false},
+        {"Sensitivity", "50.0 ", false},
+        {"Sensitivity", "0x10", false},
+        {"Sensitivity", "50,5", false},
+        {"Sensitivity", "1e400", false},
+        {"Transients", "150.0", true},
+        {"Transients", "150.5", false},
+        {"Smoothing", "300.0", true},
+        {"Smoothing", "301.0", false},
+        {"PitchCorrect", "100.0", true},
+        {"PitchCorrect", "101.0", false},
+        {"DryWet", "0.0", true},
+        {"DryWet", "-1.0", false},
+        {"Transpose", "-24.0", true},
+        {"Transpose", "24.0", true},
+        {"Transpose", "24.5", false},
+        {"Transpose", "-25.0", false},
+        {"RootPitch", "11", true},
+        {"RootPitch", "0", true},
+        {"RootPitch", "12", false},
+        {"RootPitch", "-1", false},
+        {"RootPitch", "5.0", false},
+        {"RootPitch", "+5", false},
+        {"RootPitch", "99999999999", false},
+        {"MicrotuningPreset", "-1", true},
+        {"MicrotuningPreset", "0", true},
+        {"MicrotuningPreset", "-2", false},
+        {"SelectedView", "0", true},
+        {"SelectedView", "3", true},
+        {"SelectedView", "4", false},
+        {"MidiQuantizationRange", "1", true},
+        {"MidiQuantizationRange", "6", true},
+        {"MidiQuantizationRange", "0", false},
+        {"MidiQuantizationRange", "7", false},
+        {"MidiInputIsActive", "1", true},
+        {"MidiInputIsActive", "2", false},
+        {"MidiInputIsActive", "true", false},
+        {"SetMapPointParametersOnMidiInput", "1", true},
+        {"SetMapPointParametersOnMidiInput", "-1", false},
+        {"MapPoint3", "11", true},
+        {"MapPoint3", "0", true},
+        {"MapPoint3", "12", false},
+        {"MapPointActivation1", "1", true},
+        {"MapPointActivation1", "yes", false},
+        {"Microtuning5", "-50.0", true},
+        {"Microtuning5", "50.0", true},
+        {"Microtuning5", "12.5", true},
+        {"Microtuning5", "50.5", false},
+        {"Microtuning5", "-1e39", false},
         {"MidiInput/MappingBeforeMidiInput/MapPoint7", "11", true},
         {"MidiInput/MappingBeforeMidiInput/MapPoint7", "12", false},
         {"MidiInput/MappingBeforeMidiInput/MapPoint7", "-1", false},
@@ -408,7 +459,13 @@ TEST_F(StateDocumentTest, RefusesEveryBlockThatIsNotThisEffectsDocument)
         {"unwrapped text", juce::MemoryBlock(fresh.data(), fresh.size())},
         {"another effect's document", replaced("melvoraPlugin version", "otherPlugin version")},
         {"a root of another case", replaced("melvoraPlugin version", "MelvoraPlugin version")},
-        {"a declared length of zero", [&] { juce::MemoryBlock b(valid); std::memset(static_cast<char*>(b.getData()) + 4, 0, 4); return b; }()},
+        {"a declared length of zero",
+         [&]
+         {
+             juce::MemoryBlock b(valid);
+             std::memset(static_cast<char*>(b.getData()) + 4, 0, 4);
+             return b;
+         }()},
         {"a document type", replaced("<melvoraPlugin", "<!DOCTYPE x [<!ENTITY a \"&a;\">]><melvoraPlugin")},
         {"a hexadecimal reference cut short", StateDocumentTexts::wrap(fresh.substr(0, fresh.size() - 30) + "&#x4")},
         {"100000 nested elements", StateDocumentTexts::wrap(deep)},
@@ -468,7 +525,6 @@ TEST_F(StateDocumentTest, RefusesEveryBlockThatIsNotThisEffectsDocument)
     }
 }
 
-
 TEST_F(StateDocumentTest, FuzzedBlocksNeverCrashNorLeaveAValueOutOfRange)
 {
     // A few seconds under AddressSanitizer, where parsing a document costs some 90 us.
@@ -485,7 +541,8 @@ TEST_F(StateDocumentTest, FuzzedBlocksNeverCrashNorLeaveAValueOutOfRange)
         if (state.setState(block))
         {
             ++accepted;
-            ASSERT_EQ(firstValueOutOfRange(state.model, state.mappingManager.getMapping(), state.mapper), "") << "case " << n << ": " << documentTextOf(block);
+            ASSERT_EQ(firstValueOutOfRange(state.model, state.mappingManager.getMapping(), state.mapper), "")
+                << "case " << n << ": " << documentTextOf(block);
         }
     }
 

@@ -18,8 +18,7 @@ namespace tavrin::test
 class TemporarySettingsHome final
 {
 public:
-    TemporarySettingsHome()
-        : root(makeUniqueFolder())
+    TemporarySettingsHome() : root(makeUniqueFolder())
     {
         root.getChildFile("home").createDirectory();
         root.getChildFile("config").createDirectory();

@@ -147,11 +147,14 @@ TEST_F(UserSettingsTest, TheFirstHolderMovesAnOlderReleasesFile)
 {
     const auto older = settingsHome.olderSettingsFile();
     ASSERT_TRUE(older.getParentDirectory().createDirectory());
-    writeAsAnotherProgram(older, [] {
-        juce::StringPairArray entries;
-        entries.set("MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>");
-        return entries;
-    }());
+    writeAsAnotherProgram(older,
+                          []
+                          {
+                              juce::StringPairArray entries;
+                              entries.set("MicrotuningPresets",
+                                          "<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>");
+                              return entries;
+                          }());
 
     const SharedSettings settings;
 
@@ -193,10 +196,10 @@ TEST_F(UserSettingsTest, ProcessesSavingAtTheSameTimeKeepEveryPreset)
     {
         readyFiles.push_back(settingsHome.home().getChildFile(juce::String("ready-") + prefix));
         processes.push_back(std::make_unique<juce::ChildProcess>());
-        ASSERT_TRUE(processes.back()->start(juce::StringArray{MELVORA_SETTINGS_WRITER, prefix, juce::String(presetsEach),
-                                                              readyFiles.back().getFullPathName(),
-                                                              start.getFullPathName()},
-                                            0));
+        ASSERT_TRUE(
+            processes.back()->start(juce::StringArray{MELVORA_SETTINGS_WRITER, prefix, juce::String(presetsEach),
+                                                      readyFiles.back().getFullPathName(), start.getFullPathName()},
+                                    0));
     }
 
     {
@@ -208,8 +211,8 @@ TEST_F(UserSettingsTest, ProcessesSavingAtTheSameTimeKeepEveryPreset)
         for (std::size_t i = 0; i < processes.size(); ++i)
             while (!readyFiles[i].exists())
             {
-                ASSERT_TRUE(processes[i]->isRunning()) << "writer " << i << " ended before it was ready, exit code "
-                                                       << processes[i]->getExitCode();
+                ASSERT_TRUE(processes[i]->isRunning())
+                    << "writer " << i << " ended before it was ready, exit code " << processes[i]->getExitCode();
                 ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "writer " << i << " never became ready";
                 std::this_thread::yield();
             }
@@ -263,7 +266,9 @@ TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         {"compressed, cut short", juce::MemoryBlock(complete.getData(), complete.getSize() / 2)},
         {"compressed, only its tag", juce::MemoryBlock(complete.getData(), 4)},
         {"fewer entries than announced", announcingMore.getMemoryBlock()},
-        {"2^31-1 entries announced", [&] {
+        {"2^31-1 entries announced",
+         [&]
+         {
              juce::MemoryBlock b(announcingMore.getMemoryBlock());
              static_cast<juce::uint32*>(b.getData())[1] = juce::ByteOrder::swapIfBigEndian(0x7fffffffu);
              return b;
@@ -301,7 +306,8 @@ TEST_F(UserSettingsTest, ASecondUnreadableFileDoesNotReplaceTheFirstCopy)
 
     juce::StringArray texts;
 
-    for (const auto& file : settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.unreadable"))
+    for (const auto& file :
+         settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.unreadable"))
         texts.add(file.loadFileAsString());
 
     texts.sort(false);
@@ -359,8 +365,8 @@ TEST_F(UserSettingsTest, MissingOrBrokenPresetsStartFromAnEmptyElement)
 {
     melvora::test::HangWatchdog watchdog;
 
-    for (const auto* stored : {static_cast<const char*>(nullptr), "not xml <",
-                               "<MicrotuningPresets><?p?>x</MicrotuningPresets>"})
+    for (const auto* stored :
+         {static_cast<const char*>(nullptr), "not xml <", "<MicrotuningPresets><?p?>x</MicrotuningPresets>"})
     {
         watchdog.arm(stored == nullptr ? "missing" : stored, std::chrono::seconds(60));
         SCOPED_TRACE(stored == nullptr ? "missing" : stored);
@@ -415,10 +421,14 @@ TEST_F(UserSettingsTest, AFileTheScreenRefusesIsMovedAsideAndNeverRead)
         juce::MemoryBlock content;
     } cases[] = {
         {"a processing instruction in the root", bytes(declaration + "<PROPERTIES><?p?>x</PROPERTIES>\n")},
-        {"a processing instruction in a tag", bytes(declaration + "<PROPERTIES><VALUE name=\"a\"/<?pi x?>></PROPERTIES>")},
-        {"a document type", bytes("<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>")},
+        {"a processing instruction in a tag",
+         bytes(declaration + "<PROPERTIES><VALUE name=\"a\"/<?pi x?>></PROPERTIES>")},
+        {"a document type",
+         bytes(
+             "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>")},
         {"20 MB", bytes("<PROPERTIES>" + std::string(20 << 20, ' ') + "</PROPERTIES>")},
-        {"a character of several bytes", bytes(declaration + "<PROPERTIES><VALUE name=\"n\" val=\"\xC3\xA9\"/></PROPERTIES>")},
+        {"a character of several bytes",
+         bytes(declaration + "<PROPERTIES><VALUE name=\"n\" val=\"\xC3\xA9\"/></PROPERTIES>")},
         {"compressed, larger than any document when decompressed", compressedBomb.getMemoryBlock()},
         // Two of the state chunks that crashed or hung a host, found where the settings file should be.
         {"a private section of 1 byte and its identifier", bytes(std::string("\x01\0\0\0\0\0\0\0JUCEPrivateData", 23))},

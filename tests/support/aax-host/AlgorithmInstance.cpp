@@ -27,11 +27,23 @@ AlgorithmInstance::AlgorithmInstance(const TestComponentDescriptor& component, T
     for (const FieldRecord& field : component.Fields())
         switch (field.kind)
         {
-        case FieldRecord::Kind::AudioIn: mAudioIn = field.field; break;
-        case FieldRecord::Kind::AudioOut: mAudioOut = field.field; break;
-        case FieldRecord::Kind::BufferLength: mBufferLength = field.field; mContext[field.field] = &mSamples; break;
-        case FieldRecord::Kind::SampleRate: mSampleRate = field.field; mContext[field.field] = &mRate; break;
-        case FieldRecord::Kind::MidiNode: mMidi = field.field; break;
+        case FieldRecord::Kind::AudioIn:
+            mAudioIn = field.field;
+            break;
+        case FieldRecord::Kind::AudioOut:
+            mAudioOut = field.field;
+            break;
+        case FieldRecord::Kind::BufferLength:
+            mBufferLength = field.field;
+            mContext[field.field] = &mSamples;
+            break;
+        case FieldRecord::Kind::SampleRate:
+            mSampleRate = field.field;
+            mContext[field.field] = &mRate;
+            break;
+        case FieldRecord::Kind::MidiNode:
+            mMidi = field.field;
+            break;
         case FieldRecord::Kind::PrivateData:
             mBlocks[field.field].assign(field.size, 0);
             mContext[field.field] = mBlocks[field.field].data();
@@ -82,12 +94,14 @@ void AlgorithmInstance::ApplyPendingPackets()
     for (auto& [field, port] : mPorts)
         if (port.havePending)
         {
-            std::memcpy(port.current.data(), port.pending.data(), port.current.size()); // the context keeps pointing at it
+            std::memcpy(port.current.data(), port.pending.data(),
+                        port.current.size()); // the context keeps pointing at it
             port.havePending = false;
         }
 }
 
-void AlgorithmInstance::Process(const float* const* inputs, float* const* outputs, std::int32_t samples, const AcfMidiBuffer& midi)
+void AlgorithmInstance::Process(const float* const* inputs, float* const* outputs, std::int32_t samples,
+                                const AcfMidiBuffer& midi)
 {
     if (!mReady)
         return;

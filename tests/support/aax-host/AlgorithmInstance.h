@@ -33,7 +33,8 @@ public:
     bool Ready() const { return mReady; }
 
     // One block: channels as the controller's layouts say.
-    void Process(const float* const* inputs, float* const* outputs, std::int32_t samples, const AcfMidiBuffer& midi = {nullptr, 0});
+    void Process(const float* const* inputs, float* const* outputs, std::int32_t samples,
+                 const AcfMidiBuffer& midi = {nullptr, 0});
 
     AcfResult Deliver(std::uint32_t fieldIndex, const void* data, std::uint32_t size) override;
 
@@ -43,8 +44,8 @@ public:
 private:
     struct Port
     {
-        std::vector<std::uint8_t> current;  // what the algorithm reads
-        std::vector<std::uint8_t> pending;  // the newest packet since the last block
+        std::vector<std::uint8_t> current; // what the algorithm reads
+        std::vector<std::uint8_t> pending; // the newest packet since the last block
         bool havePending = false;
     };
 
@@ -56,7 +57,8 @@ private:
     std::vector<void*> mContext;
     std::map<std::uint32_t, std::vector<std::uint8_t>> mBlocks; // private data and meters
     std::map<std::uint32_t, Port> mPorts;
-    std::uint32_t mAudioIn = UINT32_MAX, mAudioOut = UINT32_MAX, mBufferLength = UINT32_MAX, mSampleRate = UINT32_MAX, mMidi = UINT32_MAX;
+    std::uint32_t mAudioIn = UINT32_MAX, mAudioOut = UINT32_MAX, mBufferLength = UINT32_MAX, mSampleRate = UINT32_MAX,
+                  mMidi = UINT32_MAX;
     std::int32_t mSamples = 0;
     float mRate = 0.0f;
     std::mutex mPacketLock;

@@ -83,8 +83,9 @@ AcfResult TestComponentDescriptor::Record(FieldRecord::Kind kind, AcfWord field,
     return 0;
 }
 
-AcfResult TestComponentDescriptor::AddNativeProcessProc(AcfProcedure process, IACFUnknown* propertyMap, AcfProcedure initialisation,
-                                                        AcfProcedure background, std::uint32_t* outProcedureId)
+AcfResult TestComponentDescriptor::AddNativeProcessProc(AcfProcedure process, IACFUnknown* propertyMap,
+                                                        AcfProcedure initialisation, AcfProcedure background,
+                                                        std::uint32_t* outProcedureId)
 {
     const auto id = static_cast<std::uint32_t>(mProcs.size() + 1);
     mProcs.push_back({id, process, initialisation, background, {}, {}, propertiesOf(propertyMap)});
@@ -93,17 +94,20 @@ AcfResult TestComponentDescriptor::AddNativeProcessProc(AcfProcedure process, IA
     return 0;
 }
 
-AcfResult TestComponentDescriptor::AddTIProcessProc(const char* libraryFile, const char* processName, IACFUnknown* propertyMap,
-                                                    const char*, const char*, std::uint32_t* outProcedureId)
+AcfResult TestComponentDescriptor::AddTIProcessProc(const char* libraryFile, const char* processName,
+                                                    IACFUnknown* propertyMap, const char*, const char*,
+                                                    std::uint32_t* outProcedureId)
 {
     const auto id = static_cast<std::uint32_t>(mProcs.size() + 1);
-    mProcs.push_back({id, nullptr, nullptr, nullptr, textOf(libraryFile), textOf(processName), propertiesOf(propertyMap)});
+    mProcs.push_back(
+        {id, nullptr, nullptr, nullptr, textOf(libraryFile), textOf(processName), propertiesOf(propertyMap)});
     if (outProcedureId != nullptr)
         *outProcedureId = id;
     return 0;
 }
 
-AcfResult TestComponentDescriptor::AddProcessProcs(IACFUnknown* propertyMap, std::uint32_t* outProcedureIds, std::int32_t capacity)
+AcfResult TestComponentDescriptor::AddProcessProcs(IACFUnknown* propertyMap, std::uint32_t* outProcedureIds,
+                                                   std::int32_t capacity)
 {
     const TestPropertyMap* map = TestPropertyMap::From(propertyMap);
     if (map == nullptr || !map->Find(nativeProcess))
@@ -112,7 +116,8 @@ AcfResult TestComponentDescriptor::AddProcessProcs(IACFUnknown* propertyMap, std
         return -20046;
     const auto pointer = [&](std::int32_t id) { return reinterpret_cast<AcfProcedure>(map->Find(id).value_or(0)); };
     std::uint32_t id = 0;
-    AddNativeProcessProc(pointer(nativeProcess), propertyMap, pointer(nativeInitialisation), pointer(nativeBackground), &id);
+    AddNativeProcessProc(pointer(nativeProcess), propertyMap, pointer(nativeInitialisation), pointer(nativeBackground),
+                         &id);
     if (outProcedureIds != nullptr)
     {
         outProcedureIds[0] = id;
@@ -188,7 +193,8 @@ AcfResult TestCollection::AddEffect(const char* effectId, IACFUnknown* effectDes
     auto* descriptor = acfQuery<IHostEffectDescriptor1>(effectDescriptor, aax_host_id::effectDescriptor1);
     if (descriptor == nullptr)
         return -20004;
-    mEffects.push_back({textOf(effectId), HostRef<TestEffectDescriptor>(dynamic_cast<TestEffectDescriptor*>(descriptor))});
+    mEffects.push_back(
+        {textOf(effectId), HostRef<TestEffectDescriptor>(dynamic_cast<TestEffectDescriptor*>(descriptor))});
     return 0;
 }
 

@@ -39,10 +39,20 @@ private:
 
 struct FieldRecord
 {
-    enum class Kind { AudioIn, AudioOut, BufferLength, SampleRate, PrivateData, DataInPort, MidiNode, Meters };
+    enum class Kind
+    {
+        AudioIn,
+        AudioOut,
+        BufferLength,
+        SampleRate,
+        PrivateData,
+        DataInPort,
+        MidiNode,
+        Meters
+    };
     Kind kind;
     std::uint32_t field;
-    AcfWord size = 0;  // private data and packet sizes; meter count
+    AcfWord size = 0; // private data and packet sizes; meter count
 };
 
 struct ProcessProcRecord
@@ -68,16 +78,29 @@ public:
     AcfResult Slot8(AcfWord) override { return 0; }
     AcfResult Slot9(AcfWord) override { return 0; }
     AcfResult AddSampleRate(AcfWord field) override { return Record(FieldRecord::Kind::SampleRate, field); }
-    AcfResult AddPrivateData(AcfWord field, AcfWord size, AcfWord) override { return Record(FieldRecord::Kind::PrivateData, field, size); }
-    AcfResult AddDataInPort(AcfWord field, AcfWord size, AcfWord) override { return Record(FieldRecord::Kind::DataInPort, field, size); }
-    AcfResult AddMidiNode(AcfWord field, AcfWord, AcfWord) override { return Record(FieldRecord::Kind::MidiNode, field); }
+    AcfResult AddPrivateData(AcfWord field, AcfWord size, AcfWord) override
+    {
+        return Record(FieldRecord::Kind::PrivateData, field, size);
+    }
+    AcfResult AddDataInPort(AcfWord field, AcfWord size, AcfWord) override
+    {
+        return Record(FieldRecord::Kind::DataInPort, field, size);
+    }
+    AcfResult AddMidiNode(AcfWord field, AcfWord, AcfWord) override
+    {
+        return Record(FieldRecord::Kind::MidiNode, field);
+    }
     AcfResult Slot14(AcfWord, AcfWord) override { return 0; }
     AcfResult Slot15(AcfWord, AcfWord, AcfWord, AcfWord) override { return 0; }
     AcfResult AddNativeProcessProc(AcfProcedure process, IACFUnknown* propertyMap, AcfProcedure initialisation,
                                    AcfProcedure background, std::uint32_t* outProcedureId) override;
     AcfResult AddTIProcessProc(const char* libraryFile, const char* processName, IACFUnknown* propertyMap,
-                               const char* initialisationName, const char* backgroundName, std::uint32_t* outProcedureId) override;
-    AcfResult AddMeters(AcfWord field, AcfWord, AcfWord meterCount) override { return Record(FieldRecord::Kind::Meters, field, meterCount); }
+                               const char* initialisationName, const char* backgroundName,
+                               std::uint32_t* outProcedureId) override;
+    AcfResult AddMeters(AcfWord field, AcfWord, AcfWord meterCount) override
+    {
+        return Record(FieldRecord::Kind::Meters, field, meterCount);
+    }
     AcfResult Slot19(AcfWord, AcfWord) override { return 0; }
     AcfResult AddProcessProcs(IACFUnknown* propertyMap, std::uint32_t* outProcedureIds, std::int32_t capacity) override;
 

@@ -67,7 +67,10 @@ protected:
     // Answers the identifier with another host object (which the query then references), or with
     // success and null.
     void AnswerWith(const AcfUid& iid, IACFUnknown* object) { mAnswers.emplace_back(iid, object); }
-    void StopAnswering(const AcfUid& iid) { std::erase_if(mAnswers, [&](const auto& entry) { return entry.first == iid; }); }
+    void StopAnswering(const AcfUid& iid)
+    {
+        std::erase_if(mAnswers, [&](const auto& entry) { return entry.first == iid; });
+    }
 
 private:
     std::optional<IACFUnknown*> Find(const AcfUid& iid) const

@@ -14,10 +14,10 @@ struct HostOptions
         NullAnswer, // the factory query answers success and a null factory
     };
     Factory factory = Factory::Offered;
-    bool hostServices = true;       // the factory creates the trace and assertion services
-    bool collection = true;         // the factory creates collections
-    bool pluginDefinition = true;   // a collection answers the plug-in definition
-    bool descriptionHost = true;    // the host answers the description host (the newer-host marker)
+    bool hostServices = true;     // the factory creates the trace and assertion services
+    bool collection = true;       // the factory creates collections
+    bool pluginDefinition = true; // a collection answers the plug-in definition
+    bool descriptionHost = true;  // the host answers the description host (the newer-host marker)
     int effectDescriptorVersion = 2;
     int componentDescriptorVersion = 3;
     int propertyMapVersion = 3;

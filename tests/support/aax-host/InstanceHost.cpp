@@ -98,11 +98,26 @@ AcfResult TestAutomation::Record(AutomationCall::Kind kind, const char* paramete
     return 0;
 }
 
-AcfResult TestAutomation::RegisterParameter(const char* parameterId) { return Record(AutomationCall::Kind::Register, parameterId); }
-AcfResult TestAutomation::UnregisterParameter(const char* parameterId) { return Record(AutomationCall::Kind::Unregister, parameterId); }
-AcfResult TestAutomation::ReportCurrentValue(const char* parameterId, double normalised) { return Record(AutomationCall::Kind::Report, parameterId, normalised); }
-AcfResult TestAutomation::BeginTouch(const char* parameterId) { return Record(AutomationCall::Kind::BeginTouch, parameterId); }
-AcfResult TestAutomation::EndTouch(const char* parameterId) { return Record(AutomationCall::Kind::EndTouch, parameterId); }
+AcfResult TestAutomation::RegisterParameter(const char* parameterId)
+{
+    return Record(AutomationCall::Kind::Register, parameterId);
+}
+AcfResult TestAutomation::UnregisterParameter(const char* parameterId)
+{
+    return Record(AutomationCall::Kind::Unregister, parameterId);
+}
+AcfResult TestAutomation::ReportCurrentValue(const char* parameterId, double normalised)
+{
+    return Record(AutomationCall::Kind::Report, parameterId, normalised);
+}
+AcfResult TestAutomation::BeginTouch(const char* parameterId)
+{
+    return Record(AutomationCall::Kind::BeginTouch, parameterId);
+}
+AcfResult TestAutomation::EndTouch(const char* parameterId)
+{
+    return Record(AutomationCall::Kind::EndTouch, parameterId);
+}
 
 AcfResult TestAutomation::RequestValueChange(const char* parameterId, double normalised)
 {

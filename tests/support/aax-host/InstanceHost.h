@@ -20,11 +20,11 @@ namespace aax_test_host
 
 struct InstanceHostOptions
 {
-    int controllerVersion = 3;        // 0: no controller
-    int pageTableServiceVersion = 2;  // 0: none
+    int controllerVersion = 3;       // 0: no controller
+    int pageTableServiceVersion = 2; // 0: none
     bool automation = true;
-    int transportVersion = 2;         // 0: no transport
-    bool factory = true;              // for page tables
+    int transportVersion = 2; // 0: no transport
+    bool factory = true;      // for page tables
 };
 
 // Receives the packets that an instance's controller posts (AlgorithmInstance).
@@ -54,7 +54,7 @@ public:
     AcfResult QueryControllerFlag(bool* outFlag) override;
 
     float sampleRate = 48000.0f;
-    std::int32_t inputLayout = 2 << 16;  // channels in the upper 16 bits
+    std::int32_t inputLayout = 2 << 16; // channels in the upper 16 bits
     std::int32_t outputLayout = 2 << 16;
     bool controllerFlag = false;
 
@@ -71,7 +71,15 @@ private:
 
 struct AutomationCall
 {
-    enum class Kind { Register, Unregister, Request, Report, BeginTouch, EndTouch };
+    enum class Kind
+    {
+        Register,
+        Unregister,
+        Request,
+        Report,
+        BeginTouch,
+        EndTouch
+    };
     Kind kind;
     std::string parameterId;
     double value = 0.0;
@@ -112,17 +120,37 @@ class TestTransport final : public HostObject<IHostTransport2>
 public:
     explicit TestTransport(int version);
 
-    AcfResult QueryTempo(double* outTempo) override { *outTempo = tempo; return 0; }
+    AcfResult QueryTempo(double* outTempo) override
+    {
+        *outTempo = tempo;
+        return 0;
+    }
     AcfResult QueryMeter(std::int32_t* outNumerator, std::int32_t* outDenominator) override;
-    AcfResult QueryIsPlaying(bool* outPlaying) override { *outPlaying = playing; return 0; }
-    AcfResult QueryTickPosition(std::int64_t* outTicks) override { *outTicks = tickPosition; return 0; }
+    AcfResult QueryIsPlaying(bool* outPlaying) override
+    {
+        *outPlaying = playing;
+        return 0;
+    }
+    AcfResult QueryTickPosition(std::int64_t* outTicks) override
+    {
+        *outTicks = tickPosition;
+        return 0;
+    }
     AcfResult QueryLoop(bool* outLooping, std::int64_t* outStartTick, std::int64_t* outEndTick) override;
-    AcfResult QuerySamplePosition(std::int64_t* outSample) override { *outSample = samplePosition; return 0; }
+    AcfResult QuerySamplePosition(std::int64_t* outSample) override
+    {
+        *outSample = samplePosition;
+        return 0;
+    }
     AcfResult QueryTicksAtSample(std::int64_t* outTicks, std::int64_t sample) override;
     AcfResult Slot10(AcfWord, AcfWord, AcfWord, AcfWord, AcfWord) override { return 0; }
     AcfResult Slot11(AcfWord) override { return 0; }
     AcfResult Slot12(AcfWord) override { return 0; }
-    AcfResult QueryStoppedSamplePosition(std::int64_t* outSample) override { *outSample = samplePosition; return 0; }
+    AcfResult QueryStoppedSamplePosition(std::int64_t* outSample) override
+    {
+        *outSample = samplePosition;
+        return 0;
+    }
     AcfResult QueryTimeCode(std::int32_t* outFrameRate, std::int64_t* outOffset) override;
     AcfResult Slot15(AcfWord, AcfWord) override { return 0; }
     AcfResult Slot16(AcfWord) override { return 0; }
@@ -140,10 +168,19 @@ class TestPageTableService final : public HostObject<IHostPageTableService2>
 public:
     explicit TestPageTableService(int version);
 
-    AcfResult Slot3(AcfWord a, AcfWord, AcfWord, AcfWord, AcfWord, IACFUnknown* table) override { return Fill(a, table); }
+    AcfResult Slot3(AcfWord a, AcfWord, AcfWord, AcfWord, AcfWord, IACFUnknown* table) override
+    {
+        return Fill(a, table);
+    }
     AcfResult Slot4(AcfWord a, AcfWord, AcfWord, AcfWord, IACFUnknown* table) override { return Fill(a, table); }
-    AcfResult Slot5(AcfWord a, AcfWord, AcfWord, AcfWord, AcfWord, AcfWord, AcfWord, IACFUnknown* table) override { return Fill(a, table); }
-    AcfResult Slot6(AcfWord a, AcfWord, AcfWord, AcfWord, AcfWord, IACFUnknown* table) override { return Fill(a, table); }
+    AcfResult Slot5(AcfWord a, AcfWord, AcfWord, AcfWord, AcfWord, AcfWord, AcfWord, IACFUnknown* table) override
+    {
+        return Fill(a, table);
+    }
+    AcfResult Slot6(AcfWord a, AcfWord, AcfWord, AcfWord, AcfWord, IACFUnknown* table) override
+    {
+        return Fill(a, table);
+    }
 
     // A first value of 0 is refused (answers 1), any other fills the table.
     int filled = 0;
@@ -154,7 +191,12 @@ private:
 
 struct MouseEvent
 {
-    enum class Kind { Down, Drag, Up };
+    enum class Kind
+    {
+        Down,
+        Drag,
+        Up
+    };
     Kind kind;
     std::string parameterId;
     std::uint32_t modifiers;

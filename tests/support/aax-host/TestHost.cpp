@@ -31,7 +31,8 @@ AcfResult TestHostServices::Assert(const char* file, std::int32_t line, const ch
 }
 
 TestComponentFactory::TestComponentFactory(const HostOptions& options, std::shared_ptr<HostLog> log)
-    : mOptions(options), mLog(std::move(log))
+    : mOptions(options),
+      mLog(std::move(log))
 {
     Answer(aax_host_id::componentFactory);
 }
@@ -113,9 +114,14 @@ TestHost::TestHost(const HostOptions& options)
 {
     switch (options.factory)
     {
-    case HostOptions::Factory::Offered: AnswerWith(aax_host_id::componentFactory, mFactory.Get()); break;
-    case HostOptions::Factory::NullAnswer: AnswerWith(aax_host_id::componentFactory, nullptr); break;
-    case HostOptions::Factory::Refused: break;
+    case HostOptions::Factory::Offered:
+        AnswerWith(aax_host_id::componentFactory, mFactory.Get());
+        break;
+    case HostOptions::Factory::NullAnswer:
+        AnswerWith(aax_host_id::componentFactory, nullptr);
+        break;
+    case HostOptions::Factory::Refused:
+        break;
     }
     if (options.descriptionHost)
         AnswerWith(aax_host_id::descriptionHost, mDescriptionHost.Get());

@@ -103,8 +103,8 @@ private:
 
     void damageOnce(Bytes& file)
     {
-        static const std::uint32_t lies32[] = {0,  1,          2,          3,          16,        17,
-                                               18, 40,         0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+        static const std::uint32_t lies32[] = {0,  1,  2,          3,          16,         17,
+                                               18, 40, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
         static const std::uint16_t lies16[] = {0, 1, 2, 3, 7, 8, 24, 32, 64, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
         const std::size_t at = offsetIn(file);
         switch (pick(7))
@@ -188,8 +188,8 @@ TEST(WavReaderMutation, DamagedFilesAreReadWithinTheirBytesOrRefusedWithAReason)
         ASSERT_TRUE(melvora::host::readWavSamples(source, *header, rows.data(), error)) << context << ": " << error;
         for (const auto& channel : samples)
             for (float x : channel)
-                ASSERT_TRUE(std::isfinite(x) && (header->encoding == melvora::host::SampleEncoding::ieeeFloat
-                                                 || std::abs(x) <= 1.0f))
+                ASSERT_TRUE(std::isfinite(x) &&
+                            (header->encoding == melvora::host::SampleEncoding::ieeeFloat || std::abs(x) <= 1.0f))
                     << context << ": " << x;
         ASSERT_LE(header->warnings.size(), warningKinds) << context;
     }

@@ -112,8 +112,8 @@ struct DamagedCase
 {
     const char* name;
     Bytes file;
-    const char* error;   // a refused file: this is in the reason
-    int channels;        // an accepted file: its channels and whole frames
+    const char* error; // a refused file: this is in the reason
+    int channels;      // an accepted file: its channels and whole frames
     std::uint64_t frames;
     const char* warning; // and this is in its one warning, or it has none
 };
@@ -148,8 +148,8 @@ TEST(WavReaderDamaged, EachFileGivesItsFramesAndWarningOrItsReason)
          "has a format chunk of 14 bytes, too short", 0, 0, nullptr},
         {"format chunk cut by the end", truncated(riff({data(1, 10), fmt()}), 12 + 28 + 8 + 6),
          "ends inside its format chunk", 0, 0, nullptr},
-        {"format chunk of 18 bytes", riff({chunk("fmt ", appended(formatContents({}), {0, 0})), data(1, 10)}),
-         nullptr, 1, 10, nullptr},
+        {"format chunk of 18 bytes", riff({chunk("fmt ", appended(formatContents({}), {0, 0})), data(1, 10)}), nullptr,
+         1, 10, nullptr},
         {"block align too small", riff({fmt(threeByteFrames), data(1, 10)}),
          "has frames of 3 bytes by its format, which do not hold 1 channel(s) of 16 bits", 0, 0, nullptr},
         {"block align 0", riff({fmt(withBlockAlign(0)), data(1, 10)}), "has frames of 0 bytes", 0, 0, nullptr},
@@ -194,8 +194,9 @@ TEST(WavReaderDamaged, EachFileGivesItsFramesAndWarningOrItsReason)
         {"empty file", {}, "is empty, not a WAV file", 0, 0, nullptr},
         {"11 bytes", truncated(riff({fmt()}), 11), "is not a WAV file (too short)", 0, 0, nullptr},
         {"AIFF", renamed(riff({fmt(), data(1, 10)}), "FORM"), "is not a WAV file", 0, 0, nullptr},
-        {"big-endian RIFX", renamed(riff({fmt(), data(1, 10)}), "RIFX"), "is a RIFX file, a form of WAV that this "
-                                                                         "reader does not read",
+        {"big-endian RIFX", renamed(riff({fmt(), data(1, 10)}), "RIFX"),
+         "is a RIFX file, a form of WAV that this "
+         "reader does not read",
          0, 0, nullptr},
         {"RF64", renamed(riff({fmt(), data(1, 10)}), "RF64"), "is a RF64 file", 0, 0, nullptr},
         {"ADPCM", riff({fmt(withTag(2, 4)), data(1, 10)}), "is in WAV format 0x0002, which this reader does not read",
@@ -252,8 +253,8 @@ TEST(WavReaderDamaged, EachFileGivesItsFramesAndWarningOrItsReason)
 // The samples of a cut file with a missing pad byte are those it holds, in order.
 TEST(WavReaderDamaged, ACutFileGivesTheSamplesItHolds)
 {
-    const auto file = truncated(riff({list(3, false), fmt(stereo16()), data(2, 100, claimsTwoGiB)}),
-                                12 + 11 + 24 + 8 + 4 * 37 + 3);
+    const auto file =
+        truncated(riff({list(3, false), fmt(stereo16()), data(2, 100, claimsTwoGiB)}), 12 + 11 + 24 + 8 + 4 * 37 + 3);
     MemorySource source(file);
     std::string error;
     auto header = readWavHeader(source, error);
@@ -350,15 +351,23 @@ TEST(WavReaderEncodings, EachEncodingDecodesToFullScaleFloats)
 {
     const EncodingCase cases[] = {
         {"8-bit unsigned", formatContents(withTag(1, 8)), {0, 128, 192, 255}, {-1.0f, 0.0f, 0.5f, 127.0f / 128.0f}},
-        {"16-bit", formatContents(withTag(1, 16)), {0x00, 0x80, 0x00, 0x40, 0xFF, 0xFF},
+        {"16-bit",
+         formatContents(withTag(1, 16)),
+         {0x00, 0x80, 0x00, 0x40, 0xFF, 0xFF},
          {-1.0f, 0.5f, -1.0f / 32768.0f}},
-        {"24-bit", formatContents(withTag(1, 24)), {0x00, 0x00, 0x80, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF},
+        {"24-bit",
+         formatContents(withTag(1, 24)),
+         {0x00, 0x00, 0x80, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF},
          {-1.0f, 0.5f, -1.0f / 8388608.0f}},
         {"20 bits in 3 bytes", formatContents(withTag(1, 20)), {0x00, 0x00, 0xC0}, {-0.5f}},
         {"32-bit", formatContents(withTag(1, 32)), {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x40}, {-1.0f, 0.5f}},
-        {"32-bit float", formatContents(withTag(3, 32)), concat({floatBytes(0.25f), floatBytes(-3.5f)}),
+        {"32-bit float",
+         formatContents(withTag(3, 32)),
+         concat({floatBytes(0.25f), floatBytes(-3.5f)}),
          {0.25f, -3.5f}},
-        {"64-bit float", formatContents(withTag(3, 64)), concat({doubleBytes(-0.75), doubleBytes(1e-3)}),
+        {"64-bit float",
+         formatContents(withTag(3, 64)),
+         concat({doubleBytes(-0.75), doubleBytes(1e-3)}),
          {-0.75f, static_cast<float>(1e-3)}},
         {"extensible 24-bit", extensibleContents(withTag(1, 24), 1), {0x00, 0x00, 0x40}, {0.5f}},
         {"extensible float", extensibleContents(withTag(1, 32), 3), floatBytes(0.125f), {0.125f}},
@@ -382,9 +391,9 @@ TEST(WavReaderEncodings, EachEncodingDecodesToFullScaleFloats)
 TEST(WavReaderEncodings, SamplesThatAreNotFiniteBecomeSilenceWithAWarning)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    MemorySource source(riff({chunk("fmt ", formatContents(withTag(3, 64))),
-                              chunk("data", concat({doubleBytes(0.5), doubleBytes(std::nan("")), doubleBytes(1e300),
-                                                    doubleBytes(-inf)}))}));
+    MemorySource source(riff(
+        {chunk("fmt ", formatContents(withTag(3, 64))),
+         chunk("data", concat({doubleBytes(0.5), doubleBytes(std::nan("")), doubleBytes(1e300), doubleBytes(-inf)}))}));
     std::string error;
     auto header = readWavHeader(source, error);
     ASSERT_TRUE(header) << error;

@@ -10,8 +10,8 @@
 namespace
 {
 using melvora::tools::KeyEnding;
-using melvora::tools::KeyProposal;
 using melvora::tools::keyEndingDescription;
+using melvora::tools::KeyProposal;
 using melvora::tools::keyProposalName;
 
 TEST(KeyProposalName, UsualSpellingOfEveryKey)
@@ -44,12 +44,14 @@ TEST(KeyEndingDescription, SaysWhenAndWhy)
 TEST(KeyOfAudio, FindsTheKeyOfARecordingAndNothingInAShortOne)
 {
     const double rate = 48000.0;
-    auto melody = keyMaterial::render(keyMaterial::melody({6, false}, 12.0), keyMaterial::Instrument::strings, rate, 2, 12.0);
+    auto melody =
+        keyMaterial::render(keyMaterial::melody({6, false}, 12.0), keyMaterial::Instrument::strings, rate, 2, 12.0);
     for (auto& channel : melody)
         channel.insert(channel.begin(), static_cast<size_t>(3.0 * rate), 0.0f);
     EXPECT_EQ(keyProposalName(melvora::tools::keyOfAudio(melody, rate)), "F# minor");
 
-    const auto brief = keyMaterial::render(keyMaterial::cadence({10, true}, 1.0), keyMaterial::Instrument::organ, rate, 1, 1.0);
+    const auto brief =
+        keyMaterial::render(keyMaterial::cadence({10, true}, 1.0), keyMaterial::Instrument::organ, rate, 1, 1.0);
     EXPECT_FALSE(melvora::tools::keyOfAudio(brief, rate).ended);
     EXPECT_FALSE(melvora::tools::keyOfAudio({}, rate).ended);
 }
@@ -98,7 +100,9 @@ Ending referenceEnding(const keyMaterial::Signal& signal, double rate)
         tieBefore = tie;
         const auto reason = rule.afterBlock(n, vote);
         if (reason != keyReference::EndRule::Reason::none)
-            return {true, reason == keyReference::EndRule::Reason::stableKey ? KeyEnding::stableKey : KeyEnding::maximumLength,
+            return {true,
+                    reason == keyReference::EndRule::Reason::stableKey ? KeyEnding::stableKey
+                                                                       : KeyEnding::maximumLength,
                     rule.samplesHeard(), start + n, vote.key};
     }
     return {false, KeyEnding::endOfRecording, rule.samplesHeard(), total, -1};

@@ -35,7 +35,9 @@ std::vector<float> tone(double hz, const std::vector<double>& partials, double s
     {
         double s = 0.0;
         for (std::size_t k = 0; k < partials.size(); ++k)
-            s += partials[k] * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k + 1) * static_cast<double>(n) / rate + phases[k]);
+            s += partials[k] *
+                 std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k + 1) * static_cast<double>(n) / rate +
+                          phases[k]);
         x[n] = static_cast<float>(0.2 * s);
     }
     return x;
@@ -56,16 +58,15 @@ TEST_P(PitchEstimatorTone, FindsTheFundamentalWithinAQuarterCent)
 
 const std::vector<double> voice{1.0, 0.7, 0.5, 0.35, 0.25, 0.15};
 
-INSTANTIATE_TEST_SUITE_P(
-    Tones, PitchEstimatorTone,
-    testing::Values(ToneCase{"Sine82", 82.41, {1.0}},
-                    ToneCase{"VoiceC4Minus40", 261.63 * std::exp2(-40.0 / 1200.0), voice},
-                    ToneCase{"VoiceA4Plus35", 440.0 * std::exp2(35.0 / 1200.0), voice},
-                    ToneCase{"VoiceC5Plus40", 523.25 * std::exp2(40.0 / 1200.0), voice},
-                    // A weak fundamental under a strong second partial must not read an octave up.
-                    ToneCase{"StrongSecondPartial", 196.0, {0.3, 1.0, 0.6, 0.3}},
-                    ToneCase{"Sine1000", 1000.0, {1.0}}),
-    [](const testing::TestParamInfo<ToneCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Tones, PitchEstimatorTone,
+                         testing::Values(ToneCase{"Sine82", 82.41, {1.0}},
+                                         ToneCase{"VoiceC4Minus40", 261.63 * std::exp2(-40.0 / 1200.0), voice},
+                                         ToneCase{"VoiceA4Plus35", 440.0 * std::exp2(35.0 / 1200.0), voice},
+                                         ToneCase{"VoiceC5Plus40", 523.25 * std::exp2(40.0 / 1200.0), voice},
+                                         // A weak fundamental under a strong second partial must not read an octave up.
+                                         ToneCase{"StrongSecondPartial", 196.0, {0.3, 1.0, 0.6, 0.3}},
+                                         ToneCase{"Sine1000", 1000.0, {1.0}}),
+                         [](const testing::TestParamInfo<ToneCase>& info) { return info.param.label; });
 
 TEST(PitchEstimator, TheMedianOutvotesAShortStretchAtAnotherPitch)
 {

@@ -123,14 +123,13 @@ TEST_F(RenderTool, ACutRecordingRendersWhatItHoldsWithAWarning)
     constexpr int heldFrames = 4410;
     write(riff({chunk("fmt ", formatContents({})), chunk("data", samples16(1, heldFrames), 0x80000000u)}, 0x80000024u));
     juce::String said;
-    ASSERT_EQ(renderTool::run({"--param", "DryWet=0", input.getFile().getFullPathName(),
-                               output.getFile().getFullPathName()},
-                              said),
+    ASSERT_EQ(renderTool::run(
+                  {"--param", "DryWet=0", input.getFile().getFullPathName(), output.getFile().getFullPathName()}, said),
               0)
         << said;
-    EXPECT_TRUE(said.contains("melvora-render: warning: " + input.getFile().getFullPathName()
-                              + " has a header that claims 2147483648 bytes of audio, more than the 8820 bytes the "
-                                "file holds; reading those\n"))
+    EXPECT_TRUE(said.contains("melvora-render: warning: " + input.getFile().getFullPathName() +
+                              " has a header that claims 2147483648 bytes of audio, more than the 8820 bytes the "
+                              "file holds; reading those\n"))
         << said;
 
     juce::String error;

@@ -39,10 +39,10 @@ TEST_F(ScreenshotTool, WritesThePictureOfTheEditorAtItsSize)
 
 TEST_F(ScreenshotTool, RefusesAViewOutsideZeroToThreeAndAViewWithoutAScreenshot)
 {
-    for (const auto& arguments : {juce::StringArray{"--screenshot", "x.png", "--view", "4"},
-                                  juce::StringArray{"--screenshot", "x.png", "--view", "-1"},
-                                  juce::StringArray{"--screenshot", "x.png", "in.wav"},
-                                  juce::StringArray{"--view", "1", "in.wav", "out.wav"}})
+    for (const auto& arguments :
+         {juce::StringArray{"--screenshot", "x.png", "--view", "4"},
+          juce::StringArray{"--screenshot", "x.png", "--view", "-1"},
+          juce::StringArray{"--screenshot", "x.png", "in.wav"}, juce::StringArray{"--view", "1", "in.wav", "out.wav"}})
     {
         juce::String output;
         EXPECT_EQ(renderTool::run(arguments, output), 2) << arguments.joinIntoString(" ");

@@ -17,7 +17,10 @@ public:
         std::memcpy(at(b), held, Width);
     }
 
-    void copyFrom(std::size_t to, const unsigned char* from, std::size_t index) const { std::memcpy(at(to), from + index * Width, Width); }
+    void copyFrom(std::size_t to, const unsigned char* from, std::size_t index) const
+    {
+        std::memcpy(at(to), from + index * Width, Width);
+    }
 
     unsigned char* at(std::size_t i) const { return bytes + i * Width; }
 
@@ -172,9 +175,8 @@ void blocksCopy(const void* source, void* destination, std::int64_t count, const
         reverseEight(src, dst);
         return;
     }
-    auto tileOf = [&](std::size_t b) {
-        return [=](std::size_t q, std::size_t l) { return src + tileElement(n, b, q, l) * Width; };
-    };
+    auto tileOf = [&](std::size_t b)
+    { return [=](std::size_t q, std::size_t l) { return src + tileElement(n, b, q, l) * Width; }; };
     if (n > gatherAbove<Width>)
         for (std::size_t b = 0; b < n / 16; ++b)
             writeTransposedTile(dst, n, b, tileOf(static_cast<std::size_t>(table[b] / 8)));

@@ -12,7 +12,8 @@ struct InterleavedRows
     Cx<FftSseLanes> row(std::size_t r) const
     {
         Cx<FftSseLanes> x;
-        FftSseLanes::splitComplex(FftSseLanes::loadUnaligned(src + 16 * r), FftSseLanes::loadUnaligned(src + 16 * r + 4), x.re, x.im);
+        FftSseLanes::splitComplex(FftSseLanes::loadUnaligned(src + 16 * r),
+                                  FftSseLanes::loadUnaligned(src + 16 * r + 4), x.re, x.im);
         return x;
     }
 };
@@ -22,7 +23,10 @@ struct SplitRows
     const float* re;
     const float* im;
 
-    Cx<FftSseLanes> row(std::size_t r) const { return {FftSseLanes::loadUnaligned(re + 8 * r), FftSseLanes::loadUnaligned(im + 8 * r)}; }
+    Cx<FftSseLanes> row(std::size_t r) const
+    {
+        return {FftSseLanes::loadUnaligned(re + 8 * r), FftSseLanes::loadUnaligned(im + 8 * r)};
+    }
 };
 
 // First pass fused with the bit reversal: step i combines rows r, r + n/4, r + n/2, r + 3n/4 with
@@ -64,7 +68,8 @@ void columnsPasses(float* area, std::size_t n, const float* twiddles, float* dst
 
 // The passes run in dst when it is aligned and not the source, else in the work area.
 template <int S>
-void columnsInterleaved(const float* src, float* dst, std::int64_t size, const float* twiddles, const std::int32_t* table, float* work)
+void columnsInterleaved(const float* src, float* dst, std::int64_t size, const float* twiddles,
+                        const std::int32_t* table, float* work)
 {
     const auto n = static_cast<std::size_t>(size);
     const bool dstAligned = aligned(dst);
@@ -77,7 +82,8 @@ void columnsInterleaved(const float* src, float* dst, std::int64_t size, const f
 }
 
 template <int S>
-void columnsSplit(const float* srcRe, const float* srcIm, float* dst, std::int64_t size, const float* twiddles, const std::int32_t* table)
+void columnsSplit(const float* srcRe, const float* srcIm, float* dst, std::int64_t size, const float* twiddles,
+                  const std::int32_t* table)
 {
     const auto n = static_cast<std::size_t>(size);
     columnsFirstPass<S>(SplitRows{srcRe, srcIm}, n, table, dst);

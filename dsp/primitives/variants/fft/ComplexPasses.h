@@ -180,14 +180,17 @@ void radixPass(Area area, std::size_t begin, std::size_t count, std::size_t m, c
 
 // A pass of the radix the plan gives, on the widest lanes that its m columns fill.
 template <int S, class Sink>
-void planPass(int radix, Area area, std::size_t begin, std::size_t count, std::size_t m, const float* record, const Sink& sink)
+void planPass(int radix, Area area, std::size_t begin, std::size_t count, std::size_t m, const float* record,
+              const Sink& sink)
 {
     using W = typename BuildSettings::Wide;
     using N = typename BuildSettings::Narrow;
     if (m >= W::lanes)
-        radix == 4 ? radixPass<W, 4, S>(area, begin, count, m, record, sink) : radixPass<W, 8, S>(area, begin, count, m, record, sink);
+        radix == 4 ? radixPass<W, 4, S>(area, begin, count, m, record, sink)
+                   : radixPass<W, 8, S>(area, begin, count, m, record, sink);
     else
-        radix == 4 ? radixPass<N, 4, S>(area, begin, count, m, record, sink) : radixPass<N, 8, S>(area, begin, count, m, record, sink);
+        radix == 4 ? radixPass<N, 4, S>(area, begin, count, m, record, sink)
+                   : radixPass<N, 8, S>(area, begin, count, m, record, sink);
 }
 
 std::size_t recordFloats(int radix, std::size_t m)

@@ -40,10 +40,22 @@ void unitCircle(std::size_t a, std::size_t period, double& c, double& s)
     }
     switch (q)
     {
-    case 0: c = cr; s = sr; break;
-    case 1: c = -sr; s = cr; break;
-    case 2: c = -cr; s = -sr; break;
-    default: c = sr; s = -cr; break;
+    case 0:
+        c = cr;
+        s = sr;
+        break;
+    case 1:
+        c = -sr;
+        s = cr;
+        break;
+    case 2:
+        c = -cr;
+        s = -sr;
+        break;
+    default:
+        c = sr;
+        s = -cr;
+        break;
     }
 }
 } // namespace
@@ -52,7 +64,8 @@ int fftVariantPassPlan(FftPassPlan plan, int order, int* radices) noexcept
 {
     int count = 0;
     int remaining = order - 2; // bits still to be done after the first pass
-    auto push = [&](int radix) {
+    auto push = [&](int radix)
+    {
         radices[count++] = radix;
         remaining -= radix == 8 ? 3 : 2;
     };

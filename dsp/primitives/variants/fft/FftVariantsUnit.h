@@ -75,12 +75,15 @@ struct BuildSettings
 };
 static_assert(FftVariantBuildSettings<BuildSettings>, "the build's settings lack a setting the bodies read");
 
-#if MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_SPLIT) || MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_BIT_REVERSED_IN_PLACE) || \
-    MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_COLUMNS) || MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_LAST_PASS) ||         \
+#if MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_SPLIT) ||                                                           \
+    MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_BIT_REVERSED_IN_PLACE) ||                                           \
+    MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_COLUMNS) ||                                                         \
+    MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_LAST_PASS) ||                                                       \
     MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_BIT_REVERSED_INPUT)
 #include "dsp/primitives/variants/fft/ComplexPasses.h"
 #endif
-#if MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_SPLIT) || MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_BIT_REVERSED_IN_PLACE)
+#if MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_SPLIT) ||                                                           \
+    MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_BIT_REVERSED_IN_PLACE)
 #include "dsp/primitives/variants/fft/SplitFftDrivers.h"
 #endif
 #if MELVORA_VARIANT_LIST_HERE(MELVORA_FFT_VARIANTS_COLUMNS)
@@ -102,14 +105,15 @@ static_assert(FftVariantBuildSettings<BuildSettings>, "the build's settings lack
 } // namespace MELVORA_FFT_VARIANT_NAMESPACE
 
 // Outside the build's anonymous namespace, so that only the kernel has external linkage.
-#define MELVORA_FFT_VARIANT_DEFINITION(name, result, parameters, call)                                                \
-    result MELVORA_BUILD_NAME(name, MELVORA_VARIANT_BUILD) parameters                                                 \
-    {                                                                                                                 \
-        using namespace MELVORA_FFT_VARIANT_NAMESPACE;                                                                \
-        [[maybe_unused]] const BuildExit leaving;                                                                     \
-        call;                                                                                                         \
+#define MELVORA_FFT_VARIANT_DEFINITION(name, result, parameters, call)                                                 \
+    result MELVORA_BUILD_NAME(name, MELVORA_VARIANT_BUILD) parameters                                                  \
+    {                                                                                                                  \
+        using namespace MELVORA_FFT_VARIANT_NAMESPACE;                                                                 \
+        [[maybe_unused]] const BuildExit leaving;                                                                      \
+        call;                                                                                                          \
     }
-#define MELVORA_FFT_VARIANT_DEFINE(name, result, parameters, call, builds)                                            \
-    MELVORA_BUILDS_WHEN(MELVORA_VARIANT_BUILD_IS(builds), MELVORA_FFT_VARIANT_DEFINITION, (name, result, parameters, call))
+#define MELVORA_FFT_VARIANT_DEFINE(name, result, parameters, call, builds)                                             \
+    MELVORA_BUILDS_WHEN(MELVORA_VARIANT_BUILD_IS(builds), MELVORA_FFT_VARIANT_DEFINITION,                              \
+                        (name, result, parameters, call))
 
 MELVORA_FFT_VARIANT_KERNELS(MELVORA_FFT_VARIANT_DEFINE)

@@ -42,7 +42,8 @@ void lastRadix8Pass(const float* src, std::size_t n, std::int64_t count, const f
         for (std::size_t j = 1; j < 8; ++j)
         {
             const float* x = src + j * 2 * n + 2 * c;
-            v[j] = twiddle<N, S>({N::load(x), N::load(x + 4)}, N::load(record + 8 * (j - 1)), N::load(record + 8 * (j - 1) + 4));
+            v[j] = twiddle<N, S>({N::load(x), N::load(x + 4)}, N::load(record + 8 * (j - 1)),
+                                 N::load(record + 8 * (j - 1) + 4));
         }
         Cx<N> y[8];
         butterfly8<N, S>(v, y);
@@ -61,7 +62,8 @@ void lastRadix8Interleaved(const float* src, float* dst, std::int64_t n, std::in
 }
 
 template <int S>
-void lastRadix8Split(const float* src, float* dstRe, float* dstIm, std::int64_t n, std::int32_t count, const float* twiddles)
+void lastRadix8Split(const float* src, float* dstRe, float* dstIm, std::int64_t n, std::int32_t count,
+                     const float* twiddles)
 {
     if (aligned(dstRe) && aligned(dstIm))
         lastRadix8Pass<S>(src, static_cast<std::size_t>(n), count, twiddles, SplitSink<true>{dstRe, dstIm});

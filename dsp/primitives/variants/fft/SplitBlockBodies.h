@@ -14,24 +14,30 @@ void forEachSplitBlock(std::int32_t rows, std::int32_t cols, Copy copy)
             copy(static_cast<std::size_t>(r), static_cast<std::size_t>(8 * c), packed);
 }
 
-void gatherSplitBlocks(const float* a, const float* b, float* packed, std::int64_t stride, std::int32_t rows, std::int32_t cols)
+void gatherSplitBlocks(const float* a, const float* b, float* packed, std::int64_t stride, std::int32_t rows,
+                       std::int32_t cols)
 {
-    forEachSplitBlock(rows, cols, [&](std::size_t r, std::size_t c, std::size_t at) {
-        const std::size_t from = r * static_cast<std::size_t>(stride) + c;
-        std::memcpy(packed + at, a + from, 16);
-        std::memcpy(packed + at + 4, b + from, 16);
-        std::memcpy(packed + at + 8, a + from + 4, 16);
-        std::memcpy(packed + at + 12, b + from + 4, 16);
-    });
+    forEachSplitBlock(rows, cols,
+                      [&](std::size_t r, std::size_t c, std::size_t at)
+                      {
+                          const std::size_t from = r * static_cast<std::size_t>(stride) + c;
+                          std::memcpy(packed + at, a + from, 16);
+                          std::memcpy(packed + at + 4, b + from, 16);
+                          std::memcpy(packed + at + 8, a + from + 4, 16);
+                          std::memcpy(packed + at + 12, b + from + 4, 16);
+                      });
 }
 
-void scatterSplitBlocks(float* a, float* b, const float* packed, std::int64_t stride, std::int32_t rows, std::int32_t cols)
+void scatterSplitBlocks(float* a, float* b, const float* packed, std::int64_t stride, std::int32_t rows,
+                        std::int32_t cols)
 {
-    forEachSplitBlock(rows, cols, [&](std::size_t r, std::size_t c, std::size_t at) {
-        const std::size_t to = r * static_cast<std::size_t>(stride) + c;
-        std::memcpy(a + to, packed + at, 16);
-        std::memcpy(b + to, packed + at + 4, 16);
-        std::memcpy(a + to + 4, packed + at + 8, 16);
-        std::memcpy(b + to + 4, packed + at + 12, 16);
-    });
+    forEachSplitBlock(rows, cols,
+                      [&](std::size_t r, std::size_t c, std::size_t at)
+                      {
+                          const std::size_t to = r * static_cast<std::size_t>(stride) + c;
+                          std::memcpy(a + to, packed + at, 16);
+                          std::memcpy(b + to, packed + at + 4, 16);
+                          std::memcpy(a + to + 4, packed + at + 8, 16);
+                          std::memcpy(b + to + 4, packed + at + 12, 16);
+                      });
 }

@@ -130,8 +130,8 @@ void splitPasses(Area area, std::size_t n, const float* twiddles, float* re, flo
 }
 
 template <int S>
-void splitTransform(const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, std::int32_t size, const float* twiddles,
-                    const std::int32_t* reversal, float* work)
+void splitTransform(const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, std::int32_t size,
+                    const float* twiddles, const std::int32_t* reversal, float* work)
 {
     const auto n = static_cast<std::size_t>(size);
     if (BuildSettings::firstStep == 4 && n == 8)
@@ -151,5 +151,6 @@ void bitReversedInPlace(float* re, float* im, std::int64_t size, const float* tw
     const auto n = static_cast<std::size_t>(size);
     const Area area{work};
     splitPasses<S>(area, n, twiddles, re, im,
-                   [&](std::size_t begin, std::size_t end) { firstPassBitReversed<S>(re, im, area, begin / 4, end / 4); });
+                   [&](std::size_t begin, std::size_t end)
+                   { firstPassBitReversed<S>(re, im, area, begin / 4, end / 4); });
 }

@@ -20,7 +20,10 @@ struct AbsoluteF64
         std::memcpy(&x, &bits, sizeof x);
         return x;
     }
-    static __m128i many(__m128i v) { return _mm_andnot_si128(_mm_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63)), v); }
+    static __m128i many(__m128i v)
+    {
+        return _mm_andnot_si128(_mm_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63)), v);
+    }
 };
 
 struct AbsoluteI16
@@ -31,7 +34,10 @@ struct AbsoluteI16
 
     static T one(T x) { return x == INT16_MIN ? T{INT16_MAX} : static_cast<T>(x < 0 ? -x : x); }
 #ifdef __SSE4_1__
-    static __m128i many(__m128i v) { return _mm_abs_epi16(_mm_max_epi16(v, _mm_set1_epi16(-32767))); }
+    static __m128i many(__m128i v)
+    {
+        return _mm_abs_epi16(_mm_max_epi16(v, _mm_set1_epi16(-32767)));
+    }
 #else
     // (x ^ s) - s with signed saturation, s the sign mask: -32768 gives 32767 + 1, held at 32767.
     static __m128i many(__m128i v)
@@ -70,7 +76,8 @@ struct AbsoluteI32
 template <bool alignedSource, bool alignedDestination>
 void transformVector(const void* from, void* to, __m128i (*op)(__m128i))
 {
-    const __m128i v = alignedSource ? _mm_load_si128(static_cast<const __m128i*>(from)) : _mm_loadu_si128(static_cast<const __m128i*>(from));
+    const __m128i v = alignedSource ? _mm_load_si128(static_cast<const __m128i*>(from))
+                                    : _mm_loadu_si128(static_cast<const __m128i*>(from));
     if constexpr (alignedDestination)
         _mm_store_si128(static_cast<__m128i*>(to), op(v));
     else

@@ -27,7 +27,8 @@ template <bool fromAbove, bool alignedSource>
 void clipFromAlignedDestination(float level, const float* src, float* dst, std::int32_t i, std::int32_t count)
 {
     const __m128 l = _mm_set1_ps(level);
-    const auto four = [&](std::int32_t at) {
+    const auto four = [&](std::int32_t at)
+    {
         const __m128 x = alignedSource ? _mm_load_ps(src + at) : _mm_loadu_ps(src + at);
         _mm_store_ps(dst + at, clipLanes<fromAbove>(x, l));
     };

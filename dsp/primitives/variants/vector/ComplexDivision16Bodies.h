@@ -37,7 +37,8 @@ ComplexNumerators numeratorsOf(__m128i d, __m128i y)
 // Eight 16-bit parts of four quotients: lanes 0 and 1 scaled by g01, lanes 2 and 3 by g23.
 __m128i scaledComplexParts(const ComplexNumerators& num, __m128d g01, __m128d g23)
 {
-    const auto pair = [](__m128i re, __m128i im, __m128d g) {
+    const auto pair = [](__m128i re, __m128i im, __m128d g)
+    {
         const __m128i reParts = _mm_cvtpd_epi32(limitPd(_mm_mul_pd(exactSumsPd(re), g), -32768.0, 32767.0));
         const __m128i imParts = _mm_cvtpd_epi32(limitPd(_mm_mul_pd(exactSumsPd(im), g), -32768.0, 32767.0));
         return _mm_unpacklo_epi32(reParts, imParts);
@@ -74,17 +75,19 @@ void storeComplexI16(std::int16_t* p, __m128i parts)
 
 // One value; its parts are always limited before the conversion, so one element routine serves
 // every scale factor.
-void divElementClamped_CI16(const std::int16_t* d, const std::int16_t* y, std::int16_t* dst, __m128d factor, int& zeroLanes)
+void divElementClamped_CI16(const std::int16_t* d, const std::int16_t* y, std::int16_t* dst, __m128d factor,
+                            int& zeroLanes)
 {
     storeComplexI16(dst, complexQuotients(loadComplexI16(d), loadComplexI16(y), factor, 1, zeroLanes));
 }
 
-std::int32_t divideCI16Scaled(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
-                              std::int32_t sf)
+std::int32_t divideCI16Scaled(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                              std::int32_t n, std::int32_t sf)
 {
     const __m128d factor = scaleFactorForCI16(sf);
     int zeroLanes = 0;
-    const auto single = [&](std::int32_t i) { divElementClamped_CI16(divisors + 2 * i, dividends + 2 * i, dst + 2 * i, factor, zeroLanes); };
+    const auto single = [&](std::int32_t i)
+    { divElementClamped_CI16(divisors + 2 * i, dividends + 2 * i, dst + 2 * i, factor, zeroLanes); };
     std::int32_t i = 0;
     if (addressBitsSet(dst, 12))
     {
@@ -93,8 +96,9 @@ std::int32_t divideCI16Scaled(const std::int16_t* divisors, const std::int16_t* 
             single(i);
     }
     for (; n - i >= 4; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i),
-                         complexQuotients(loadBytes(divisors + 2 * i), loadBytes(dividends + 2 * i), factor, 15, zeroLanes));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(dst + 2 * i),
+            complexQuotients(loadBytes(divisors + 2 * i), loadBytes(dividends + 2 * i), factor, 15, zeroLanes));
     for (; i < n; ++i)
         single(i);
     return zeroLanes != 0 ? 1 : 0;
@@ -108,28 +112,34 @@ struct ComplexConstant
 };
 
 template <bool alignedSource>
-std::int32_t constantQuotientBlocks(const std::int16_t* src, std::int16_t* dst, std::int32_t i, std::int32_t n, const ComplexConstant& k)
+std::int32_t constantQuotientBlocks(const std::int16_t* src, std::int16_t* dst, std::int32_t i, std::int32_t n,
+                                    const ComplexConstant& k)
 {
     for (; n - i >= 4; i += 4)
     {
-        const __m128i x = alignedSource ? _mm_load_si128(reinterpret_cast<const __m128i*>(src + 2 * i)) : loadBytes(src + 2 * i);
+        const __m128i x =
+            alignedSource ? _mm_load_si128(reinterpret_cast<const __m128i*>(src + 2 * i)) : loadBytes(src + 2 * i);
         _mm_store_si128(reinterpret_cast<__m128i*>(dst + 2 * i), scaledComplexParts(numeratorsOf(k.c, x), k.g, k.g));
     }
     return i;
 }
 
-void divideCI16ByConstantScaled(const std::int16_t* src, std::uint32_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf)
+void divideCI16ByConstantScaled(const std::int16_t* src, std::uint32_t c, std::int16_t* dst, std::int32_t n,
+                                std::int32_t sf)
 {
     const __m128i constant = _mm_set1_epi32(static_cast<int>(c));
-    const ComplexConstant k{constant, _mm_div_pd(scaleFactorForCI16(sf), exactSumsPd(_mm_madd_epi16(constant, constant)))};
+    const ComplexConstant k{constant,
+                            _mm_div_pd(scaleFactorForCI16(sf), exactSumsPd(_mm_madd_epi16(constant, constant)))};
     std::int32_t i = 0;
     for (; i < n && addressBitsSet(dst + 2 * i, 15); ++i)
         storeComplexI16(dst + 2 * i, scaledComplexParts(numeratorsOf(constant, loadComplexI16(src + 2 * i)), k.g, k.g));
-    i = addressBitsSet(src + 2 * i, 15) ? constantQuotientBlocks<false>(src, dst, i, n, k) : constantQuotientBlocks<true>(src, dst, i, n, k);
+    i = addressBitsSet(src + 2 * i, 15) ? constantQuotientBlocks<false>(src, dst, i, n, k)
+                                        : constantQuotientBlocks<true>(src, dst, i, n, k);
     if (n - i >= 2)
     {
         const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 2 * i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * i), scaledComplexParts(numeratorsOf(constant, x), k.g, k.g));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * i),
+                         scaledComplexParts(numeratorsOf(constant, x), k.g, k.g));
         i += 2;
     }
     if (i < n)

@@ -41,7 +41,8 @@ std::uint32_t complexProductBlocks(const float* a, const float* b, float* dst, s
 void complexProduct(const float* a, const float* b, float* dst, std::uint32_t count)
 {
     const bool aligned = alignedTo<16>(a) && alignedTo<16>(b) && alignedTo<16>(dst);
-    std::uint32_t k = aligned ? complexProductBlocks<true>(a, b, dst, count) : complexProductBlocks<false>(a, b, dst, count);
+    std::uint32_t k =
+        aligned ? complexProductBlocks<true>(a, b, dst, count) : complexProductBlocks<false>(a, b, dst, count);
     for (; k < count; ++k)
     {
         const std::size_t at = 2 * std::size_t{k};

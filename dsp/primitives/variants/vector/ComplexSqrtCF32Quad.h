@@ -27,7 +27,8 @@ ComplexF32Lanes complexRootsQuad(ComplexF32Lanes z)
     const __m128 M = _mm_mul_ps(_mm_mul_ps(a, half), _mm_sub_ps(three, b));
     const __m128 t = _mm_add_ps(clearSign(R), M);
     const __m128 r = _mm_rsqrt_ps(t);
-    const __m128 r1 = _mm_andnot_ps(zero, _mm_mul_ps(_mm_mul_ps(r, half), _mm_sub_ps(three, _mm_mul_ps(_mm_mul_ps(t, r), r))));
+    const __m128 r1 =
+        _mm_andnot_ps(zero, _mm_mul_ps(_mm_mul_ps(r, half), _mm_sub_ps(three, _mm_mul_ps(_mm_mul_ps(t, r), r))));
     const __m128 down = select(tiny, _mm_set1_ps(0x1p-50f), _mm_set1_ps(1.0f));
     const __m128 A = _mm_mul_ps(_mm_mul_ps(t, r1), down);
     const __m128 B = _mm_mul_ps(_mm_mul_ps(clearSign(I), r1), down);
@@ -35,7 +36,8 @@ ComplexF32Lanes complexRootsQuad(ComplexF32Lanes z)
     const __m128 realNonNegative = _mm_cmple_ps(_mm_setzero_ps(), R);
     const __m128 imagNegative = _mm_cmpnle_ps(_mm_setzero_ps(), I);
     const __m128 magnitude = select(realNonNegative, B, A);
-    return {select(realNonNegative, A, B), _mm_mul_ps(magnitude, select(imagNegative, _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f)))};
+    return {select(realNonNegative, A, B),
+            _mm_mul_ps(magnitude, select(imagNegative, _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f)))};
 }
 
 template <bool alignedSrc, bool alignedDst>
@@ -48,7 +50,8 @@ void complexRootBlocksQuad(const float* src, float* dst, std::int32_t blocks)
 void complexSqrtCF32(const float* src, float* dst, std::int32_t n)
 {
     // Elements outside the count sit in lanes holding 3.0, which never needs the zero path.
-    const auto partial = [](const float* from, float* to, std::int32_t count) {
+    const auto partial = [](const float* from, float* to, std::int32_t count)
+    {
         alignas(16) float lanes[8] = {3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f};
         copyElements(lanes, from, 2 * count);
         storeComplexF32<true>(lanes, complexRootsQuad(loadComplexF32<true>(lanes)));

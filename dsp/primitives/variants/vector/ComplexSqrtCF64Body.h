@@ -75,10 +75,12 @@ void complexSqrtCF64(const double* src, double* dst, std::int32_t n)
     else
         complexRootBlocksF64<false>(src, dst, blocks);
     std::int32_t i = 4 * blocks;
-    const auto direct = [](const HalfAngleF64& h) { return principalRootF64(h, _mm_div_pd(_mm_set1_pd(1.0), h.divisor)); };
+    const auto direct = [](const HalfAngleF64& h)
+    { return principalRootF64(h, _mm_div_pd(_mm_set1_pd(1.0), h.divisor)); };
     if (n - i >= 2)
     {
-        storeComplexPairF64(dst + 2 * i, direct(halfAngleF64(complexPairF64(_mm_loadu_pd(src + 2 * i), _mm_loadu_pd(src + 2 * i + 2)))));
+        storeComplexPairF64(dst + 2 * i, direct(halfAngleF64(complexPairF64(_mm_loadu_pd(src + 2 * i),
+                                                                            _mm_loadu_pd(src + 2 * i + 2)))));
         i += 2;
     }
     if (i < n)

@@ -45,7 +45,8 @@ __m128i complexRootsCI16(__m128i pairs)
 {
     __m128i q = _mm_madd_epi16(pairs, pairs);
     q = select(_mm_srai_epi32(q, 31), _mm_set1_epi32(0x7FFFFFFF), q);
-    const __m128 v = select(_mm_castsi128_ps(_mm_cmpeq_epi32(q, _mm_setzero_si128())), _mm_set1_ps(0.5f), _mm_cvtepi32_ps(q));
+    const __m128 v =
+        select(_mm_castsi128_ps(_mm_cmpeq_epi32(q, _mm_setzero_si128())), _mm_set1_ps(0.5f), _mm_cvtepi32_ps(q));
     const __m128 y = _mm_rsqrt_ps(v);
     const __m128 a = _mm_mul_ps(v, y);
     const __m128 m = _mm_mul_ps(_mm_mul_ps(a, _mm_set1_ps(0.5f)), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(y, a)));
@@ -98,7 +99,8 @@ __m128i complexRootsCI16Scaled(__m128i pairs, __m128d k)
     const __m128i q = _mm_madd_epi16(pairs, pairs);
     const __m128i re = realPartsCI16(pairs);
     const __m128d cap = _mm_set1_pd(2147483647.0);
-    const auto roots = [&](__m128d qd, __m128d red, __m128i& real, __m128i& imag) {
+    const auto roots = [&](__m128d qd, __m128d red, __m128i& real, __m128i& imag)
+    {
         const __m128d M = _mm_sqrt_pd(absoluteF64(qd));
         real = _mm_cvtpd_epi32(_mm_min_pd(_mm_sqrt_pd(_mm_mul_pd(_mm_add_pd(red, M), k)), cap));
         imag = _mm_cvtpd_epi32(_mm_min_pd(_mm_sqrt_pd(_mm_mul_pd(_mm_sub_pd(M, red), k)), cap));
@@ -118,7 +120,8 @@ __m128i complexRootsCI16ScaledQuotient(__m128i pairs, __m128d k)
     const __m128i q = _mm_madd_epi16(pairs, pairs);
     const __m128i re = realPartsCI16(pairs);
     const __m128i im = imagPartsCI16(pairs);
-    const auto parts = [&](__m128d qd, __m128d red, __m128d imd, __m128i& real, __m128i& imag) {
+    const auto parts = [&](__m128d qd, __m128d red, __m128d imd, __m128i& real, __m128i& imag)
+    {
         const __m128d M = _mm_sqrt_pd(absoluteF64(qd));
         const __m128d A = _mm_sqrt_pd(_mm_mul_pd(_mm_add_pd(M, absoluteF64(red)), k));
         const __m128d zero = _mm_cmpeq_pd(A, _mm_setzero_pd());

@@ -16,7 +16,8 @@ ComplexF32Lanes loadComplexF32(const float* p)
 {
     const __m128 first = aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
     const __m128 second = aligned ? _mm_load_ps(p + 4) : _mm_loadu_ps(p + 4);
-    return {_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
+    return {_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 
 template <bool aligned>

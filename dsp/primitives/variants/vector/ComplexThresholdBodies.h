@@ -62,14 +62,16 @@ std::int32_t headBefore16(const T* p, std::int32_t count)
 }
 
 template <bool above>
-void thresholdValue16(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value)
+void thresholdValue16(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level,
+                      const std::int16_t* value)
 {
     const auto l = static_cast<std::int16_t>(level);
     const __m128i biasedLevel = _mm_set1_epi32(static_cast<std::int32_t>(std::int32_t{l} * l) ^ INT32_MIN);
     std::int32_t packedValue;
     std::memcpy(&packedValue, value, sizeof packedValue);
     const __m128i replacement = _mm_set1_epi32(packedValue);
-    const auto one = [&](std::int32_t i, std::int32_t elements) {
+    const auto one = [&](std::int32_t i, std::int32_t elements)
+    {
         const __m128i x = loadElements16(src + 2 * i, elements);
         storeElements16(dst + 2 * i, blend16(selection16<above>(x, biasedLevel), replacement, x), elements);
     };
@@ -80,8 +82,10 @@ void thresholdValue16(const std::int16_t* src, std::int16_t* dst, std::int32_t c
     {
         const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
         const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), blend16(selection16<above>(x0, biasedLevel), replacement, x0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 8), blend16(selection16<above>(x1, biasedLevel), replacement, x1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i),
+                         blend16(selection16<above>(x0, biasedLevel), replacement, x0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 8),
+                         blend16(selection16<above>(x1, biasedLevel), replacement, x1));
     }
     for (std::int32_t elements = 4; elements >= 1; elements /= 2)
         if (count - i >= elements)
@@ -118,14 +122,16 @@ std::int32_t rescaledElement16(std::int32_t packed, const IntegerRescale& r)
     const __m128i t = _mm_cvttpd_epi32(scaled);
     const __m128i negative = _mm_srai_epi32(components, 31);
     const __m128i signedT = _mm_sub_epi32(_mm_xor_si128(t, negative), negative);
-    return static_cast<std::uint16_t>(_mm_cvtsi128_si32(signedT)) | (_mm_cvtsi128_si32(_mm_srli_si128(signedT, 4)) << 16);
+    return static_cast<std::uint16_t>(_mm_cvtsi128_si32(signedT)) |
+           (_mm_cvtsi128_si32(_mm_srli_si128(signedT, 4)) << 16);
 }
 
 // Four elements: the selected ones rescaled, the others as they were. Returns false when nothing
 // was selected, leaving `out` untouched.
 [[gnu::always_inline]] inline bool rescaleBlock16(__m128i x, const IntegerRescale& r, __m128i& out)
 {
-    const __m128i selected = r.above ? selection16<true>(x, r.biasedSquaredLevel) : selection16<false>(x, r.biasedSquaredLevel);
+    const __m128i selected =
+        r.above ? selection16<true>(x, r.biasedSquaredLevel) : selection16<false>(x, r.biasedSquaredLevel);
     const int lanes = _mm_movemask_ps(_mm_castsi128_ps(selected));
     if (lanes == 0)
         return false;
@@ -141,7 +147,8 @@ std::int32_t rescaledElement16(std::int32_t packed, const IntegerRescale& r)
 // Blocks of four after the head; the four loops differ in how they load and store, and the one on a
 // single aligned array writes back only the blocks it changed.
 template <bool alignedDst, bool alignedSrc, bool sameArray>
-std::int32_t rescaleBlocks16(const std::int16_t* src, std::int16_t* dst, std::int32_t i, std::int32_t count, IntegerRescale r)
+std::int32_t rescaleBlocks16(const std::int16_t* src, std::int16_t* dst, std::int32_t i, std::int32_t count,
+                             IntegerRescale r)
 {
     for (; count - i >= 4; i += 4)
     {
@@ -158,16 +165,19 @@ std::int32_t rescaleBlocks16(const std::int16_t* src, std::int16_t* dst, std::in
     return i;
 }
 
-void thresholdRescale16(std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag)
+void thresholdRescale16(std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count,
+                        std::int32_t flag)
 {
     const auto l = static_cast<std::int16_t>(level);
     const std::int32_t squaredLevel = std::int32_t{l} * l;
     const bool above = flag != 0;
-    const IntegerRescale r{l, _mm_set1_epi32(squaredLevel ^ INT32_MIN), _mm_set1_pd(squaredLevel),
-                           _mm_set1_pd(above ? 1.25e-11 : 0.9999999999582077), // bits 3DAB7CDFD9D7BDBB, 3FEFFFFFFFFA4190
-                           above};
+    const IntegerRescale r{
+        l, _mm_set1_epi32(squaredLevel ^ INT32_MIN), _mm_set1_pd(squaredLevel),
+        _mm_set1_pd(above ? 1.25e-11 : 0.9999999999582077), // bits 3DAB7CDFD9D7BDBB, 3FEFFFFFFFFA4190
+        above};
     // Single elements, written only when they change if the arrays are one.
-    const auto single = [&](std::int32_t i) {
+    const auto single = [&](std::int32_t i)
+    {
         const __m128i x = loadElements16(src + 2 * i, 1);
         __m128i out = x;
         if (rescaleBlock16(x, r, out) || src != dst)
@@ -259,7 +269,8 @@ void thresholdValue64Blocks(const double* src, double* dst, std::int32_t count, 
 template <bool above>
 void thresholdValue64InPlace(double* array, std::int32_t count, ComplexValue64 v)
 {
-    const auto replace = [&](std::int32_t i, std::int32_t elements) {
+    const auto replace = [&](std::int32_t i, std::int32_t elements)
+    {
         int lanes = 0;
         for (std::int32_t pair = 0; pair < elements; pair += 2)
         {
@@ -361,7 +372,8 @@ void thresholdRescale64(ComplexRescale64 r, const double* src, double* dst, std:
 {
     std::int32_t i = 0;
     if (alignedTo<16>(src) && alignedTo<16>(dst))
-        i = src == dst ? rescaleBlocks64<above, true, true>(src, dst, count, r) : rescaleBlocks64<above, true, false>(src, dst, count, r);
+        i = src == dst ? rescaleBlocks64<above, true, true>(src, dst, count, r)
+                       : rescaleBlocks64<above, true, false>(src, dst, count, r);
     else
         i = rescaleBlocks64<above, false, false>(src, dst, count, r);
     if (i < count)
@@ -423,7 +435,8 @@ void storeComplex32(float* p, __m128 v, std::int32_t elements)
 __m128 groupLanes(std::int32_t elements)
 {
     const std::int32_t all = -1;
-    return _mm_castsi128_ps(_mm_setr_epi32(all, elements >= 2 ? all : 0, elements >= 4 ? all : 0, elements >= 4 ? all : 0));
+    return _mm_castsi128_ps(
+        _mm_setr_epi32(all, elements >= 2 ? all : 0, elements >= 4 ? all : 0, elements >= 4 ? all : 0));
 }
 
 template <bool above>
@@ -432,8 +445,10 @@ void thresholdValue32(const float* src, float* dst, std::int32_t count, const fl
     const __m128 squaredLevel = _mm_set1_ps(*level * *level);
     const __m128 pair = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(value));
     const __m128 replacement = _mm_movelh_ps(pair, pair);
-    const auto selection = [&](__m128 m) { return above ? _mm_cmpnle_ps(m, squaredLevel) : _mm_cmplt_ps(m, squaredLevel); };
-    const auto upToTwo = [&](std::int32_t i, std::int32_t elements) {
+    const auto selection = [&](__m128 m)
+    { return above ? _mm_cmpnle_ps(m, squaredLevel) : _mm_cmplt_ps(m, squaredLevel); };
+    const auto upToTwo = [&](std::int32_t i, std::int32_t elements)
+    {
         const __m128 x = loadComplex32(src + 2 * i, elements);
         storeComplex32(dst + 2 * i, blend32(spreadLow(selection(squares32(x, x))), replacement, x), elements);
     };
@@ -475,7 +490,8 @@ void thresholdGroupRescale_CF32(Group32& g, __m128 m, __m128 selected, const Flo
 {
     const __m128 x = blend32(selected, m, r.squaredLevel);
     const __m128 estimate = _mm_rsqrt_ps(x);
-    const __m128 f = _mm_mul_ps(_mm_mul_ps(estimate, r.half), _mm_sub_ps(r.three, _mm_mul_ps(_mm_mul_ps(x, estimate), estimate)));
+    const __m128 f =
+        _mm_mul_ps(_mm_mul_ps(estimate, r.half), _mm_sub_ps(r.three, _mm_mul_ps(_mm_mul_ps(x, estimate), estimate)));
     g.lo = _mm_mul_ps(g.lo, spreadLow(f));
     g.hi = _mm_mul_ps(g.hi, spreadHigh(f));
 }
@@ -524,7 +540,8 @@ using GroupStep32 = bool (*)(Group32&, __m128, const FloatRescale&);
 bool thresholdGroupInPlace_CF32(Group32& g, __m128 lanes, bool above, const FloatRescale& r)
 {
     const __m128 m = squares32(g.lo, g.hi);
-    const __m128 selected = _mm_and_ps(lanes, above ? _mm_cmplt_ps(r.squaredLevel, m) : _mm_cmpnle_ps(r.squaredLevel, m));
+    const __m128 selected =
+        _mm_and_ps(lanes, above ? _mm_cmplt_ps(r.squaredLevel, m) : _mm_cmpnle_ps(r.squaredLevel, m));
     if (_mm_movemask_ps(selected) == 0)
         return false;
     const __m128 zero = _mm_and_ps(selected, _mm_cmpeq_ps(m, _mm_setzero_ps()));
@@ -541,7 +558,8 @@ bool thresholdGroupInPlace_CF32(Group32& g, __m128 lanes, bool above, const Floa
 template <class Touch>
 void rescaleGroups32(const float* src, float* dst, std::int32_t count, bool alignedFours, Touch touch)
 {
-    const auto small = [&](std::int32_t i, std::int32_t elements) {
+    const auto small = [&](std::int32_t i, std::int32_t elements)
+    {
         Group32 g{loadComplex32(src + 2 * i, elements), _mm_setzero_ps()};
         if (touch(g, groupLanes(elements)) || src != dst)
             storeComplex32(dst + 2 * i, g.lo, elements);

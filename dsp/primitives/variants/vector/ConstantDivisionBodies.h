@@ -28,7 +28,8 @@ __m128i productsToI32(__m128i x, __m128 g)
 template <bool limited>
 std::int16_t constantQuotientI16(std::int16_t x, __m128 g)
 {
-    return static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm_packs_epi32(productsToI32<limited>(_mm_cvtsi32_si128(x), g), _mm_setzero_si128())));
+    return static_cast<std::int16_t>(
+        _mm_cvtsi128_si32(_mm_packs_epi32(productsToI32<limited>(_mm_cvtsi32_si128(x), g), _mm_setzero_si128())));
 }
 
 template <bool limited, bool alignedSource>
@@ -36,9 +37,11 @@ std::int32_t constantBlocksI16(const std::int16_t* src, std::int16_t* dst, std::
 {
     for (; n - i >= 8; i += 8)
     {
-        const __m128i x = alignedSource ? _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)) : loadBytes(src + i);
-        _mm_store_si128(reinterpret_cast<__m128i*>(dst + i),
-                        _mm_packs_epi32(productsToI32<limited>(widenLowI16(x), g), productsToI32<limited>(widenHighI16(x), g)));
+        const __m128i x =
+            alignedSource ? _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)) : loadBytes(src + i);
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(dst + i),
+            _mm_packs_epi32(productsToI32<limited>(widenLowI16(x), g), productsToI32<limited>(widenHighI16(x), g)));
     }
     return i;
 }
@@ -49,10 +52,12 @@ void divideI16ByConstant(const std::int16_t* src, std::int16_t* dst, std::int32_
     std::int32_t i = 0;
     for (; i < n && addressBitsSet(dst + i, 15); ++i)
         dst[i] = constantQuotientI16<limited>(src[i], g);
-    i = addressBitsSet(src + i, 15) ? constantBlocksI16<limited, false>(src, dst, i, n, g) : constantBlocksI16<limited, true>(src, dst, i, n, g);
+    i = addressBitsSet(src + i, 15) ? constantBlocksI16<limited, false>(src, dst, i, n, g)
+                                    : constantBlocksI16<limited, true>(src, dst, i, n, g);
     if (n - i >= 4)
     {
-        const __m128i q = productsToI32<limited>(widenLowI16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i))), g);
+        const __m128i q =
+            productsToI32<limited>(widenLowI16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i))), g);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packs_epi32(q, q));
         i += 4;
     }
@@ -69,7 +74,8 @@ void divideI16ByConstant(const std::int16_t* src, std::int16_t* dst, std::int32_
         dst[i] = constantQuotientI16<limited>(src[i], g);
 }
 
-void divideI16ByConstantScaled(const std::int16_t* src, std::int16_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf)
+void divideI16ByConstantScaled(const std::int16_t* src, std::int16_t c, std::int16_t* dst, std::int32_t n,
+                               std::int32_t sf)
 {
     const float g = constantFactor(c, sf);
     // The largest product magnitude is 32768 |G|; a negative G reaches +32768 |G| at x = -32768.
@@ -86,7 +92,8 @@ __m128i bytesToI32(__m128i bytes)
 {
 #ifdef __SSE4_1__
     constexpr char z = -1; // a shuffle index with the top bit set writes 0
-    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(4 * group, z, z, z, 4 * group + 1, z, z, z, 4 * group + 2, z, z, z, 4 * group + 3, z, z, z));
+    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(4 * group, z, z, z, 4 * group + 1, z, z, z, 4 * group + 2, z, z, z,
+                                                 4 * group + 3, z, z, z));
 #else
     const __m128i none = _mm_setzero_si128();
     const __m128i words = group < 2 ? _mm_unpacklo_epi8(bytes, none) : _mm_unpackhi_epi8(bytes, none);
@@ -108,7 +115,8 @@ __m128i bytesOfWords(__m128i low, __m128i high)
 
 std::uint8_t constantQuotientU8(std::uint8_t x, __m128 g)
 {
-    return static_cast<std::uint8_t>(_mm_cvtsi128_si32(bytesOfWords(productsToU8Words(_mm_cvtsi32_si128(x), g), _mm_setzero_si128())));
+    return static_cast<std::uint8_t>(
+        _mm_cvtsi128_si32(bytesOfWords(productsToU8Words(_mm_cvtsi32_si128(x), g), _mm_setzero_si128())));
 }
 
 template <bool alignedSource>
@@ -116,21 +124,26 @@ std::int32_t constantBlocksU8(const std::uint8_t* src, std::uint8_t* dst, std::i
 {
     for (; n - i >= 16; i += 16)
     {
-        const __m128i x = alignedSource ? _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)) : loadBytes(src + i);
-        const __m128i low = _mm_packs_epi32(productsToU8Words(bytesToI32<0>(x), g), productsToU8Words(bytesToI32<1>(x), g));
-        const __m128i high = _mm_packs_epi32(productsToU8Words(bytesToI32<2>(x), g), productsToU8Words(bytesToI32<3>(x), g));
+        const __m128i x =
+            alignedSource ? _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)) : loadBytes(src + i);
+        const __m128i low =
+            _mm_packs_epi32(productsToU8Words(bytesToI32<0>(x), g), productsToU8Words(bytesToI32<1>(x), g));
+        const __m128i high =
+            _mm_packs_epi32(productsToU8Words(bytesToI32<2>(x), g), productsToU8Words(bytesToI32<3>(x), g));
         _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(low, high));
     }
     return i;
 }
 
-void divideU8ByConstantScaled(const std::uint8_t* src, std::uint8_t c, std::uint8_t* dst, std::int32_t n, std::int32_t sf)
+void divideU8ByConstantScaled(const std::uint8_t* src, std::uint8_t c, std::uint8_t* dst, std::int32_t n,
+                              std::int32_t sf)
 {
     const __m128 g = _mm_set1_ps(constantFactor(c, sf));
     std::int32_t i = 0;
     for (; i < n && addressBitsSet(dst + i, 15); ++i)
         dst[i] = constantQuotientU8(src[i], g);
-    i = addressBitsSet(src + i, 15) ? constantBlocksU8<false>(src, dst, i, n, g) : constantBlocksU8<true>(src, dst, i, n, g);
+    i = addressBitsSet(src + i, 15) ? constantBlocksU8<false>(src, dst, i, n, g)
+                                    : constantBlocksU8<true>(src, dst, i, n, g);
     if (n - i >= 8)
     {
         const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
@@ -138,10 +151,12 @@ void divideU8ByConstantScaled(const std::uint8_t* src, std::uint8_t c, std::uint
                          bytesOfWords(productsToU8Words(bytesToI32<0>(x), g), productsToU8Words(bytesToI32<1>(x), g)));
         i += 8;
     }
-    const auto fewBytes = [&](std::size_t width) {
+    const auto fewBytes = [&](std::size_t width)
+    {
         std::int32_t bytes = 0;
         std::memcpy(&bytes, src + i, width);
-        const std::int32_t q = _mm_cvtsi128_si32(bytesOfWords(productsToU8Words(bytesToI32<0>(_mm_cvtsi32_si128(bytes)), g), _mm_setzero_si128()));
+        const std::int32_t q = _mm_cvtsi128_si32(
+            bytesOfWords(productsToU8Words(bytesToI32<0>(_mm_cvtsi32_si128(bytes)), g), _mm_setzero_si128()));
         std::memcpy(dst + i, &q, width);
         i += static_cast<std::int32_t>(width);
     };

@@ -32,12 +32,13 @@
 //         one, short groups filled with (2, 2) values that are not stored. inv = (2 - den r) r
 //         with r the reciprocal estimate; a den below 2^-126 (zero included) is a zero divisor:
 //         NaN parts and bit k of its lane k in the group ORed into the indication (0 to 15).
-#define MELVORA_VARIANTS_DIVISION(X)                                                                           \
+#define MELVORA_VARIANTS_DIVISION(X)                                                                                   \
     X(divKernel_F64, std::int32_t, (const double* divisors, const double* dividends, double* dst, std::int32_t count), \
-      divideF64(divisors, dividends, dst, count), SSE41_SSE3)                                                      \
+      divideF64(divisors, dividends, dst, count), SSE41_SSE3)                                                          \
     X(divKernel_CF32, std::int32_t, (const float* divisors, const float* dividends, float* dst, std::int32_t count),   \
-      divideCF32(divisors, dividends, dst, count), SSE41_SSE3)                                                     \
-    X(divKernel_CF64, std::int32_t, (const double* divisors, const double* dividends, double* dst, std::int32_t count), \
+      divideCF32(divisors, dividends, dst, count), SSE41_SSE3)                                                         \
+    X(divKernel_CF64, std::int32_t,                                                                                    \
+      (const double* divisors, const double* dividends, double* dst, std::int32_t count),                              \
       divideCF64(divisors, dividends, dst, count), SSE41_SSE3)
 
 // dst[i] = c / src[i]:
@@ -55,11 +56,11 @@
 //         r the estimate of 1/x, e = 1 - x r, q0 = c r, q1 = q0 + e q0, q = q1 + (e e) q1,
 //         converted and saturated at 65535 (so a block may differ from an exact rounding at exact
 //         halves, or at exact integers under a directed mode).
-#define MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(X)                                                         \
-    X(divRevConstKernel_F32, std::int32_t, (const float* src, const float* constant, float* dst, std::int32_t count),   \
-      divRevConstF32(src, constant, dst, count), SSE41_SSE3)                                                       \
-    X(divRevConstKernel_U16, std::int32_t,                                                                          \
-      (const std::uint16_t* src, std::uint16_t constant, std::uint16_t* dst, std::int32_t count),                    \
+#define MELVORA_VARIANTS_REVERSE_CONSTANT_DIVISION(X)                                                                  \
+    X(divRevConstKernel_F32, std::int32_t, (const float* src, const float* constant, float* dst, std::int32_t count),  \
+      divRevConstF32(src, constant, dst, count), SSE41_SSE3)                                                           \
+    X(divRevConstKernel_U16, std::int32_t,                                                                             \
+      (const std::uint16_t* src, std::uint16_t constant, std::uint16_t* dst, std::int32_t count),                      \
       divRevConstU16(src, constant, dst, count), SSE41_SSE3)
 
 MELVORA_VARIANTS_DIVISION(MELVORA_VARIANT_DECLARE)

@@ -110,7 +110,8 @@ struct ExactSum64
     {
         const __m128i lowered = _mm_sub_epi32(pairSums, _mm_set1_epi32(1));
         const __m128i sign = _mm_srai_epi32(lowered, 31);
-        lanes = _mm_add_epi64(lanes, _mm_add_epi64(_mm_unpacklo_epi32(lowered, sign), _mm_unpackhi_epi32(lowered, sign)));
+        lanes =
+            _mm_add_epi64(lanes, _mm_add_epi64(_mm_unpacklo_epi32(lowered, sign), _mm_unpackhi_epi32(lowered, sign)));
         biased += 2;
     }
 
@@ -130,11 +131,13 @@ void dotI16I16(const std::int16_t* a, const std::int16_t* b, std::int64_t count,
     std::int64_t singles = 0, i = 0;
     for (; i < count && addressValue(a + i) % 16 != 0; ++i)
         singles += short64(a, i) * short64(b, i);
-    const auto blocks = [&](auto loadB) {
+    const auto blocks = [&](auto loadB)
+    {
         for (; count - i >= 16; i += 16)
         {
             sum.addPairSums(_mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i)), loadB(b + i)));
-            sum.addPairSums(_mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i + 8)), loadB(b + i + 8)));
+            sum.addPairSums(
+                _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i + 8)), loadB(b + i + 8)));
         }
     };
     if (addressValue(b + i) % 16 == 0)
@@ -224,7 +227,8 @@ void dotCI16CI16(const std::int16_t* a, const std::int16_t* b, std::int64_t coun
     }
     for (; i < count; ++i)
     {
-        const std::int64_t ar = short64(a, 2 * i), ai = short64(a, 2 * i + 1), br = short64(b, 2 * i), bi = short64(b, 2 * i + 1);
+        const std::int64_t ar = short64(a, 2 * i), ai = short64(a, 2 * i + 1), br = short64(b, 2 * i),
+                           bi = short64(b, 2 * i + 1);
         re += ar * br - ai * bi;
         im += ai * br + ar * bi;
     }
@@ -291,31 +295,37 @@ void dotComplexRunning(std::int64_t count, double* result, Element element)
 
 void dotComplexRunning(const float* a, const float* b, std::int64_t count, double* result)
 {
-    dotComplexRunning(count, result, [&](std::int64_t i, __m128d& ar, __m128d& ai, __m128d& bi) {
-        const __m128d x = twoFloatsWidened(a + 2 * i);
-        ar = _mm_unpacklo_pd(x, x);
-        ai = _mm_unpackhi_pd(x, x);
-        bi = twoFloatsWidened(b + 2 * i);
-    });
+    dotComplexRunning(count, result,
+                      [&](std::int64_t i, __m128d& ar, __m128d& ai, __m128d& bi)
+                      {
+                          const __m128d x = twoFloatsWidened(a + 2 * i);
+                          ar = _mm_unpacklo_pd(x, x);
+                          ai = _mm_unpackhi_pd(x, x);
+                          bi = twoFloatsWidened(b + 2 * i);
+                      });
 }
 
 void dotComplexRunning(const double* a, const double* b, std::int64_t count, double* result)
 {
-    dotComplexRunning(count, result, [&](std::int64_t i, __m128d& ar, __m128d& ai, __m128d& bi) {
-        ar = bothLanes(a + 2 * i);
-        ai = bothLanes(a + 2 * i + 1);
-        bi = _mm_loadu_pd(b + 2 * i);
-    });
+    dotComplexRunning(count, result,
+                      [&](std::int64_t i, __m128d& ar, __m128d& ai, __m128d& bi)
+                      {
+                          ar = bothLanes(a + 2 * i);
+                          ai = bothLanes(a + 2 * i + 1);
+                          bi = _mm_loadu_pd(b + 2 * i);
+                      });
 }
 
 void dotComplexRunning(const std::int32_t* a, const std::int32_t* b, std::int64_t count, double* result)
 {
-    dotComplexRunning(count, result, [&](std::int64_t i, __m128d& ar, __m128d& ai, __m128d& bi) {
-        const __m128d x = twoIntsWidened(a + 2 * i);
-        ar = _mm_unpacklo_pd(x, x);
-        ai = _mm_unpackhi_pd(x, x);
-        bi = twoIntsWidened(b + 2 * i);
-    });
+    dotComplexRunning(count, result,
+                      [&](std::int64_t i, __m128d& ar, __m128d& ai, __m128d& bi)
+                      {
+                          const __m128d x = twoIntsWidened(a + 2 * i);
+                          ar = _mm_unpacklo_pd(x, x);
+                          ai = _mm_unpackhi_pd(x, x);
+                          bi = twoIntsWidened(b + 2 * i);
+                      });
 }
 
 // ---- single-precision accumulation: an accumulator holds two complex slots (re0, im0, re1, im1) ----
@@ -334,13 +344,16 @@ void slotsAdded(__m128 s, float* result)
 void dotF32CF32toCF32(const float* a, const float* b, std::int64_t count, float* result)
 {
     __m128 A = _mm_setzero_ps(), B = A;
-    const auto pair = [&](std::int64_t k) {
+    const auto pair = [&](std::int64_t k)
+    {
         const __m128 x = _mm_unpacklo_ps(_mm_load_ss(a + k), _mm_load_ss(a + k + 1)); // (a0, a1, 0, 0)
         return _mm_mul_ps(_mm_unpacklo_ps(x, x), _mm_loadu_ps(b + 2 * k));
     };
-    const auto single = [&](std::int64_t k) {
+    const auto single = [&](std::int64_t k)
+    {
         const __m128 x = _mm_load_ss(a + k);
-        return _mm_mul_ps(_mm_unpacklo_ps(x, x), _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(b + 2 * k)));
+        return _mm_mul_ps(_mm_unpacklo_ps(x, x),
+                          _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(b + 2 * k)));
     };
     std::int64_t i = 0;
     bool twelve = addressValue(b) % 16 == 0;
@@ -379,24 +392,29 @@ void dotF32CF32toCF32(const float* a, const float* b, std::int64_t count, float*
 void dotCF32CF32toCF32(const float* a, const float* b, std::int64_t count, float* result)
 {
     __m128 R = _mm_setzero_ps(), I = R;
-    const auto plain = [&](__m128 x, __m128 y) {
+    const auto plain = [&](__m128 x, __m128 y)
+    {
         R = _mm_add_ps(R, _mm_mul_ps(_mm_moveldup_ps(x), y));
         I = _mm_add_ps(I, _mm_mul_ps(_mm_movehdup_ps(x), y));
     };
-    const auto exchanged = [&](__m128 x, __m128 y) {
+    const auto exchanged = [&](__m128 x, __m128 y)
+    {
         R = _mm_add_ps(R, _mm_mul_ps(x, _mm_moveldup_ps(y)));
         I = _mm_add_ps(I, _mm_mul_ps(x, _mm_movehdup_ps(y)));
     };
     // One element of a vector, +0 in slot 1.
-    const auto single = [](const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); };
-    const bool head = addressValue(a) % 16 != 0 && addressValue(b) % 16 != 0 && (addressValue(a) % 16 == 8 || addressValue(b) % 16 == 8);
+    const auto single = [](const float* p)
+    { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); };
+    const bool head = addressValue(a) % 16 != 0 && addressValue(b) % 16 != 0 &&
+                      (addressValue(a) % 16 == 8 || addressValue(b) % 16 == 8);
     std::int64_t i = 0;
     if (head && count >= 1)
     {
         plain(single(a), single(b));
         i = 1;
     }
-    const auto run = [&](auto add) {
+    const auto run = [&](auto add)
+    {
         for (; count - i >= 2; i += 2)
             add(_mm_loadu_ps(a + 2 * i), _mm_loadu_ps(b + 2 * i));
         if (i < count)
@@ -416,9 +434,11 @@ void dotCF32CF32toCF32(const float* a, const float* b, std::int64_t count, float
 // Blocks of eight pairs to A, B, C, D (or of six to A, B, C), then with eights the remaining pairs to
 // A and a last single to lane 0 of A, with sixes every leftover to lane 0 of A.
 template <bool alignedA, bool alignedB>
-void pairsInBlocks(const double* a, const double* b, std::int64_t& i, std::int64_t count, std::int64_t block, __m128d* acc)
+void pairsInBlocks(const double* a, const double* b, std::int64_t& i, std::int64_t count, std::int64_t block,
+                   __m128d* acc)
 {
-    const auto pair = [&](std::int64_t k) {
+    const auto pair = [&](std::int64_t k)
+    {
         const __m128d x = alignedA ? _mm_load_pd(a + k) : _mm_loadu_pd(a + k);
         const __m128d y = alignedB ? _mm_load_pd(b + k) : _mm_loadu_pd(b + k);
         return _mm_mul_pd(x, y);
@@ -450,7 +470,8 @@ void pairsInBlocks(const double* a, const double* b, std::int64_t& i, std::int64
 void dotF64F64(const double* a, const double* b, std::int64_t count, double* result)
 {
     __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-    const auto single = [&](std::int64_t k) { acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(oneDouble(a + k), oneDouble(b + k))); };
+    const auto single = [&](std::int64_t k)
+    { acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(oneDouble(a + k), oneDouble(b + k))); };
     std::int64_t i = 0;
     if (addressValue(a) % 16 == 0 && addressValue(b) % 16 == 0)
         pairsInBlocks<true, true>(a, b, i, count, 8, acc);
@@ -481,9 +502,8 @@ void dotF64F64(const double* a, const double* b, std::int64_t count, double* res
 void dotF64CF64(const double* a, const double* b, std::int64_t count, double* result)
 {
     __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-    const auto add = [&](int which, std::int64_t k) {
-        acc[which] = _mm_add_pd(acc[which], _mm_mul_pd(bothLanes(a + k), _mm_loadu_pd(b + 2 * k)));
-    };
+    const auto add = [&](int which, std::int64_t k)
+    { acc[which] = _mm_add_pd(acc[which], _mm_mul_pd(bothLanes(a + k), _mm_loadu_pd(b + 2 * k))); };
     std::int64_t i = 0;
     if (addressValue(b) % 16 == 0)
         for (; count - i >= 4; i += 4)
@@ -541,7 +561,8 @@ private:
 };
 
 // Blocks of six (pairs to A, B, A) while twelve or more remain, then one by one to lane 0 of A.
-void dotI32I32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor)
+void dotI32I32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result,
+                     const double* factor)
 {
     const NearestRounding nearest;
     __m128d A = _mm_setzero_pd(), B = A;
@@ -559,7 +580,8 @@ void dotI32I32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t 
 }
 
 // Blocks of four (A, B, A, B) while eight or more remain, then the rest to A; the sum A + B.
-void dotI32CI32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor)
+void dotI32CI32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result,
+                      const double* factor)
 {
     const NearestRounding nearest;
     __m128d A = _mm_setzero_pd(), B = A;
@@ -579,7 +601,8 @@ void dotI32CI32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t
     result[1] = scaledSum(lane1(sum), *factor);
 }
 
-void dotCI32CI32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor)
+void dotCI32CI32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result,
+                       const double* factor)
 {
     const NearestRounding nearest;
     double sums[2];
@@ -590,11 +613,13 @@ void dotCI32CI32Scaled(const std::int32_t* a, const std::int32_t* b, std::int64_
 
 // Singles to lane 0 of A until a is 16-byte aligned (an odd address never gets there), then blocks
 // of eight whose pairs go to A, B, A, B, then the rest to lane 0 of A.
-void dotI16I32Scaled(const std::int16_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor)
+void dotI16I32Scaled(const std::int16_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result,
+                     const double* factor)
 {
     const NearestRounding nearest;
     __m128d A = _mm_setzero_pd(), B = A;
-    const auto single = [&](std::int64_t k) { A = _mm_add_pd(A, _mm_mul_pd(oneShortWidened(a + k), oneIntWidened(b + k))); };
+    const auto single = [&](std::int64_t k)
+    { A = _mm_add_pd(A, _mm_mul_pd(oneShortWidened(a + k), oneIntWidened(b + k))); };
     const auto pair = [&](std::int64_t k) { return _mm_mul_pd(twoShortsWidened(a + k), twoIntsWidened(b + k)); };
     std::int64_t i = 0;
     for (; i < count && addressValue(a + i) % 16 != 0; ++i)

@@ -58,7 +58,8 @@ void extremeF64(const double* src, std::int64_t n, double* out)
         ++p;
         --n;
     }
-    const __m128d a = alignedTo<16>(p) ? extremeLanesF64<greatest, true>(first, p, n) : extremeLanesF64<greatest, false>(first, p, n);
+    const __m128d a =
+        alignedTo<16>(p) ? extremeLanesF64<greatest, true>(first, p, n) : extremeLanesF64<greatest, false>(first, p, n);
     *out = _mm_cvtsd_f64(stepLow<greatest>(_mm_unpackhi_pd(a, a), a));
 }
 
@@ -67,8 +68,10 @@ void extremeF64(const double* src, std::int64_t n, double* out)
 template <bool greatest, bool aligned>
 __m128i extremeLanes16(const std::int16_t* src, const std::int16_t* p, const std::int16_t* end)
 {
-    const auto load = [](const std::int16_t* at) {
-        return aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(at)) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto load = [](const std::int16_t* at)
+    {
+        return aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(at))
+                       : _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };
     __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     if (end - p >= 32)

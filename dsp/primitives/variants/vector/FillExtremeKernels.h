@@ -51,55 +51,57 @@
 
 #include <cstdint>
 
-#define MELVORA_VARIANTS_FILL(X)                                                                   \
-    X(fillKernel_I32, std::int32_t*, (std::int32_t value, std::int32_t* dst, std::int32_t count),                \
-      fillExtreme::fillElements(value, dst, count), AVX)                                                \
-    X(fillKernel_I16, std::int16_t*, (std::int32_t value, std::int16_t* dst, std::int32_t count),                \
-      fillExtreme::fillElements(value, dst, count), AVX)                                                \
-    X(fillKernel_U8, std::uint8_t*, (std::int32_t value, std::uint8_t* dst, std::int32_t count),                 \
+#define MELVORA_VARIANTS_FILL(X)                                                                                       \
+    X(fillKernel_I32, std::int32_t*, (std::int32_t value, std::int32_t * dst, std::int32_t count),                     \
+      fillExtreme::fillElements(value, dst, count), AVX)                                                               \
+    X(fillKernel_I16, std::int16_t*, (std::int32_t value, std::int16_t * dst, std::int32_t count),                     \
+      fillExtreme::fillElements(value, dst, count), AVX)                                                               \
+    X(fillKernel_U8, std::uint8_t*, (std::int32_t value, std::uint8_t * dst, std::int32_t count),                      \
       fillExtreme::fillElements(value, dst, count), AVX)
 
-#define MELVORA_VARIANTS_EXTREME(X)                                                            \
-    X(minEveryKernel_F32, void, (const float* src, float* srcDst, std::uint32_t count),                          \
-      fillExtreme::minimumEvery(src, srcDst, count), AVX_SSE41_SSE3)                                                \
-    X(complexMulKernel_CF32, void, (const float* a, const float* b, float* dst, std::uint32_t count),            \
-      fillExtreme::complexProduct(a, b, dst, count), AVX_SSE41_SSE3)                                                \
-    X(maxKernel_F64, void, (const double* src, std::int64_t n, double* out), fillExtreme::extremeF64<true>(src, n, out), \
-      AVX_SSE41_SSE3)                                                                                               \
-    X(minKernel_F64, void, (const double* src, std::int64_t n, double* out), fillExtreme::extremeF64<false>(src, n, out), \
-      AVX_SSE41_SSE3)                                                                                               \
-    X(maxKernel_I16, void, (const std::int16_t* src, std::int64_t n, std::int16_t* out),                         \
-      fillExtreme::extremeI16<true>(src, n, out), AVX_SSE41_SSE3)                                                   \
-    X(minKernel_I16, void, (const std::int16_t* src, std::int64_t n, std::int16_t* out),                         \
+#define MELVORA_VARIANTS_EXTREME(X)                                                                                    \
+    X(minEveryKernel_F32, void, (const float* src, float* srcDst, std::uint32_t count),                                \
+      fillExtreme::minimumEvery(src, srcDst, count), AVX_SSE41_SSE3)                                                   \
+    X(complexMulKernel_CF32, void, (const float* a, const float* b, float* dst, std::uint32_t count),                  \
+      fillExtreme::complexProduct(a, b, dst, count), AVX_SSE41_SSE3)                                                   \
+    X(maxKernel_F64, void, (const double* src, std::int64_t n, double* out),                                           \
+      fillExtreme::extremeF64<true>(src, n, out), AVX_SSE41_SSE3)                                                      \
+    X(minKernel_F64, void, (const double* src, std::int64_t n, double* out),                                           \
+      fillExtreme::extremeF64<false>(src, n, out), AVX_SSE41_SSE3)                                                     \
+    X(maxKernel_I16, void, (const std::int16_t* src, std::int64_t n, std::int16_t* out),                               \
+      fillExtreme::extremeI16<true>(src, n, out), AVX_SSE41_SSE3)                                                      \
+    X(minKernel_I16, void, (const std::int16_t* src, std::int64_t n, std::int16_t* out),                               \
       fillExtreme::extremeI16<false>(src, n, out), AVX_SSE41_SSE3)
 
-#define MELVORA_VARIANTS_ABSOLUTE_INDEX_STATISTICS(X)                                                                \
-    X(absKernel_F64, void, (const double* src, double* dst, std::int32_t count),                                 \
-      fillExtreme::absoluteEach<fillExtreme::AbsoluteF64>(src, dst, count), SSE41_SSE3)                         \
-    X(absKernel_I16, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count),                     \
-      fillExtreme::absoluteEach<fillExtreme::AbsoluteI16>(src, dst, count), SSE41_SSE3)                         \
-    X(absKernel_I32, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count),                     \
-      fillExtreme::absoluteEach<fillExtreme::AbsoluteI32>(src, dst, count), SSE41_SSE3)                         \
-    X(thresholdKernel_F32_InPlace, void, (const float* level, float* srcDst, std::int32_t count, std::int32_t mode), \
-      fillExtreme::clip(level, srcDst, srcDst, count, mode), SSE41_SSE3)                                        \
-    X(thresholdKernel_F32, void,                                                                                 \
-      (const float* level, const float* src, float* dst, std::int32_t count, std::int32_t mode),                 \
-      fillExtreme::clip(level, src, dst, count, mode), SSE41_SSE3)                                              \
-    X(minIndexKernel_F64, void, (const double* src, std::uint32_t count, double* valueOut, std::int32_t* indexOut), \
-      fillExtreme::extremeWithIndexF64<false>(src, count, valueOut, indexOut), SSE41_SSE3)                      \
-    X(maxIndexKernel_F64, void, (const double* src, std::uint32_t count, double* valueOut, std::int32_t* indexOut), \
-      fillExtreme::extremeWithIndexF64<true>(src, count, valueOut, indexOut), SSE41_SSE3)                       \
-    X(blockMinKernel_I16, std::int32_t, (const std::int16_t* src, std::uint32_t count),                          \
-      fillExtreme::blockExtreme16<false>(src, count), SSE41_SSE3)                                               \
-    X(blockMaxKernel_I16, std::int32_t, (const std::int16_t* src, std::uint32_t count),                          \
-      fillExtreme::blockExtreme16<true>(src, count), SSE41_SSE3)                                                \
-    X(findFirstKernel_I16, std::int32_t, (const std::int16_t* src, std::int32_t value),                          \
-      fillExtreme::findFirst16(src, value), SSE41_SSE3)                                                         \
-    X(stdDevKernel_F64, void, (const double* src, std::int32_t n, double* out),                                  \
-      fillExtreme::standardDeviationF64(src, n, out), SSE41_SSE3)                                               \
-    X(stdDevKernel_I16toI32_Scaled, void, (const std::int16_t* src, std::int32_t n, std::int32_t* out, std::int32_t sf), \
-      fillExtreme::standardDeviationI16(src, n, out, sf), SSE41_SSE3)                                           \
-    X(tableLookupKernel_U8, void, (const std::uint8_t* src, std::uint8_t* dst, std::int32_t n, const std::uint8_t* table), \
+#define MELVORA_VARIANTS_ABSOLUTE_INDEX_STATISTICS(X)                                                                  \
+    X(absKernel_F64, void, (const double* src, double* dst, std::int32_t count),                                       \
+      fillExtreme::absoluteEach<fillExtreme::AbsoluteF64>(src, dst, count), SSE41_SSE3)                                \
+    X(absKernel_I16, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count),                           \
+      fillExtreme::absoluteEach<fillExtreme::AbsoluteI16>(src, dst, count), SSE41_SSE3)                                \
+    X(absKernel_I32, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count),                           \
+      fillExtreme::absoluteEach<fillExtreme::AbsoluteI32>(src, dst, count), SSE41_SSE3)                                \
+    X(thresholdKernel_F32_InPlace, void, (const float* level, float* srcDst, std::int32_t count, std::int32_t mode),   \
+      fillExtreme::clip(level, srcDst, srcDst, count, mode), SSE41_SSE3)                                               \
+    X(thresholdKernel_F32, void,                                                                                       \
+      (const float* level, const float* src, float* dst, std::int32_t count, std::int32_t mode),                       \
+      fillExtreme::clip(level, src, dst, count, mode), SSE41_SSE3)                                                     \
+    X(minIndexKernel_F64, void, (const double* src, std::uint32_t count, double* valueOut, std::int32_t* indexOut),    \
+      fillExtreme::extremeWithIndexF64<false>(src, count, valueOut, indexOut), SSE41_SSE3)                             \
+    X(maxIndexKernel_F64, void, (const double* src, std::uint32_t count, double* valueOut, std::int32_t* indexOut),    \
+      fillExtreme::extremeWithIndexF64<true>(src, count, valueOut, indexOut), SSE41_SSE3)                              \
+    X(blockMinKernel_I16, std::int32_t, (const std::int16_t* src, std::uint32_t count),                                \
+      fillExtreme::blockExtreme16<false>(src, count), SSE41_SSE3)                                                      \
+    X(blockMaxKernel_I16, std::int32_t, (const std::int16_t* src, std::uint32_t count),                                \
+      fillExtreme::blockExtreme16<true>(src, count), SSE41_SSE3)                                                       \
+    X(findFirstKernel_I16, std::int32_t, (const std::int16_t* src, std::int32_t value),                                \
+      fillExtreme::findFirst16(src, value), SSE41_SSE3)                                                                \
+    X(stdDevKernel_F64, void, (const double* src, std::int32_t n, double* out),                                        \
+      fillExtreme::standardDeviationF64(src, n, out), SSE41_SSE3)                                                      \
+    X(stdDevKernel_I16toI32_Scaled, void,                                                                              \
+      (const std::int16_t* src, std::int32_t n, std::int32_t* out, std::int32_t sf),                                   \
+      fillExtreme::standardDeviationI16(src, n, out, sf), SSE41_SSE3)                                                  \
+    X(tableLookupKernel_U8, void,                                                                                      \
+      (const std::uint8_t* src, std::uint8_t* dst, std::int32_t n, const std::uint8_t* table),                         \
       fillExtreme::tableLookup(src, dst, n, table), SSE41_SSE3)
 
 MELVORA_VARIANTS_FILL(MELVORA_VARIANT_DECLARE)

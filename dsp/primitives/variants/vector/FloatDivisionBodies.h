@@ -66,7 +66,8 @@ __m128d divideExactPairF64(__m128d divisor, __m128d dividend, std::int32_t& indi
 bool shareableDivisors(__m128d a, __m128d b, __m128d c, __m128d d)
 {
     const __m128d sign = _mm_set1_pd(-0.0), low = _mm_set1_pd(0x1p-255), high = _mm_set1_pd(0x1p255);
-    const auto inRange = [&](__m128d x) {
+    const auto inRange = [&](__m128d x)
+    {
         const __m128d magnitude = _mm_andnot_pd(sign, x);
         return _mm_and_pd(_mm_cmpge_pd(magnitude, low), _mm_cmple_pd(magnitude, high));
     };
@@ -137,7 +138,8 @@ std::int32_t divideF64(const double* divisors, const double* dividends, double* 
 __m128d reciprocalPairCF64(__m128d den, std::int32_t& indication)
 {
     const __m128d swapped = _mm_shuffle_pd(den, den, 1);
-    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(den, _mm_set1_pd(0x1p-510)), _mm_cmple_pd(den, _mm_set1_pd(0x1p510)));
+    const __m128d inRange =
+        _mm_and_pd(_mm_cmpge_pd(den, _mm_set1_pd(0x1p-510)), _mm_cmple_pd(den, _mm_set1_pd(0x1p510)));
     if (_mm_movemask_pd(inRange) == 3)
         return _mm_mul_pd(swapped, _mm_div_pd(_mm_set1_pd(1.0), _mm_mul_pd(den, swapped)));
     const __m128d zero = _mm_cmpeq_pd(den, _mm_setzero_pd());
@@ -146,7 +148,8 @@ __m128d reciprocalPairCF64(__m128d den, std::int32_t& indication)
 }
 
 template <bool dstAligned, bool sourcesAligned>
-void dividePairsCF64(const double* divisors, const double* dividends, double* dst, std::int64_t pairs, std::int32_t& indication)
+void dividePairsCF64(const double* divisors, const double* dividends, double* dst, std::int64_t pairs,
+                     std::int32_t& indication)
 {
     for (std::int64_t k = 0; k < pairs; ++k, divisors += 4, dividends += 4, dst += 4)
     {
@@ -212,8 +215,10 @@ struct ComplexGroupF32
 // lane k) joins the indication.
 ComplexGroupF32 divGroupKernel_CF32(__m128 b01, __m128 b23, __m128 a01, __m128 a23, std::int32_t& indication)
 {
-    const __m128 br = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)), bi = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128 ar = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)), ai = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 br = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)),
+                 bi = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 ar = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)),
+                 ai = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 den = _mm_add_ps(_mm_mul_ps(br, br), _mm_mul_ps(bi, bi));
     const __m128 nre = _mm_add_ps(_mm_mul_ps(br, ar), _mm_mul_ps(ai, bi));
     const __m128 nim = _mm_sub_ps(_mm_mul_ps(br, ai), _mm_mul_ps(bi, ar));
@@ -229,7 +234,8 @@ ComplexGroupF32 divGroupKernel_CF32(__m128 b01, __m128 b23, __m128 a01, __m128 a
 
 // A group of fewer than four complex values fills its other lanes with (2, 2), whose den is never
 // zero, and stores only its own results.
-ComplexGroupF32 divideShortGroupCF32(const float* divisors, const float* dividends, std::int64_t values, std::int32_t& indication)
+ComplexGroupF32 divideShortGroupCF32(const float* divisors, const float* dividends, std::int64_t values,
+                                     std::int32_t& indication)
 {
     const __m128 filler = _mm_set1_ps(2.0f);
     if (values == 1)
@@ -248,13 +254,14 @@ void storeShortGroupCF32(float* dst, ComplexGroupF32 q, std::int64_t values)
 }
 
 template <bool dstAligned, bool sourcesAligned>
-void divideGroupsCF32(const float* divisors, const float* dividends, float* dst, std::int64_t groups, std::int32_t& indication)
+void divideGroupsCF32(const float* divisors, const float* dividends, float* dst, std::int64_t groups,
+                      std::int32_t& indication)
 {
     for (std::int64_t k = 0; k < groups; ++k, divisors += 8, dividends += 8, dst += 8)
     {
-        const ComplexGroupF32 q =
-            divGroupKernel_CF32(loadPacked<sourcesAligned>(divisors), loadPacked<sourcesAligned>(divisors + 4),
-                                loadPacked<sourcesAligned>(dividends), loadPacked<sourcesAligned>(dividends + 4), indication);
+        const ComplexGroupF32 q = divGroupKernel_CF32(
+            loadPacked<sourcesAligned>(divisors), loadPacked<sourcesAligned>(divisors + 4),
+            loadPacked<sourcesAligned>(dividends), loadPacked<sourcesAligned>(dividends + 4), indication);
         storePacked<dstAligned>(dst, _mm_unpacklo_ps(q.re, q.im));
         storePacked<dstAligned>(dst + 4, _mm_unpackhi_ps(q.re, q.im));
     }
@@ -278,8 +285,10 @@ std::int32_t divideCF32(const float* divisors, const float* dividends, float* ds
     else
         divideGroupsCF32<true, false>(divisors + 2 * i, dividends + 2 * i, dst + 2 * i, groups, indication);
     i += 4 * groups;
-    const auto shortGroup = [&](std::int64_t size) {
-        storeShortGroupCF32(dst + 2 * i, divideShortGroupCF32(divisors + 2 * i, dividends + 2 * i, size, indication), size);
+    const auto shortGroup = [&](std::int64_t size)
+    {
+        storeShortGroupCF32(dst + 2 * i, divideShortGroupCF32(divisors + 2 * i, dividends + 2 * i, size, indication),
+                            size);
         i += size;
     };
     if (n - i >= 2)

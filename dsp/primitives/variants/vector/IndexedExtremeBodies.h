@@ -87,7 +87,8 @@ std::int32_t findFirst16(const std::int16_t* src, std::int32_t value)
     for (std::int32_t group = 0;; group += 16)
     {
         const auto* v = reinterpret_cast<const __m128i*>(src + group);
-        const __m128i equal = _mm_or_si128(_mm_cmpeq_epi16(_mm_load_si128(v), target), _mm_cmpeq_epi16(_mm_load_si128(v + 1), target));
+        const __m128i equal =
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_load_si128(v), target), _mm_cmpeq_epi16(_mm_load_si128(v + 1), target));
         if (_mm_movemask_epi8(equal) != 0)
             for (std::int32_t k = 0;; ++k)
                 if (src[group + k] == wanted)

@@ -23,11 +23,11 @@ struct RootPlan
 {
     RootScaling scaling;
     std::int32_t sf;
-    std::int32_t cap;        // 32767 or 65535
-    __m128 rootFactor;       // up: -0.5 2^-sf, the Newton step's constant with the scale folded in
-    __m128i squareShift;     // up: -2 sf; down: sf - 1
-    std::int32_t largestX;   // up: inputs above it give x 4^-sf of 2^32 or more, so the cap
-    __m128 downScale;        // down: 4^-sf
+    std::int32_t cap;      // 32767 or 65535
+    __m128 rootFactor;     // up: -0.5 2^-sf, the Newton step's constant with the scale folded in
+    __m128i squareShift;   // up: -2 sf; down: sf - 1
+    std::int32_t largestX; // up: inputs above it give x 4^-sf of 2^32 or more, so the cap
+    __m128 downScale;      // down: 4^-sf
 };
 
 // `largestInput` bounds the inputs (below 2^31); from `lastDown` + 1 on every result is 0.
@@ -49,10 +49,12 @@ RootPlan rootPlan(std::int32_t sf, std::int32_t cap, std::int32_t largestInput =
     else
     {
         p.scaling = RootScaling::up;
-        p.rootFactor = _mm_castsi128_ps(_mm_set1_epi32(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(126 - sf) << 23)));
+        p.rootFactor = _mm_castsi128_ps(
+            _mm_set1_epi32(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(126 - sf) << 23)));
         p.squareShift = _mm_cvtsi32_si128(-2 * sf);
         const std::uint32_t largest = 0xFFFFFFFFu >> (-2 * sf);
-        p.largestX = largest < static_cast<std::uint32_t>(largestInput) ? static_cast<std::int32_t>(largest) : largestInput;
+        p.largestX =
+            largest < static_cast<std::uint32_t>(largestInput) ? static_cast<std::int32_t>(largest) : largestInput;
     }
     return p;
 }
@@ -77,7 +79,8 @@ __m128 refinedRoot(__m128 v, __m128 minusHalfFactor)
 __m128i roundedRootsUp(__m128i x, const RootPlan& p)
 {
     const __m128i limited = atMostInt(x, p.largestX);
-    const __m128i r = atMostInt(_mm_cvttps_epi32(refinedRoot(estimateOperand(_mm_cvtepi32_ps(limited)), p.rootFactor)), 65535);
+    const __m128i r =
+        atMostInt(_mm_cvttps_epi32(refinedRoot(estimateOperand(_mm_cvtepi32_ps(limited)), p.rootFactor)), 65535);
     // X - r^2 is small whatever X and r (up to 2^32 - 1 and 65535) are, so its 32-bit wrap is exact.
     const __m128i X = _mm_sll_epi32(limited, p.squareShift);
     const __m128i up = _mm_cmpgt_epi32(_mm_sub_epi32(X, squareLow32(r)), r);
@@ -127,7 +130,8 @@ __m128i scaledRootsOfEight(__m128i in, const RootPlan& p, __m128i& negatives)
     hi = _mm_unpackhi_epi16(in, _mm_setzero_si128());
     // Results up to 65535 go through the signed pack offset by 32768.
     const __m128i offset = _mm_set1_epi32(32768);
-    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(scaledRoots16(lo, p), offset), _mm_sub_epi32(scaledRoots16(hi, p), offset));
+    const __m128i packed =
+        _mm_packs_epi32(_mm_sub_epi32(scaledRoots16(lo, p), offset), _mm_sub_epi32(scaledRoots16(hi, p), offset));
     return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<std::int16_t>(0x8000)));
 }
 
@@ -138,7 +142,9 @@ void partialRootsOfEight(const T* src, T* dst, std::int32_t count, const RootPla
     alignas(16) T lanes[8];
     for (std::int32_t k = 0; k < 8; ++k)
         lanes[k] = src[k < count ? k : 0];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), scaledRootsOfEight<isSigned>(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)), p, negatives));
+    _mm_store_si128(
+        reinterpret_cast<__m128i*>(lanes),
+        scaledRootsOfEight<isSigned>(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)), p, negatives));
     copyElements(dst, lanes, count);
 }
 
@@ -149,7 +155,8 @@ std::int32_t integerSqrt16(const T* src, T* dst, std::int32_t n, std::int32_t sf
     const RootPlan p = rootPlan(sf, isSigned ? 32767 : 65535);
     __m128i negatives = _mm_setzero_si128();
     const std::uintptr_t misalignment = reinterpret_cast<std::uintptr_t>(dst) & 15;
-    std::int32_t i = misalignment == 0 || misalignment % 2 != 0 ? 0 : static_cast<std::int32_t>((16 - misalignment) / 2);
+    std::int32_t i =
+        misalignment == 0 || misalignment % 2 != 0 ? 0 : static_cast<std::int32_t>((16 - misalignment) / 2);
     i = i < n ? i : n;
     if (i > 0)
         partialRootsOfEight<isSigned>(src, dst, i, p, negatives);
@@ -159,7 +166,8 @@ std::int32_t integerSqrt16(const T* src, T* dst, std::int32_t n, std::int32_t sf
     {
         const auto* from = reinterpret_cast<const __m128i*>(src + i);
         auto* to = reinterpret_cast<__m128i*>(dst + i);
-        const __m128i w = scaledRootsOfEight<isSigned>(alignedSrc ? _mm_load_si128(from) : _mm_loadu_si128(from), p, negatives);
+        const __m128i w =
+            scaledRootsOfEight<isSigned>(alignedSrc ? _mm_load_si128(from) : _mm_loadu_si128(from), p, negatives);
         if (alignedDst)
             _mm_store_si128(to, w);
         else

@@ -46,7 +46,8 @@ LnReduced lnReduce(__m128 x)
     // t counts from 0.5: a fraction below 3504f2 puts f in [1, 1.4142) with k = t - 1, the others
     // in [0.7071, 1) with k = t.
     const __m128i belowThreshold = _mm_cmplt_epi32(fraction, _mm_set1_epi32(0x3504f2));
-    const __m128i exponentField = _mm_or_si128(_mm_set1_epi32(0x3f000000), _mm_and_si128(belowThreshold, _mm_set1_epi32(0x00800000)));
+    const __m128i exponentField =
+        _mm_or_si128(_mm_set1_epi32(0x3f000000), _mm_and_si128(belowThreshold, _mm_set1_epi32(0x00800000)));
     return {_mm_add_epi32(t, belowThreshold), _mm_castsi128_ps(_mm_or_si128(fraction, exponentField))};
 }
 
@@ -249,7 +250,8 @@ void lnTakeBack(const unsigned char* block, const Out* dst, __m128i& kLo, __m128
 // `blocks` blocks of eight from `from`, in two passes. A block holding a special element is
 // written element by element in index order, so the status stays that of the first one.
 template <class In, class Out, bool scaled, LnStash stash>
-void lnBlocks(const In* src, Out* dst, std::int64_t from, std::int64_t blocks, const LnScale& scale, unsigned char* work, int& status)
+void lnBlocks(const In* src, Out* dst, std::int64_t from, std::int64_t blocks, const LnScale& scale,
+              unsigned char* work, int& status)
 {
     constexpr std::int64_t blockBytes = stash == LnStash::kThenSInWork || stash == LnStash::sThenKInWork ? 64 : 32;
     const __m128 one = _mm_set1_ps(1.0f);
@@ -289,7 +291,8 @@ void lnBlocks(const In* src, Out* dst, std::int64_t from, std::int64_t blocks, c
         lnStoreFour(out + 4, yHi);
         for (std::int32_t l = 0; l < 8; ++l)
         {
-            const Out y = (lanes & (1 << (2 * l))) != 0 ? lnSpecialOf(lnElementAt(src + i + l), out[l], status) : out[l];
+            const Out y =
+                (lanes & (1 << (2 * l))) != 0 ? lnSpecialOf(lnElementAt(src + i + l), out[l], status) : out[l];
             copyElements(dst + i + l, &y, 1);
         }
     }
@@ -305,7 +308,8 @@ std::int64_t lnHeadTo16(const void* address, std::int64_t elementBytes)
 // Head, block range and tail in index order; the block range only for 32 elements or more where
 // the member's alignment allows it.
 template <class In, class Out, bool scaled, LnStash stash>
-int lnRun(const In* src, Out* dst, std::int64_t n, const LnScale& scale, unsigned char* blockWork, bool blocksAllowed, std::int64_t head)
+int lnRun(const In* src, Out* dst, std::int64_t n, const LnScale& scale, unsigned char* blockWork, bool blocksAllowed,
+          std::int64_t head)
 {
     int status = 0;
     std::int64_t blocksFrom = n, blocks = 0;
@@ -324,7 +328,9 @@ int lnRun(const In* src, Out* dst, std::int64_t n, const LnScale& scale, unsigne
 [[maybe_unused]] int lnF32(const float* src, float* dst, std::int64_t n, void* work)
 {
     const bool blocks = addressValue(src) % 16 == addressValue(dst) % 16 && addressValue(dst) % 4 == 0;
-    return lnRun<float, float, false, LnStash::kInWorkSInDst>(src, dst, n, LnScale{_mm_setzero_ps(), _mm_setzero_ps()}, static_cast<unsigned char*>(work), blocks, lnHeadTo16(dst, 4));
+    return lnRun<float, float, false, LnStash::kInWorkSInDst>(src, dst, n, LnScale{_mm_setzero_ps(), _mm_setzero_ps()},
+                                                              static_cast<unsigned char*>(work), blocks,
+                                                              lnHeadTo16(dst, 4));
 }
 
 // 2^-sf for sf in -127 .. 126 (127 gives +0), by writing the exponent field in wrap-around arithmetic.
@@ -361,33 +367,36 @@ int lnI32Scaled(const std::int32_t* src, std::int32_t* dst, std::int64_t n, cons
 {
     const LnScale scale = lnScaleWithHeader(*mult, work);
     const bool blocks = addressValue(src) % 16 == addressValue(dst) % 16 && addressValue(dst) % 4 == 0;
-    return lnRun<std::int32_t, std::int32_t, true, LnStash::kInWorkSInDst>(src, dst, n, scale, lnPastHeader(work), blocks, lnHeadTo16(dst, 4));
+    return lnRun<std::int32_t, std::int32_t, true, LnStash::kInWorkSInDst>(src, dst, n, scale, lnPastHeader(work),
+                                                                           blocks, lnHeadTo16(dst, 4));
 }
 
 int lnI32ScaledInPlace(std::int32_t* srcDst, std::int64_t n, const float* mult, void* work)
 {
     const LnScale scale = lnScaleWithHeader(*mult, work);
-    return lnRun<std::int32_t, std::int32_t, true, LnStash::kThenSInWork>(srcDst, srcDst, n, scale, lnPastHeader(work),
-                                                                          addressValue(srcDst) % 4 == 0, lnHeadTo16(srcDst, 4));
+    return lnRun<std::int32_t, std::int32_t, true, LnStash::kThenSInWork>(
+        srcDst, srcDst, n, scale, lnPastHeader(work), addressValue(srcDst) % 4 == 0, lnHeadTo16(srcDst, 4));
 }
 
 int lnI32toI16Scaled(const std::int32_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work)
 {
     const LnScale scale = lnScaleWithHeader(lnScaleOf(scaleFactor), work);
-    return lnRun<std::int32_t, std::int16_t, true, LnStash::sInWorkKInDst>(src, dst, n, scale, lnPastHeader(work), addressValue(src) % 4 == 0,
-                                                                           lnHeadTo16(src, 4));
+    return lnRun<std::int32_t, std::int16_t, true, LnStash::sInWorkKInDst>(
+        src, dst, n, scale, lnPastHeader(work), addressValue(src) % 4 == 0, lnHeadTo16(src, 4));
 }
 
 int lnI16Scaled(const std::int16_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work)
 {
     const LnScale scale = lnScaleWithHeader(lnScaleOf(scaleFactor), work);
-    const bool blocks = addressValue(src) % 2 == 0 && addressValue(dst) % 2 == 0 && addressValue(src) % 16 == addressValue(dst) % 16;
-    return lnRun<std::int16_t, std::int16_t, true, LnStash::sInWorkKInDst>(src, dst, n, scale, lnPastHeader(work), blocks, lnHeadTo16(dst, 2));
+    const bool blocks =
+        addressValue(src) % 2 == 0 && addressValue(dst) % 2 == 0 && addressValue(src) % 16 == addressValue(dst) % 16;
+    return lnRun<std::int16_t, std::int16_t, true, LnStash::sInWorkKInDst>(src, dst, n, scale, lnPastHeader(work),
+                                                                           blocks, lnHeadTo16(dst, 2));
 }
 
 int lnI16ScaledInPlace(std::int16_t* srcDst, std::int64_t n, std::int32_t scaleFactor, void* work)
 {
     const LnScale scale = lnScaleWithHeader(lnScaleOf(scaleFactor), work);
-    return lnRun<std::int16_t, std::int16_t, true, LnStash::sThenKInWork>(srcDst, srcDst, n, scale, lnPastHeader(work),
-                                                                          addressValue(srcDst) % 2 == 0, lnHeadTo16(srcDst, 2));
+    return lnRun<std::int16_t, std::int16_t, true, LnStash::sThenKInWork>(
+        srcDst, srcDst, n, scale, lnPastHeader(work), addressValue(srcDst) % 2 == 0, lnHeadTo16(srcDst, 2));
 }

@@ -98,7 +98,8 @@ struct LnF64Table
     LnF64Reduction entry[65];
 };
 
-constexpr LnF64Table lnF64Table = [] {
+constexpr LnF64Table lnF64Table = []
+{
     LnF64Table t{};
     for (int j = 0; j <= 64; ++j)
         t.entry[j] = {lnF64Step(j), lnF64Step(j), lnF64LogParts[j][0], lnF64LogParts[j][1]};
@@ -134,7 +135,8 @@ __m128d lnOfOrdinaryPair(__m128d x)
     const __m128d mHigh = _mm_and_pd(m, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffe00000)));
     const __m128d mLow = _mm_sub_pd(m, mHigh);
     // The upper 11 fraction bits rounded half up to 6: 0 .. 64.
-    const __m128i j = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(high, 9), _mm_set1_epi32(0x7ff)), _mm_set1_epi32(16)), 5);
+    const __m128i j = _mm_srli_epi32(
+        _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(high, 9), _mm_set1_epi32(0x7ff)), _mm_set1_epi32(16)), 5);
     const LnF64Reduction& first = lnF64Table.entry[_mm_cvtsi128_si32(j)];
     const LnF64Reduction& second = lnF64Table.entry[_mm_cvtsi128_si32(_mm_srli_si128(j, 4))];
     const __m128d c = _mm_unpacklo_pd(_mm_load_pd(&first.c), _mm_load_pd(&second.c));
@@ -155,10 +157,13 @@ __m128d lnOfOrdinaryPair(__m128d x)
 
     const __m128d r = _mm_add_pd(v, w);
     const __m128d z = _mm_mul_pd(r, r);
-    const __m128d p1 = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(0x1.24998090dc54ap-3), z), _mm_set1_pd(0x1.9999998867a5ep-3)), z),
-                                  _mm_set1_pd(0x1.55555555555a9p-2));
-    const __m128d p2 = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(-0x1.555c54dd57d7cp-3), z), _mm_set1_pd(-0x1.fffffff201e11p-3)), z),
-                                  _mm_set1_pd(-0x1.000000000001bp-1));
+    const __m128d p1 = _mm_add_pd(
+        _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(0x1.24998090dc54ap-3), z), _mm_set1_pd(0x1.9999998867a5ep-3)), z),
+        _mm_set1_pd(0x1.55555555555a9p-2));
+    const __m128d p2 = _mm_add_pd(
+        _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(-0x1.555c54dd57d7cp-3), z), _mm_set1_pd(-0x1.fffffff201e11p-3)),
+                   z),
+        _mm_set1_pd(-0x1.000000000001bp-1));
     const __m128d p = _mm_add_pd(_mm_mul_pd(p1, r), p2);
     const __m128d lowSum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(z, p), l), _mm_andnot_pd(near1, v));
     const __m128d highSum = _mm_add_pd(_mm_add_pd(h, w), _mm_and_pd(near1, v));
@@ -186,8 +191,12 @@ __m128d lnOfPair(__m128d x, int& status)
     noteLnInput(status, (zeros & 1) != 0, (negatives & 1) != 0);
     noteLnInput(status, (zeros & 2) != 0, (negatives & 2) != 0);
     const __m128d y = lnOfOrdinaryPair(lnSelect(special, _mm_set1_pd(1.0), x));
-    const __m128d patch = _mm_or_pd(_mm_and_pd(lnWidenedMask(negative), _mm_castsi128_pd(_mm_set1_epi64x(static_cast<std::int64_t>(0xfff8000000000000)))),
-                                    _mm_or_pd(_mm_and_pd(lnWidenedMask(zero), _mm_castsi128_pd(_mm_set1_epi64x(static_cast<std::int64_t>(0xfff0000000000000)))), _mm_and_pd(lnWidenedMask(huge), _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000)))));
+    const __m128d patch = _mm_or_pd(
+        _mm_and_pd(lnWidenedMask(negative),
+                   _mm_castsi128_pd(_mm_set1_epi64x(static_cast<std::int64_t>(0xfff8000000000000)))),
+        _mm_or_pd(_mm_and_pd(lnWidenedMask(zero),
+                             _mm_castsi128_pd(_mm_set1_epi64x(static_cast<std::int64_t>(0xfff0000000000000)))),
+                  _mm_and_pd(lnWidenedMask(huge), _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000)))));
     return lnSelect(special, patch, y);
 }
 

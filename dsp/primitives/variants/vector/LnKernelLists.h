@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#define MELVORA_VARIANTS_LN_F64(X)                                                                        \
-    X(lnKernel_F64, int, (const double* src, double* dst, std::int64_t n), lnF64(src, dst, n), AVX_SSE41_SSE3)    \
+#define MELVORA_VARIANTS_LN_F64(X)                                                                                     \
+    X(lnKernel_F64, int, (const double* src, double* dst, std::int64_t n), lnF64(src, dst, n), AVX_SSE41_SSE3)         \
     X(lnKernel_F64toF32, int, (const double* src, float* dst, std::int64_t n), lnF64(src, dst, n), AVX_SSE41_SSE3)
 
 MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DECLARE)
@@ -39,22 +39,26 @@ MELVORA_VARIANTS_LN_F64(MELVORA_VARIANT_DECLARE)
 // work: 16-byte aligned scratch of 32 + 8 n bytes. The scaled members write its first 32 bytes at
 // every call, n < 1 included: S four times, then S ln2 four times. Out-of-place members also use
 // dst as scratch, so src and dst must not overlap; in place, use the in-place members.
-#define MELVORA_VARIANTS_LN_SCALED(X)                                                                               \
-    X(scaleFactorToF32, void, (std::int32_t scaleFactor, float* out), lnScaleFactorToF32(scaleFactor, out), AVX_SSE41_SSE3) \
-    X(lnKernel_I32_Scaled, int, (const std::int32_t* src, std::int32_t* dst, std::int64_t n, const float* mult, void* work), \
-      lnI32Scaled(src, dst, n, mult, work), AVX_SSE41_SSE3)                                                                 \
-    X(lnKernel_I32_ScaledInPlace, int, (std::int32_t* srcDst, std::int64_t n, const float* mult, void* work),           \
-      lnI32ScaledInPlace(srcDst, n, mult, work), AVX_SSE41_SSE3)                                                            \
-    X(lnKernel_I32toI16_Scaled, int,                                                                                     \
-      (const std::int32_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work),                \
-      lnI32toI16Scaled(src, dst, n, scaleFactor, work), AVX_SSE41_SSE3)                                                     \
-    X(lnKernel_I16_Scaled, int, (const std::int16_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work), \
-      lnI16Scaled(src, dst, n, scaleFactor, work), AVX_SSE41_SSE3)                                                          \
-    X(lnKernel_I16_ScaledInPlace, int, (std::int16_t* srcDst, std::int64_t n, std::int32_t scaleFactor, void* work),    \
+#define MELVORA_VARIANTS_LN_SCALED(X)                                                                                  \
+    X(scaleFactorToF32, void, (std::int32_t scaleFactor, float* out), lnScaleFactorToF32(scaleFactor, out),            \
+      AVX_SSE41_SSE3)                                                                                                  \
+    X(lnKernel_I32_Scaled, int,                                                                                        \
+      (const std::int32_t* src, std::int32_t* dst, std::int64_t n, const float* mult, void* work),                     \
+      lnI32Scaled(src, dst, n, mult, work), AVX_SSE41_SSE3)                                                            \
+    X(lnKernel_I32_ScaledInPlace, int, (std::int32_t * srcDst, std::int64_t n, const float* mult, void* work),         \
+      lnI32ScaledInPlace(srcDst, n, mult, work), AVX_SSE41_SSE3)                                                       \
+    X(lnKernel_I32toI16_Scaled, int,                                                                                   \
+      (const std::int32_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work),              \
+      lnI32toI16Scaled(src, dst, n, scaleFactor, work), AVX_SSE41_SSE3)                                                \
+    X(lnKernel_I16_Scaled, int,                                                                                        \
+      (const std::int16_t* src, std::int16_t* dst, std::int64_t n, std::int32_t scaleFactor, void* work),              \
+      lnI16Scaled(src, dst, n, scaleFactor, work), AVX_SSE41_SSE3)                                                     \
+    X(lnKernel_I16_ScaledInPlace, int, (std::int16_t * srcDst, std::int64_t n, std::int32_t scaleFactor, void* work),  \
       lnI16ScaledInPlace(srcDst, n, scaleFactor, work), AVX_SSE41_SSE3)
 
-#define MELVORA_VARIANTS_LN_F32(X) \
-    X(lnKernel_F32, int, (const float* src, float* dst, std::int64_t n, void* work), lnF32(src, dst, n, work), SSE41_SSE3)
+#define MELVORA_VARIANTS_LN_F32(X)                                                                                     \
+    X(lnKernel_F32, int, (const float* src, float* dst, std::int64_t n, void* work), lnF32(src, dst, n, work),         \
+      SSE41_SSE3)
 
 MELVORA_VARIANTS_LN_SCALED(MELVORA_VARIANT_DECLARE)
 MELVORA_VARIANTS_LN_F32(MELVORA_VARIANT_DECLARE)

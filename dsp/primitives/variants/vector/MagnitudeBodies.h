@@ -93,7 +93,8 @@ void MELVORA_IN_BUILD(magnitudeBlock8_F32_Split)(const float* re, const float* i
         return;
     }
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(count);
-    const __m128 s = sumOfSquaresF32(_mm_castsi128_ps(loadLowBytes(re, bytes)), _mm_castsi128_ps(loadLowBytes(im, bytes)));
+    const __m128 s =
+        sumOfSquaresF32(_mm_castsi128_ps(loadLowBytes(re, bytes)), _mm_castsi128_ps(loadLowBytes(im, bytes)));
     storeLowBytes(dst, _mm_castps_si128(rootsOfFour(s)), bytes);
 }
 
@@ -178,7 +179,8 @@ void magnitudeCF64(const double* src, double* dst, std::int32_t n)
 {
     if (n < 1)
         return;
-    const auto one = [&](std::int32_t k) { _mm_store_sd(dst + k, exactRoot(_mm_load_sd(src + 2 * k), _mm_load_sd(src + 2 * k + 1))); };
+    const auto one = [&](std::int32_t k)
+    { _mm_store_sd(dst + k, exactRoot(_mm_load_sd(src + 2 * k), _mm_load_sd(src + 2 * k + 1))); };
     std::int32_t i = 0;
     if (addressValue(dst) % 16 == 8)
         one(i++);
@@ -208,13 +210,15 @@ void magnitudeSplitF64(const double* re, const double* im, double* dst, std::int
         im = re;
         re = first;
     }
-    const auto one = [&](std::int32_t k) { _mm_store_sd(dst + k, exactRoot(_mm_load_sd(re + k), _mm_load_sd(im + k))); };
+    const auto one = [&](std::int32_t k)
+    { _mm_store_sd(dst + k, exactRoot(_mm_load_sd(re + k), _mm_load_sd(im + k))); };
     std::int32_t i = 0;
     if (addressValue(re) % 16 == 8)
         one(i++);
     const bool firstAligned = addressValue(re + i) % 16 == 0;
     for (; n - i >= 2; i += 2)
-        _mm_storeu_pd(dst + i, exactRoot(firstAligned ? _mm_load_pd(re + i) : _mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
+        _mm_storeu_pd(dst + i,
+                      exactRoot(firstAligned ? _mm_load_pd(re + i) : _mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
     if (i < n)
         one(i);
 }

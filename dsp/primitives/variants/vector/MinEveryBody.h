@@ -15,7 +15,8 @@ void minimumOfOne(const float* src, float* srcDst)
 template <bool alignedSource>
 std::uint32_t minimumVectors(const float* src, float* srcDst, std::uint32_t i, std::uint32_t count)
 {
-    const auto four = [&](std::uint32_t at) {
+    const auto four = [&](std::uint32_t at)
+    {
         const __m128 s = alignedSource ? _mm_load_ps(src + at) : _mm_loadu_ps(src + at);
         _mm_store_ps(srcDst + at, _mm_min_ps(s, _mm_load_ps(srcDst + at)));
     };
@@ -46,7 +47,8 @@ void minimumEvery(const float* src, float* srcDst, std::uint32_t count)
     if (head <= count)
         for (; i < head; ++i)
             minimumOfOne(src + i, srcDst + i);
-    i = alignedTo<16>(src + i) ? minimumVectors<true>(src, srcDst, i, count) : minimumVectors<false>(src, srcDst, i, count);
+    i = alignedTo<16>(src + i) ? minimumVectors<true>(src, srcDst, i, count)
+                               : minimumVectors<false>(src, srcDst, i, count);
     if (count - i >= 2)
     {
         const __m128 s = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + i));

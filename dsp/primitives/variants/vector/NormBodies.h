@@ -95,7 +95,8 @@ std::int64_t sumOf64(__m128i v)
 void normInf16(const std::int16_t* src, std::uint32_t count, std::int32_t* result)
 {
     __m128i low = _mm_set1_epi16(32767), high = _mm_set1_epi16(-32768);
-    const auto take = [&](__m128i v) {
+    const auto take = [&](__m128i v)
+    {
         low = _mm_min_epi16(low, v);
         high = _mm_max_epi16(high, v);
     };
@@ -125,8 +126,10 @@ void normInf16(const std::int16_t* src, std::uint32_t count, std::int32_t* resul
             take(loadRepeatedPiece16(src + i, piece));
             i += piece;
         }
-    auto lowest = static_cast<std::int16_t>(acrossLanes16(low, [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); }));
-    auto highest = static_cast<std::int16_t>(acrossLanes16(high, [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); }));
+    auto lowest =
+        static_cast<std::int16_t>(acrossLanes16(low, [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); }));
+    auto highest =
+        static_cast<std::int16_t>(acrossLanes16(high, [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); }));
     const std::int32_t fromLow = lowest <= 0 ? -std::int32_t{lowest} : lowest;
     const std::int32_t fromHigh = highest <= 0 ? -std::int32_t{highest} : highest;
     *result = fromLow > fromHigh ? fromLow : fromHigh;
@@ -207,7 +210,8 @@ __m128i distances16(__m128i a, __m128i b)
 
 // Blocks of eight distances after the head, the second vector's loads aligned where it allows.
 template <class Take>
-std::uint32_t distanceBlocks16(const std::int16_t* a, const std::int16_t* b, std::uint32_t i, std::uint32_t count, Take take)
+std::uint32_t distanceBlocks16(const std::int16_t* a, const std::int16_t* b, std::uint32_t i, std::uint32_t count,
+                               Take take)
 {
     if (reinterpret_cast<std::uintptr_t>(b + i) % 16 == 0)
         for (; count - i >= 8; i += 8)
@@ -223,7 +227,8 @@ void normDiffInf16(const std::int16_t* a, const std::int16_t* b, std::uint32_t c
     __m128i largest = _mm_setzero_si128();
     const auto take = [&](__m128i d) { largest = largerUnsigned16(largest, d); };
     // Pieces load zeros into both vectors' spare lanes: a distance of 0, neutral here.
-    const auto pieces = [&](std::uint32_t& i, std::uint32_t end, std::uint32_t from) {
+    const auto pieces = [&](std::uint32_t& i, std::uint32_t end, std::uint32_t from)
+    {
         for (std::uint32_t piece = from; piece >= 1; piece /= 2)
             if (end - i >= piece)
             {
@@ -253,7 +258,8 @@ void normDiffL1_16(const std::int16_t* a, const std::int16_t* b, std::uint32_t c
     __m128i lanes = _mm_setzero_si128(), totals = _mm_setzero_si128();
     std::uint32_t blocks = 0;
     const __m128i zero = _mm_setzero_si128();
-    const auto take = [&](__m128i d) {
+    const auto take = [&](__m128i d)
+    {
         lanes = _mm_add_epi32(lanes, _mm_add_epi32(_mm_unpacklo_epi16(d, zero), _mm_unpackhi_epi16(d, zero)));
         if (++blocks == blocksPerFlush)
         {
@@ -322,26 +328,62 @@ __m128d loadDoubles(const double* p, std::uint32_t lanes)
 }
 
 template <bool aligned>
-__m128 load(const float* p, std::uint32_t lanes) { return loadFloats<aligned>(p, lanes); }
+__m128 load(const float* p, std::uint32_t lanes)
+{
+    return loadFloats<aligned>(p, lanes);
+}
 template <bool aligned>
-__m128d load(const double* p, std::uint32_t lanes) { return loadDoubles<aligned>(p, lanes); }
-__m128 absolute(__m128 v) { return clearSign(v); }
-__m128d absolute(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
-__m128 subtract(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
-__m128d subtract(__m128d a, __m128d b) { return _mm_sub_pd(a, b); }
-__m128 multiply(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-__m128d multiply(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
-__m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-__m128d add(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
-__m128 larger(__m128 a, __m128 b) { return _mm_max_ps(a, b); }    // a > b ? a : b
-__m128d larger(__m128d a, __m128d b) { return _mm_max_pd(a, b); } // a > b ? a : b
+__m128d load(const double* p, std::uint32_t lanes)
+{
+    return loadDoubles<aligned>(p, lanes);
+}
+__m128 absolute(__m128 v)
+{
+    return clearSign(v);
+}
+__m128d absolute(__m128d v)
+{
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+}
+__m128 subtract(__m128 a, __m128 b)
+{
+    return _mm_sub_ps(a, b);
+}
+__m128d subtract(__m128d a, __m128d b)
+{
+    return _mm_sub_pd(a, b);
+}
+__m128 multiply(__m128 a, __m128 b)
+{
+    return _mm_mul_ps(a, b);
+}
+__m128d multiply(__m128d a, __m128d b)
+{
+    return _mm_mul_pd(a, b);
+}
+__m128 add(__m128 a, __m128 b)
+{
+    return _mm_add_ps(a, b);
+}
+__m128d add(__m128d a, __m128d b)
+{
+    return _mm_add_pd(a, b);
+}
+__m128 larger(__m128 a, __m128 b)
+{
+    return _mm_max_ps(a, b);
+} // a > b ? a : b
+__m128d larger(__m128d a, __m128d b)
+{
+    return _mm_max_pd(a, b);
+} // a > b ? a : b
 
 enum class Contribution
 {
-    magnitude,        // |x|
-    square,           // x^2
-    distance,         // |a - b|
-    squaredDistance,  // (a - b)^2
+    magnitude,       // |x|
+    square,          // x^2
+    distance,        // |a - b|
+    squaredDistance, // (a - b)^2
 };
 
 template <class T, Contribution contribution>
@@ -408,7 +450,8 @@ float normF32(const Source& source, std::uint32_t count)
             }
         }
     }
-    const auto body = [&](auto aligned) {
+    const auto body = [&](auto aligned)
+    {
         for (; count - i >= 8; i += 8)
         {
             a = step<maximum>(a, source.template values<decltype(aligned)::value>(i, 4));
@@ -454,7 +497,8 @@ double normF64(const Source& source, std::uint32_t count)
         a = step<maximum>(a, source.values(0, 1));
         i = 1;
     }
-    const auto body = [&](auto aligned) {
+    const auto body = [&](auto aligned)
+    {
         for (; count - i >= 4; i += 4)
         {
             a = step<maximum>(a, source.template values<decltype(aligned)::value>(i, 2));

@@ -149,11 +149,13 @@ std::int32_t divRevConstU16(const std::uint16_t* src, std::uint16_t constant, st
     }
     if (alignedTo<16>(src + i))
         for (; n - i >= 8; i += 8)
-            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i),
-                            divideBlock8RevU16(_mm_load_si128(reinterpret_cast<const __m128i*>(src + i)), cs, indication));
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(dst + i),
+                divideBlock8RevU16(_mm_load_si128(reinterpret_cast<const __m128i*>(src + i)), cs, indication));
     else
         for (; n - i >= 8; i += 8)
-            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), divideBlock8RevU16(loadBytes(src + i), cs, indication));
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i),
+                            divideBlock8RevU16(loadBytes(src + i), cs, indication));
     for (; i < n; ++i)
         dst[i] = divRevConstElement_U16(src[i], c, indication);
     return indication;

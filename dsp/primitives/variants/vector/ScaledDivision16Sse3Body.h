@@ -52,8 +52,10 @@ __m128i shiftedBlockQuotientsI16(__m128i d, __m128i y, const ShiftScaleI16& scal
     zeroLanes |= _mm_movemask_epi8(zero);
     const __m128i divisorShift = _mm_cvtsi32_si128(scale.divisorShift);
     const __m128i dividendShift = _mm_cvtsi32_si128(scale.dividendShift);
-    const auto half = [&](__m128i d4, __m128i y4, __m128i zeroMask) {
-        const __m128 divisor = select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(_mm_sll_epi32(d4, divisorShift)));
+    const auto half = [&](__m128i d4, __m128i y4, __m128i zeroMask)
+    {
+        const __m128 divisor =
+            select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(_mm_sll_epi32(d4, divisorShift)));
         const __m128 dividend = _mm_cvtepi32_ps(_mm_sll_epi32(y4, dividendShift));
         const __m128 q = refinedQuotient(dividend, divisor);
         const __m128i converted = _mm_cvtps_epi32(snappedToShortPattern(q, _mm_set1_epi32(1)));
@@ -66,20 +68,22 @@ __m128i shiftedBlockQuotientsI16(__m128i d, __m128i y, const ShiftScaleI16& scal
 
 // Blocks of 8 while at least 8 remain; the destination is 16-byte aligned here.
 template <bool alignedSources>
-std::int32_t shiftedBlocksI16(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t i,
-                              std::int32_t n, const ShiftScaleI16& scale, int& zeroLanes)
+std::int32_t shiftedBlocksI16(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                              std::int32_t i, std::int32_t n, const ShiftScaleI16& scale, int& zeroLanes)
 {
     for (; n - i >= 8; i += 8)
     {
-        const __m128i d = alignedSources ? _mm_load_si128(reinterpret_cast<const __m128i*>(divisors + i)) : loadBytes(divisors + i);
-        const __m128i y = alignedSources ? _mm_load_si128(reinterpret_cast<const __m128i*>(dividends + i)) : loadBytes(dividends + i);
+        const __m128i d =
+            alignedSources ? _mm_load_si128(reinterpret_cast<const __m128i*>(divisors + i)) : loadBytes(divisors + i);
+        const __m128i y =
+            alignedSources ? _mm_load_si128(reinterpret_cast<const __m128i*>(dividends + i)) : loadBytes(dividends + i);
         _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), shiftedBlockQuotientsI16(d, y, scale, zeroLanes));
     }
     return i;
 }
 
-std::int32_t divideI16ByShift(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
-                              std::int32_t sf)
+std::int32_t divideI16ByShift(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                              std::int32_t n, std::int32_t sf)
 {
     const ShiftScaleI16 scale = shiftScaleI16(sf);
     const auto element = sf >= 0 ? divElementShiftDivisor_I16 : divElementShiftDividend_I16;
@@ -117,11 +121,12 @@ __m128i loadTwoI16(const std::int16_t* p)
 std::int16_t divElementDouble_I16(std::int16_t d, std::int16_t y, __m128d factor, int& zeroLanes)
 {
     zeroLanes |= d == 0 ? 1 : 0;
-    return static_cast<std::int16_t>(_mm_cvtsi128_si32(scaledPairInDouble(_mm_cvtsi32_si128(d), _mm_cvtsi32_si128(y), factor)));
+    return static_cast<std::int16_t>(
+        _mm_cvtsi128_si32(scaledPairInDouble(_mm_cvtsi32_si128(d), _mm_cvtsi32_si128(y), factor)));
 }
 
-std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
-                               std::int32_t sf)
+std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                               std::int32_t n, std::int32_t sf)
 {
     const __m128d factor = _mm_set1_pd(static_cast<double>(powerOfTwoF32(sf)));
     int zeroLanes = 0;
@@ -135,7 +140,8 @@ std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t*
     {
         const __m128i d = loadTwoI16(divisors + i);
         zeroLanes |= _mm_movemask_epi8(_mm_cmpeq_epi16(d, _mm_setzero_si128())) & 0xF;
-        const std::int32_t q = _mm_cvtsi128_si32(scaledPairInDouble(widenLowI16(d), widenLowI16(loadTwoI16(dividends + i)), factor));
+        const std::int32_t q =
+            _mm_cvtsi128_si32(scaledPairInDouble(widenLowI16(d), widenLowI16(loadTwoI16(dividends + i)), factor));
         std::memcpy(dst + i, &q, sizeof q);
     }
     if (i < n)
@@ -143,8 +149,8 @@ std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t*
     return zeroLanes != 0 ? 1 : 0;
 }
 
-std::int32_t divideI16Scaled(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
-                             std::int32_t sf)
+std::int32_t divideI16Scaled(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                             std::int32_t n, std::int32_t sf)
 {
     if (sf > -6)
         return divideI16ByShift(divisors, dividends, dst, n, sf < 16 ? sf : 16);

@@ -29,7 +29,8 @@ __m128i divZeroPatch_I16(__m128i d, int& zeroLanes)
 __m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16& scale, int& zeroLanes)
 {
     const __m128i zero = divZeroPatch_I16(d, zeroLanes);
-    const auto half = [&](__m128i upperD, __m128i upperY, __m128i zeroMask) {
+    const auto half = [&](__m128i upperD, __m128i upperY, __m128i zeroMask)
+    {
         const __m128 divisor = select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(upperD));
         const __m128 r = _mm_rcp_ps(divisor);
         const __m128 refined = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(divisor, r)), r);
@@ -37,7 +38,9 @@ __m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16&
         const __m128 q = _mm_mul_ps(dividend, refined);
         const __m128i addend = _mm_andnot_si128(_mm_castps_si128(_mm_cmpeq_ps(q, _mm_setzero_ps())), scale.addend);
         const __m128i converted = _mm_cvtps_epi32(snappedToShortPattern(q, addend));
-        return scale.directed ? exactNeighbourTaken(converted, dividend, _mm_mul_ps(divisor, scale.quotientScale), zeroMask) : converted;
+        return scale.directed
+                   ? exactNeighbourTaken(converted, dividend, _mm_mul_ps(divisor, scale.quotientScale), zeroMask)
+                   : converted;
     };
     const __m128i none = _mm_setzero_si128();
     const __m128i low = half(_mm_unpacklo_epi16(none, d), _mm_unpacklo_epi16(none, y), _mm_unpacklo_epi16(zero, zero));
@@ -46,8 +49,8 @@ __m128i exponentCorrectedQuotients(__m128i d, __m128i y, const EstimateScaleI16&
 }
 
 // 1 to 8 elements: the lanes repeat them, and exactly they are stored.
-void divPartialBlock_I16(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t count,
-                         const EstimateScaleI16& scale, int& zeroLanes)
+void divPartialBlock_I16(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                         std::int32_t count, const EstimateScaleI16& scale, int& zeroLanes)
 {
     alignas(16) std::int16_t d[8];
     alignas(16) std::int16_t y[8];
@@ -57,8 +60,9 @@ void divPartialBlock_I16(const std::int16_t* divisors, const std::int16_t* divid
         d[lane] = divisors[lane % count];
         y[lane] = dividends[lane % count];
     }
-    const __m128i quotients = exponentCorrectedQuotients(_mm_load_si128(reinterpret_cast<const __m128i*>(d)),
-                                                         _mm_load_si128(reinterpret_cast<const __m128i*>(y)), scale, zeroLanes);
+    const __m128i quotients =
+        exponentCorrectedQuotients(_mm_load_si128(reinterpret_cast<const __m128i*>(d)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(y)), scale, zeroLanes);
     _mm_store_si128(reinterpret_cast<__m128i*>(q), quotients);
     copyElements(dst, q, count);
 }
@@ -74,25 +78,25 @@ __m128i loadEight(const std::int16_t* p)
 
 // Blocks of 16 while at least 16 remain; the destination is 16-byte aligned here.
 template <bool alignedSources>
-std::int32_t exponentCorrectedBlocks(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t i,
-                                     std::int32_t n, const EstimateScaleI16& scale, int& zeroLanes)
+std::int32_t exponentCorrectedBlocks(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                                     std::int32_t i, std::int32_t n, const EstimateScaleI16& scale, int& zeroLanes)
 {
     do
     {
         for (std::int32_t k = i; k < i + 16; k += 8)
             _mm_store_si128(reinterpret_cast<__m128i*>(dst + k),
-                            exponentCorrectedQuotients(loadEight<alignedSources>(divisors + k), loadEight<alignedSources>(dividends + k),
-                                                       scale, zeroLanes));
+                            exponentCorrectedQuotients(loadEight<alignedSources>(divisors + k),
+                                                       loadEight<alignedSources>(dividends + k), scale, zeroLanes));
         i += 16;
     } while (n - i >= 16);
     return i;
 }
 
-std::int32_t divideI16ByEstimate(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
-                                 std::int32_t sf)
+std::int32_t divideI16ByEstimate(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                                 std::int32_t n, std::int32_t sf)
 {
-    const EstimateScaleI16 scale{_mm_set1_ps(powerOfTwoF32(sf)), _mm_set1_epi32(-sf * (1 << 23) + 1), _mm_set1_ps(powerOfTwoF32(-sf)),
-                                 callerRoundsDirected()};
+    const EstimateScaleI16 scale{_mm_set1_ps(powerOfTwoF32(sf)), _mm_set1_epi32(-sf * (1 << 23) + 1),
+                                 _mm_set1_ps(powerOfTwoF32(-sf)), callerRoundsDirected()};
     int zeroLanes = 0;
     std::int32_t i = 0;
     if (addressBitsSet(dst, 14))
@@ -134,12 +138,13 @@ std::int16_t quotientI16InDouble(std::int16_t d, std::int16_t y, double power, i
 __m128d quotientPairInDouble(__m128i d, __m128i y, __m128d power)
 {
     const __m128d divisor = _mm_cvtepi32_pd(d);
-    const __m128d scaled = select(_mm_cmpeq_pd(divisor, _mm_setzero_pd()), _mm_set1_pd(0x1p-100), _mm_mul_pd(divisor, power));
+    const __m128d scaled =
+        select(_mm_cmpeq_pd(divisor, _mm_setzero_pd()), _mm_set1_pd(0x1p-100), _mm_mul_pd(divisor, power));
     return limitPd(_mm_div_pd(_mm_cvtepi32_pd(y), scaled), -32768.0, 32767.0);
 }
 
-std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
-                               std::int32_t sf)
+std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                               std::int32_t n, std::int32_t sf)
 {
     const double power = powerOfTwoF64(-sf);
     const __m128d powers = _mm_set1_pd(power);
@@ -156,10 +161,12 @@ std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t*
         const __m128i d47 = widenHighI16(d8);
         const __m128i y03 = widenLowI16(y8);
         const __m128i y47 = widenHighI16(y8);
-        const __m128i low = convertFourPd(quotientPairInDouble(d03, y03, powers),
-                                          quotientPairInDouble(_mm_unpackhi_epi64(d03, d03), _mm_unpackhi_epi64(y03, y03), powers));
-        const __m128i high = convertFourPd(quotientPairInDouble(d47, y47, powers),
-                                           quotientPairInDouble(_mm_unpackhi_epi64(d47, d47), _mm_unpackhi_epi64(y47, y47), powers));
+        const __m128i low =
+            convertFourPd(quotientPairInDouble(d03, y03, powers),
+                          quotientPairInDouble(_mm_unpackhi_epi64(d03, d03), _mm_unpackhi_epi64(y03, y03), powers));
+        const __m128i high =
+            convertFourPd(quotientPairInDouble(d47, y47, powers),
+                          quotientPairInDouble(_mm_unpackhi_epi64(d47, d47), _mm_unpackhi_epi64(y47, y47), powers));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packs_epi32(low, high));
     }
     for (; i < n; ++i)
@@ -167,8 +174,8 @@ std::int32_t divideI16InDouble(const std::int16_t* divisors, const std::int16_t*
     return zeroLanes;
 }
 
-std::int32_t divideI16Scaled(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,
-                             std::int32_t sf)
+std::int32_t divideI16Scaled(const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst,
+                             std::int32_t n, std::int32_t sf)
 {
     if (sf > -6)
         return divideI16ByEstimate(divisors, dividends, dst, n, sf < 111 ? sf : 111);

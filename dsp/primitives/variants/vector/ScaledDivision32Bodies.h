@@ -17,17 +17,20 @@ __m128i scaledQuotientsI32(__m128i divisors, __m128i dividends, __m128d factor, 
     zeroLanes |= _mm_movemask_pd(zero) & lanes;
     // A zero divisor divides by 2^-100 instead: any nonzero y F (at least 2^-64) goes far beyond the
     // limits with its sign, and 0 stays 0, without touching the other lane.
-    const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(dividends), factor), select(zero, _mm_set1_pd(0x1p-100), d));
+    const __m128d q =
+        _mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(dividends), factor), select(zero, _mm_set1_pd(0x1p-100), d));
     return _mm_cvtpd_epi32(limitPd(q, -2147483648.0, 2147483647.0));
 }
 
-std::int32_t divideI32Scaled(const std::int32_t* divisors, const std::int32_t* dividends, std::int32_t* dst, std::int32_t n,
-                             std::int32_t sf)
+std::int32_t divideI32Scaled(const std::int32_t* divisors, const std::int32_t* dividends, std::int32_t* dst,
+                             std::int32_t n, std::int32_t sf)
 {
     const __m128d factor = scaleFactorForI32(sf);
     int zeroLanes = 0;
-    const auto single = [&](std::int32_t i) {
-        const __m128i q = scaledQuotientsI32(_mm_cvtsi32_si128(divisors[i]), _mm_cvtsi32_si128(dividends[i]), factor, 1, zeroLanes);
+    const auto single = [&](std::int32_t i)
+    {
+        const __m128i q =
+            scaledQuotientsI32(_mm_cvtsi32_si128(divisors[i]), _mm_cvtsi32_si128(dividends[i]), factor, 1, zeroLanes);
         dst[i] = _mm_cvtsi128_si32(q);
     };
     std::int32_t i = 0;
@@ -88,7 +91,8 @@ __m128i blockQuotientsI32ByI16(__m128i divisors, __m128i dividends, __m128d fact
     const __m128d d23 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(usable, usable));
     const __m128d r = _mm_div_pd(factor, _mm_mul_pd(d01, d23));
     __m128d q01 = snappedToShortSignificand(_mm_mul_pd(_mm_cvtepi32_pd(dividends), _mm_mul_pd(d23, r)));
-    __m128d q23 = snappedToShortSignificand(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(dividends, dividends)), _mm_mul_pd(d01, r)));
+    __m128d q23 = snappedToShortSignificand(
+        _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(dividends, dividends)), _mm_mul_pd(d01, r)));
     if constexpr (limited)
     {
         q01 = limitPd(q01, -32768.0, 32767.0);
@@ -102,8 +106,8 @@ __m128i blockQuotientsI32ByI16(__m128i divisors, __m128i dividends, __m128d fact
 }
 
 template <bool limited>
-std::int32_t divideI32ByI16(const std::int16_t* divisors, const std::int32_t* dividends, std::int16_t* dst, std::int32_t n,
-                            std::int32_t sf)
+std::int32_t divideI32ByI16(const std::int16_t* divisors, const std::int32_t* dividends, std::int16_t* dst,
+                            std::int32_t n, std::int32_t sf)
 {
     const __m128d factor = scaleFactorForI32(sf);
     const double f = _mm_cvtsd_f64(factor);
@@ -120,15 +124,17 @@ std::int32_t divideI32ByI16(const std::int16_t* divisors, const std::int32_t* di
     {
         const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(divisors + i));
         const __m128i y = loadBytes(dividends + i);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), blockQuotientsI32ByI16<limited>(d, y, factor, zeroDivisors));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i),
+                         blockQuotientsI32ByI16<limited>(d, y, factor, zeroDivisors));
     }
     for (; i < n; ++i)
         dst[i] = quotientI32ByI16<limited>(divisors[i], dividends[i], f, zeroDivisors);
     return zeroDivisors != 0 ? 1 : 0;
 }
 
-std::int32_t divideI32ByI16Scaled(const std::int16_t* divisors, const std::int32_t* dividends, std::int16_t* dst, std::int32_t n,
-                                  std::int32_t sf)
+std::int32_t divideI32ByI16Scaled(const std::int16_t* divisors, const std::int32_t* dividends, std::int16_t* dst,
+                                  std::int32_t n, std::int32_t sf)
 {
-    return sf > 0 ? divideI32ByI16<false>(divisors, dividends, dst, n, sf) : divideI32ByI16<true>(divisors, dividends, dst, n, sf);
+    return sf > 0 ? divideI32ByI16<false>(divisors, dividends, dst, n, sf)
+                  : divideI32ByI16<true>(divisors, dividends, dst, n, sf);
 }

@@ -57,19 +57,23 @@ __m128i shiftedBlockQuotientsU8(__m128i d, __m128i y, const ShiftScaleU8& scale,
     zeroDivisors |= _mm_movemask_epi8(zero);
     const __m128i divisorShift = _mm_cvtsi32_si128(scale.divisorShift);
     const __m128i dividendShift = _mm_cvtsi32_si128(scale.dividendShift);
-    const auto half = [&](__m128i d4, __m128i y4, __m128i zeroMask) {
-        const __m128 divisor = select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(_mm_sll_epi32(d4, divisorShift)));
+    const auto half = [&](__m128i d4, __m128i y4, __m128i zeroMask)
+    {
+        const __m128 divisor =
+            select(_mm_castsi128_ps(zeroMask), scale.zeroDivisor, _mm_cvtepi32_ps(_mm_sll_epi32(d4, divisorShift)));
         const __m128 q = refinedQuotient(_mm_cvtepi32_ps(_mm_sll_epi32(y4, dividendShift)), divisor);
         return _mm_cvtps_epi32(snappedToShortPattern(q, _mm_set1_epi32(1)));
     };
-    const __m128i low = half(_mm_unpacklo_epi16(d16, none), _mm_unpacklo_epi16(y16, none), _mm_unpacklo_epi16(zero, zero));
-    const __m128i high = half(_mm_unpackhi_epi16(d16, none), _mm_unpackhi_epi16(y16, none), _mm_unpackhi_epi16(zero, zero));
+    const __m128i low =
+        half(_mm_unpacklo_epi16(d16, none), _mm_unpacklo_epi16(y16, none), _mm_unpacklo_epi16(zero, zero));
+    const __m128i high =
+        half(_mm_unpackhi_epi16(d16, none), _mm_unpackhi_epi16(y16, none), _mm_unpackhi_epi16(zero, zero));
     const __m128i words = _mm_packs_epi32(low, high);
     return _mm_packus_epi16(words, words);
 }
 
-std::int32_t divideU8Scaled(const std::uint8_t* divisors, const std::uint8_t* dividends, std::uint8_t* dst, std::int32_t n,
-                            std::int32_t sf)
+std::int32_t divideU8Scaled(const std::uint8_t* divisors, const std::uint8_t* dividends, std::uint8_t* dst,
+                            std::int32_t n, std::int32_t sf)
 {
     const ShiftScaleU8 scale = shiftScaleU8(sf);
     const auto element = scale.dividendShift == 0 ? divElementShiftDivisor_U8 : divElementShiftDividend_U8;
@@ -81,7 +85,8 @@ std::int32_t divideU8Scaled(const std::uint8_t* divisors, const std::uint8_t* di
     for (; n - i >= 8; i += 8)
     {
         const __m128i q = shiftedBlockQuotientsU8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(divisors + i)),
-                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dividends + i)), scale, zeroDivisors);
+                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dividends + i)),
+                                                  scale, zeroDivisors);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), q);
     }
     for (; i < n; ++i)

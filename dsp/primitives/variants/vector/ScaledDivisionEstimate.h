@@ -13,8 +13,8 @@ __m128 refinedQuotient(__m128 y, __m128 d)
 }
 
 // Integer and half quotients of 16-bit and 8-bit operands (shifted by the scale) need at most 22
-// significant bits, so their patterns end in two clear bits: adding one unit and clearing those bits takes a quotient from one unit below to
-// two above such a value onto it exactly, and the conversion then rounds it as the exact one.
+// significant bits, so their patterns end in two clear bits: adding one unit and clearing those bits takes a quotient
+// from one unit below to two above such a value onto it exactly, and the conversion then rounds it as the exact one.
 __m128 snappedToShortPattern(__m128 q, __m128i addend)
 {
     return _mm_castsi128_ps(_mm_and_si128(_mm_add_epi32(_mm_castps_si128(q), addend), _mm_set1_epi32(~3)));
@@ -38,7 +38,9 @@ __m128i exactNeighbourTaken(__m128i k, __m128 y, __m128 d, __m128i zeroDivisors)
 {
     const __m128 kf = _mm_cvtepi32_ps(k);
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128i below = _mm_andnot_si128(zeroDivisors, _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_sub_ps(kf, one), d), y)));
-    const __m128i above = _mm_andnot_si128(zeroDivisors, _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_add_ps(kf, one), d), y)));
+    const __m128i below =
+        _mm_andnot_si128(zeroDivisors, _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_sub_ps(kf, one), d), y)));
+    const __m128i above =
+        _mm_andnot_si128(zeroDivisors, _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_add_ps(kf, one), d), y)));
     return _mm_sub_epi32(_mm_add_epi32(k, below), above);
 }

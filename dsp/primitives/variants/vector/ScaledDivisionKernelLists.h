@@ -39,28 +39,35 @@
 
 #include <cstdint>
 
-#define MELVORA_VARIANTS_SCALED_DIVISION(X)                                                                    \
+#define MELVORA_VARIANTS_SCALED_DIVISION(X)                                                                            \
     X(divKernel_I32_Scaled, std::int32_t,                                                                              \
-      (const std::int32_t* divisors, const std::int32_t* dividends, std::int32_t* dst, std::int32_t n, std::int32_t sf), \
-      divideI32Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                   \
+      (const std::int32_t* divisors, const std::int32_t* dividends, std::int32_t* dst, std::int32_t n,                 \
+       std::int32_t sf),                                                                                               \
+      divideI32Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                    \
     X(divKernel_I32I16toI16_Scaled, std::int32_t,                                                                      \
-      (const std::int16_t* divisors, const std::int32_t* dividends, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
-      divideI32ByI16Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                              \
+      (const std::int16_t* divisors, const std::int32_t* dividends, std::int16_t* dst, std::int32_t n,                 \
+       std::int32_t sf),                                                                                               \
+      divideI32ByI16Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                               \
     X(divKernel_I16_Scaled, std::int32_t,                                                                              \
-      (const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
-      divideI16Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                   \
+      (const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,                 \
+       std::int32_t sf),                                                                                               \
+      divideI16Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                    \
     X(divKernel_U8_Scaled, std::int32_t,                                                                               \
-      (const std::uint8_t* divisors, const std::uint8_t* dividends, std::uint8_t* dst, std::int32_t n, std::int32_t sf), \
-      divideU8Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                    \
+      (const std::uint8_t* divisors, const std::uint8_t* dividends, std::uint8_t* dst, std::int32_t n,                 \
+       std::int32_t sf),                                                                                               \
+      divideU8Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                     \
     X(divKernel_CI16_Scaled, std::int32_t,                                                                             \
-      (const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
-      divideCI16Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                  \
+      (const std::int16_t* divisors, const std::int16_t* dividends, std::int16_t* dst, std::int32_t n,                 \
+       std::int32_t sf),                                                                                               \
+      divideCI16Scaled(divisors, dividends, dst, n, sf), SSE41_SSE3)                                                   \
     X(divConstKernel_CI16_Scaled, void,                                                                                \
       (const std::int16_t* src, std::uint32_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf),                  \
-      divideCI16ByConstantScaled(src, c, dst, n, sf), SSE41_SSE3)                                                     \
-    X(divConstKernel_I16_Scaled, void, (const std::int16_t* src, std::int16_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
-      divideI16ByConstantScaled(src, c, dst, n, sf), SSE41_SSE3)                                                      \
-    X(divConstKernel_U8_Scaled, void, (const std::uint8_t* src, std::uint8_t c, std::uint8_t* dst, std::int32_t n, std::int32_t sf), \
+      divideCI16ByConstantScaled(src, c, dst, n, sf), SSE41_SSE3)                                                      \
+    X(divConstKernel_I16_Scaled, void,                                                                                 \
+      (const std::int16_t* src, std::int16_t c, std::int16_t* dst, std::int32_t n, std::int32_t sf),                   \
+      divideI16ByConstantScaled(src, c, dst, n, sf), SSE41_SSE3)                                                       \
+    X(divConstKernel_U8_Scaled, void,                                                                                  \
+      (const std::uint8_t* src, std::uint8_t c, std::uint8_t* dst, std::int32_t n, std::int32_t sf),                   \
       divideU8ByConstantScaled(src, c, dst, n, sf), SSE41_SSE3)
 
 MELVORA_VARIANTS_SCALED_DIVISION(MELVORA_VARIANT_DECLARE)

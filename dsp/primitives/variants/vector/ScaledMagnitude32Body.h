@@ -15,7 +15,8 @@ void magnitudeCI32Scaled(const std::int32_t* src, std::int32_t* dst, std::int32_
     if (!nearest)
         _mm_setcsr(caller & ~_MM_ROUND_MASK);
     std::int32_t i = 0;
-    const auto rounded = [&](__m128d re, __m128d im) {
+    const auto rounded = [&](__m128d re, __m128d im)
+    {
         const __m128d root = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im)));
         return _mm_cvtpd_epi32(_mm_min_pd(_mm_mul_pd(root, factor), cap));
     };
@@ -27,7 +28,8 @@ void magnitudeCI32Scaled(const std::int32_t* src, std::int32_t* dst, std::int32_
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), rounded(re, im));
     }
     if (i < n)
-        dst[i] = _mm_cvtsi128_si32(rounded(_mm_cvtsi32_sd(_mm_setzero_pd(), src[2 * i]), _mm_cvtsi32_sd(_mm_setzero_pd(), src[2 * i + 1])));
+        dst[i] = _mm_cvtsi128_si32(
+            rounded(_mm_cvtsi32_sd(_mm_setzero_pd(), src[2 * i]), _mm_cvtsi32_sd(_mm_setzero_pd(), src[2 * i + 1])));
     if (!nearest) // only the rounding field goes back: flags raised meanwhile stay
         _mm_setcsr((_mm_getcsr() & ~_MM_ROUND_MASK) | (caller & _MM_ROUND_MASK));
 }

@@ -21,9 +21,9 @@ enum class ScaleClass
 struct RootScale
 {
     std::int32_t sf;
-    __m128 halfFactor;  // 0.5 2^-sf, by halving or doubling 0.5, as exact as sf allows
-    __m128i shift;      // 2 |sf|: multiplies by 4^|sf|
-    __m128i quarter;    // 4^sf / 4 (ScaleDown)
+    __m128 halfFactor; // 0.5 2^-sf, by halving or doubling 0.5, as exact as sf allows
+    __m128i shift;     // 2 |sf|: multiplies by 4^|sf|
+    __m128i quarter;   // 4^sf / 4 (ScaleDown)
 };
 
 // From sf = 16 and sf = -15 on the results follow from the sum alone and nothing here is used.
@@ -84,8 +84,9 @@ __m128i roundedRoots(__m128i s, const RootScale& scale, bool zeroOrWrapped)
     else if constexpr (scaleClass == ScaleClass::down)
     {
         // s - 4^sf/4 - q 4^sf + (q mod 2) > q^2 4^sf: above q + 1/2, or on it with q odd.
-        const __m128i left = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(s, scale.quarter), _mm_sll_epi32(q, scale.shift)),
-                                           _mm_and_si128(q, _mm_set1_epi32(1)));
+        const __m128i left =
+            _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(s, scale.quarter), _mm_sll_epi32(q, scale.shift)),
+                          _mm_and_si128(q, _mm_set1_epi32(1)));
         up = _mm_cmpgt_epi32(left, _mm_sll_epi32(squareOfSmall(q), scale.shift));
     }
     else
@@ -149,8 +150,10 @@ __m128i scaledRootsOfEight(__m128i lowPairs, __m128i highPairs, const RootScale&
     const __m128i low = _mm_madd_epi16(lowPairs, lowPairs);
     const __m128i high = _mm_madd_epi16(highPairs, highPairs);
     const __m128i one = _mm_set1_epi32(1);
-    const bool zeroOrWrapped = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(one, low), _mm_cmpgt_epi32(one, high))) != 0;
-    return _mm_packs_epi32(rootsInClass<scaleClass>(low, scale, zeroOrWrapped), rootsInClass<scaleClass>(high, scale, zeroOrWrapped));
+    const bool zeroOrWrapped =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(one, low), _mm_cmpgt_epi32(one, high))) != 0;
+    return _mm_packs_epi32(rootsInClass<scaleClass>(low, scale, zeroOrWrapped),
+                           rootsInClass<scaleClass>(high, scale, zeroOrWrapped));
 }
 
 __m128i interleavedPairs(const std::int16_t* src, std::int32_t count)
@@ -164,32 +167,38 @@ __m128i splitPairs(const std::int16_t* re, const std::int16_t* im, std::int32_t 
     return _mm_unpacklo_epi16(loadLowBytes(re, bytes), loadLowBytes(im, bytes));
 }
 
-void MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleZero)(const std::int16_t* src, std::int16_t* dst, std::int32_t count, const RootScale& scale)
+void MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleZero)(const std::int16_t* src, std::int16_t* dst, std::int32_t count,
+                                                      const RootScale& scale)
 {
     rootsOfUpToFour<ScaleClass::zero>(interleavedPairs(src, count), dst, count, scale);
 }
 
-void MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleDown)(const std::int16_t* src, std::int16_t* dst, std::int32_t count, const RootScale& scale)
+void MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleDown)(const std::int16_t* src, std::int16_t* dst, std::int32_t count,
+                                                      const RootScale& scale)
 {
     rootsOfUpToFour<ScaleClass::down>(interleavedPairs(src, count), dst, count, scale);
 }
 
-void MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleUp)(const std::int16_t* src, std::int16_t* dst, std::int32_t count, const RootScale& scale)
+void MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleUp)(const std::int16_t* src, std::int16_t* dst, std::int32_t count,
+                                                    const RootScale& scale)
 {
     rootsOfUpToFour<ScaleClass::up>(interleavedPairs(src, count), dst, count, scale);
 }
 
-void MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleZero)(__m128i pairs, std::int16_t* dst, std::int32_t count, const RootScale& scale)
+void MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleZero)(__m128i pairs, std::int16_t* dst, std::int32_t count,
+                                                           const RootScale& scale)
 {
     rootsOfUpToFour<ScaleClass::zero>(pairs, dst, count, scale);
 }
 
-void MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleDown)(__m128i pairs, std::int16_t* dst, std::int32_t count, const RootScale& scale)
+void MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleDown)(__m128i pairs, std::int16_t* dst, std::int32_t count,
+                                                           const RootScale& scale)
 {
     rootsOfUpToFour<ScaleClass::down>(pairs, dst, count, scale);
 }
 
-void MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleUp)(__m128i pairs, std::int16_t* dst, std::int32_t count, const RootScale& scale)
+void MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleUp)(__m128i pairs, std::int16_t* dst, std::int32_t count,
+                                                         const RootScale& scale)
 {
     rootsOfUpToFour<ScaleClass::up>(pairs, dst, count, scale);
 }
@@ -203,8 +212,9 @@ std::int32_t interleavedScaledBlocks(const std::int16_t* src, std::int16_t* dst,
     {
         const auto* in = reinterpret_cast<const __m128i*>(src + 2 * i);
         auto* out = reinterpret_cast<__m128i*>(dst + i);
-        const __m128i roots = srcAligned ? scaledRootsOfEight<scaleClass>(_mm_load_si128(in), _mm_load_si128(in + 1), scale)
-                                         : scaledRootsOfEight<scaleClass>(_mm_loadu_si128(in), _mm_loadu_si128(in + 1), scale);
+        const __m128i roots = srcAligned
+                                  ? scaledRootsOfEight<scaleClass>(_mm_load_si128(in), _mm_load_si128(in + 1), scale)
+                                  : scaledRootsOfEight<scaleClass>(_mm_loadu_si128(in), _mm_loadu_si128(in + 1), scale);
         if constexpr (dstAligned)
             _mm_store_si128(out, roots);
         else
@@ -216,7 +226,8 @@ std::int32_t interleavedScaledBlocks(const std::int16_t* src, std::int16_t* dst,
 // The head runs until src is 16-byte aligned; a src that is not even 4-byte aligned never gets
 // there, so its head stops within 4 bytes past a boundary and the unaligned loop takes over.
 template <ScaleClass scaleClass, class Block4>
-void interleavedScaledMagnitudes(const std::int16_t* src, std::int16_t* dst, std::int32_t n, const RootScale& scale, Block4 block4)
+void interleavedScaledMagnitudes(const std::int16_t* src, std::int16_t* dst, std::int32_t n, const RootScale& scale,
+                                 Block4 block4)
 {
     std::int32_t i = 0;
     for (; i < n && addressValue(src + 2 * i) % 16 >= 4; ++i)
@@ -239,8 +250,8 @@ void interleavedScaledMagnitudes(const std::int16_t* src, std::int16_t* dst, std
 // The sum is symmetric, so the arrays may change roles: the first one is the one the head aligns
 // (an odd one never gets there: its head stops within 2 bytes past a boundary).
 template <ScaleClass scaleClass, class Block4>
-void splitScaledMagnitudes(const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n, const RootScale& scale,
-                           Block4 block4)
+void splitScaledMagnitudes(const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n,
+                           const RootScale& scale, Block4 block4)
 {
     if (addressValue(re) % 4 != 0)
     {
@@ -257,7 +268,8 @@ void splitScaledMagnitudes(const std::int16_t* re, const std::int16_t* im, std::
         const auto* first = reinterpret_cast<const __m128i*>(re + i);
         const __m128i real = firstAligned ? _mm_load_si128(first) : _mm_loadu_si128(first);
         const __m128i imaginary = _mm_loadu_si128(reinterpret_cast<const __m128i*>(im + i));
-        const __m128i roots = scaledRootsOfEight<scaleClass>(_mm_unpacklo_epi16(real, imaginary), _mm_unpackhi_epi16(real, imaginary), scale);
+        const __m128i roots = scaledRootsOfEight<scaleClass>(_mm_unpacklo_epi16(real, imaginary),
+                                                             _mm_unpackhi_epi16(real, imaginary), scale);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), roots);
     }
     for (std::int32_t tail = 4; tail >= 1; tail /= 2)
@@ -273,20 +285,26 @@ void magnitudeCI16Scaled(const std::int16_t* src, std::int16_t* dst, std::int32_
 {
     const RootScale scale = rootScaleFor(sf);
     if (sf == 0)
-        interleavedScaledMagnitudes<ScaleClass::zero>(src, dst, n, scale, MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleZero));
+        interleavedScaledMagnitudes<ScaleClass::zero>(src, dst, n, scale,
+                                                      MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleZero));
     else if (sf > 0)
-        interleavedScaledMagnitudes<ScaleClass::down>(src, dst, n, scale, MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleDown));
+        interleavedScaledMagnitudes<ScaleClass::down>(src, dst, n, scale,
+                                                      MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleDown));
     else
         interleavedScaledMagnitudes<ScaleClass::up>(src, dst, n, scale, MELVORA_IN_BUILD(magnitudeBlock4_CI16_ScaleUp));
 }
 
-void magnitudeSplitI16Scaled(const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n, std::int32_t sf)
+void magnitudeSplitI16Scaled(const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n,
+                             std::int32_t sf)
 {
     const RootScale scale = rootScaleFor(sf);
     if (sf == 0)
-        splitScaledMagnitudes<ScaleClass::zero>(re, im, dst, n, scale, MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleZero));
+        splitScaledMagnitudes<ScaleClass::zero>(re, im, dst, n, scale,
+                                                MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleZero));
     else if (sf > 0)
-        splitScaledMagnitudes<ScaleClass::down>(re, im, dst, n, scale, MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleDown));
+        splitScaledMagnitudes<ScaleClass::down>(re, im, dst, n, scale,
+                                                MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleDown));
     else
-        splitScaledMagnitudes<ScaleClass::up>(re, im, dst, n, scale, MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleUp));
+        splitScaledMagnitudes<ScaleClass::up>(re, im, dst, n, scale,
+                                              MELVORA_IN_BUILD(magnitudeBlock4_I16_Split_ScaleUp));
 }

@@ -7,7 +7,8 @@
 void phaseSplitF32(const float* re, const float* im, float* dst, std::int32_t n)
 {
     std::int32_t i = 0;
-    const auto block = [](Reg x, Reg y, float* out) {
+    const auto block = [](Reg x, Reg y, float* out)
+    {
         Reg theta;
         const int marked = phaseOfLanes(x, y, theta);
         if (marked == 0)

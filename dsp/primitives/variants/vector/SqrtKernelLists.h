@@ -45,27 +45,32 @@
 
 #include <cstdint>
 
-#define MELVORA_VARIANTS_SQRT(X)                                                                        \
-    X(sqrtKernel_F64, std::int32_t, (const double* src, double* dst, std::int32_t n), squareRoots::sqrtF64(src, dst, n), \
-      SSE41_SSE3)                                                                                                   \
-    X(complexSqrtKernel_CF32, void, (const float* src, float* dst, std::int32_t n), squareRoots::complexSqrtCF32(src, dst, n), \
-      SSE41_SSE3)                                                                                                   \
-    X(complexSqrtKernel_CF64, void, (const double* src, double* dst, std::int32_t n), squareRoots::complexSqrtCF64(src, dst, n), \
-      SSE41_SSE3)                                                                                                   \
-    X(complexSqrtKernel_CI16, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n),                     \
-      squareRoots::complexSqrtCI16(src, dst, n), SSE41_SSE3)                                                        \
-    X(complexSqrtKernel_CI16_Scaled, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
-      squareRoots::complexSqrtCI16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                     \
-    X(complexSqrtKernel_CI16_ScaledQuotient, void,                                                                   \
-      (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                        \
-      squareRoots::complexSqrtCI16ScaledQuotient(src, dst, n, scaleFactor), SSE41_SSE3)                             \
-    X(sqrtKernel_I16_Scaled, std::int32_t, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
-      squareRoots::sqrtI16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                             \
-    X(sqrtKernel_U16_Scaled, void, (const std::uint16_t* src, std::uint16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
-      squareRoots::sqrtU16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                             \
-    X(sqrtKernel_I32toI16_Scaled, std::int32_t, (const std::int32_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
-      squareRoots::sqrtI32toI16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                        \
-    X(sqrtKernel_I64toI16_Scaled, std::int32_t, (const std::int64_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor), \
+#define MELVORA_VARIANTS_SQRT(X)                                                                                       \
+    X(sqrtKernel_F64, std::int32_t, (const double* src, double* dst, std::int32_t n),                                  \
+      squareRoots::sqrtF64(src, dst, n), SSE41_SSE3)                                                                   \
+    X(complexSqrtKernel_CF32, void, (const float* src, float* dst, std::int32_t n),                                    \
+      squareRoots::complexSqrtCF32(src, dst, n), SSE41_SSE3)                                                           \
+    X(complexSqrtKernel_CF64, void, (const double* src, double* dst, std::int32_t n),                                  \
+      squareRoots::complexSqrtCF64(src, dst, n), SSE41_SSE3)                                                           \
+    X(complexSqrtKernel_CI16, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n),                      \
+      squareRoots::complexSqrtCI16(src, dst, n), SSE41_SSE3)                                                           \
+    X(complexSqrtKernel_CI16_Scaled, void,                                                                             \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                          \
+      squareRoots::complexSqrtCI16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                        \
+    X(complexSqrtKernel_CI16_ScaledQuotient, void,                                                                     \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                          \
+      squareRoots::complexSqrtCI16ScaledQuotient(src, dst, n, scaleFactor), SSE41_SSE3)                                \
+    X(sqrtKernel_I16_Scaled, std::int32_t,                                                                             \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                          \
+      squareRoots::sqrtI16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                                \
+    X(sqrtKernel_U16_Scaled, void,                                                                                     \
+      (const std::uint16_t* src, std::uint16_t* dst, std::int32_t n, std::int32_t scaleFactor),                        \
+      squareRoots::sqrtU16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                                \
+    X(sqrtKernel_I32toI16_Scaled, std::int32_t,                                                                        \
+      (const std::int32_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                          \
+      squareRoots::sqrtI32toI16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)                                           \
+    X(sqrtKernel_I64toI16_Scaled, std::int32_t,                                                                        \
+      (const std::int64_t* src, std::int16_t* dst, std::int32_t n, std::int32_t scaleFactor),                          \
       squareRoots::sqrtI64toI16Scaled(src, dst, n, scaleFactor), SSE41_SSE3)
 
 MELVORA_VARIANTS_SQRT(MELVORA_VARIANT_DECLARE)

@@ -1,7 +1,7 @@
 // Sample standard deviations, sqrt(max(n Q - S S, 0) / (n (n - 1))), S = sum of x, Q = sum of x^2,
 // for the builds their list entries name. Included inside a build's anonymous namespace after
-// FillExtremeLanes.h and SumBodies.h (the scale factor's power of two). Doubles sum in a fixed order, which fixes the rounding of S and Q; 16-bit
-// sums are exact integers.
+// FillExtremeLanes.h and SumBodies.h (the scale factor's power of two). Doubles sum in a fixed order, which fixes the
+// rounding of S and Q; 16-bit sums are exact integers.
 
 namespace fillExtreme
 {
@@ -107,7 +107,8 @@ struct ShortSums
         pairSums = _mm_add_epi32(pairSums, _mm_madd_epi16(v, _mm_set1_epi16(1)));
         const __m128i pairSquares = _mm_madd_epi16(v, v);
         const __m128i zero = _mm_setzero_si128();
-        squares = _mm_add_epi64(squares, _mm_add_epi64(_mm_unpacklo_epi32(pairSquares, zero), _mm_unpackhi_epi32(pairSquares, zero)));
+        squares = _mm_add_epi64(
+            squares, _mm_add_epi64(_mm_unpacklo_epi32(pairSquares, zero), _mm_unpackhi_epi32(pairSquares, zero)));
     }
 
     // The lanes' total, after which they start again from 0.
@@ -132,7 +133,8 @@ void standardDeviationI16(const std::int16_t* src, std::int32_t n, std::int32_t*
     std::int64_t s = 0, q = 0;
     const std::int16_t* p = src;
     std::int32_t left = n;
-    const auto addOne = [&] {
+    const auto addOne = [&]
+    {
         const std::int32_t x = readOne(p++);
         s += x;
         q += x * x;
@@ -182,7 +184,8 @@ void standardDeviationI16(const std::int16_t* src, std::int32_t n, std::int32_t*
     s += sums.takeSum();
     q += sums.squareTotal();
     // 2^-sf is +0 from sf = 1023 on and +inf from sf = -1024 down.
-    const double scaled = deviationOf(static_cast<double>(s), static_cast<double>(q), static_cast<double>(n)) * _mm_cvtsd_f64(scaleFactorPower(sf));
+    const double scaled = deviationOf(static_cast<double>(s), static_cast<double>(q), static_cast<double>(n)) *
+                          _mm_cvtsd_f64(scaleFactorPower(sf));
     // Also a NaN (0 times infinity) becomes the cap; the conversion rounds in the caller's mode.
     const double capped = scaled <= 2147483647.0 ? scaled : 2147483647.0;
     *out = _mm_cvtsd_si32(_mm_set_sd(capped));

@@ -181,7 +181,8 @@ void sumI16toF64(const std::int16_t* src, double* result, std::int32_t count)
         head += src[i];
     std::int64_t total = head;
     // Blocks of `elements` (at least 8) while `end` allows.
-    const auto blocks = [&](std::int32_t end, std::int32_t elements) {
+    const auto blocks = [&](std::int32_t end, std::int32_t elements)
+    {
         __m128i p = _mm_setzero_si128(), q = p;
         for (; end - i >= elements; i += elements)
             for (std::int32_t k = 0; k < elements; k += 16)

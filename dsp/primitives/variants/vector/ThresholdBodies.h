@@ -21,18 +21,45 @@ auto registerOf(__m128i v)
 // select, in one SSE4.1 blend where the build has it: the masks are whole lanes of compare
 // results, so the bits are the same, and the block reads each source vector once.
 #ifdef __SSE4_1__
-inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear) { return _mm_blendv_epi8(ifClear, ifSet, mask); }
-inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear) { return _mm_blendv_ps(ifClear, ifSet, mask); }
-inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear) { return _mm_blendv_pd(ifClear, ifSet, mask); }
+inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear)
+{
+    return _mm_blendv_epi8(ifClear, ifSet, mask);
+}
+inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear)
+{
+    return _mm_blendv_ps(ifClear, ifSet, mask);
+}
+inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear)
+{
+    return _mm_blendv_pd(ifClear, ifSet, mask);
+}
 #else
-inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear) { return select(mask, ifSet, ifClear); }
-inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear) { return select(mask, ifSet, ifClear); }
-inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear) { return select(mask, ifSet, ifClear); }
+inline __m128i pick(__m128i mask, __m128i ifSet, __m128i ifClear)
+{
+    return select(mask, ifSet, ifClear);
+}
+inline __m128 pick(__m128 mask, __m128 ifSet, __m128 ifClear)
+{
+    return select(mask, ifSet, ifClear);
+}
+inline __m128d pick(__m128d mask, __m128d ifSet, __m128d ifClear)
+{
+    return select(mask, ifSet, ifClear);
+}
 #endif
 
-__m128i toBits(__m128 v) { return _mm_castps_si128(v); }
-__m128i toBits(__m128d v) { return _mm_castpd_si128(v); }
-__m128i toBits(__m128i v) { return v; }
+__m128i toBits(__m128 v)
+{
+    return _mm_castps_si128(v);
+}
+__m128i toBits(__m128d v)
+{
+    return _mm_castpd_si128(v);
+}
+__m128i toBits(__m128i v)
+{
+    return v;
+}
 
 // `count` elements (a tail, or the head's one) through the low bytes of a register.
 template <class T, class Rule>
@@ -113,7 +140,8 @@ std::int32_t thresholdBlocks(const T* src, T* dst, std::int32_t count, Rule rule
 // aligned (a dst not aligned to its element never gets there: its head stops less than one
 // element past a boundary). The blocks run with aligned stores once dst is aligned, and aligned
 // loads where src is too. A count below 1 writes nothing.
-template <class T, std::int32_t block, WriteBack writeBack = WriteBack::always, class Rule, class Changed = AnyBitChanged>
+template <class T, std::int32_t block, WriteBack writeBack = WriteBack::always, class Rule,
+          class Changed = AnyBitChanged>
 void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule, Changed changed = {})
 {
     std::int32_t i = 0;
@@ -146,7 +174,8 @@ void thresholdEach(const T* src, T* dst, std::int32_t count, Rule rule, Changed 
 // The in-place kernels pass their array as source and destination, and then run with their own
 // block size and write-back rule (an out-of-place kernel handed one array twice does too, with the
 // same results).
-template <class T, std::int32_t block, std::int32_t inPlaceBlock, WriteBack inPlaceWriteBack, class Rule, class Changed = AnyBitChanged>
+template <class T, std::int32_t block, std::int32_t inPlaceBlock, WriteBack inPlaceWriteBack, class Rule,
+          class Changed = AnyBitChanged>
 void thresholdOutOfOrInPlace(const T* src, T* dst, std::int32_t count, Rule rule, Changed changed = {})
 {
     if (src == dst)
@@ -162,7 +191,8 @@ __m128i level16(std::int32_t level)
     return _mm_set1_epi16(static_cast<std::int16_t>(level)); // the argument's low 16 bits count
 }
 
-void threshold16ByFlag(std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag)
+void threshold16ByFlag(std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count,
+                       std::int32_t flag)
 {
     const __m128i l = level16(level);
     if (flag != 0)
@@ -171,13 +201,15 @@ void threshold16ByFlag(std::int32_t level, const std::int16_t* src, std::int16_t
         thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return _mm_max_epi16(x, l); });
 }
 
-void threshold16BelowValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
+void threshold16BelowValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level,
+                           std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
     thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return pick(_mm_cmplt_epi16(x, l), v, x); });
 }
 
-void threshold16AboveValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value)
+void threshold16AboveValue(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level,
+                           std::int32_t value)
 {
     const __m128i l = level16(level), v = level16(value);
     thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return pick(_mm_cmpgt_epi16(x, l), v, x); });
@@ -191,26 +223,31 @@ __m128i twoSided(__m128i below, __m128i above, __m128i lowerValue, __m128i upper
                         _mm_andnot_si128(_mm_or_si128(below, above), x));
 }
 
-void threshold16TwoSided(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,
-                         std::int32_t upperLevel, std::int32_t upperValue)
+void threshold16TwoSided(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t lowerLevel,
+                         std::int32_t lowerValue, std::int32_t upperLevel, std::int32_t upperValue)
 {
-    const __m128i lo = level16(lowerLevel), lv = level16(lowerValue), hi = level16(upperLevel), hv = level16(upperValue);
-    thresholdEach<std::int16_t, 8>(src, dst, count, [=](__m128i x) { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
+    const __m128i lo = level16(lowerLevel), lv = level16(lowerValue), hi = level16(upperLevel),
+                  hv = level16(upperValue);
+    thresholdEach<std::int16_t, 8>(src, dst, count,
+                                   [=](__m128i x)
+                                   { return twoSided(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 16 bits: the most negative level stays itself.
 void threshold16BelowAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) {
-        return pick(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l));
-    });
+    thresholdEach<std::int16_t, 16>(
+        src, dst, count,
+        [=](__m128i x)
+        { return pick(_mm_cmplt_epi16(x, _mm_setzero_si128()), _mm_min_epi16(x, minusL), _mm_max_epi16(x, l)); });
 }
 
 void threshold16AboveAbs(const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = level16(level), minusL = _mm_sub_epi16(_mm_setzero_si128(), l);
-    thresholdEach<std::int16_t, 16>(src, dst, count, [=](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
+    thresholdEach<std::int16_t, 16>(src, dst, count,
+                                    [=](__m128i x) { return _mm_max_epi16(_mm_min_epi16(x, l), minusL); });
 }
 
 // ---- 32-bit ----
@@ -239,32 +276,35 @@ void threshold32Below(const std::int32_t* src, std::int32_t* dst, std::int32_t c
 {
     const __m128i l = _mm_set1_epi32(level);
     thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(
-        src, dst, count, [=](__m128i x) { return max32(x, l); }, [=](__m128i x, __m128i) { return _mm_movemask_epi8(_mm_cmpgt_epi32(l, x)); });
+        src, dst, count, [=](__m128i x) { return max32(x, l); },
+        [=](__m128i x, __m128i) { return _mm_movemask_epi8(_mm_cmpgt_epi32(l, x)); });
 }
 
 void threshold32Above(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level);
     thresholdOutOfOrInPlace<std::int32_t, 8, 8, WriteBack::whenChanged>(
-        src, dst, count, [=](__m128i x) { return min32(x, l); }, [=](__m128i x, __m128i) { return _mm_movemask_epi8(_mm_cmpgt_epi32(x, l)); });
+        src, dst, count, [=](__m128i x) { return min32(x, l); },
+        [=](__m128i x, __m128i) { return _mm_movemask_epi8(_mm_cmpgt_epi32(x, l)); });
 }
 
-void threshold32TwoSided(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,
-                         std::int32_t upperLevel, std::int32_t upperValue)
+void threshold32TwoSided(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel,
+                         std::int32_t lowerValue, std::int32_t upperLevel, std::int32_t upperValue)
 {
     const __m128i lo = _mm_set1_epi32(lowerLevel), lv = _mm_set1_epi32(lowerValue);
     const __m128i hi = _mm_set1_epi32(upperLevel), hv = _mm_set1_epi32(upperValue);
     thresholdOutOfOrInPlace<std::int32_t, 8, 4, WriteBack::whenChanged>(
-        src, dst, count, [=](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
+        src, dst, count,
+        [=](__m128i x) { return twoSided(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), lv, hv, x); });
 }
 
 // -L wraps in 32 bits, as in 16.
 void threshold32BelowAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
 {
     const __m128i l = _mm_set1_epi32(level), minusL = _mm_sub_epi32(_mm_setzero_si128(), l);
-    thresholdEach<std::int32_t, 4>(src, dst, count, [=](__m128i x) {
-        return pick(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l));
-    });
+    thresholdEach<std::int32_t, 4>(
+        src, dst, count,
+        [=](__m128i x) { return pick(_mm_cmplt_epi32(x, _mm_setzero_si128()), min32(x, minusL), max32(x, l)); });
 }
 
 void threshold32AboveAbs(const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level)
@@ -328,9 +368,11 @@ void thresholdRealByFlag(const T* level, const T* src, T* dst, std::int32_t coun
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
     if (flag != 0)
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [=](auto x) { return O::firstIfLess(x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count,
+                                                            [=](auto x) { return O::firstIfLess(x, l); });
     else
-        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count, [=](auto x) { return O::firstIfGreater(x, l); });
+        thresholdOutOfOrInPlace<T, 2, 4, WriteBack::always>(src, dst, count,
+                                                            [=](auto x) { return O::firstIfGreater(x, l); });
 }
 
 // x when L <= x, else the value: a NaN becomes the value.
@@ -353,17 +395,20 @@ void thresholdRealAboveValue(const T* src, T* dst, std::int32_t count, const T* 
 
 // Below is not (lower <= x), so a NaN counts as below; above is upper < x.
 template <class T>
-void thresholdRealTwoSided(const T* src, T* dst, std::int32_t count, const T* lowerLevel, const T* lowerValue, const T* upperLevel,
-                           const T* upperValue)
+void thresholdRealTwoSided(const T* src, T* dst, std::int32_t count, const T* lowerLevel, const T* lowerValue,
+                           const T* upperLevel, const T* upperValue)
 {
     using O = OpsOf<T>;
     const auto lo = O::broadcast(lowerLevel), lv = O::broadcast(lowerValue);
     const auto hi = O::broadcast(upperLevel), hv = O::broadcast(upperValue);
-    thresholdEach<T, blockOf<T>(4, 2)>(src, dst, count, [=](auto x) {
-        const auto below = O::notLessOrEqual(lo, x);
-        const auto above = O::lessThan(hi, x);
-        return O::orBits(O::orBits(O::andBits(below, lv), O::andBits(above, hv)), O::andNotBits(O::orBits(below, above), x));
-    });
+    thresholdEach<T, blockOf<T>(4, 2)>(src, dst, count,
+                                       [=](auto x)
+                                       {
+                                           const auto below = O::notLessOrEqual(lo, x);
+                                           const auto above = O::lessThan(hi, x);
+                                           return O::orBits(O::orBits(O::andBits(below, lv), O::andBits(above, hv)),
+                                                            O::andNotBits(O::orBits(below, above), x));
+                                       });
 }
 
 // The magnitude rises to L and x's sign goes back in: -0 gives -L, a NaN L with the NaN's sign.
@@ -372,10 +417,12 @@ void thresholdRealBelowAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level);
-    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [=](auto x) {
-        const auto m = O::andNotBits(O::signBit(), x);
-        return O::orBits(O::firstIfGreater(m, l), O::andBits(O::signBit(), x));
-    });
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count,
+                                       [=](auto x)
+                                       {
+                                           const auto m = O::andNotBits(O::signBit(), x);
+                                           return O::orBits(O::firstIfGreater(m, l), O::andBits(O::signBit(), x));
+                                       });
 }
 
 // m = x when x < L, else L; then m when m > -L, else -L, with -L as 0 - L.
@@ -384,7 +431,6 @@ void thresholdRealAboveAbs(const T* src, T* dst, std::int32_t count, const T* le
 {
     using O = OpsOf<T>;
     const auto l = O::broadcast(level), minusL = O::sub(O::zero(), l);
-    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count, [=](auto x) {
-        return O::firstIfGreater(O::firstIfLess(x, l), minusL);
-    });
+    thresholdEach<T, blockOf<T>(8, 4)>(src, dst, count,
+                                       [=](auto x) { return O::firstIfGreater(O::firstIfLess(x, l), minusL); });
 }

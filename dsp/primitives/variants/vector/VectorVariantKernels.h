@@ -39,25 +39,27 @@
 // subnormal divides exactly in all four lanes, and a quotient beyond the float range counts as the
 // largest float. Zero, infinite and NaN inputs take the table's values (a NaN comes out with its
 // sign cleared; (+-0, +-0) gives +0). On return MXCSR's invalid and underflow flags are clear.
-#define MELVORA_VARIANTS_SCALED_MAGNITUDE_PHASE(X)                                                                          \
-    X(magnitudeKernel_CI16_Scaled, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t sf), \
-      magnitudeCI16Scaled(src, dst, n, sf), AVX_SSE41_SSE3_L23)                                                              \
-    X(magnitudeKernel_I16_Split_Scaled, void,                                                                         \
+#define MELVORA_VARIANTS_SCALED_MAGNITUDE_PHASE(X)                                                                     \
+    X(magnitudeKernel_CI16_Scaled, void,                                                                               \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t sf),                                   \
+      magnitudeCI16Scaled(src, dst, n, sf), AVX_SSE41_SSE3_L23)                                                        \
+    X(magnitudeKernel_I16_Split_Scaled, void,                                                                          \
       (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, std::int32_t n, std::int32_t sf),            \
-      magnitudeSplitI16Scaled(re, im, dst, n, sf), AVX_SSE41_SSE3_L23)                                                      \
-    X(phaseKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                    \
+      magnitudeSplitI16Scaled(re, im, dst, n, sf), AVX_SSE41_SSE3_L23)                                                 \
+    X(phaseKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                     \
       phaseSplitF32(re, im, dst, n), AVX_SSE41_SSE3_L23)
 
-#define MELVORA_VARIANTS_MAGNITUDE(X)                                                                              \
-    X(magnitudeKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                \
-      magnitudeSplitF32(re, im, dst, n), SSE41_SSE3_L23)                                                                 \
+#define MELVORA_VARIANTS_MAGNITUDE(X)                                                                                  \
+    X(magnitudeKernel_F32_Split, void, (const float* re, const float* im, float* dst, std::int32_t n),                 \
+      magnitudeSplitF32(re, im, dst, n), SSE41_SSE3_L23)                                                               \
     X(magnitudeKernel_CF64, void, (const double* src, double* dst, std::int32_t n), magnitudeCF64(src, dst, n),        \
-      SSE41_SSE3_L23)                                                                                                    \
-    X(magnitudeKernel_F64_Split, void, (const double* re, const double* im, double* dst, std::int32_t n),             \
-      magnitudeSplitF64(re, im, dst, n), SSE41_SSE3_L23)                                                                 \
-    X(magnitudeKernel_CI16toF32, void, (const std::int16_t* src, float* dst, std::int32_t n),                         \
-      magnitudeCI16toF32(src, dst, n), SSE41_SSE3_L23)                                                                   \
-    X(magnitudeKernel_CI32_Scaled, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t n, std::int32_t sf), \
+      SSE41_SSE3_L23)                                                                                                  \
+    X(magnitudeKernel_F64_Split, void, (const double* re, const double* im, double* dst, std::int32_t n),              \
+      magnitudeSplitF64(re, im, dst, n), SSE41_SSE3_L23)                                                               \
+    X(magnitudeKernel_CI16toF32, void, (const std::int16_t* src, float* dst, std::int32_t n),                          \
+      magnitudeCI16toF32(src, dst, n), SSE41_SSE3_L23)                                                                 \
+    X(magnitudeKernel_CI32_Scaled, void,                                                                               \
+      (const std::int32_t* src, std::int32_t* dst, std::int32_t n, std::int32_t sf),                                   \
       magnitudeCI32Scaled(src, dst, n, sf), SSE41_SSE3_L23)
 
 // Thresholds of real elements, by rule (x the element, L the level, V the value; integer levels
@@ -111,148 +113,168 @@
 //        to B; tails of 4 (F32), 2 and 1 to A. Missing lanes of a load hold +0 and take part.
 //        Sums: S = A + B, then (S0 + S2) + (S1 + S3), or S0 + S1. Maxima (p > q ? p : q): M =
 //        max(A, B), then max(max(M1, M3), max(M0, M2)), or max(M0, M1). Count 0 gives +0.
-#define MELVORA_VARIANTS_THRESHOLD_NORM(X)                                                                                  \
-    X(thresholdKernel_I16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
-      threshold16ByFlag(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                       \
-    X(thresholdKernel_I16_BelowValue, void,                                                                               \
-      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),            \
-      threshold16BelowValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                  \
-    X(thresholdKernel_I16_AboveValue, void,                                                                               \
-      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),            \
-      threshold16AboveValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                  \
-    X(thresholdKernel_I16_BelowAboveValue, void,                                                                          \
-      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,   \
-       std::int32_t upperLevel, std::int32_t upperValue),                                                                 \
-      threshold16TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                  \
-    X(thresholdKernel_I16_BelowAboveValueInPlace, void,                                                                   \
-      (std::int16_t* array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue, std::int32_t upperLevel, \
-       std::int32_t upperValue),                                                                                          \
-      threshold16TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)              \
-    X(thresholdKernel_I16_BelowAbs, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level), \
-      threshold16BelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
-    X(thresholdKernel_I16_AboveAbs, void, (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level), \
-      threshold16AboveAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
-    X(thresholdKernel_I32_Below, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32Below(src, dst, count, level), AVX_SSE41_SSE3)                                                              \
-    X(thresholdKernel_I32_BelowInPlace, void, (std::int32_t* array, std::int32_t count, std::int32_t level),              \
-      threshold32Below(array, array, count, level), AVX_SSE41_SSE3)                                                          \
-    X(thresholdKernel_I32_Above, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32Above(src, dst, count, level), AVX_SSE41_SSE3)                                                              \
-    X(thresholdKernel_I32_AboveInPlace, void, (std::int32_t* array, std::int32_t count, std::int32_t level),              \
-      threshold32Above(array, array, count, level), AVX_SSE41_SSE3)                                                          \
-    X(thresholdKernel_I32_BelowAboveValue, void,                                                                          \
-      (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,   \
-       std::int32_t upperLevel, std::int32_t upperValue),                                                                 \
-      threshold32TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                  \
-    X(thresholdKernel_I32_BelowAboveValueInPlace, void,                                                                   \
-      (std::int32_t* array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue, std::int32_t upperLevel, \
-       std::int32_t upperValue),                                                                                          \
-      threshold32TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)              \
-    X(thresholdKernel_I32_BelowAbs, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32BelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
-    X(thresholdKernel_I32_AboveAbs, void, (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level), \
-      threshold32AboveAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                           \
-    X(thresholdKernel_F32_BelowAboveValue, void,                                                                          \
-      (const float* src, float* dst, std::int32_t count, const float* lowerLevel, const float* lowerValue,                 \
-       const float* upperLevel, const float* upperValue),                                                                 \
-      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                \
-    X(thresholdKernel_F32_BelowAboveValueInPlace, void,                                                                   \
-      (float* array, std::int32_t count, const float* lowerLevel, const float* lowerValue, const float* upperLevel,       \
-       const float* upperValue),                                                                                          \
-      thresholdRealTwoSided<float>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)     \
-    X(thresholdKernel_F32_BelowAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
-      thresholdRealBelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                         \
-    X(thresholdKernel_F64, void, (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRealByFlag(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                     \
-    X(thresholdKernel_F64_InPlace, void, (const double* level, double* array, std::int32_t count, std::int32_t flag),     \
-      thresholdRealByFlag<double>(level, array, array, count, flag), AVX_SSE41_SSE3)                                         \
-    X(thresholdKernel_F64_BelowValue, void,                                                                               \
-      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdRealBelowValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
-    X(thresholdKernel_F64_BelowValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdRealBelowValue<double>(array, array, count, level, value), AVX_SSE41_SSE3)                                    \
-    X(thresholdKernel_F64_AboveValue, void,                                                                               \
-      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdRealAboveValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
-    X(thresholdKernel_F64_AboveValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdRealAboveValue<double>(array, array, count, level, value), AVX_SSE41_SSE3)                                    \
-    X(thresholdKernel_F64_BelowAboveValue, void,                                                                          \
-      (const double* src, double* dst, std::int32_t count, const double* lowerLevel, const double* lowerValue,            \
-       const double* upperLevel, const double* upperValue),                                                               \
-      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)                \
-    X(thresholdKernel_F64_BelowAboveValueInPlace, void,                                                                   \
-      (double* array, std::int32_t count, const double* lowerLevel, const double* lowerValue, const double* upperLevel,   \
-       const double* upperValue),                                                                                         \
-      thresholdRealTwoSided<double>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)    \
-    X(thresholdKernel_F64_BelowAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
-      thresholdRealBelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                         \
-    X(thresholdKernel_CI16, void, (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRescale16(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                      \
-    X(thresholdKernel_CI16_BelowValue, void,                                                                              \
-      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value),     \
-      thresholdValue16<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
-    X(thresholdKernel_CI16_AboveValue, void,                                                                              \
-      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value),     \
-      thresholdValue16<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                 \
-    X(thresholdKernel_CF32, void, (const float* level, const float* src, float* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRescale32(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                      \
-    X(thresholdKernel_CF32_InPlace, void, (const float* level, float* array, std::int32_t count, std::int32_t flag),      \
-      thresholdRescale32(level, array, array, count, flag), AVX_SSE41_SSE3)                                                  \
-    X(thresholdKernel_CF32_BelowValue, void,                                                                              \
-      (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                         \
-      thresholdValue32<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
-    X(thresholdKernel_CF32_AboveValue, void,                                                                              \
-      (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                         \
-      thresholdValue32<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                 \
-    X(thresholdKernel_CF64, void, (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag), \
-      thresholdRescale64(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                      \
-    X(thresholdKernel_CF64_BelowValue, void,                                                                              \
-      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdValue64<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                \
-    X(thresholdKernel_CF64_BelowValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdValue64<false>(array, array, count, level, value), AVX_SSE41_SSE3)                                            \
-    X(thresholdKernel_CF64_AboveValue, void,                                                                              \
-      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                     \
-      thresholdValue64<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                                 \
-    X(thresholdKernel_CF64_AboveValueInPlace, void, (double* array, std::int32_t count, const double* level, const double* value), \
-      thresholdValue64<true>(array, array, count, level, value), AVX_SSE41_SSE3) \
-    X(normInfKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result), \
-      normInf16(src, count, result), AVX_SSE41_SSE3) \
-    X(normL1Kernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result), \
-      normL1_16(src, count, result), AVX_SSE41_SSE3) \
-    X(normL2SqKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int64_t* result), \
-      normL2Sq16(src, count, result), AVX_SSE41_SSE3) \
-    X(normDiffInfKernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
-      normDiffInf16(a, b, count, result), AVX_SSE41_SSE3) \
-    X(normDiffL1Kernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
-      normDiffL1_16(a, b, count, result), AVX_SSE41_SSE3) \
-    X(normDiffL2SqKernel_I16, void, (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result), \
-      normDiffL2Sq16(a, b, count, result), AVX_SSE41_SSE3) \
-    X(normInfKernel_F32, void, (const float* src, std::uint32_t count, float* result), \
-      (normOf<true, Contribution::magnitude, float>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
-    X(normL1Kernel_F32, void, (const float* src, std::uint32_t count, float* result), \
-      (normOf<false, Contribution::magnitude, float>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
-    X(normDiffInfKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
-      (normOf<true, Contribution::distance, float>(a, b, count, result)), AVX_SSE41_SSE3) \
-    X(normDiffL1Kernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
-      (normOf<false, Contribution::distance, float>(a, b, count, result)), AVX_SSE41_SSE3) \
-    X(normDiffL2SqKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result), \
-      (normOf<false, Contribution::squaredDistance, float>(a, b, count, result)), AVX_SSE41_SSE3) \
-    X(normInfKernel_F64, void, (const double* src, std::uint32_t count, double* result), \
-      (normOf<true, Contribution::magnitude, double>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
-    X(normL1Kernel_F64, void, (const double* src, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::magnitude, double>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
-    X(normL2SqKernel_F64, void, (const double* src, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::square, double>(src, nullptr, count, result)), AVX_SSE41_SSE3) \
-    X(normDiffInfKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
-      (normOf<true, Contribution::distance, double>(a, b, count, result)), AVX_SSE41_SSE3) \
-    X(normDiffL1Kernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::distance, double>(a, b, count, result)), AVX_SSE41_SSE3) \
-    X(normDiffL2SqKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result), \
-      (normOf<false, Contribution::squaredDistance, double>(a, b, count, result)), AVX_SSE41_SSE3) \
-    X(thresholdKernel_F32_AboveAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),         \
-      thresholdRealAboveAbs(src, dst, count, level), SSE41_SSE3)                                                         \
-    X(thresholdKernel_F64_AboveAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),      \
+#define MELVORA_VARIANTS_THRESHOLD_NORM(X)                                                                             \
+    X(thresholdKernel_I16, void,                                                                                       \
+      (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag),         \
+      threshold16ByFlag(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                 \
+    X(thresholdKernel_I16_BelowValue, void,                                                                            \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),        \
+      threshold16BelowValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                            \
+    X(thresholdKernel_I16_AboveValue, void,                                                                            \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, std::int32_t value),        \
+      threshold16AboveValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                            \
+    X(thresholdKernel_I16_BelowAboveValue, void,                                                                       \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t lowerLevel,                        \
+       std::int32_t lowerValue, std::int32_t upperLevel, std::int32_t upperValue),                                     \
+      threshold16TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)            \
+    X(thresholdKernel_I16_BelowAboveValueInPlace, void,                                                                \
+      (std::int16_t * array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,                     \
+       std::int32_t upperLevel, std::int32_t upperValue),                                                              \
+      threshold16TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)        \
+    X(thresholdKernel_I16_BelowAbs, void,                                                                              \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level),                            \
+      threshold16BelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                     \
+    X(thresholdKernel_I16_AboveAbs, void,                                                                              \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level),                            \
+      threshold16AboveAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                     \
+    X(thresholdKernel_I32_Below, void,                                                                                 \
+      (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level),                            \
+      threshold32Below(src, dst, count, level), AVX_SSE41_SSE3)                                                        \
+    X(thresholdKernel_I32_BelowInPlace, void, (std::int32_t * array, std::int32_t count, std::int32_t level),          \
+      threshold32Below(array, array, count, level), AVX_SSE41_SSE3)                                                    \
+    X(thresholdKernel_I32_Above, void,                                                                                 \
+      (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level),                            \
+      threshold32Above(src, dst, count, level), AVX_SSE41_SSE3)                                                        \
+    X(thresholdKernel_I32_AboveInPlace, void, (std::int32_t * array, std::int32_t count, std::int32_t level),          \
+      threshold32Above(array, array, count, level), AVX_SSE41_SSE3)                                                    \
+    X(thresholdKernel_I32_BelowAboveValue, void,                                                                       \
+      (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t lowerLevel,                        \
+       std::int32_t lowerValue, std::int32_t upperLevel, std::int32_t upperValue),                                     \
+      threshold32TwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)            \
+    X(thresholdKernel_I32_BelowAboveValueInPlace, void,                                                                \
+      (std::int32_t * array, std::int32_t count, std::int32_t lowerLevel, std::int32_t lowerValue,                     \
+       std::int32_t upperLevel, std::int32_t upperValue),                                                              \
+      threshold32TwoSided(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)        \
+    X(thresholdKernel_I32_BelowAbs, void,                                                                              \
+      (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level),                            \
+      threshold32BelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                     \
+    X(thresholdKernel_I32_AboveAbs, void,                                                                              \
+      (const std::int32_t* src, std::int32_t* dst, std::int32_t count, std::int32_t level),                            \
+      threshold32AboveAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                     \
+    X(thresholdKernel_F32_BelowAboveValue, void,                                                                       \
+      (const float* src, float* dst, std::int32_t count, const float* lowerLevel, const float* lowerValue,             \
+       const float* upperLevel, const float* upperValue),                                                              \
+      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)          \
+    X(thresholdKernel_F32_BelowAboveValueInPlace, void,                                                                \
+      (float* array, std::int32_t count, const float* lowerLevel, const float* lowerValue, const float* upperLevel,    \
+       const float* upperValue),                                                                                       \
+      thresholdRealTwoSided<float>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue),               \
+      AVX_SSE41_SSE3)                                                                                                  \
+    X(thresholdKernel_F32_BelowAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),      \
+      thresholdRealBelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                   \
+    X(thresholdKernel_F64, void,                                                                                       \
+      (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag),                    \
+      thresholdRealByFlag(level, src, dst, count, flag), AVX_SSE41_SSE3)                                               \
+    X(thresholdKernel_F64_InPlace, void, (const double* level, double* array, std::int32_t count, std::int32_t flag),  \
+      thresholdRealByFlag<double>(level, array, array, count, flag), AVX_SSE41_SSE3)                                   \
+    X(thresholdKernel_F64_BelowValue, void,                                                                            \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                  \
+      thresholdRealBelowValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                          \
+    X(thresholdKernel_F64_BelowValueInPlace, void,                                                                     \
+      (double* array, std::int32_t count, const double* level, const double* value),                                   \
+      thresholdRealBelowValue<double>(array, array, count, level, value), AVX_SSE41_SSE3)                              \
+    X(thresholdKernel_F64_AboveValue, void,                                                                            \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                  \
+      thresholdRealAboveValue(src, dst, count, level, value), AVX_SSE41_SSE3)                                          \
+    X(thresholdKernel_F64_AboveValueInPlace, void,                                                                     \
+      (double* array, std::int32_t count, const double* level, const double* value),                                   \
+      thresholdRealAboveValue<double>(array, array, count, level, value), AVX_SSE41_SSE3)                              \
+    X(thresholdKernel_F64_BelowAboveValue, void,                                                                       \
+      (const double* src, double* dst, std::int32_t count, const double* lowerLevel, const double* lowerValue,         \
+       const double* upperLevel, const double* upperValue),                                                            \
+      thresholdRealTwoSided(src, dst, count, lowerLevel, lowerValue, upperLevel, upperValue), AVX_SSE41_SSE3)          \
+    X(thresholdKernel_F64_BelowAboveValueInPlace, void,                                                                \
+      (double* array, std::int32_t count, const double* lowerLevel, const double* lowerValue,                          \
+       const double* upperLevel, const double* upperValue),                                                            \
+      thresholdRealTwoSided<double>(array, array, count, lowerLevel, lowerValue, upperLevel, upperValue),              \
+      AVX_SSE41_SSE3)                                                                                                  \
+    X(thresholdKernel_F64_BelowAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),   \
+      thresholdRealBelowAbs(src, dst, count, level), AVX_SSE41_SSE3)                                                   \
+    X(thresholdKernel_CI16, void,                                                                                      \
+      (std::int32_t level, const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t flag),         \
+      thresholdRescale16(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                \
+    X(thresholdKernel_CI16_BelowValue, void,                                                                           \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value), \
+      thresholdValue16<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                          \
+    X(thresholdKernel_CI16_AboveValue, void,                                                                           \
+      (const std::int16_t* src, std::int16_t* dst, std::int32_t count, std::int32_t level, const std::int16_t* value), \
+      thresholdValue16<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                           \
+    X(thresholdKernel_CF32, void,                                                                                      \
+      (const float* level, const float* src, float* dst, std::int32_t count, std::int32_t flag),                       \
+      thresholdRescale32(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                \
+    X(thresholdKernel_CF32_InPlace, void, (const float* level, float* array, std::int32_t count, std::int32_t flag),   \
+      thresholdRescale32(level, array, array, count, flag), AVX_SSE41_SSE3)                                            \
+    X(thresholdKernel_CF32_BelowValue, void,                                                                           \
+      (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                      \
+      thresholdValue32<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                          \
+    X(thresholdKernel_CF32_AboveValue, void,                                                                           \
+      (const float* src, float* dst, std::int32_t count, const float* level, const float* value),                      \
+      thresholdValue32<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                           \
+    X(thresholdKernel_CF64, void,                                                                                      \
+      (const double* level, const double* src, double* dst, std::int32_t count, std::int32_t flag),                    \
+      thresholdRescale64(level, src, dst, count, flag), AVX_SSE41_SSE3)                                                \
+    X(thresholdKernel_CF64_BelowValue, void,                                                                           \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                  \
+      thresholdValue64<false>(src, dst, count, level, value), AVX_SSE41_SSE3)                                          \
+    X(thresholdKernel_CF64_BelowValueInPlace, void,                                                                    \
+      (double* array, std::int32_t count, const double* level, const double* value),                                   \
+      thresholdValue64<false>(array, array, count, level, value), AVX_SSE41_SSE3)                                      \
+    X(thresholdKernel_CF64_AboveValue, void,                                                                           \
+      (const double* src, double* dst, std::int32_t count, const double* level, const double* value),                  \
+      thresholdValue64<true>(src, dst, count, level, value), AVX_SSE41_SSE3)                                           \
+    X(thresholdKernel_CF64_AboveValueInPlace, void,                                                                    \
+      (double* array, std::int32_t count, const double* level, const double* value),                                   \
+      thresholdValue64<true>(array, array, count, level, value), AVX_SSE41_SSE3)                                       \
+    X(normInfKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result),                   \
+      normInf16(src, count, result), AVX_SSE41_SSE3)                                                                   \
+    X(normL1Kernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int32_t* result),                    \
+      normL1_16(src, count, result), AVX_SSE41_SSE3)                                                                   \
+    X(normL2SqKernel_I16, void, (const std::int16_t* src, std::uint32_t count, std::int64_t* result),                  \
+      normL2Sq16(src, count, result), AVX_SSE41_SSE3)                                                                  \
+    X(normDiffInfKernel_I16, void,                                                                                     \
+      (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result),                       \
+      normDiffInf16(a, b, count, result), AVX_SSE41_SSE3)                                                              \
+    X(normDiffL1Kernel_I16, void,                                                                                      \
+      (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result),                       \
+      normDiffL1_16(a, b, count, result), AVX_SSE41_SSE3)                                                              \
+    X(normDiffL2SqKernel_I16, void,                                                                                    \
+      (const std::int16_t* a, const std::int16_t* b, std::uint32_t count, std::int64_t* result),                       \
+      normDiffL2Sq16(a, b, count, result), AVX_SSE41_SSE3)                                                             \
+    X(normInfKernel_F32, void, (const float* src, std::uint32_t count, float* result),                                 \
+      (normOf<true, Contribution::magnitude, float>(src, nullptr, count, result)), AVX_SSE41_SSE3)                     \
+    X(normL1Kernel_F32, void, (const float* src, std::uint32_t count, float* result),                                  \
+      (normOf<false, Contribution::magnitude, float>(src, nullptr, count, result)), AVX_SSE41_SSE3)                    \
+    X(normDiffInfKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result),               \
+      (normOf<true, Contribution::distance, float>(a, b, count, result)), AVX_SSE41_SSE3)                              \
+    X(normDiffL1Kernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result),                \
+      (normOf<false, Contribution::distance, float>(a, b, count, result)), AVX_SSE41_SSE3)                             \
+    X(normDiffL2SqKernel_F32, void, (const float* a, const float* b, std::uint32_t count, float* result),              \
+      (normOf<false, Contribution::squaredDistance, float>(a, b, count, result)), AVX_SSE41_SSE3)                      \
+    X(normInfKernel_F64, void, (const double* src, std::uint32_t count, double* result),                               \
+      (normOf<true, Contribution::magnitude, double>(src, nullptr, count, result)), AVX_SSE41_SSE3)                    \
+    X(normL1Kernel_F64, void, (const double* src, std::uint32_t count, double* result),                                \
+      (normOf<false, Contribution::magnitude, double>(src, nullptr, count, result)), AVX_SSE41_SSE3)                   \
+    X(normL2SqKernel_F64, void, (const double* src, std::uint32_t count, double* result),                              \
+      (normOf<false, Contribution::square, double>(src, nullptr, count, result)), AVX_SSE41_SSE3)                      \
+    X(normDiffInfKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result),            \
+      (normOf<true, Contribution::distance, double>(a, b, count, result)), AVX_SSE41_SSE3)                             \
+    X(normDiffL1Kernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result),             \
+      (normOf<false, Contribution::distance, double>(a, b, count, result)), AVX_SSE41_SSE3)                            \
+    X(normDiffL2SqKernel_F64, void, (const double* a, const double* b, std::uint32_t count, double* result),           \
+      (normOf<false, Contribution::squaredDistance, double>(a, b, count, result)), AVX_SSE41_SSE3)                     \
+    X(thresholdKernel_F32_AboveAbs, void, (const float* src, float* dst, std::int32_t count, const float* level),      \
+      thresholdRealAboveAbs(src, dst, count, level), SSE41_SSE3)                                                       \
+    X(thresholdKernel_F64_AboveAbs, void, (const double* src, double* dst, std::int32_t count, const double* level),   \
       thresholdRealAboveAbs(src, dst, count, level), SSE41_SSE3)
 
 // Sums into doubles (complex results (re, im)); counts of at least 1 unless said.
@@ -271,19 +293,21 @@
 // scaleToI32Kernel_F64, scaleToCI32Kernel_CF64: value 2^-sf with 2^-sf built from the exponent field
 //   1023 - sf limited to 0 .. 2047 (sf >= 1023: factor 0, sf <= -1024: +inf), capped at 2^31 - 1 (a
 //   NaN passes), then at -2^31 (a NaN becomes -2^31), converted in the caller's rounding mode.
-#define MELVORA_VARIANTS_SUM(X)                                                                                      \
-    X(sumKernel_F64, void, (const double* src, std::int32_t count, double* result), sumF64(src, count, result), SSE41_SSE3) \
-    X(sumKernel_I16toF64, void, (const std::int16_t* src, double* result, std::int32_t count),                            \
-      sumI16toF64(src, result, count), SSE41_SSE3)                                                                       \
-    X(sumKernel_CI16toCF64, void, (const std::int16_t* src, double* result, std::int64_t count),                          \
-      sumCI16toCF64(src, result, count), SSE41_SSE3)                                                                     \
-    X(sumKernel_CF32toCF64_Chunked, void, (const float* src, std::int32_t count, double* result),                         \
-      sumCF32toCF64Chunked(src, count, result), SSE41_SSE3)                                                              \
-    X(sumKernel_CF32toCF64, void, (const float* src, std::int64_t count, double* result),                                 \
-      sumCF32toCF64(src, count, result), SSE41_SSE3)                                                                     \
-    X(sumKernel_CF64, void, (const double* src, std::int32_t count, double* result), sumCF64(src, count, result), SSE41_SSE3) \
-    X(scaleToI32Kernel_F64, std::int32_t, (const double* value, std::int32_t sf), scaleToI32(value, sf), SSE41_SSE3)      \
-    X(scaleToCI32Kernel_CF64, void, (const double* value, std::int32_t* result, std::int32_t sf),                         \
+#define MELVORA_VARIANTS_SUM(X)                                                                                        \
+    X(sumKernel_F64, void, (const double* src, std::int32_t count, double* result), sumF64(src, count, result),        \
+      SSE41_SSE3)                                                                                                      \
+    X(sumKernel_I16toF64, void, (const std::int16_t* src, double* result, std::int32_t count),                         \
+      sumI16toF64(src, result, count), SSE41_SSE3)                                                                     \
+    X(sumKernel_CI16toCF64, void, (const std::int16_t* src, double* result, std::int64_t count),                       \
+      sumCI16toCF64(src, result, count), SSE41_SSE3)                                                                   \
+    X(sumKernel_CF32toCF64_Chunked, void, (const float* src, std::int32_t count, double* result),                      \
+      sumCF32toCF64Chunked(src, count, result), SSE41_SSE3)                                                            \
+    X(sumKernel_CF32toCF64, void, (const float* src, std::int64_t count, double* result),                              \
+      sumCF32toCF64(src, count, result), SSE41_SSE3)                                                                   \
+    X(sumKernel_CF64, void, (const double* src, std::int32_t count, double* result), sumCF64(src, count, result),      \
+      SSE41_SSE3)                                                                                                      \
+    X(scaleToI32Kernel_F64, std::int32_t, (const double* value, std::int32_t sf), scaleToI32(value, sf), SSE41_SSE3)   \
+    X(scaleToCI32Kernel_CF64, void, (const double* value, std::int32_t* result, std::int32_t sf),                      \
       scaleToCI32(value, result, sf), SSE41_SSE3)
 
 // Dot products sum a[i] b[i] without conjugation (a real a scales both parts of a complex b), count
@@ -308,38 +332,46 @@
 //   I16I32toI32     singles until a is at 16, blocks of 8 (A, B, A, B), singles
 // The scaled kernels multiply the sum by *factor: above 2^31 - 1 the cap, below -2^31 or NaN
 // -2^31, else the nearest integer, ties to even, whatever the caller's rounding mode (restored).
-#define MELVORA_VARIANTS_DOT_PRODUCT(X) \
-    X(dotProdKernel_F32F32toF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
-      dotF32F32toF64(a, b, count, result), SSE3) \
-    X(dotProdKernel_F32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
-      dotF32CF32toCF64(a, b, count, result), SSE3) \
-    X(dotProdKernel_CF32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result), \
-      dotComplexRunning(a, b, count, result), SSE3) \
-    X(dotProdKernel_F32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result), \
-      dotF32CF32toCF32(a, b, count, result), SSE3) \
-    X(dotProdKernel_CF32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result), \
-      dotCF32CF32toCF32(a, b, count, result), SSE3) \
-    X(dotProdKernel_F64F64toF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
-      dotF64F64(a, b, count, result), SSE3) \
-    X(dotProdKernel_F64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
-      dotF64CF64(a, b, count, result), SSE3) \
-    X(dotProdKernel_CF64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result), \
-      dotComplexRunning(a, b, count, result), SSE3) \
-    X(dotProdKernel_I32I32toI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotI32I32Scaled(a, b, count, result, factor), SSE3) \
-    X(dotProdKernel_I32CI32toCI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotI32CI32Scaled(a, b, count, result, factor), SSE3) \
-    X(dotProdKernel_CI32CI32toCI32_Scaled, void, (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotCI32CI32Scaled(a, b, count, result, factor), SSE3) \
-    X(dotProdKernel_I16I32toI32_Scaled, void, (const std::int16_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor), \
-      dotI16I32Scaled(a, b, count, result, factor), SSE3) \
-    X(dotProdKernel_I16I16toI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16I16(a, b, count, result), SSE3) \
-    X(dotProdKernel_I16I16toI64_NoHead, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16I16NoHead(a, b, count, result), SSE3) \
-    X(dotProdKernel_I16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
-      dotI16CI16(a, b, count, result), SSE3) \
-    X(dotProdKernel_CI16CI16toCI64, void, (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result), \
+#define MELVORA_VARIANTS_DOT_PRODUCT(X)                                                                                \
+    X(dotProdKernel_F32F32toF64, void, (const float* a, const float* b, std::int64_t count, double* result),           \
+      dotF32F32toF64(a, b, count, result), SSE3)                                                                       \
+    X(dotProdKernel_F32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result),         \
+      dotF32CF32toCF64(a, b, count, result), SSE3)                                                                     \
+    X(dotProdKernel_CF32CF32toCF64, void, (const float* a, const float* b, std::int64_t count, double* result),        \
+      dotComplexRunning(a, b, count, result), SSE3)                                                                    \
+    X(dotProdKernel_F32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result),          \
+      dotF32CF32toCF32(a, b, count, result), SSE3)                                                                     \
+    X(dotProdKernel_CF32CF32toCF32, void, (const float* a, const float* b, std::int64_t count, float* result),         \
+      dotCF32CF32toCF32(a, b, count, result), SSE3)                                                                    \
+    X(dotProdKernel_F64F64toF64, void, (const double* a, const double* b, std::int64_t count, double* result),         \
+      dotF64F64(a, b, count, result), SSE3)                                                                            \
+    X(dotProdKernel_F64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result),       \
+      dotF64CF64(a, b, count, result), SSE3)                                                                           \
+    X(dotProdKernel_CF64CF64toCF64, void, (const double* a, const double* b, std::int64_t count, double* result),      \
+      dotComplexRunning(a, b, count, result), SSE3)                                                                    \
+    X(dotProdKernel_I32I32toI32_Scaled, void,                                                                          \
+      (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor),  \
+      dotI32I32Scaled(a, b, count, result, factor), SSE3)                                                              \
+    X(dotProdKernel_I32CI32toCI32_Scaled, void,                                                                        \
+      (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor),  \
+      dotI32CI32Scaled(a, b, count, result, factor), SSE3)                                                             \
+    X(dotProdKernel_CI32CI32toCI32_Scaled, void,                                                                       \
+      (const std::int32_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor),  \
+      dotCI32CI32Scaled(a, b, count, result, factor), SSE3)                                                            \
+    X(dotProdKernel_I16I32toI32_Scaled, void,                                                                          \
+      (const std::int16_t* a, const std::int32_t* b, std::int64_t count, std::int32_t* result, const double* factor),  \
+      dotI16I32Scaled(a, b, count, result, factor), SSE3)                                                              \
+    X(dotProdKernel_I16I16toI64, void,                                                                                 \
+      (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result),                        \
+      dotI16I16(a, b, count, result), SSE3)                                                                            \
+    X(dotProdKernel_I16I16toI64_NoHead, void,                                                                          \
+      (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result),                        \
+      dotI16I16NoHead(a, b, count, result), SSE3)                                                                      \
+    X(dotProdKernel_I16CI16toCI64, void,                                                                               \
+      (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result),                        \
+      dotI16CI16(a, b, count, result), SSE3)                                                                           \
+    X(dotProdKernel_CI16CI16toCI64, void,                                                                              \
+      (const std::int16_t* a, const std::int16_t* b, std::int64_t count, std::int64_t* result),                        \
       dotCI16CI16(a, b, count, result), SSE3)
 
 MELVORA_VARIANTS_SCALED_MAGNITUDE_PHASE(MELVORA_VARIANT_DECLARE)

@@ -77,7 +77,7 @@ constexpr auto groupDivision = &MELVORA_BUILD_NAME(divKernel, MELVORA_VARIANT_BU
 #include "dsp/primitives/variants/vector/IntegerSqrt16Bodies.h"
 #include "dsp/primitives/variants/vector/IntegerSqrtWideBodies.h"
 #endif
-#if MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_FILL) || MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_EXTREME) ||      \
+#if MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_FILL) || MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_EXTREME) ||         \
     MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_ABSOLUTE_INDEX_STATISTICS)
 #include "dsp/primitives/variants/vector/FillExtremeLanes.h"
 #endif
@@ -98,7 +98,7 @@ constexpr auto groupDivision = &MELVORA_BUILD_NAME(divKernel, MELVORA_VARIANT_BU
 #include "dsp/primitives/variants/vector/StandardDeviationBodies.h"
 #include "dsp/primitives/variants/vector/TableLookupBody.h"
 #endif
-#if MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_LN_F64) || MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_LN_SCALED) ||   \
+#if MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_LN_F64) || MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_LN_SCALED) ||     \
     MELVORA_VARIANT_LIST_HERE(MELVORA_VARIANTS_LN_F32)
 #include "dsp/primitives/variants/vector/LnF64Bodies.h"
 #include "dsp/primitives/variants/vector/LnF32Bodies.h"
@@ -121,14 +121,14 @@ constexpr auto groupDivision = &MELVORA_BUILD_NAME(divKernel, MELVORA_VARIANT_BU
 
 // Outside the build's anonymous namespace, so that only the kernel has external linkage; the
 // build's BuildExit clears what the build must clear on the way out.
-#define MELVORA_VARIANT_DEFINITION(name, result, parameters, call)                                                    \
-    result MELVORA_BUILD_NAME(name, MELVORA_VARIANT_BUILD) parameters                                                 \
-    {                                                                                                                 \
-        using namespace MELVORA_VARIANT_NAMESPACE;                                                                    \
-        [[maybe_unused]] const BuildExit leaving;                                                                     \
-        return call;                                                                                                  \
+#define MELVORA_VARIANT_DEFINITION(name, result, parameters, call)                                                     \
+    result MELVORA_BUILD_NAME(name, MELVORA_VARIANT_BUILD) parameters                                                  \
+    {                                                                                                                  \
+        using namespace MELVORA_VARIANT_NAMESPACE;                                                                     \
+        [[maybe_unused]] const BuildExit leaving;                                                                      \
+        return call;                                                                                                   \
     }
-#define MELVORA_VARIANT_DEFINE(name, result, parameters, call, builds)                                                \
+#define MELVORA_VARIANT_DEFINE(name, result, parameters, call, builds)                                                 \
     MELVORA_BUILDS_WHEN(MELVORA_VARIANT_BUILD_IS(builds), MELVORA_VARIANT_DEFINITION, (name, result, parameters, call))
 
 MELVORA_VECTOR_VARIANT_KERNELS(MELVORA_VARIANT_DEFINE)

@@ -23,7 +23,7 @@ struct Block
     int recentKey = -1;    // best key of the set-1 scores of recentChroma
     double recentScore = 0.0;
     double recentGap = 0.0; // to the second best
-    Vote blockVote;        // the vote with this block's own latest scores
+    Vote blockVote;         // the vote with this block's own latest scores
 };
 
 class KeyDetector

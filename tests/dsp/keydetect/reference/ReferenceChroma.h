@@ -46,7 +46,8 @@ inline void fft(std::vector<std::complex<double>>& a)
         for (size_t start = 0; start < n; start += len)
             for (size_t k = 0; k < len / 2; ++k)
             {
-                const auto w = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len));
+                const auto w =
+                    std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len));
                 const auto u = a[start + k];
                 const auto v = a[start + k + len / 2] * w;
                 a[start + k] = u + v;
@@ -75,7 +76,8 @@ public:
     explicit ChromaAnalysis(double tuningHz) : tuning(tuningHz), frame(frameLength, 0.0)
     {
         for (int i = 0; i < frameLength; ++i)
-            window[static_cast<size_t>(i)] = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i + 1) / (frameLength + 1)));
+            window[static_cast<size_t>(i)] =
+                0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i + 1) / (frameLength + 1)));
         placeBins();
         designResonators();
     }
@@ -175,7 +177,8 @@ private:
                 auto& res = bank[3 * s + side];
                 res.newA1 = 2.0 * r * std::cos(w);
                 res.newA2 = -r * r;
-                res.newG = std::sqrt(std::pow(std::sin(w) * (r * r - 1.0), 2) + std::pow(std::cos(w), 2) * std::pow(1.0 - r, 4));
+                res.newG = std::sqrt(std::pow(std::sin(w) * (r * r - 1.0), 2) +
+                                     std::pow(std::cos(w), 2) * std::pow(1.0 - r, 4));
                 res.pending = true;
             }
             a *= 1.0594631;

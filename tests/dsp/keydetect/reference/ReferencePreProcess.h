@@ -23,7 +23,8 @@ public:
 
     SincResampler(int inputRate, int outputRate, int largestBlock)
         : factor(static_cast<float>(outputRate) / static_cast<float>(inputRate)),
-          buffer(static_cast<size_t>(historySize + largestBlock + 1002 * quality + 1003), 0.0), x(historySize)
+          buffer(static_cast<size_t>(historySize + largestBlock + 1002 * quality + 1003), 0.0),
+          x(historySize)
     {
         const double fc = 0.9 + quality * 0.025 / 32.0;
         imp.resize(static_cast<size_t>(wing));

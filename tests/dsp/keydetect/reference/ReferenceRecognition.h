@@ -127,8 +127,8 @@ public:
         {
             latest[static_cast<size_t>(set)] = score(c, set);
             for (size_t k = 0; k < 24; ++k)
-                means[static_cast<size_t>(set)][k] = ((blocks - 1) * means[static_cast<size_t>(set)][k] +
-                                                      latest[static_cast<size_t>(set)][k]) / blocks;
+                means[static_cast<size_t>(set)][k] =
+                    ((blocks - 1) * means[static_cast<size_t>(set)][k] + latest[static_cast<size_t>(set)][k]) / blocks;
         }
     }
 

@@ -109,7 +109,8 @@ TEST_P(RealFftAccuracy, ForwardMatchesReferenceAndPortable)
     {
         const referenceDft::Dft dft(x);
         for (const int k : referenceDft::binsToCheck(n))
-            EXPECT_LE(std::abs(referenceDft::packedBin(spectrum.data(), n, k) - dft.bin(k)), referenceUnits * scale) << "bin " << k;
+            EXPECT_LE(std::abs(referenceDft::packedBin(spectrum.data(), n, k) - dft.bin(k)), referenceUnits * scale)
+                << "bin " << k;
     }
     if (n >= portableMinimum)
     {
@@ -129,7 +130,8 @@ TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
     if (GetParam().order <= 15)
     {
         for (const int j : referenceDft::binsToCheck(n)) // a spread of sample positions
-            EXPECT_LE(std::abs(samples[static_cast<std::size_t>(j)] - referenceInverse(y, j)), referenceUnits * scale) << "sample " << j;
+            EXPECT_LE(std::abs(samples[static_cast<std::size_t>(j)] - referenceInverse(y, j)), referenceUnits * scale)
+                << "sample " << j;
     }
     if (n >= portableMinimum)
     {
@@ -171,7 +173,8 @@ TEST_P(RealFftAccuracy, EveryPlacementGivesTheSameBits)
     for (const bool inverse : {false, true})
     {
         const auto run = [&](const float* src, float* dst, void* work) {
-            return inverse ? build().inverse(src, dst, record.spec, work) : build().forward(src, dst, record.spec, work);
+            return inverse ? build().inverse(src, dst, record.spec, work)
+                           : build().forward(src, dst, record.spec, work);
         };
         std::vector<float> expected(static_cast<std::size_t>(n));
         OddBlock alignedOut(4 * n, 0);
@@ -189,7 +192,8 @@ TEST_P(RealFftAccuracy, EveryPlacementGivesTheSameBits)
         std::vector<float> odd(static_cast<std::size_t>(n));
         std::memcpy(odd.data(), oddOut.get(), odd.size() * 4);
         EXPECT_EQ(odd, expected) << "unaligned source and destination, private work buffer, inverse " << inverse;
-        EXPECT_TRUE(alignedOut.guardsIntact() && oddOut.guardsIntact() && oddIn.guardsIntact()) << "inverse " << inverse;
+        EXPECT_TRUE(alignedOut.guardsIntact() && oddOut.guardsIntact() && oddIn.guardsIntact())
+            << "inverse " << inverse;
     }
     EXPECT_TRUE(record.guardsIntact());
     EXPECT_EQ(_mm_getcsr(), controlBefore);
@@ -210,12 +214,14 @@ TEST_P(RealFftAccuracy, WindowedForwardIsTheForwardOfTheWindowedFrame)
     ASSERT_EQ(record.forward(windowed.data(), expected.data()), fftStatus::ok);
 
     std::vector<float> out(static_cast<std::size_t>(n));
-    ASSERT_EQ(build().forwardWindowed(x.data(), window.data(), out.data(), record.spec, record.workBlock->get()), fftStatus::ok);
+    ASSERT_EQ(build().forwardWindowed(x.data(), window.data(), out.data(), record.spec, record.workBlock->get()),
+              fftStatus::ok);
     EXPECT_EQ(out, expected) << "distinct buffers";
 
     std::vector<float> inPlace(x);
-    ASSERT_EQ(build().forwardWindowed(inPlace.data(), window.data(), inPlace.data(), record.spec, record.workBlock->get()),
-              fftStatus::ok);
+    ASSERT_EQ(
+        build().forwardWindowed(inPlace.data(), window.data(), inPlace.data(), record.spec, record.workBlock->get()),
+        fftStatus::ok);
     EXPECT_EQ(inPlace, expected) << "in place";
 
     OddBlock oddIn(4 * n, 8);
@@ -233,5 +239,6 @@ TEST_P(RealFftAccuracy, WindowedForwardIsTheForwardOfTheWindowedFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftAccuracy, testing::ValuesIn(allCases()),
-                         [](const testing::TestParamInfo<Case>& info) { return caseName(info.param.build, info.param.order); });
+                         [](const testing::TestParamInfo<Case>& info)
+                         { return caseName(info.param.build, info.param.order); });
 } // namespace

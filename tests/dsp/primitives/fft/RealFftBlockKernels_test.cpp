@@ -31,9 +31,10 @@ void PrintTo(const BlockCase& c, std::ostream* os)
 // The smallest blocks of each plan (AVX: even and odd e), a radix-8 ending, and the SSE3 build's
 // whole order-17 transform (2^16 values).
 const BlockCase blockCases[] = {
-    {buildCases[0], &realFftKernelsAvx, 12}, {buildCases[0], &realFftKernelsAvx, 13},
-    {buildCases[1], &realFftKernelsSse41, 6}, {buildCases[1], &realFftKernelsSse41, 7}, {buildCases[1], &realFftKernelsSse41, 12},
-    {buildCases[2], &realFftKernelsSse3, 6}, {buildCases[2], &realFftKernelsSse3, 8}, {buildCases[2], &realFftKernelsSse3, 16},
+    {buildCases[0], &realFftKernelsAvx, 12},   {buildCases[0], &realFftKernelsAvx, 13},
+    {buildCases[1], &realFftKernelsSse41, 6},  {buildCases[1], &realFftKernelsSse41, 7},
+    {buildCases[1], &realFftKernelsSse41, 12}, {buildCases[2], &realFftKernelsSse3, 6},
+    {buildCases[2], &realFftKernelsSse3, 8},   {buildCases[2], &realFftKernelsSse3, 16},
 };
 
 class BlockKernel : public testing::TestWithParam<BlockCase>
@@ -95,7 +96,8 @@ TEST_P(BlockKernel, EitherOutputModeMatchesTheDftAtEitherAlignment)
         for (const std::size_t offset : {0, 8})
             for (const int mode : {1, 0, 2, -1})
             {
-                SCOPED_TRACE(testing::Message() << "sign " << sign << ", offset " << offset << ", output mode " << mode);
+                SCOPED_TRACE(testing::Message()
+                             << "sign " << sign << ", offset " << offset << ", output mode " << mode);
                 OddBlock block(bytes, offset);
                 auto* data = static_cast<float*>(block.get());
                 std::memcpy(data, bitReversed.data(), 8 * n);
@@ -133,7 +135,8 @@ TEST_P(BlockKernel, ImpulseGivesOnes)
         std::vector<float> block(2 * n, 0.0f);
         block[0] = 1.0f;
         c.kernels->blockForward(block.data(), n, record.spec->coreTwiddles, static_cast<float*>(work.get()), mode);
-        const std::vector<float> pairs = mode == 1 ? block : interleavedFromSplit(block.data(), n, static_cast<std::size_t>(c.kernels->lanes));
+        const std::vector<float> pairs =
+            mode == 1 ? block : interleavedFromSplit(block.data(), n, static_cast<std::size_t>(c.kernels->lanes));
         for (std::size_t k = 0; k < n; ++k)
         {
             ASSERT_EQ(pairs[2 * k], 1.0f) << "mode " << mode << ", value " << k;
@@ -143,5 +146,6 @@ TEST_P(BlockKernel, ImpulseGivesOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BlockKernel, testing::ValuesIn(blockCases),
-                         [](const testing::TestParamInfo<BlockCase>& info) { return caseName(info.param.build, info.param.e); });
+                         [](const testing::TestParamInfo<BlockCase>& info)
+                         { return caseName(info.param.build, info.param.e); });
 } // namespace

@@ -42,7 +42,8 @@ class OddBlock
 {
 public:
     OddBlock(int bytes, std::size_t offset)
-        : size(static_cast<std::size_t>(bytes)), storage(size + offset + 32 + 2 * guardBytes, guardByte)
+        : size(static_cast<std::size_t>(bytes)),
+          storage(size + offset + 32 + 2 * guardBytes, guardByte)
     {
         auto at = reinterpret_cast<std::uintptr_t>(storage.data()) + guardBytes;
         at = (at + 31) / 32 * 32 + offset;
@@ -55,8 +56,8 @@ public:
     {
         const auto head = static_cast<std::size_t>(start - storage.data());
         const auto isGuard = [](unsigned char b) { return b == guardByte; };
-        return std::all_of(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(head), isGuard)
-            && std::all_of(storage.begin() + static_cast<std::ptrdiff_t>(head + size), storage.end(), isGuard);
+        return std::all_of(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(head), isGuard) &&
+               std::all_of(storage.begin() + static_cast<std::ptrdiff_t>(head + size), storage.end(), isGuard);
     }
 
 private:
@@ -69,8 +70,7 @@ private:
 
 struct Record
 {
-    Record(const RealFftBuild& b, int order, int mode = fftScaling::none, std::size_t offset = 3)
-        : build(b)
+    Record(const RealFftBuild& b, int order, int mode = fftScaling::none, std::size_t offset = 3) : build(b)
     {
         status = b.getSize(order, mode, 1, &recordBytes, &initBytes, &workBytes);
         if (status != fftStatus::ok)
@@ -87,8 +87,8 @@ struct Record
     // Nothing written outside the record block, the init buffer and the work buffer.
     bool guardsIntact() const
     {
-        return status != fftStatus::ok
-            || (recordBlock->guardsIntact() && initBlock->guardsIntact() && workBlock->guardsIntact());
+        return status != fftStatus::ok ||
+               (recordBlock->guardsIntact() && initBlock->guardsIntact() && workBlock->guardsIntact());
     }
 
     const RealFftBuild& build;

@@ -37,14 +37,15 @@ struct Sizes
 
 // The same in every build for the orders that all of them compute.
 constexpr Sizes commonSizes[] = {
-    {11, 17664, 2112, 8224}, {12, 35072, 4160, 16416}, {13, 69888, 8256, 32800},
+    {11, 17664, 2112, 8224},    {12, 35072, 4160, 16416},    {13, 69888, 8256, 32800},
     {14, 139520, 16448, 65568}, {15, 278784, 32832, 131104},
 };
 
 TEST_P(RealFftInterface, SizeQueryReportsTheLayoutsSizes)
 {
     for (const Sizes& s : commonSizes)
-        for (const int mode : {fftScaling::none, fftScaling::forwardByN, fftScaling::inverseByN, fftScaling::bothBySqrtN})
+        for (const int mode :
+             {fftScaling::none, fftScaling::forwardByN, fftScaling::inverseByN, fftScaling::bothBySqrtN})
         {
             int record = -1, init = -1, work = -1;
             ASSERT_EQ(build().getSize(s.order, mode, 0, &record, &init, &work), fftStatus::ok);
@@ -72,9 +73,9 @@ TEST_P(RealFftInterface, SizeQueryReportsTheLayoutsSizes)
 TEST_P(RealFftInterface, SizeQueryReportsTheLargeOrdersSizes)
 {
     const std::string name = build().name;
-    const Sizes first = name == "AVX" ? Sizes{20, 2384640, 1048640, 262176}
-                      : name == "SSE4.1" ? Sizes{19, 3539200, 524352, 131104}
-                                         : Sizes{18, 1769728, 262208, 65568};
+    const Sizes first = name == "AVX"      ? Sizes{20, 2384640, 1048640, 262176}
+                        : name == "SSE4.1" ? Sizes{19, 3539200, 524352, 131104}
+                                           : Sizes{18, 1769728, 262208, 65568};
     int record = -1, init = -1, work = -1;
     ASSERT_EQ(build().getSize(first.order, fftScaling::none, 1, &record, &init, &work), fftStatus::ok);
     EXPECT_EQ(record, first.record);
@@ -101,10 +102,14 @@ TEST_P(RealFftInterface, SizeQueryChecksInItsOrder)
         int status;
     };
     const Check checks[] = {
-        {-1, true, badMode, fftStatus::badOrder}, {31, false, fftScaling::none, fftStatus::badOrder},
-        {30, true, badMode, fftStatus::nullPointer}, {30, false, badMode, fftStatus::badScaling},
-        {30, false, fftScaling::none, fftStatus::badOrder}, {11, true, fftScaling::none, fftStatus::nullPointer},
-        {11, false, 0, fftStatus::badScaling}, {build().lastOrder + 1, false, fftScaling::none, fftStatus::badOrder},
+        {-1, true, badMode, fftStatus::badOrder},
+        {31, false, fftScaling::none, fftStatus::badOrder},
+        {30, true, badMode, fftStatus::nullPointer},
+        {30, false, badMode, fftStatus::badScaling},
+        {30, false, fftScaling::none, fftStatus::badOrder},
+        {11, true, fftScaling::none, fftStatus::nullPointer},
+        {11, false, 0, fftStatus::badScaling},
+        {build().lastOrder + 1, false, fftScaling::none, fftStatus::badOrder},
     };
     for (const Check& c : checks)
         EXPECT_EQ(build().getSize(c.order, c.mode, 1, &size, c.nullOut ? nullptr : &size, &size), c.status)
@@ -126,7 +131,8 @@ TEST_P(RealFftInterface, InitialisationChecksInItsOrder)
 
     // An order this build does not compute yet is refused before the block is touched.
     std::vector<unsigned char> untouched(64, 0xAB);
-    EXPECT_EQ(build().init(&spec, build().lastOrder + 1, fftScaling::none, 1, untouched.data(), nullptr), fftStatus::badOrder);
+    EXPECT_EQ(build().init(&spec, build().lastOrder + 1, fftScaling::none, 1, untouched.data(), nullptr),
+              fftStatus::badOrder);
     EXPECT_EQ(untouched, std::vector<unsigned char>(64, 0xAB));
     EXPECT_EQ(spec, nullptr);
 }
@@ -146,10 +152,13 @@ TEST_P(RealFftInterface, FailedInitialisationLeavesNoValidRecord)
         bool initBuffer;
         int status;
     };
-    for (const Failure f : {Failure{badMode, true, fftStatus::badScaling}, Failure{fftScaling::none, false, fftStatus::nullPointer}})
+    for (const Failure f :
+         {Failure{badMode, true, fftStatus::badScaling}, Failure{fftScaling::none, false, fftStatus::nullPointer}})
     {
         RealFftSpec* spec = nullptr;
-        EXPECT_EQ(build().init(&spec, 11, f.mode, 1, valid.recordBlock->get(), f.initBuffer ? valid.initBlock->get() : nullptr), f.status);
+        EXPECT_EQ(build().init(&spec, 11, f.mode, 1, valid.recordBlock->get(),
+                               f.initBuffer ? valid.initBlock->get() : nullptr),
+                  f.status);
         EXPECT_EQ(spec, nullptr);
         EXPECT_EQ(record->id, 0);
         EXPECT_EQ(build().forward(x.data(), y.data(), record, nullptr), fftStatus::badRecord);
@@ -186,8 +195,9 @@ TEST_P(RealFftInterface, RecordHoldsTheScaling)
         double scale;
     };
     const double n = 4096;
-    for (const Expected& e : {Expected{fftScaling::none, 0, 0, 0.0}, Expected{fftScaling::forwardByN, 1, 0, 1 / n},
-                              Expected{fftScaling::inverseByN, 0, 1, 1 / n}, Expected{fftScaling::bothBySqrtN, 1, 1, 1 / std::sqrt(n)}})
+    for (const Expected& e :
+         {Expected{fftScaling::none, 0, 0, 0.0}, Expected{fftScaling::forwardByN, 1, 0, 1 / n},
+          Expected{fftScaling::inverseByN, 0, 1, 1 / n}, Expected{fftScaling::bothBySqrtN, 1, 1, 1 / std::sqrt(n)}})
     {
         const Record r(build(), 12, e.mode);
         ASSERT_EQ(r.status, fftStatus::ok);
@@ -214,7 +224,8 @@ TEST_P(RealFftInterface, TablesOfOrder11)
     EXPECT_EQ(sine[512], 1.0f);
 
     const std::int32_t* b = r.spec->bitReverse;
-    EXPECT_EQ(reinterpret_cast<const unsigned char*>(b), reinterpret_cast<const unsigned char*>(r.spec) + sizeof(RealFftSpec));
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(b),
+              reinterpret_cast<const unsigned char*>(r.spec) + sizeof(RealFftSpec));
     EXPECT_EQ(b[0], 0);
     EXPECT_EQ(b[1], 256);
     EXPECT_EQ(b[2], 128);
@@ -376,5 +387,6 @@ TEST(RealFftTables, Sse3RecordOfOrder18)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftInterface, testing::ValuesIn(buildCases),
-                         [](const testing::TestParamInfo<BuildCase>& info) { return caseName(info.param, 0).substr(0, caseName(info.param, 0).size() - 2); });
+                         [](const testing::TestParamInfo<BuildCase>& info)
+                         { return caseName(info.param, 0).substr(0, caseName(info.param, 0).size() - 2); });
 } // namespace

@@ -88,7 +88,8 @@ TEST_P(RealFftLargeOrder, MatchesDoubleFftInEveryPlacement)
     EXPECT_LE(largestDifference(inverse, referenceDft::samplesOf(y)), std::sqrt(2.0) * units * referenceDft::norm(y));
     std::memcpy(inPlace, y.data(), y.size() * 4);
     ASSERT_EQ(record.build.inverse(inPlace, inPlace, record.spec, nullptr), fftStatus::ok);
-    EXPECT_EQ(std::memcmp(inPlace, inverse.data(), inverse.size() * 4), 0) << "unaligned, in place, private work buffer";
+    EXPECT_EQ(std::memcmp(inPlace, inverse.data(), inverse.size() * 4), 0)
+        << "unaligned, in place, private work buffer";
     EXPECT_TRUE(record.guardsIntact() && alignedOut.guardsIntact() && odd.guardsIntact());
     EXPECT_EQ(_mm_getcsr(), controlBefore);
 }
@@ -112,7 +113,8 @@ TEST_P(RealFftLargeOrder, ScaledRoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftLargeOrder, testing::ValuesIn(largeCases()),
-                         [](const testing::TestParamInfo<LargeCase>& info) { return caseName(info.param.build, info.param.order); });
+                         [](const testing::TestParamInfo<LargeCase>& info)
+                         { return caseName(info.param.build, info.param.order); });
 
 TEST(ReferenceFft, AgreesWithTheDirectSum)
 {

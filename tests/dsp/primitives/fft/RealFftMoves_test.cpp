@@ -104,13 +104,15 @@ TEST_P(LargeMoves, GatherAndScatterCopyColumnGroups)
 
         GetParam().kernels->gatherTile(rows, dense, stride, count, columns);
         for (int r = 0; r < count; ++r)
-            ASSERT_EQ(std::memcmp(dense + 2 * columns * r, original.data() + 2 * stride * r, 8 * columns), 0) << "row " << r;
+            ASSERT_EQ(std::memcmp(dense + 2 * columns * r, original.data() + 2 * stride * r, 8 * columns), 0)
+                << "row " << r;
 
         std::memset(rows, 0, original.size() * 4);
         GetParam().kernels->scatterTile(rows, dense, stride, count, columns, 0);
         for (int r = 0; r < count; ++r)
         {
-            EXPECT_EQ(std::memcmp(rows + 2 * stride * r, original.data() + 2 * stride * r, 8 * columns), 0) << "row " << r;
+            EXPECT_EQ(std::memcmp(rows + 2 * stride * r, original.data() + 2 * stride * r, 8 * columns), 0)
+                << "row " << r;
             for (int k = 2 * columns; k < 2 * stride; ++k)
                 ASSERT_EQ(rows[2 * stride * r + k], 0.0f) << "row " << r << ", float " << k;
         }
@@ -120,7 +122,8 @@ TEST_P(LargeMoves, GatherAndScatterCopyColumnGroups)
             for (int k = 0; k < columns; ++k)
             {
                 const float* group = dense + 2 * columns * r + 2 * lanes * (k / lanes) + k % lanes;
-                ASSERT_TRUE(rows[2 * stride * r + 2 * k] == group[0] && rows[2 * stride * r + 2 * k + 1] == group[lanes])
+                ASSERT_TRUE(rows[2 * stride * r + 2 * k] == group[0] &&
+                            rows[2 * stride * r + 2 * k + 1] == group[lanes])
                     << "row " << r << ", value " << k;
             }
         EXPECT_TRUE(rowsBlock.guardsIntact() && buffer.guardsIntact());
@@ -143,7 +146,8 @@ TEST_P(LargeMoves, ByteCopyChecksItsArgumentsAndCopiesExactly)
 
     const std::vector<float> pattern = referenceDft::noise(20000, 3u);
     const auto* bytes = reinterpret_cast<const unsigned char*>(pattern.data());
-    const auto check = [&](std::size_t n, std::size_t from, std::size_t to) {
+    const auto check = [&](std::size_t n, std::size_t from, std::size_t to)
+    {
         OddBlock target(static_cast<int>(n), to);
         ASSERT_EQ(copy(bytes + from, target.get(), static_cast<int>(n)), 0);
         ASSERT_EQ(std::memcmp(target.get(), bytes + from, n), 0) << n << " bytes, offsets " << from << ", " << to;
@@ -176,8 +180,8 @@ void PrintTo(const PermutationCase& c, std::ostream* os)
 }
 
 const PermutationCase permutationCases[] = {
-    {kernelCases[0], 19, true},  {kernelCases[0], 23, true},  {kernelCases[1], 18, false}, {kernelCases[1], 19, true},
-    {kernelCases[1], 23, true},  {kernelCases[2], 17, false}, {kernelCases[2], 18, false}, {kernelCases[2], 20, true},
+    {kernelCases[0], 19, true}, {kernelCases[0], 23, true},  {kernelCases[1], 18, false}, {kernelCases[1], 19, true},
+    {kernelCases[1], 23, true}, {kernelCases[2], 17, false}, {kernelCases[2], 18, false}, {kernelCases[2], 20, true},
 };
 
 class PermutationStep : public testing::TestWithParam<PermutationCase>
@@ -216,9 +220,11 @@ TEST_P(PermutationStep, ReversesEveryIndex)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PermutationStep, testing::ValuesIn(permutationCases),
-                         [](const testing::TestParamInfo<PermutationCase>& info) {
+                         [](const testing::TestParamInfo<PermutationCase>& info)
+                         {
                              const std::string name = info.param.kernels.kernels->name;
-                             return (name == "SSE4.1" ? std::string("SSE41") : name) + "_" + std::to_string(info.param.m);
+                             return (name == "SSE4.1" ? std::string("SSE41") : name) + "_" +
+                                    std::to_string(info.param.m);
                          });
 
 // ---- The SSE builds' plain permutations and byte copy kernels ----
@@ -230,7 +236,8 @@ struct SseCase
     std::size_t streamingFrom; // the count from which the copy asks about the caches
 };
 
-const SseCase sseCases[] = {{buildCases[1], &realFftSseKernelsSse41, 0x100000}, {buildCases[2], &realFftSseKernelsSse3, 0x80000}};
+const SseCase sseCases[] = {{buildCases[1], &realFftSseKernelsSse41, 0x100000},
+                            {buildCases[2], &realFftSseKernelsSse3, 0x80000}};
 
 void PrintTo(const SseCase& c, std::ostream* os)
 {
@@ -338,12 +345,14 @@ TEST_P(SseMoves, CopyBytesAroundTheStreamingThreshold)
                                                     << from << ", " << to);
                     OddBlock target(static_cast<int>(n), to);
                     const int queriesBefore = PresentedCaches::cacheQueries;
-                    EXPECT_EQ(GetParam().kernels->copyBytes(bytes + from, target.get(), static_cast<int>(n)), target.get());
+                    EXPECT_EQ(GetParam().kernels->copyBytes(bytes + from, target.get(), static_cast<int>(n)),
+                              target.get());
                     ASSERT_EQ(std::memcmp(target.get(), bytes + from, n), 0);
                     ASSERT_TRUE(target.guardsIntact());
                     // The count the check sees is what is left once the destination is aligned.
                     const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(target.get()) % 16) % 16;
-                    const bool headAlignsSource = head != 0 && (reinterpret_cast<std::uintptr_t>(bytes + from) + head) % 16 == 0;
+                    const bool headAlignsSource =
+                        head != 0 && (reinterpret_cast<std::uintptr_t>(bytes + from) + head) % 16 == 0;
                     const bool asks = n - head >= threshold && !headAlignsSource;
                     EXPECT_EQ(PresentedCaches::cacheQueries > queriesBefore, asks && intel) << "the caches asked about";
                 }
@@ -373,7 +382,8 @@ TEST_P(SseMoves, CopyBytesOfEveryShortLengthAtEveryPairOfOffsets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SseMoves, testing::ValuesIn(sseCases),
-                         [](const testing::TestParamInfo<SseCase>& info) {
+                         [](const testing::TestParamInfo<SseCase>& info)
+                         {
                              const std::string name = info.param.kernels->name;
                              return name == "SSE4.1" ? std::string("SSE41") : name;
                          });

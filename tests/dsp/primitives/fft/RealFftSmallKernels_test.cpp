@@ -58,7 +58,8 @@ public:
     bool guardsIntact() const
     {
         for (std::size_t i = 0; i < guard; ++i)
-            if (std::memcmp(&storage[i], &guardValue, 4) != 0 || std::memcmp(&storage[storage.size() - 1 - i], &guardValue, 4) != 0)
+            if (std::memcmp(&storage[i], &guardValue, 4) != 0 ||
+                std::memcmp(&storage[storage.size() - 1 - i], &guardValue, 4) != 0)
                 return false;
         return true;
     }
@@ -89,8 +90,8 @@ std::vector<double> expectedTransform(KernelKind kind, int sign, const std::vect
         {
             std::complex<double> sum;
             for (int j = 0; j < m; ++j)
-                sum += std::complex<double>(in[2 * j], in[2 * j + 1])
-                     * std::polar(1.0, sign * 2 * std::numbers::pi * ((static_cast<long long>(j) * k) % m) / m);
+                sum += std::complex<double>(in[2 * j], in[2 * j + 1]) *
+                       std::polar(1.0, sign * 2 * std::numbers::pi * ((static_cast<long long>(j) * k) % m) / m);
             out[2 * k] = sum.real();
             out[2 * k + 1] = sum.imag();
         }
@@ -145,11 +146,11 @@ std::vector<KernelRow> rowsOfTable(const SmallTable& t)
         for (const bool scaled : {false, true})
         {
             for (int k = 0; k <= 5; ++k)
-                rows.push_back({h * half + (scaled ? 6 : 0) + static_cast<std::size_t>(k), h == 0 ? KernelKind::realForward : KernelKind::realInverse,
-                                0, 1 << k, scaled});
+                rows.push_back({h * half + (scaled ? 6 : 0) + static_cast<std::size_t>(k),
+                                h == 0 ? KernelKind::realForward : KernelKind::realInverse, 0, 1 << k, scaled});
             for (int c = 0; c < t.complexOrders; ++c)
-                rows.push_back({h * half + 12 + (scaled ? t.complexOrders : 0) + static_cast<std::size_t>(c), KernelKind::complex,
-                                h == 0 ? -1 : 1, 2 << c, scaled});
+                rows.push_back({h * half + 12 + (scaled ? t.complexOrders : 0) + static_cast<std::size_t>(c),
+                                KernelKind::complex, h == 0 ? -1 : 1, 2 << c, scaled});
         }
     return rows;
 }
@@ -179,7 +180,8 @@ TEST_P(SmallKernelTable, EveryRowComputesItsTransform)
         const std::vector<double> want = expectedTransform(row.kind, row.sign, in);
         const int points = row.kind == KernelKind::complex ? row.floats / 2 : row.floats;
         const double factor = row.scaled ? scale : 1.0;
-        const double bound = 2 * referenceDft::tolerance(std::max(points, 2)) * std::sqrt(2.0) * referenceDft::norm(in) * factor;
+        const double bound =
+            2 * referenceDft::tolerance(std::max(points, 2)) * std::sqrt(2.0) * referenceDft::norm(in) * factor;
 
         GuardedFloats src(in);
         GuardedFloats dst(std::vector<float>(in.size(), 0.0f));
@@ -329,7 +331,7 @@ TEST_P(SmallKernelTable, ScaledComplexKernelsScaleWhereTheirBuildDoes)
 // gives the bits of the call on aligned buffers.
 TEST_P(SmallKernelTable, WideComplexKernelsGiveTheSameBitsAtEveryAlignment)
 {
-    constexpr std::size_t most = 128; // 64 complex values
+    constexpr std::size_t most = 128;               // 64 complex values
     constexpr std::size_t offsets[] = {0, 1, 2, 4}; // in floats from a 32-byte boundary
     for (const KernelRow& row : rowsOfTable(GetParam()))
     {
@@ -350,19 +352,22 @@ TEST_P(SmallKernelTable, WideComplexKernelsGiveTheSameBitsAtEveryAlignment)
                 std::memcpy(source + from, in.data(), bytes);
                 std::fill(std::begin(destination), std::end(destination), 0.0f);
                 kernel(source + from, destination + to, 0.375f);
-                EXPECT_EQ(std::vector<float>(destination + to, destination + to + in.size()), aligned) << from << " to " << to;
+                EXPECT_EQ(std::vector<float>(destination + to, destination + to + in.size()), aligned)
+                    << from << " to " << to;
             }
         for (const std::size_t at : offsets)
         {
             std::memcpy(destination + at, in.data(), bytes);
             kernel(destination + at, destination + at, 0.375f);
-            EXPECT_EQ(std::vector<float>(destination + at, destination + at + in.size()), aligned) << "in place at " << at;
+            EXPECT_EQ(std::vector<float>(destination + at, destination + at + in.size()), aligned)
+                << "in place at " << at;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SmallKernelTable, testing::ValuesIn(smallTables),
-                         [](const testing::TestParamInfo<SmallTable>& info) {
+                         [](const testing::TestParamInfo<SmallTable>& info)
+                         {
                              const std::string name = caseName(info.param.build, 0);
                              return name.substr(0, name.find('_'));
                          });
@@ -481,7 +486,8 @@ TEST(SmallOrders, WorkedValues)
             const Record r(*b.build, c.order);
             ASSERT_EQ(r.status, fftStatus::ok);
             std::vector<float> out(c.in.size());
-            ASSERT_EQ(c.inverse ? r.inverse(c.in.data(), out.data()) : r.forward(c.in.data(), out.data()), fftStatus::ok);
+            ASSERT_EQ(c.inverse ? r.inverse(c.in.data(), out.data()) : r.forward(c.in.data(), out.data()),
+                      fftStatus::ok);
             EXPECT_EQ(out, c.out) << b.build->name << " order " << c.order << " inverse " << c.inverse;
         }
         const Record one(*b.build, 0);
@@ -513,7 +519,8 @@ TEST(SmallOrders, ExactSpectraOfSimpleSignals)
                 alternating[i] = i % 2 == 0 ? 1.0f : -1.0f;
             ASSERT_EQ(r.forward(impulse.data(), out.data()), fftStatus::ok);
             for (int i = 0; i < n; ++i)
-                EXPECT_EQ(out[i], i < 2 || i % 2 == 0 ? 1.0f : 0.0f) << b.build->name << " order " << order << " element " << i;
+                EXPECT_EQ(out[i], i < 2 || i % 2 == 0 ? 1.0f : 0.0f)
+                    << b.build->name << " order " << order << " element " << i;
             ASSERT_EQ(r.forward(constant.data(), out.data()), fftStatus::ok);
             for (int i = 0; i < n; ++i)
                 EXPECT_EQ(out[i], i == 0 ? 0.5f * n : 0.0f) << b.build->name << " order " << order << " element " << i;

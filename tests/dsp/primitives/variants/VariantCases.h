@@ -50,11 +50,11 @@ Fn kernelOfBuild(const std::vector<KernelCaseOf<Build, Fn>>& cases, Build build)
 
 // A list's X: name() is the kernel's rows, one per build its list entry names, the later sets first.
 #define VARIANT_CASE_ROW(name, build, listedBuild) {#name, Build::build, &MELVORA_BUILD_NAME(name, listedBuild)},
-#define VARIANT_CASE_ROW_IF(name, builds, build, listedBuild)                                                         \
+#define VARIANT_CASE_ROW_IF(name, builds, build, listedBuild)                                                          \
     MELVORA_BUILDS_WHEN(MELVORA_BUILDS_HOLD(builds, listedBuild), VARIANT_CASE_ROW, (name, build, listedBuild))
-#define VARIANT_CASES_OF(name, result, parameters, call, builds)                                                      \
-    inline std::vector<KernelCase<result(*) parameters>> name()                                                       \
-    {                                                                                                                 \
-        return {VARIANT_CASE_ROW_IF(name, builds, avx, AVX) VARIANT_CASE_ROW_IF(name, builds, sse41, SSE41)           \
+#define VARIANT_CASES_OF(name, result, parameters, call, builds)                                                       \
+    inline std::vector<KernelCase<result(*) parameters>> name()                                                        \
+    {                                                                                                                  \
+        return {VARIANT_CASE_ROW_IF(name, builds, avx, AVX) VARIANT_CASE_ROW_IF(name, builds, sse41, SSE41)            \
                     VARIANT_CASE_ROW_IF(name, builds, sse3, SSE3) VARIANT_CASE_ROW_IF(name, builds, l23, L23)};        \
     }

@@ -58,10 +58,12 @@ void runOverLayouts(SpectrumEntry entry, const std::vector<float>& pairs, int co
         {
             if (dstOffset < 0 && srcOffset != 0)
                 continue;
-            SCOPED_TRACE(testing::Message() << "count " << count << ", dst offset " << dstOffset << ", src offset " << srcOffset);
+            SCOPED_TRACE(testing::Message()
+                         << "count " << count << ", dst offset " << dstOffset << ", src offset " << srcOffset);
             GuardedFloats src(2 * static_cast<std::size_t>(count), srcOffset);
             src.fill(pairs);
-            GuardedFloats separate(static_cast<std::size_t>(count), dstOffset < 0 ? 0 : static_cast<std::size_t>(dstOffset));
+            GuardedFloats separate(static_cast<std::size_t>(count),
+                                   dstOffset < 0 ? 0 : static_cast<std::size_t>(dstOffset));
             float* const dst = dstOffset < 0 ? src.data() : separate.data();
             const GuardedFloats& out = dstOffset < 0 ? src : separate;
 
@@ -80,14 +82,20 @@ void expectMagnitudeAndPhaseNearDoublePrecision(SpectrumEntry magnitude, Spectru
     for (const int count : complexCounts())
     {
         const std::vector<float> pairs = normalComponents(2 * static_cast<std::size_t>(count), seed++);
-        runOverLayouts(magnitude, pairs, count, [](float re, float im, float result) {
-            const double reference = std::hypot(static_cast<double>(re), static_cast<double>(im));
-            ASSERT_NEAR(result, reference, magnitudeRelativeTolerance * reference) << "of (" << re << ", " << im << ")";
-        });
-        runOverLayouts(phase, pairs, count, [](float re, float im, float result) {
-            ASSERT_NEAR(result, std::atan2(static_cast<double>(im), static_cast<double>(re)), phaseTolerance)
-                << "of (" << re << ", " << im << ")";
-        });
+        runOverLayouts(magnitude, pairs, count,
+                       [](float re, float im, float result)
+                       {
+                           const double reference = std::hypot(static_cast<double>(re), static_cast<double>(im));
+                           ASSERT_NEAR(result, reference, magnitudeRelativeTolerance * reference)
+                               << "of (" << re << ", " << im << ")";
+                       });
+        runOverLayouts(
+            phase, pairs, count,
+            [](float re, float im, float result)
+            {
+                ASSERT_NEAR(result, std::atan2(static_cast<double>(im), static_cast<double>(re)), phaseTolerance)
+                    << "of (" << re << ", " << im << ")";
+            });
         if (testing::Test::HasFailure())
             return;
     }
@@ -104,14 +112,15 @@ void expectTheSse3BuildsBits(SpectrumEntry magnitude, SpectrumEntry phase)
             SCOPED_TRACE(testing::Message() << "count " << count << ", dst offset " << dstOffset);
             const std::size_t size = static_cast<std::size_t>(count);
             const std::vector<float> pairs = mixedValues(2 * size, seed++);
-            for (const auto& [mine, reference] : {std::pair{magnitude, primitivesSse3.magnitude},
-                                                  std::pair{phase, primitivesSse3.phase}})
+            for (const auto& [mine, reference] :
+                 {std::pair{magnitude, primitivesSse3.magnitude}, std::pair{phase, primitivesSse3.phase}})
             {
                 GuardedFloats expected(size, dstOffset), result(size, dstOffset);
                 ASSERT_EQ(reference(pairs.data(), expected.data(), count), primStatus::ok);
                 ASSERT_EQ(mine(pairs.data(), result.data(), count), primStatus::ok);
                 for (std::size_t k = 0; k < size; ++k)
-                    ASSERT_EQ(bits(result.get(k)), bits(expected.get(k))) << "of (" << pairs[2 * k] << ", " << pairs[2 * k + 1] << ")";
+                    ASSERT_EQ(bits(result.get(k)), bits(expected.get(k)))
+                        << "of (" << pairs[2 * k] << ", " << pairs[2 * k + 1] << ")";
                 ASSERT_TRUE(result.guardsIntact());
             }
         }
@@ -203,7 +212,8 @@ TEST_P(ComplexSpectrum, PackedMultiplyMatchesTheExactReference)
         for (const std::size_t dstOffset : {0, 4, 8, 1})
             for (const std::size_t srcOffset : {0, 12, 3})
             {
-                SCOPED_TRACE(testing::Message() << "n " << n << ", dst offset " << dstOffset << ", src offset " << srcOffset);
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << ", dst offset " << dstOffset << ", src offset " << srcOffset);
                 const std::size_t size = static_cast<std::size_t>(n);
                 GuardedFloats src(size, srcOffset), dst(size, dstOffset);
                 src.fill(mixedValues(size, seed++));
@@ -225,7 +235,8 @@ TEST_P(ComplexSpectrum, PackedMultiplyMatchesTheExactReference)
                     expected[i + 1] = productDifference(s[i + 1], d[i], s[i], d[i + 1], 1.0);
                 }
                 for (std::size_t i = 0; i < size; ++i)
-                    ASSERT_TRUE(sameResult(dst.get(i), expected[i], true)) << i << ": " << dst.get(i) << ", expected " << expected[i];
+                    ASSERT_TRUE(sameResult(dst.get(i), expected[i], true))
+                        << i << ": " << dst.get(i) << ", expected " << expected[i];
                 for (std::size_t i = 0; i < size; ++i)
                     ASSERT_EQ(bits(src.get(i)), bits(s[i])) << "source changed at " << i;
                 ASSERT_TRUE(src.guardsIntact() && dst.guardsIntact());

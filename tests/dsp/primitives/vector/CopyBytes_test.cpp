@@ -48,8 +48,7 @@ public:
     static constexpr std::size_t guardBytes = 64;
     static constexpr unsigned char guard = 0x5A;
 
-    explicit CopyBench(std::size_t nIn)
-        : n(nIn), sourceStorage(n + 128), destinationStorage(n + 2 * guardBytes + 128)
+    explicit CopyBench(std::size_t nIn) : n(nIn), sourceStorage(n + 128), destinationStorage(n + 2 * guardBytes + 128)
     {
         source = sourceStorage.data() + (64 - address(sourceStorage.data()) % 64) % 64;
         destination = destinationStorage.data() + (64 - address(destinationStorage.data()) % 64) % 64 + guardBytes;
@@ -72,7 +71,8 @@ public:
 
         if (std::memcmp(to, from, n) != 0)
             return "copied bytes differ";
-        for (const unsigned char* p = destinationStorage.data(); p != destinationStorage.data() + destinationStorage.size(); ++p)
+        for (const unsigned char* p = destinationStorage.data();
+             p != destinationStorage.data() + destinationStorage.size(); ++p)
             if ((p < to || p >= to + n) && *p != guard)
                 return "byte " + std::to_string(p - to) + " outside the destination written";
         if (sourceStorage != sourceBefore)
@@ -125,7 +125,8 @@ TEST_P(ByteCopy, EveryShortLengthAtEveryPairOfOffsets)
 TEST_P(ByteCopy, AroundEachSizeClassAndLarge)
 {
     const std::vector<std::size_t> offsets = {0, 1, 2, 4, 8, 15, 16, 17, 31, 32, 33, 48, 63};
-    for (const std::size_t n : {16383u, 16384u, 16385u, 16415u, 16416u, 16447u, 32767u, 32768u, 32769u, 100003u, 1048576u})
+    for (const std::size_t n :
+         {16383u, 16384u, 16385u, 16415u, 16416u, 16447u, 32767u, 32768u, 32769u, 100003u, 1048576u})
     {
         checkLayouts(GetParam(), n, n > 100000 ? std::vector<std::size_t>{0, 7, 33} : offsets);
         if (HasFatalFailure())
@@ -152,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ByteCopy, testing::ValuesIn(copyKernels),
 std::uint64_t flagsThenCld()
 {
     std::uint64_t flags;
-    asm volatile("lea -128(%%rsp), %%rsp\n\tpushfq\n\tpopq %0\n\tlea 128(%%rsp), %%rsp\n\tcld" : "=r"(flags) : : "memory", "cc");
+    asm volatile("lea -128(%%rsp), %%rsp\n\tpushfq\n\tpopq %0\n\tlea 128(%%rsp), %%rsp\n\tcld"
+                 : "=r"(flags)
+                 :
+                 : "memory", "cc");
     return flags;
 }
 

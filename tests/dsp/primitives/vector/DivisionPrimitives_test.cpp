@@ -68,9 +68,11 @@ TEST_P(Division, EstimatedQuotientsAtEveryLengthAndLayout)
         for (const std::size_t dstOffset : {0, 4, 8, 12, 16, 20, 24, 28, 1})
             for (const int divisorShift : {-1, 0, 4, 34})
             {
-                SCOPED_TRACE(testing::Message() << "n " << n << ", dst offset " << dstOffset << ", divisor shift " << divisorShift);
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << ", dst offset " << dstOffset << ", divisor shift " << divisorShift);
                 const std::vector<float> a = normalValues(n, seed++), b = normalValues(n, seed++);
-                GuardedFloats values(n, dstOffset), divisor(n, divisorShift < 0 ? 0 : (dstOffset + static_cast<std::size_t>(divisorShift)) % 64);
+                GuardedFloats values(n, dstOffset),
+                    divisor(n, divisorShift < 0 ? 0 : (dstOffset + static_cast<std::size_t>(divisorShift)) % 64);
                 values.fill(a);
                 divisor.fill(b);
                 const float* const by = divisorShift < 0 ? values.data() : divisor.data();
@@ -103,22 +105,25 @@ TEST_P(Division, SpecialOperandsAtEveryLayout)
             GuardedFloats values(n, dstOffset);
             values.fill(a);
             const bool anyZero = std::any_of(b.begin(), b.end(), [](float f) { return f == 0.0f; });
-            ASSERT_EQ(build().div(b.data(), values.data(), static_cast<int>(n)), anyZero ? primStatus::divisionByZero : primStatus::ok);
+            ASSERT_EQ(build().div(b.data(), values.data(), static_cast<int>(n)),
+                      anyZero ? primStatus::divisionByZero : primStatus::ok);
             for (std::size_t i = 0; i < n; ++i)
             {
                 const float result = values.get(i);
                 const float ieee = a[i] / b[i];
                 bool right;
                 if (b[i] == 0.0f)
-                    right = bits(result) == (a[i] == 0.0f || std::isnan(a[i]) ? zeroByZeroBits(build())
-                                                                            : 0x7F800000u | (bits(a[i]) & 0x80000000u));
+                    right =
+                        bits(result) == (a[i] == 0.0f || std::isnan(a[i]) ? zeroByZeroBits(build())
+                                                                          : 0x7F800000u | (bits(a[i]) & 0x80000000u));
                 else if (std::isnan(b[i]))
                     right = bits(result) == bits(defaultNan);
                 else if (estimateHolds(a[i], b[i]))
                     right = bits(result) == bits(formulaQuotient(a[i], b[i])) || sameResult(result, ieee, true);
                 else
                     right = sameResult(result, ieee, true);
-                ASSERT_TRUE(right) << a[i] << " / " << b[i] << " gave " << result << " (0x" << std::hex << bits(result) << ")";
+                ASSERT_TRUE(right) << a[i] << " / " << b[i] << " gave " << result << " (0x" << std::hex << bits(result)
+                                   << ")";
             }
             ASSERT_TRUE(values.guardsIntact());
         }
@@ -133,11 +138,14 @@ TEST_P(Division, ZeroDivisorsAndOutOfRangeOperands)
     GuardedFloats values(16, 0);
     values.fill({5.0f, -5.0f, -5.0f, 0.0f, nan, 1.0f, 1.0f, 7.0f, //
                  inf, -inf, 1e38f, 3e38f, 1e-10f, 2.0f, 1.0f, 1.0f});
-    const std::vector<float> divisor = {0.0f, 0.0f, -0.0f, 0.0f, 0.0f, nan, 3.0f, 9.0f, //
-                                        2.0f, 2.0f, 1e38f, 0.25f, fromBits(0x0001D4C0u), inf, 1.0f, 3.0f};
+    const std::vector<float> divisor = {0.0f, 0.0f, -0.0f, 0.0f,  0.0f,
+                                        nan,  3.0f, 9.0f, //
+                                        2.0f, 2.0f, 1e38f, 0.25f, fromBits(0x0001D4C0u),
+                                        inf,  1.0f, 3.0f};
     ASSERT_EQ(build().div(divisor.data(), values.data(), 16), primStatus::divisionByZero);
 
-    const std::uint32_t expectedBits[] = {0x7F800000u, 0xFF800000u, 0xFF800000u, zeroByZeroBits(build()), zeroByZeroBits(build()), 0x7FC00000u};
+    const std::uint32_t expectedBits[] = {
+        0x7F800000u, 0xFF800000u, 0xFF800000u, zeroByZeroBits(build()), zeroByZeroBits(build()), 0x7FC00000u};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(bits(values.get(i)), expectedBits[i]) << i;
     const bool exactGroup = &build() != &primitivesAvx;
@@ -202,7 +210,8 @@ TEST_P(SquareRoot, SpecialInputsAtEveryLayout)
             GuardedFloats values(n, offset);
             values.fill(x);
             const bool anyNegative = std::any_of(x.begin(), x.end(), [](float f) { return f < 0.0f; });
-            ASSERT_EQ(build().sqrt(values.data(), static_cast<int>(n)), anyNegative ? primStatus::sqrtOfNegative : primStatus::ok);
+            ASSERT_EQ(build().sqrt(values.data(), static_cast<int>(n)),
+                      anyNegative ? primStatus::sqrtOfNegative : primStatus::ok);
             for (std::size_t i = 0; i < n; ++i)
             {
                 const float result = values.get(i);
@@ -215,7 +224,8 @@ TEST_P(SquareRoot, SpecialInputsAtEveryLayout)
                     right = bits(result) == bits(static_cast<float>(std::sqrt(static_cast<double>(x[i]))));
                 else
                     right = ulpError(result, std::sqrt(static_cast<double>(x[i]))) <= rootUlpBound;
-                ASSERT_TRUE(right) << "sqrt " << x[i] << " (0x" << std::hex << bits(x[i]) << ") gave 0x" << bits(result);
+                ASSERT_TRUE(right) << "sqrt " << x[i] << " (0x" << std::hex << bits(x[i]) << ") gave 0x"
+                                   << bits(result);
             }
             ASSERT_TRUE(values.guardsIntact());
         }
@@ -234,7 +244,8 @@ TEST_P(SquareRoot, CallersMxcsrSurvivesNegativeInputs)
         for (std::size_t n = 1; n <= 70; ++n)
             for (const std::size_t offset : {0, 4, 1})
             {
-                SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << offset << ", MXCSR 0x" << std::hex << caller);
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << ", offset " << offset << ", MXCSR 0x" << std::hex << caller);
                 GuardedFloats values(n, offset);
                 std::vector<float> x(n, 4.0f);
                 x[n / 2] = -1.0f;

@@ -51,17 +51,24 @@ const ElementwiseCase elementwiseCases[] = {
      [](float d, float x, float) { return roundedSum(d, -static_cast<double>(x)); }, true},
     {"mul", 1, [](const PrimitiveBuild& b, float* d, const float* x, const float*, int n) { return b.mul(x, d, n); },
      [](float d, float x, float) { return roundedProduct(x, d); }, true},
-    {"addProduct", 2, [](const PrimitiveBuild& b, float* d, const float* x, const float* y, int n) { return b.addProduct(x, y, d, n); },
+    {"addProduct", 2,
+     [](const PrimitiveBuild& b, float* d, const float* x, const float* y, int n) { return b.addProduct(x, y, d, n); },
      [](float d, float x, float y) { return roundedSum(roundedProduct(x, y), d); }, true},
-    {"addConst", 0, [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.addConst(addend, d, n); },
+    {"addConst", 0,
+     [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.addConst(addend, d, n); },
      [](float d, float, float) { return roundedSum(addend, d); }, true},
-    {"mulConst", 0, [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.mulConst(factor, d, n); },
+    {"mulConst", 0,
+     [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.mulConst(factor, d, n); },
      [](float d, float, float) { return roundedProduct(factor, d); }, true},
     {"abs", 0, [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.abs(d, n); },
      [](float d, float, float) { return fromBits(bits(d) & 0x7FFFFFFFu); }, false},
-    {"thresholdBelow", 0, [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.thresholdBelow(d, n, level, belowValue); },
+    {"thresholdBelow", 0,
+     [](const PrimitiveBuild& b, float* d, const float*, const float*, int n)
+     { return b.thresholdBelow(d, n, level, belowValue); },
      [](float d, float, float) { return std::isnan(d) || d < level ? belowValue : d; }, false},
-    {"thresholdAbove", 0, [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.thresholdAbove(d, n, level, aboveValue); },
+    {"thresholdAbove", 0,
+     [](const PrimitiveBuild& b, float* d, const float*, const float*, int n)
+     { return b.thresholdAbove(d, n, level, aboveValue); },
      [](float d, float, float) { return d > level ? aboveValue : d; }, false},
     {"zero", 0, [](const PrimitiveBuild& b, float* d, const float*, const float*, int n) { return b.zero(d, n); },
      [](float, float, float) { return 0.0f; }, false},
@@ -91,18 +98,18 @@ bool runAndCompare(const PrimitiveBuild& build, const ElementwiseCase& c, std::s
     for (std::size_t i = 0; i < n; ++i)
     {
         const float expected = c.reference(d0[i], x0[i], y0[i]);
-        if (! sameResult(dst.get(i), expected, c.arithmetic))
+        if (!sameResult(dst.get(i), expected, c.arithmetic))
         {
             ADD_FAILURE() << "element " << i << ": " << dst.get(i) << " (0x" << std::hex << bits(dst.get(i))
-                          << "), expected " << expected << " (0x" << bits(expected) << ") from d " << d0[i]
-                          << ", x " << x0[i] << ", y " << y0[i];
+                          << "), expected " << expected << " (0x" << bits(expected) << ") from d " << d0[i] << ", x "
+                          << x0[i] << ", y " << y0[i];
             return false;
         }
     }
     EXPECT_TRUE(dst.guardsIntact() && x.guardsIntact() && y.guardsIntact()) << "a write outside the arrays";
-    for (std::size_t i = 0; c.sources >= 1 && ! inPlace && i < n; ++i)
+    for (std::size_t i = 0; c.sources >= 1 && !inPlace && i < n; ++i)
         EXPECT_EQ(bits(x.get(i)), bits(x0[i])) << "source changed at " << i;
-    return ! testing::Test::HasFailure();
+    return !testing::Test::HasFailure();
 }
 
 class Elementwise : public PerBuild
@@ -119,8 +126,9 @@ TEST_P(Elementwise, MatchesTheExactReferenceAtEveryLengthAndLayout)
                 {
                     if (shift < 0 && c.sources == 0)
                         continue;
-                    SCOPED_TRACE(testing::Message() << c.name << ", n " << n << ", dst offset " << dstOffset << ", source shift " << shift);
-                    if (! runAndCompare(build(), c, n, dstOffset, shift, seed++))
+                    SCOPED_TRACE(testing::Message() << c.name << ", n " << n << ", dst offset " << dstOffset
+                                                    << ", source shift " << shift);
+                    if (!runAndCompare(build(), c, n, dstOffset, shift, seed++))
                         return;
                 }
 }
@@ -134,7 +142,7 @@ TEST_P(Elementwise, MatchesTheExactReferenceOnLongArrays)
             for (const int shift : {0, 34})
             {
                 SCOPED_TRACE(testing::Message() << c.name << ", n " << n << ", source shift " << shift);
-                if (! runAndCompare(build(), c, n, 4, shift, seed++))
+                if (!runAndCompare(build(), c, n, 4, shift, seed++))
                     return;
             }
 }
@@ -154,7 +162,8 @@ void presentProcessorWithSmallCaches(FakeProcessor& cpu)
 // are smaller than the block.
 TEST_P(Elementwise, ZeroClearsExactlyTheBlockOnEveryPath)
 {
-    const auto check = [&](std::size_t n, std::size_t offset) {
+    const auto check = [&](std::size_t n, std::size_t offset)
+    {
         SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << offset);
         GuardedFloats block(n, offset);
         block.fill(std::vector<float>(n, fromBits(0xFFFFFFFFu)));
@@ -186,25 +195,44 @@ TEST_P(Elementwise, ErrorsWriteNothing)
         int (*run)(const PrimitiveBuild& b, float* p, const float* q, int n);
     };
     const Case cases[] = {
-        {"zero null", primStatus::nullPointer, [](const PrimitiveBuild& b, float*, const float*, int) { return b.zero(nullptr, 4); }},
-        {"zero null, count 0", primStatus::nullPointer, [](const PrimitiveBuild& b, float*, const float*, int) { return b.zero(nullptr, 0); }},
-        {"add null source", primStatus::nullPointer, [](const PrimitiveBuild& b, float* p, const float*, int n) { return b.add(nullptr, p, n); }},
-        {"sub null destination", primStatus::nullPointer, [](const PrimitiveBuild& b, float*, const float* q, int n) { return b.sub(q, nullptr, n); }},
-        {"addProduct null b", primStatus::nullPointer, [](const PrimitiveBuild& b, float* p, const float* q, int n) { return b.addProduct(q, nullptr, p, n); }},
-        {"magnitude null, count -1", primStatus::nullPointer, [](const PrimitiveBuild& b, float* p, const float*, int) { return b.magnitude(nullptr, p, -1); }},
-        {"phase null destination", primStatus::nullPointer, [](const PrimitiveBuild& b, float*, const float* q, int n) { return b.phase(q, nullptr, n); }},
-        {"mulPacked null source", primStatus::nullPointer, [](const PrimitiveBuild& b, float* p, const float*, int n) { return b.mulPackedSpectrum(nullptr, p, n); }},
-        {"zero count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float*, int) { return b.zero(p, 0); }},
-        {"thresholdBelow count -1", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float*, int) { return b.thresholdBelow(p, -1, 1.0f, 0.0f); }},
-        {"thresholdAbove count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float*, int) { return b.thresholdAbove(p, 0, 1.0f, 0.0f); }},
-        {"addConst count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float*, int) { return b.addConst(1.0f, p, 0); }},
-        {"mulConst 0 with count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float*, int) { return b.mulConst(0.0f, p, 0); }},
-        {"mul count minimum int", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.mul(q, p, INT_MIN); }},
-        {"addProduct count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.addProduct(q, q, p, 0); }},
-        {"abs count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float*, int) { return b.abs(p, 0); }},
-        {"magnitude count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.magnitude(q, p, 0); }},
-        {"phase count -5", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.phase(q, p, -5); }},
-        {"mulPacked count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.mulPackedSpectrum(q, p, 0); }},
+        {"zero null", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float*, const float*, int) { return b.zero(nullptr, 4); }},
+        {"zero null, count 0", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float*, const float*, int) { return b.zero(nullptr, 0); }},
+        {"add null source", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float* p, const float*, int n) { return b.add(nullptr, p, n); }},
+        {"sub null destination", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float*, const float* q, int n) { return b.sub(q, nullptr, n); }},
+        {"addProduct null b", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float* p, const float* q, int n) { return b.addProduct(q, nullptr, p, n); }},
+        {"magnitude null, count -1", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float* p, const float*, int) { return b.magnitude(nullptr, p, -1); }},
+        {"phase null destination", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float*, const float* q, int n) { return b.phase(q, nullptr, n); }},
+        {"mulPacked null source", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float* p, const float*, int n) { return b.mulPackedSpectrum(nullptr, p, n); }},
+        {"zero count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float*, int) { return b.zero(p, 0); }},
+        {"thresholdBelow count -1", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float*, int) { return b.thresholdBelow(p, -1, 1.0f, 0.0f); }},
+        {"thresholdAbove count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float*, int) { return b.thresholdAbove(p, 0, 1.0f, 0.0f); }},
+        {"addConst count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float*, int) { return b.addConst(1.0f, p, 0); }},
+        {"mulConst 0 with count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float*, int) { return b.mulConst(0.0f, p, 0); }},
+        {"mul count minimum int", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.mul(q, p, INT_MIN); }},
+        {"addProduct count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.addProduct(q, q, p, 0); }},
+        {"abs count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float*, int) { return b.abs(p, 0); }},
+        {"magnitude count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.magnitude(q, p, 0); }},
+        {"phase count -5", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.phase(q, p, -5); }},
+        {"mulPacked count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, float* p, const float* q, int) { return b.mulPackedSpectrum(q, p, 0); }},
     };
     const std::vector<float> source = mixedValues(8, 7);
     for (const Case& c : cases)
@@ -290,13 +318,13 @@ TEST(ConstantMultiplySse2, MatchesTheExactProductsAndTheSse3BuildsBits)
                     ASSERT_TRUE(sameResult(p.get(i), expected, c != 1.0f))
                         << "element " << i << ": 0x" << std::hex << bits(p.get(i)) << ", expected 0x" << bits(expected);
                 }
-                if (! sse3Runs)
+                if (!sse3Runs)
                     continue;
                 ASSERT_EQ(primitivesSse3.mulConst(c, q.data(), static_cast<int>(n)), primStatus::ok);
                 for (std::size_t i = 0; i < n; ++i)
                     ASSERT_EQ(bits(p.get(i)), bits(q.get(i))) << "element " << i;
             }
-    if (! sse3Runs)
+    if (!sse3Runs)
         GTEST_SKIP() << "this processor cannot run the SSE3 build to compare with";
 }
 
@@ -331,7 +359,8 @@ TEST_P(Elementwise, EveryEntryLeavesTheCallersControlBits)
     {
         const unsigned control = 0x1F80u | rounding;
         std::vector<float> v = mixedValues(2 * 67, 5);
-        const auto expectUnchanged = [&](const char* what, int status) {
+        const auto expectUnchanged = [&](const char* what, int status)
+        {
             EXPECT_EQ(status, primStatus::ok) << what;
             EXPECT_EQ(simdControlBits(), control) << what;
             _mm_setcsr(control);

@@ -34,7 +34,8 @@ using InPlaceEntry = int (*)(float* p, int n);
 
 // Runs entry over the floats with bit patterns first .. last (every one, or a dense sample) in
 // batches and returns the largest ulp error against reference; a result outside bound fails at once.
-double worstOverRange(InPlaceEntry entry, std::uint32_t first, std::uint32_t last, double (*reference)(double), double bound)
+double worstOverRange(InPlaceEntry entry, std::uint32_t first, std::uint32_t last, double (*reference)(double),
+                      double bound)
 {
     const std::uint32_t stride = exhaustive() ? 1u : 4099u;
     constexpr std::size_t batch = 4096;
@@ -52,7 +53,7 @@ double worstOverRange(InPlaceEntry entry, std::uint32_t first, std::uint32_t las
         for (std::size_t i = 0; i < x.size(); ++i)
         {
             const double error = ulpError(y[i], reference(x[i]));
-            if (! (error <= bound))
+            if (!(error <= bound))
             {
                 ADD_FAILURE() << "of " << x[i] << " (0x" << std::hex << bits(x[i]) << "): " << y[i] << ", expected "
                               << reference(x[i]) << std::dec << ", " << error << " ulp";
@@ -89,7 +90,8 @@ TEST_P(ExpLog, LogarithmOverItsWholeRange)
 TEST_P(ExpLog, SquareRootOverItsWholeRange)
 {
     double (*const reference)(double) = [](double x) { return std::sqrt(x); };
-    RecordProperty("worstUlp", std::to_string(worstOverRange(build().sqrt, 0x00000000u, 0x7F7FFFFFu, reference, rootUlpBound)));
+    RecordProperty("worstUlp",
+                   std::to_string(worstOverRange(build().sqrt, 0x00000000u, 0x7F7FFFFFu, reference, rootUlpBound)));
 }
 
 // A caller's directed rounding, with flush-to-zero and denormals-are-zero: looser, never wrong.
@@ -130,7 +132,8 @@ void expectWorked(InPlaceEntry entry, const std::vector<Worked>& cases)
             v.set(i, fromBits(cases[i].input));
         EXPECT_EQ(entry(v.data(), static_cast<int>(cases.size())), primStatus::ok);
         for (std::size_t i = 0; i < cases.size(); ++i)
-            EXPECT_EQ(bits(v.get(i)), cases[i].output) << std::hex << "of 0x" << cases[i].input << ", offset " << offset;
+            EXPECT_EQ(bits(v.get(i)), cases[i].output)
+                << std::hex << "of 0x" << cases[i].input << ", offset " << offset;
         EXPECT_TRUE(v.guardsIntact());
     }
 }
@@ -169,7 +172,8 @@ TEST_P(ExpLog, LogarithmFixedValues)
 // The series evaluated here as the kernel does: f in [0.70710671, 1.41421342), x = f * 2^e.
 float lnFormula(int e, float f)
 {
-    const float coefficients[] = {fromBits(0x3E7353DAu), fromBits(0x3E920CCAu), fromBits(0x3ECCCD95u), fromBits(0x3F2AAAAAu)};
+    const float coefficients[] = {fromBits(0x3E7353DAu), fromBits(0x3E920CCAu), fromBits(0x3ECCCD95u),
+                                  fromBits(0x3F2AAAAAu)};
     const float s = (f - 1.0f) / (f + 1.0f);
     const float z = s * s;
     float series = z * coefficients[0];
@@ -204,10 +208,8 @@ TEST_P(ExpLog, LogarithmWarnsAfterTheFirstSpecialElement)
         float firstValue, secondValue;
         int status;
     } cases[] = {
-        {270, 280, 0.0f, -1.0f, primStatus::lnOfZero},
-        {270, 280, -1.0f, 0.0f, primStatus::lnOfNegative},
-        {0, 299, -0.0f, 0.0f, primStatus::lnOfNegative},
-        {299, 298, 0.0f, 1.0f, primStatus::lnOfZero},
+        {270, 280, 0.0f, -1.0f, primStatus::lnOfZero},   {270, 280, -1.0f, 0.0f, primStatus::lnOfNegative},
+        {0, 299, -0.0f, 0.0f, primStatus::lnOfNegative}, {299, 298, 0.0f, 1.0f, primStatus::lnOfZero},
         {3, 4, -inf, 0.0f, primStatus::lnOfNegative},
     };
     for (const auto& c : cases)
@@ -224,7 +226,7 @@ TEST_P(ExpLog, LogarithmWarnsAfterTheFirstSpecialElement)
             ASSERT_EQ(build().ln(v.data(), 300), c.status);
             for (std::size_t i = 0; i < x.size(); ++i)
             {
-                if (x[i] == 0.0f && ! std::signbit(x[i]))
+                if (x[i] == 0.0f && !std::signbit(x[i]))
                     ASSERT_EQ(bits(v.get(i)), 0xFF800000u) << i;
                 else if (std::signbit(x[i]))
                     ASSERT_EQ(bits(v.get(i)), 0xFFC00000u) << i;
@@ -291,8 +293,10 @@ TEST_P(ExpLog, ErrorsWriteNothing)
         {"exp null", primStatus::nullPointer, [](const PrimitiveBuild& b, float*) { return b.exp(nullptr, 0); }},
         {"ln null", primStatus::nullPointer, [](const PrimitiveBuild& b, float*) { return b.ln(nullptr, 4); }},
         {"sqrt null", primStatus::nullPointer, [](const PrimitiveBuild& b, float*) { return b.sqrt(nullptr, -1); }},
-        {"div null divisor", primStatus::nullPointer, [](const PrimitiveBuild& b, float* p) { return b.div(nullptr, p, 4); }},
-        {"div null values", primStatus::nullPointer, [](const PrimitiveBuild& b, float* p) { return b.div(p, nullptr, 4); }},
+        {"div null divisor", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float* p) { return b.div(nullptr, p, 4); }},
+        {"div null values", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, float* p) { return b.div(p, nullptr, 4); }},
         {"exp count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p) { return b.exp(p, 0); }},
         {"ln count -1", primStatus::badSize, [](const PrimitiveBuild& b, float* p) { return b.ln(p, -1); }},
         {"sqrt count 0", primStatus::badSize, [](const PrimitiveBuild& b, float* p) { return b.sqrt(p, 0); }},

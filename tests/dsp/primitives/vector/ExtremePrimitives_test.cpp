@@ -124,12 +124,14 @@ TEST_P(Extremes, ExtremeInEveryPosition)
 
 TEST_P(Extremes, WorkedExamples)
 {
-    const auto maxIndex = [&](const std::vector<float>& v) {
+    const auto maxIndex = [&](const std::vector<float>& v)
+    {
         Extreme e{0.0f, -1};
         EXPECT_EQ(build().maxIndex(v.data(), static_cast<int>(v.size()), &e.value, &e.index), primStatus::ok);
         return e;
     };
-    const auto minIndex = [&](const std::vector<float>& v) {
+    const auto minIndex = [&](const std::vector<float>& v)
+    {
         Extreme e{0.0f, -1};
         EXPECT_EQ(build().minIndex(v.data(), static_cast<int>(v.size()), &e.value, &e.index), primStatus::ok);
         return e;
@@ -250,17 +252,21 @@ TEST_P(Extremes, ElementwiseMaximumAtEveryLengthAndLayout)
         for (const std::size_t dstOffset : {0, 4, 12, 20, 28, 1})
             for (const int shift : {-1, 0, 4, 34})
             {
-                SCOPED_TRACE(testing::Message() << "n " << n << ", dst offset " << dstOffset << ", source shift " << shift);
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << ", dst offset " << dstOffset << ", source shift " << shift);
                 const bool inPlace = shift < 0;
-                GuardedFloats dst(n, dstOffset), src(n, inPlace ? 0 : (dstOffset + static_cast<std::size_t>(shift)) % 64);
+                GuardedFloats dst(n, dstOffset),
+                    src(n, inPlace ? 0 : (dstOffset + static_cast<std::size_t>(shift)) % 64);
                 dst.fill(mixedValues(n, seed++));
                 src.fill(mixedValues(n, seed++));
                 const std::vector<float> d0 = dst.values(), s0 = inPlace ? d0 : src.values();
-                ASSERT_EQ(build().maxEvery(inPlace ? dst.data() : src.data(), dst.data(), static_cast<int>(n)), primStatus::ok);
+                ASSERT_EQ(build().maxEvery(inPlace ? dst.data() : src.data(), dst.data(), static_cast<int>(n)),
+                          primStatus::ok);
                 for (std::size_t i = 0; i < n; ++i)
-                    ASSERT_EQ(bits(dst.get(i)), bits(keepGreater(s0[i], d0[i]))) << i << ": src " << s0[i] << ", dst " << d0[i];
+                    ASSERT_EQ(bits(dst.get(i)), bits(keepGreater(s0[i], d0[i])))
+                        << i << ": src " << s0[i] << ", dst " << d0[i];
                 ASSERT_TRUE(dst.guardsIntact() && src.guardsIntact());
-                for (std::size_t i = 0; ! inPlace && i < n; ++i)
+                for (std::size_t i = 0; !inPlace && i < n; ++i)
                     ASSERT_EQ(bits(src.get(i)), bits(s0[i])) << "source changed at " << i;
             }
 }

@@ -76,13 +76,22 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 inline const std::vector<float>& specialValues()
 {
     static const std::vector<float> values = {
-        0.0f, -0.0f, inf, -inf,
-        fromBits(0x7FC00001u), fromBits(0xFFC00123u), // quiet NaNs with payloads, both signs
-        fromBits(0x00000001u), fromBits(0x80000001u), // smallest subnormals
-        fromBits(0x007FFFFFu), fromBits(0x807FFFFFu), // largest subnormals
-        std::numeric_limits<float>::min(), -std::numeric_limits<float>::min(),
-        std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-        1.0f, -1.0f,
+        0.0f,
+        -0.0f,
+        inf,
+        -inf,
+        fromBits(0x7FC00001u),
+        fromBits(0xFFC00123u), // quiet NaNs with payloads, both signs
+        fromBits(0x00000001u),
+        fromBits(0x80000001u), // smallest subnormals
+        fromBits(0x007FFFFFu),
+        fromBits(0x807FFFFFu), // largest subnormals
+        std::numeric_limits<float>::min(),
+        -std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        1.0f,
+        -1.0f,
     };
     return values;
 }
@@ -120,7 +129,8 @@ public:
     static constexpr unsigned char guard = 0xA5;
 
     GuardedFloats(std::size_t nIn, std::size_t offsetBytes)
-        : storage(2 * guardBytes + 64 + 4 * nIn + offsetBytes, guard), n(nIn)
+        : storage(2 * guardBytes + 64 + 4 * nIn + offsetBytes, guard),
+          n(nIn)
     {
         const auto address = reinterpret_cast<std::uintptr_t>(storage.data() + guardBytes);
         start = guardBytes + (64 - address % 64) % 64 + offsetBytes;
@@ -206,7 +216,8 @@ class TightFloats
 {
 public:
     TightFloats(const std::vector<float>& values, std::size_t offsetBytes)
-        : storage(offsetBytes + 4 * values.size()), offset(offsetBytes)
+        : storage(offsetBytes + 4 * values.size()),
+          offset(offsetBytes)
     {
         std::memcpy(storage.data() + offset, values.data(), 4 * values.size());
     }

@@ -46,7 +46,7 @@ struct ErrorRecord
     void add(float x, float result, double exact)
     {
         const double e = ulpError(result, exact);
-        if (! (e <= worst)) // a NaN result counts as the worst
+        if (!(e <= worst)) // a NaN result counts as the worst
         {
             worst = std::isnan(e) ? INFINITY : e;
             at = x;
@@ -72,8 +72,8 @@ void measure(const PrimitiveBuild& build, const std::vector<float>& xs, ErrorRec
 
 void expectWithinOneUlp(const char* what, const ErrorRecord& sine, const ErrorRecord& cosine)
 {
-    EXPECT_LE(sine.worst, maxUlps) << what << ": sine off by " << sine.worst << " ulp at " << sine.at << " (0x" << std::hex
-                                   << bits(sine.at) << ")";
+    EXPECT_LE(sine.worst, maxUlps) << what << ": sine off by " << sine.worst << " ulp at " << sine.at << " (0x"
+                                   << std::hex << bits(sine.at) << ")";
     EXPECT_LE(cosine.worst, maxUlps) << what << ": cosine off by " << cosine.worst << " ulp at " << cosine.at << " (0x"
                                      << std::hex << bits(cosine.at) << ")";
     std::printf("    %s: worst sine %.3f ulp at %a, worst cosine %.3f ulp at %a\n", what, sine.worst,
@@ -191,9 +191,10 @@ TEST_P(SinCos, SpecialValues)
 // double, in every position of a block (fast path and per-element routine alike).
 TEST_P(SinCos, EdgeArgumentsWithinOneUlp)
 {
-    const float edges[] = {10000.0f, 10000.001f, -10000.0f, -10000.001f, 1.57079637f, 3.14159274f, 4.71238899f,
-                           -1.57079637f, 3.0e38f, -3.0e38f, 0x1p100f, std::numeric_limits<float>::max(), 131072.0f,
-                           131071.99f, 1073741824.0f, 8388608.0f, 0x1p-20f, 1e-30f};
+    const float edges[] = {
+        10000.0f,    10000.001f,   -10000.0f,     -10000.001f, 1.57079637f, 3.14159274f,
+        4.71238899f, -1.57079637f, 3.0e38f,       -3.0e38f,    0x1p100f,    std::numeric_limits<float>::max(),
+        131072.0f,   131071.99f,   1073741824.0f, 8388608.0f,  0x1p-20f,    1e-30f};
     for (const float x : edges)
     {
         std::vector<float> xs(16, x), s(16), c(16);
@@ -308,7 +309,7 @@ TEST_P(SinCos, CallersModeChangesNeitherResultsNorControlBits)
     const bool hasDaz = (simdImplementedControlBits() & simdDenormalsAreZero) != 0;
     for (const unsigned mode : {0x8000u, 0x0040u, 0x8040u, 0x2000u, 0x4000u, 0x6000u, 0xE040u})
     {
-        if ((mode & 0x0040u) != 0 && ! hasDaz)
+        if ((mode & 0x0040u) != 0 && !hasDaz)
             continue;
         const unsigned control = 0x1F80u | mode;
         _mm_setcsr(control);
@@ -319,7 +320,8 @@ TEST_P(SinCos, CallersModeChangesNeitherResultsNorControlBits)
         std::size_t i = 0;
         while (i < x.size() && sameResult(s[i], sine[i], true) && sameResult(c[i], cosine[i], true))
             ++i;
-        EXPECT_EQ(i, x.size()) << "mode " << std::hex << mode << ": first difference at x " << x[std::min(i, x.size() - 1)];
+        EXPECT_EQ(i, x.size()) << "mode " << std::hex << mode << ": first difference at x "
+                               << x[std::min(i, x.size() - 1)];
     }
 }
 

@@ -110,7 +110,10 @@ public:
         return true;
     }
 
-    int bit(int position) const { return static_cast<int>((w[static_cast<std::size_t>(position / 32)] >> (position % 32)) & 1u); }
+    int bit(int position) const
+    {
+        return static_cast<int>((w[static_cast<std::size_t>(position / 32)] >> (position % 32)) & 1u);
+    }
     void setBit(int position) { w[static_cast<std::size_t>(position / 32)] |= 1u << (position % 32); }
 
 private:
@@ -123,7 +126,7 @@ constexpr int fractionBits = 400;
 BigNumber arcTangentOfReciprocal(std::uint32_t x)
 {
     BigNumber sum, power = BigNumber::powerOfTwo(fractionBits).dividedBy(x);
-    for (std::uint32_t k = 0; ! power.isZero(); ++k)
+    for (std::uint32_t k = 0; !power.isZero(); ++k)
     {
         const BigNumber term = power.dividedBy(2 * k + 1);
         if (k % 2 == 0)
@@ -282,7 +285,8 @@ void writeHeader(const std::string& path)
     for (int i = 0; i < 64; ++i)
     {
         const std::vector<double> r = expectedRow64(i);
-        out << "    {" << hexDouble(r[0]) << ", " << hexDouble(r[1]) << ", " << hexDouble(r[2]) << ", " << hexDouble(r[3]) << "},\n";
+        out << "    {" << hexDouble(r[0]) << ", " << hexDouble(r[1]) << ", " << hexDouble(r[2]) << ", "
+            << hexDouble(r[3]) << "},\n";
     }
     out << "};\n\n"
            "// 4/pi in 25-bit pieces: piece i (from 1) is floor(4/pi * 2^(25 i - 1)) mod 2^25; piece 0 is 0. Ten\n"
@@ -302,7 +306,8 @@ void writeHeader(const std::string& path)
     for (int j = 0; j < 256; ++j)
     {
         const std::vector<float> r = expectedRow256(j);
-        out << "    {" << hexFloat(r[0]) << ", " << hexFloat(r[1]) << ", " << hexFloat(r[2]) << ", " << hexFloat(r[3]) << "},\n";
+        out << "    {" << hexFloat(r[0]) << ", " << hexFloat(r[1]) << ", " << hexFloat(r[2]) << ", " << hexFloat(r[3])
+            << "},\n";
     }
     out << "};\n\n"
            "// AVX build. Entry e, the biased exponent of a float: floor(2^(e - 54) / (2 pi)) mod 2^96 in three\n"
@@ -326,7 +331,8 @@ TEST(SinCosTables, TrigonometricTablesFollowTheirFormulas)
     {
         const std::vector<double> expected = expectedRow64(i);
         for (std::size_t k = 0; k < 4; ++k)
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(tables::sinCosTable64[i][k]), std::bit_cast<std::uint64_t>(expected[k]))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(tables::sinCosTable64[i][k]),
+                      std::bit_cast<std::uint64_t>(expected[k]))
                 << "64-point entry " << i << ", column " << k << ": " << hexDouble(tables::sinCosTable64[i][k])
                 << ", expected " << hexDouble(expected[k]);
     }
@@ -334,7 +340,8 @@ TEST(SinCosTables, TrigonometricTablesFollowTheirFormulas)
     {
         const std::vector<float> expected = expectedRow256(j);
         for (std::size_t k = 0; k < 4; ++k)
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(tables::sinCosTable256[j][k]), std::bit_cast<std::uint32_t>(expected[k]))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(tables::sinCosTable256[j][k]),
+                      std::bit_cast<std::uint32_t>(expected[k]))
                 << "256-point entry " << j << ", column " << k << ": " << hexFloat(tables::sinCosTable256[j][k])
                 << ", expected " << hexFloat(expected[k]);
     }
@@ -351,7 +358,8 @@ TEST(SinCosTables, ReciprocalTurnTableFollowsItsFormula)
     // Independently of the big numbers: the top word of entry 158 is floor(2^40 / (2 pi)) mod 2^32,
     // which a double holds to a fraction of a unit.
     const double turns = std::floor(0x1p40 / (2.0 * 3.141592653589793));
-    EXPECT_NEAR(static_cast<double>(tables::reciprocalTurnTable[158][0]), turns - 0x1p32 * std::floor(turns / 0x1p32), 1.0);
+    EXPECT_NEAR(static_cast<double>(tables::reciprocalTurnTable[158][0]), turns - 0x1p32 * std::floor(turns / 0x1p32),
+                1.0);
 }
 
 TEST(SinCosTables, FourOverPiPiecesFollowTheirFormula)

@@ -61,7 +61,8 @@ float referenceDeviation(double sum, double sumOfSquares, std::size_t n)
 
 // Every kernel on exact data at one layout; the second array of the dot product sits at its own
 // offset.
-void expectExactResults(const PrimitiveBuild& b, std::size_t n, std::size_t offset, std::size_t otherOffset, unsigned seed)
+void expectExactResults(const PrimitiveBuild& b, std::size_t n, std::size_t offset, std::size_t otherOffset,
+                        unsigned seed)
 {
     SCOPED_TRACE(testing::Message() << "n " << n << ", offsets " << offset << " " << otherOffset);
     const std::vector<float> x = exactIntegers(n, seed), y = exactIntegers(n, seed + 1);
@@ -79,7 +80,8 @@ void expectExactResults(const PrimitiveBuild& b, std::size_t n, std::size_t offs
         {
             const float deviation = referenceDeviation(exact.sum, exact.sumOfSquares, n);
             ASSERT_EQ(b.stdDev(xs.data(), count, &out, hint), primStatus::ok);
-            ASSERT_EQ(bits(out), bits(deviation)) << "stdDev " << out << ", expected " << deviation << ", hint " << hint;
+            ASSERT_EQ(bits(out), bits(deviation))
+                << "stdDev " << out << ", expected " << deviation << ", hint " << hint;
         }
     }
     float out = -1.0f;
@@ -232,17 +234,28 @@ TEST_P(Statistics, ErrorsWriteNothing)
         int (*run)(const PrimitiveBuild& b, const float* v, float* out);
     };
     const Case cases[] = {
-        {"mean null source", primStatus::nullPointer, [](const PrimitiveBuild& b, const float*, float* o) { return b.mean(nullptr, 0, o, fast); }},
-        {"mean null output", primStatus::nullPointer, [](const PrimitiveBuild& b, const float* v, float*) { return b.mean(v, 4, nullptr, fast); }},
-        {"mean count 0", primStatus::badSize, [](const PrimitiveBuild& b, const float* v, float* o) { return b.mean(v, 0, o, accurate); }},
-        {"stdDev null source", primStatus::nullPointer, [](const PrimitiveBuild& b, const float*, float* o) { return b.stdDev(nullptr, 1, o, fast); }},
-        {"stdDev count 1", primStatus::badSize, [](const PrimitiveBuild& b, const float* v, float* o) { return b.stdDev(v, 1, o, fast); }},
-        {"stdDev count -3", primStatus::badSize, [](const PrimitiveBuild& b, const float* v, float* o) { return b.stdDev(v, -3, o, accurate); }},
-        {"dot null second", primStatus::nullPointer, [](const PrimitiveBuild& b, const float* v, float* o) { return b.dotProduct(v, nullptr, 4, o); }},
-        {"dot null output", primStatus::nullPointer, [](const PrimitiveBuild& b, const float* v, float*) { return b.dotProduct(v, v, 0, nullptr); }},
-        {"dot count 0", primStatus::badSize, [](const PrimitiveBuild& b, const float* v, float* o) { return b.dotProduct(v, v, 0, o); }},
-        {"normL2 null source", primStatus::nullPointer, [](const PrimitiveBuild& b, const float*, float* o) { return b.normL2(nullptr, 4, o); }},
-        {"normL2 count -1", primStatus::badSize, [](const PrimitiveBuild& b, const float* v, float* o) { return b.normL2(v, -1, o); }},
+        {"mean null source", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, const float*, float* o) { return b.mean(nullptr, 0, o, fast); }},
+        {"mean null output", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, const float* v, float*) { return b.mean(v, 4, nullptr, fast); }},
+        {"mean count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, const float* v, float* o) { return b.mean(v, 0, o, accurate); }},
+        {"stdDev null source", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, const float*, float* o) { return b.stdDev(nullptr, 1, o, fast); }},
+        {"stdDev count 1", primStatus::badSize,
+         [](const PrimitiveBuild& b, const float* v, float* o) { return b.stdDev(v, 1, o, fast); }},
+        {"stdDev count -3", primStatus::badSize,
+         [](const PrimitiveBuild& b, const float* v, float* o) { return b.stdDev(v, -3, o, accurate); }},
+        {"dot null second", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, const float* v, float* o) { return b.dotProduct(v, nullptr, 4, o); }},
+        {"dot null output", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, const float* v, float*) { return b.dotProduct(v, v, 0, nullptr); }},
+        {"dot count 0", primStatus::badSize,
+         [](const PrimitiveBuild& b, const float* v, float* o) { return b.dotProduct(v, v, 0, o); }},
+        {"normL2 null source", primStatus::nullPointer,
+         [](const PrimitiveBuild& b, const float*, float* o) { return b.normL2(nullptr, 4, o); }},
+        {"normL2 count -1", primStatus::badSize,
+         [](const PrimitiveBuild& b, const float* v, float* o) { return b.normL2(v, -1, o); }},
     };
     for (const Case& c : cases)
     {
@@ -260,15 +273,17 @@ TEST_P(Statistics, LeaveTheCallersControlBits)
     for (const unsigned control : callerControlWords)
     {
         float out;
-        const auto after = [&](int status) {
+        const auto after = [&](int status)
+        {
             const unsigned bits = simdControlBits();
             _mm_setcsr(control);
             return status == primStatus::ok ? bits : ~0u;
         };
         _mm_setcsr(control);
-        const unsigned afterEach[] = {after(b.mean(x.data(), 1031, &out, fast)), after(b.mean(x.data(), 1031, &out, accurate)),
-                                      after(b.stdDev(x.data(), 1031, &out, fast)), after(b.stdDev(x.data(), 1031, &out, accurate)),
-                                      after(b.dotProduct(x.data(), y.data(), 1031, &out)), after(b.normL2(x.data(), 1031, &out))};
+        const unsigned afterEach[] = {
+            after(b.mean(x.data(), 1031, &out, fast)),           after(b.mean(x.data(), 1031, &out, accurate)),
+            after(b.stdDev(x.data(), 1031, &out, fast)),         after(b.stdDev(x.data(), 1031, &out, accurate)),
+            after(b.dotProduct(x.data(), y.data(), 1031, &out)), after(b.normL2(x.data(), 1031, &out))};
         _mm_setcsr(saved);
         for (const unsigned bits : afterEach)
             EXPECT_EQ(bits, control) << std::hex << "control 0x" << control;

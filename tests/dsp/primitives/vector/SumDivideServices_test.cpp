@@ -53,7 +53,8 @@ using Four = std::array<float, 4>;
 Four divide(const ServiceBuild& b, const Four& divisors, const Four& dividends, std::int32_t& flag)
 {
     alignas(16) Four out;
-    _mm_store_ps(out.data(), b.divide(_mm_loadu_ps(divisors.data()), _mm_loadu_ps(dividends.data()), _mm_set1_ps(1.0f), flag));
+    _mm_store_ps(out.data(),
+                 b.divide(_mm_loadu_ps(divisors.data()), _mm_loadu_ps(dividends.data()), _mm_set1_ps(1.0f), flag));
     return out;
 }
 
@@ -107,11 +108,13 @@ TEST_P(Services, ZeroDivisorTurnsEveryLaneToItsOwnRule)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {0.0f, 5.0f, bits(inf)},          {-0.0f, 5.0f, bits(inf)},       {0.0f, -5.0f, bits(-inf)},
-        {-0.0f, -inf, bits(-inf)},        {0.0f, inf, bits(inf)},          {0.0f, 0.0f, defaultNan},
-        {-0.0f, -0.0f, defaultNan},       {0.0f, nan, defaultNan},         {nan, 3.0f, defaultNan},
-        {fromBits(0xFFC00123u), nan, defaultNan}, {3.0f, 1.0f, bits(1.0f / 3.0f)}, {-7.0f, 2.0f, bits(2.0f / -7.0f)},
-        {inf, 2.0f, bits(0.0f)},          {fromBits(1u), 1.0f, bits(inf)},
+        {0.0f, 5.0f, bits(inf)},         {-0.0f, 5.0f, bits(inf)},
+        {0.0f, -5.0f, bits(-inf)},       {-0.0f, -inf, bits(-inf)},
+        {0.0f, inf, bits(inf)},          {0.0f, 0.0f, defaultNan},
+        {-0.0f, -0.0f, defaultNan},      {0.0f, nan, defaultNan},
+        {nan, 3.0f, defaultNan},         {fromBits(0xFFC00123u), nan, defaultNan},
+        {3.0f, 1.0f, bits(1.0f / 3.0f)}, {-7.0f, 2.0f, bits(2.0f / -7.0f)},
+        {inf, 2.0f, bits(0.0f)},         {fromBits(1u), 1.0f, bits(inf)},
     };
     // Each case in every lane, next to a zero divisor so that the group goes lane by lane.
     for (const Case& c : cases)

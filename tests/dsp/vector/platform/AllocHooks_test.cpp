@@ -105,7 +105,8 @@ TEST_F(AllocHooks, RuntimeHooksRefuseImpossibleRequestsWithBadAlloc)
     {
         int size, alignment;
     };
-    for (const Request r : {Request{-1, 16}, Request{-2147483647 - 1, 8}, Request{64, 24}, Request{64, 0}, Request{64, -32}})
+    for (const Request r :
+         {Request{-1, 16}, Request{-2147483647 - 1, 8}, Request{64, 24}, Request{64, 0}, Request{64, -32}})
     {
         SCOPED_TRACE(testing::Message() << "size " << r.size << " alignment " << r.alignment);
         EXPECT_THROW(tvrfAlloc(r.size, r.alignment), std::bad_alloc);

@@ -61,8 +61,8 @@ void PrintTo(const WalkCase& c, std::ostream* os)
 
 const Cache l1Data{1, 64, 1, 8, 64}; // 32 KB
 const Cache l1Instruction{2, 64, 1, 8, 64};
-const Cache l2{3, 64, 1, 16, 1024}; // 1 MB
-const Cache l3{3, 64, 1, 12, 49152}; // 36 MB
+const Cache l2{3, 64, 1, 16, 1024};               // 1 MB
+const Cache l3{3, 64, 1, 12, 49152};              // 36 MB
 const Cache hugeInstruction{2, 64, 1, 16, 65536}; // 64 MB
 const Cache end{0, 1, 1, 1, 1};
 

@@ -231,8 +231,8 @@ void PrintTo(const FeatureBitCase& c, std::ostream* os)
 }
 
 const FeatureBitCase featureBitCases[] = {
-    {"Tsc", cpuHasTsc, true, 4},      {"Mmx", cpuHasMmx, true, 23},       {"Sse", cpuHasSse, true, 25},
-    {"Sse2", cpuHasSse2, true, 26},   {"Sse3", cpuHasSse3, false, 0},     {"Ssse3", cpuHasSsse3, false, 9},
+    {"Tsc", cpuHasTsc, true, 4},       {"Mmx", cpuHasMmx, true, 23},      {"Sse", cpuHasSse, true, 25},
+    {"Sse2", cpuHasSse2, true, 26},    {"Sse3", cpuHasSse3, false, 0},    {"Ssse3", cpuHasSsse3, false, 9},
     {"Sse41", cpuHasSse41, false, 19}, {"Sse42", cpuHasSse42, false, 20}, {"Movbe", cpuHasMovbe, false, 22},
 };
 
@@ -328,7 +328,8 @@ TEST_F(CpuRoutines, ProcessorRecordDecodesTheSignature)
     EXPECT_EQ(r.extendedModel, 0xA);
     EXPECT_EQ(r.extendedFamily, 0x12);
     EXPECT_EQ(r.featureEdx, edx);
-    EXPECT_EQ((std::array{r.hasTsc, r.hasMmx, r.hasSse, r.hasSse2, r.hasSse3, r.hasSsse3, r.hasSse41, r.hasSse42, r.hasMovbe}),
+    EXPECT_EQ((std::array{r.hasTsc, r.hasMmx, r.hasSse, r.hasSse2, r.hasSse3, r.hasSsse3, r.hasSse41, r.hasSse42,
+                          r.hasMovbe}),
               (std::array{1, 0, 0, 1, 1, 0, 0, 0, 1}));
     EXPECT_EQ(r.hasHyperThreading, 1);
     EXPECT_EQ(r.hasLongMode, 1);
@@ -406,8 +407,8 @@ TEST_F(FpMode, SimdRoundingTakesEffect)
         std::uint32_t rounding;
         float up, down; // 1 + tiny, 1 - tiny
     };
-    for (const Case c : {Case{simdRoundNearest, 1.0f, 1.0f}, Case{simdRoundDown, 1.0f, below}, Case{simdRoundUp, above, 1.0f},
-                         Case{simdRoundTowardZero, 1.0f, below}})
+    for (const Case c : {Case{simdRoundNearest, 1.0f, 1.0f}, Case{simdRoundDown, 1.0f, below},
+                         Case{simdRoundUp, above, 1.0f}, Case{simdRoundTowardZero, 1.0f, below}})
     {
         simdSetRounding(c.rounding);
         const std::uint32_t control = simdReadControl();
@@ -597,7 +598,7 @@ TEST_P(X87Status, FlagIsReadInBothLayoutsAndCleared)
 {
     const X87ExceptionCase& c = GetParam();
     volatile long double sink = c.operation();
-    (void) sink;
+    (void)sink;
     const std::uint16_t status = x87ReadStatus();
     const std::uint32_t flags = x87ReadStatusFlags();
     const std::uint32_t clearedFlags = x87ReadAndClearStatusFlags();

@@ -39,10 +39,7 @@ struct FakeProcessor
     // bit that the real processor does not implement would fault.
     std::uint32_t simdControlMask = nativeCpuIdentification().readSimdControlMask();
 
-    void set(std::uint32_t leaf, std::uint32_t subleaf, CpuRegisters registers)
-    {
-        leaves[{leaf, subleaf}] = registers;
-    }
+    void set(std::uint32_t leaf, std::uint32_t subleaf, CpuRegisters registers) { leaves[{leaf, subleaf}] = registers; }
 
     // Leaf 0: the highest basic leaf and the twelve-character vendor identification, read as EBX, EDX, ECX.
     void setVendor(const char* vendor, std::uint32_t maxBasicLeaf)

@@ -48,7 +48,8 @@ TEST(PowerOfTwo, Table)
 // Checked against the definition (the smallest power of two >= n), not against each other only.
 TEST(PowerOfTwo, NextPowerIsTwoToTheLog2CeilAndTheSmallestAtOrAboveN)
 {
-    auto check = [](int n) {
+    auto check = [](int n)
+    {
         const int next = nextPowerOfTwo(n);
         const int order = CtvrfFFT_If::log2Ceil(n);
         ASSERT_EQ(next, 1 << order) << n;

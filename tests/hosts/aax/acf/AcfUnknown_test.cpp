@@ -102,14 +102,16 @@ TEST(CACFUnknown, ExactlyOneOfManyConcurrentReleasesDeletes)
         object->AddRef();
     std::vector<std::thread> releasers;
     for (int t = 0; t < threads; ++t)
-        releasers.emplace_back([&] {
-            for (int i = 0; i < perThread; ++i)
+        releasers.emplace_back(
+            [&]
             {
-                object->AddRef(); // concurrent raises too
-                object->Release();
-                object->Release();
-            }
-        });
+                for (int i = 0; i < perThread; ++i)
+                {
+                    object->AddRef(); // concurrent raises too
+                    object->Release();
+                    object->Release();
+                }
+            });
     for (auto& thread : releasers)
         thread.join();
     EXPECT_EQ(deletions.load(), 1);

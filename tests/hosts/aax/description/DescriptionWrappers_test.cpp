@@ -118,8 +118,9 @@ TEST(ComponentDescriptor, DuplicateCopiesIdentifiers10To401)
     ASSERT_NE(copy, nullptr);
     const TestPropertyMap* copied = TestPropertyMap::From(copy->HostObject());
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->Properties(), (std::map<std::int32_t, AcfPropertyValue>{
-                                        {10, 20}, {200, reinterpret_cast<AcfPropertyValue>(someProcedure)}, {401, 802}}));
+    EXPECT_EQ(copied->Properties(),
+              (std::map<std::int32_t, AcfPropertyValue>{
+                  {10, 20}, {200, reinterpret_cast<AcfPropertyValue>(someProcedure)}, {401, 802}}));
 }
 
 struct ManualCase
@@ -151,8 +152,8 @@ TEST_P(ManualProcessProcs, RegisterWhatTheMapNamesAndFillTheArray)
     ids.resize(c.written.size());
     EXPECT_EQ(ids, c.written);
 
-    const auto* hostComponent = dynamic_cast<TestComponentDescriptor*>(
-        static_cast<IHostComponentDescriptor1*>(component.HostObject()));
+    const auto* hostComponent =
+        dynamic_cast<TestComponentDescriptor*>(static_cast<IHostComponentDescriptor1*>(component.HostObject()));
     ASSERT_NE(hostComponent, nullptr);
     ASSERT_EQ(hostComponent->ProcessProcs().size(), c.native ? 1u : 0u);
     if (c.native)
@@ -181,8 +182,8 @@ TEST(ComponentDescriptor, NativeBufferLengthIsLeftOutOfTheRegisteredCopyOnly)
 
     std::uint32_t ids[2] = {};
     ASSERT_EQ(component.AddProcessProcs(map, ids, 2), AAX_SUCCESS);
-    const auto* hostComponent = dynamic_cast<TestComponentDescriptor*>(
-        static_cast<IHostComponentDescriptor1*>(component.HostObject()));
+    const auto* hostComponent =
+        dynamic_cast<TestComponentDescriptor*>(static_cast<IHostComponentDescriptor1*>(component.HostObject()));
     ASSERT_EQ(hostComponent->ProcessProcs().size(), 1u);
     const auto& registered = hostComponent->ProcessProcs()[0].properties;
     EXPECT_FALSE(registered.contains(aax_property::nativeAudioBufferLength));
@@ -210,9 +211,13 @@ TEST(ComponentDescriptor, MissingProcedureNamesAreTracedAndRegistrationGoesOn)
     EXPECT_EQ(ids[2], 0u);
     const auto traces = host->Log().Traces();
     ASSERT_EQ(traces.size(), 3u);
-    EXPECT_EQ(traces[0].text, "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_NativeProcessProc");
-    EXPECT_EQ(traces[1].text, "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIDLLFileName");
-    EXPECT_EQ(traces[2].text, "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIProcessProc");
+    EXPECT_EQ(
+        traces[0].text,
+        "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_NativeProcessProc");
+    EXPECT_EQ(traces[1].text,
+              "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIDLLFileName");
+    EXPECT_EQ(traces[2].text,
+              "AAX_VComponentDescriptor: ManuallyAddProcessProcs() - no value found for AAX_eProperty_TIProcessProc");
     for (const auto& trace : traces)
         EXPECT_EQ(trace.priority, 0x8000000);
 }
@@ -297,13 +302,16 @@ TEST(Collection, DescriptionHostAndFeaturesBelongToTheCaller)
         std::int32_t level = 0;
         EXPECT_EQ(info->SupportLevel(&level), AAX_SUCCESS);
         EXPECT_EQ(level, 2);
-        std::unique_ptr<const AAX_IPropertyMap> properties(const_cast<AAX_IFeatureInfo*>(info.get())->AcquireProperties());
+        std::unique_ptr<const AAX_IPropertyMap> properties(
+            const_cast<AAX_IFeatureInfo*>(info.get())->AcquireProperties());
         ASSERT_NE(properties, nullptr);
         AAX_CPropertyValue value = 0;
         EXPECT_TRUE(properties->GetProperty(1, &value));
         EXPECT_EQ(value, 2);
 
-        EXPECT_EQ(collection.DescriptionHost()->AcquireFeatureProperties(acfUid("00000000-0000-0000-0000-000000000001")), nullptr);
+        EXPECT_EQ(
+            collection.DescriptionHost()->AcquireFeatureProperties(acfUid("00000000-0000-0000-0000-000000000001")),
+            nullptr);
 
         auto oldHost = MakeHostObject<TestHost>(withoutMarker());
         AAX_VCollection oldCollection(oldHost.Get());

@@ -49,8 +49,9 @@ TEST(ChunkData, WritesTheDocumentedBytes)
 TEST(ChunkData, ReadsBackWhatItWroteBitForBit)
 {
     AAX_CChunkDataParser writer;
-    const double values[] = {0.0, -0.0, 1.0 / 3.0, std::numeric_limits<double>::denorm_min(), -1e300,
-                             std::numeric_limits<double>::quiet_NaN()};
+    const double values[] = {0.0,       -0.0,
+                             1.0 / 3.0, std::numeric_limits<double>::denorm_min(),
+                             -1e300,    std::numeric_limits<double>::quiet_NaN()};
     for (std::size_t i = 0; i < std::size(values); ++i)
         writer.PutDouble(std::string("v").append(std::to_string(i)).c_str(), values[i]);
     writer.PutInt32("smallest", std::numeric_limits<std::int32_t>::min());
@@ -103,7 +104,8 @@ TEST(ChunkData, TypedReadsAnswerOnlyForTheirType)
 TEST(ChunkData, OnlyThePrefixLetterDecidesTheType)
 {
     // "dx" is a double; "q_" is unknown: kept as a type-0 entry, parsing goes on right after its name.
-    const Bytes data{1, 1, 1, 1, 'd', 'x', 'A', 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 'q', '_', 'B', 0, 'l', '_', 'C', 0, 0, 0, 0, 9};
+    const Bytes data{1, 1, 1,   1,   'd', 'x', 'A', 0,   0x40, 0, 0, 0, 0, 0,
+                     0, 0, 'q', '_', 'B', 0,   'l', '_', 'C',  0, 0, 0, 0, 9};
     auto buffer = ChunkRecordBuffer::withData(data);
     AAX_CChunkDataParser parser;
     ASSERT_TRUE(parser.ParseChunkData(buffer.record()));
@@ -163,23 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
     ChunkData, DamagedChunkData,
     testing::Values(
         DamagedData{"wrong header", {2, 1, 1, 1, 'l', '_', 'X', 0, 0, 0, 0, 1}, -1},
-        DamagedData{"shorter than the header", {1, 1, 1}, -1},
-        DamagedData{"negative size", {1, 1, 1, 1}, -5},
+        DamagedData{"shorter than the header", {1, 1, 1}, -1}, DamagedData{"negative size", {1, 1, 1, 1}, -5},
         DamagedData{"size beyond any chunk, far past the record", {1, 1, 1, 1, 'l', '_', 'X', 0}, 0x7FFFFFFF},
         DamagedData{"integer cut short", {1, 1, 1, 1, 'l', '_', 'X', 0, 0, 0, 0}, -1},
         DamagedData{"double cut short", {1, 1, 1, 1, 'd', '_', 'X', 0, 0, 0, 0, 0}, -1},
         DamagedData{"name without its NUL", {1, 1, 1, 1, 'l', '_', 'X', 'Y'}, -1},
-        DamagedData{"name longer than 254 bytes", [] {
+        DamagedData{"name longer than 254 bytes",
+                    []
+                    {
                         Bytes data{1, 1, 1, 1, 'l', '_'};
                         data.insert(data.end(), 300, 'n');
                         data.push_back(0);
                         data.insert(data.end(), {0, 0, 0, 0, 0, 0, 0});
                         return data;
-                    }(), -1},
+                    }(),
+                    -1},
         DamagedData{"text without its NUL", {1, 1, 1, 1, 'r', '_', 'X', 0, 'a', 'b', 'c', 'd'}, -1},
         DamagedData{"zero bytes after the last entry", {1, 1, 1, 1, 'l', '_', 'X', 0, 0, 0, 0, 1, 0, 0, 0, 0}, -1},
         DamagedData{"a one-letter entry", {1, 1, 1, 1, 'l', 0, 0, 0, 0, 0, 0, 1}, -1}),
-    [](const auto& info) {
+    [](const auto& info)
+    {
         std::string name = info.param.what;
         for (auto& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))

@@ -110,7 +110,8 @@ TEST(EffectGui, HooksFollowTheHostsContainersAndEachContainerRefreshesEveryParam
     EXPECT_EQ(gui->taken(), std::vector<std::string>{"detach 5"});
     EXPECT_EQ(second->References(), 1);
     ASSERT_EQ(gui.host()->SetViewContainer(nullptr), 0);
-    EXPECT_EQ(gui->taken(), std::vector<std::string>{"detach 0"}) << "detaching without a container still tells the subclass";
+    EXPECT_EQ(gui->taken(), std::vector<std::string>{"detach 0"})
+        << "detaching without a container still tells the subclass";
 
     // Detach with a container set takes the view down while the container is still there.
     ASSERT_EQ(gui.host()->SetViewContainer(first.Get()), 0);
@@ -172,7 +173,8 @@ TEST(EffectGui, ARefreshTellsEachIdentifierTheEffectAnswersInIndexOrder)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "count " << c.count << ", result " << c.countResult << ", failing " << c.failing.size());
+        SCOPED_TRACE(testing::Message() << "count " << c.count << ", result " << c.countResult << ", failing "
+                                        << c.failing.size());
         auto* effect = new ListedEffect;
         void* answer = nullptr;
         ASSERT_EQ(effect->QueryInterface(aax_effect_id::effectParameters, &answer), 0);

@@ -32,7 +32,10 @@ protected:
     }
     void TearDown() override { effect.host()->DetachHost(); }
 
-    AAX_CPacketHandler<AAX_CPacketDispatcher> packing() { return {&effect->dispatcher(), &AAX_CPacketDispatcher::PackParameterValue}; }
+    AAX_CPacketHandler<AAX_CPacketDispatcher> packing()
+    {
+        return {&effect->dispatcher(), &AAX_CPacketDispatcher::PackParameterValue};
+    }
 
     FakeEffectHost host;
     HeldEffect effect;
@@ -119,11 +122,13 @@ TEST(AaxOwnerMutex, TheOwnerNestsAndOnlyItUnlocks)
     EXPECT_FALSE(mutex.Lock()); // nested: takes nothing
 
     bool otherTook = false;
-    std::thread other([&] {
-        mutex.Unlock(); // not the owner: nothing happens
-        otherTook = mutex.Lock();
-        mutex.Unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            mutex.Unlock(); // not the owner: nothing happens
+            otherTook = mutex.Lock();
+            mutex.Unlock();
+        });
     // The other thread can take the mutex only after the owner's one real unlock.
     mutex.Unlock();
     other.join();

@@ -20,7 +20,8 @@ using Parameter = AAX_CParameter<float>;
 std::unique_ptr<Parameter> parameter(const char* id, float defaultValue, float minimum = 0.0f, float maximum = 1.0f,
                                      const char* name = "Sensitivity")
 {
-    return std::make_unique<Parameter>(id, AAX_CString(name), defaultValue, AAX_CLinearTaperDelegate<float, 0>(minimum, maximum),
+    return std::make_unique<Parameter>(id, AAX_CString(name), defaultValue,
+                                       AAX_CLinearTaperDelegate<float, 0>(minimum, maximum),
                                        AAX_CNumberDisplayDelegate<float, 3, 0>(), true);
 }
 
@@ -61,8 +62,11 @@ TEST(AaxParameter, ShortNamesPickTheLongestThatFits)
     auto p = parameter("p", 0.0f, 0.0f, 1.0f, "Twelve chars");
     p->AddShortName(AAX_CString("Four"));
     p->AddShortName(AAX_CString("Eight ch"));
-    const struct { std::int32_t limit; const char* expected; } cases[] = {
-        {12, "Twelve chars"}, {9, "Eight ch"}, {6, "Four"}, {2, "Four"}, {-1, "Twelve chars"}};
+    const struct
+    {
+        std::int32_t limit;
+        const char* expected;
+    } cases[] = {{12, "Twelve chars"}, {9, "Eight ch"}, {6, "Four"}, {2, "Four"}, {-1, "Twelve chars"}};
     for (const auto& c : cases)
         EXPECT_STREQ(p->ShortName(c.limit).Get(), c.expected) << c.limit;
 }
@@ -88,8 +92,12 @@ TEST(AaxParameter, TapersAndTexts)
 
     const AAX_CNumberDisplayDelegate<float, 3, 0> display;
     AAX_CString text;
-    const struct { float value; int limit; const char* expected; } limited[] = {
-        {12.345f, 3, "12"}, {0.5f, 4, "0.50"}, {0.5f, 0, ""}, {-2.0f, 10, "-2.000"}};
+    const struct
+    {
+        float value;
+        int limit;
+        const char* expected;
+    } limited[] = {{12.345f, 3, "12"}, {0.5f, 4, "0.50"}, {0.5f, 0, ""}, {-2.0f, 10, "-2.000"}};
     for (const auto& c : limited)
     {
         EXPECT_TRUE(display.FormatLimited(c.value, c.limit, text));

@@ -43,7 +43,9 @@ class ChunkFuzzer
 public:
     // `otherChunkId`: an identifier a damaged record may carry in place of its own.
     explicit ChunkFuzzer(std::uint32_t seed, std::vector<std::string> knownNames = {}, std::uint32_t otherChunkId = 0)
-        : random(seed), names(std::move(knownNames)), otherId(otherChunkId)
+        : random(seed),
+          names(std::move(knownNames)),
+          otherId(otherChunkId)
     {
     }
 
@@ -73,11 +75,21 @@ public:
         for (unsigned i = 0; i < count; ++i)
             switch (kinds[i])
             {
-                case flip: flipBytes(data); break;
-                case headerWord: if (!data.empty()) data[below(std::min(4u, size(data)))] ^= static_cast<unsigned char>(1 + below(255)); break;
-                case splice: spliceNoise(data); break;
-                case cut: data.resize(below(size(data) + 1)); break;
-                default: break;
+            case flip:
+                flipBytes(data);
+                break;
+            case headerWord:
+                if (!data.empty())
+                    data[below(std::min(4u, size(data)))] ^= static_cast<unsigned char>(1 + below(255));
+                break;
+            case splice:
+                spliceNoise(data);
+                break;
+            case cut:
+                data.resize(below(size(data) + 1));
+                break;
+            default:
+                break;
             }
         auto sizeField = static_cast<std::int64_t>(data.size());
         auto buffer = ChunkRecordBuffer::withData(data);
@@ -87,22 +99,43 @@ public:
         for (unsigned i = 0; i < count; ++i)
             switch (kinds[i])
             {
-                case shortSize: sizeField = below(size(data) + 1); break;
-                case wildSize: sizeField = hugeOrNegativeSize(); break;
-                case version: record->version = static_cast<std::int32_t>(random()); break;
-                case chunkIdentifier: record->chunkId = anotherChunkId(chunkId); break;
-                case recordName:
-                    for (auto& byte : record->name)
-                        byte = static_cast<char>(1 + below(255)); // no NUL anywhere
-                    break;
-                default: break;
+            case shortSize:
+                sizeField = below(size(data) + 1);
+                break;
+            case wildSize:
+                sizeField = hugeOrNegativeSize();
+                break;
+            case version:
+                record->version = static_cast<std::int32_t>(random());
+                break;
+            case chunkIdentifier:
+                record->chunkId = anotherChunkId(chunkId);
+                break;
+            case recordName:
+                for (auto& byte : record->name)
+                    byte = static_cast<char>(1 + below(255)); // no NUL anywhere
+                break;
+            default:
+                break;
             }
         record->size = static_cast<std::int32_t>(sizeField);
         return buffer;
     }
 
 private:
-    enum Damage : unsigned { flip, headerWord, splice, cut, shortSize, wildSize, version, chunkIdentifier, recordName, damageKinds };
+    enum Damage : unsigned
+    {
+        flip,
+        headerWord,
+        splice,
+        cut,
+        shortSize,
+        wildSize,
+        version,
+        chunkIdentifier,
+        recordName,
+        damageKinds
+    };
 
     unsigned below(unsigned bound) { return bound == 0 ? 0 : static_cast<unsigned>(random() % bound); }
     static unsigned size(const std::vector<unsigned char>& data) { return static_cast<unsigned>(data.size()); }
@@ -130,19 +163,30 @@ private:
         pad(data);
         switch (type)
         {
-            case 'd': putBigEndian(data, std::bit_cast<std::uint64_t>(number()), 8); break;
-            case 'f': putBigEndian(data, std::bit_cast<std::uint32_t>(static_cast<float>(number())), 4); break;
-            case 'l': putBigEndian(data, static_cast<std::uint32_t>(integer()), 4); break;
-            case 's': putBigEndian(data, random() & 0xFFFF, 2); data.push_back(0); data.push_back(0); break;
-            case 'r':
-            {
-                const auto value = text();
-                data.insert(data.end(), value.begin(), value.end());
-                data.push_back(0);
-                pad(data);
-                break;
-            }
-            default: break; // a prefix letter the format lacks: no value follows
+        case 'd':
+            putBigEndian(data, std::bit_cast<std::uint64_t>(number()), 8);
+            break;
+        case 'f':
+            putBigEndian(data, std::bit_cast<std::uint32_t>(static_cast<float>(number())), 4);
+            break;
+        case 'l':
+            putBigEndian(data, static_cast<std::uint32_t>(integer()), 4);
+            break;
+        case 's':
+            putBigEndian(data, random() & 0xFFFF, 2);
+            data.push_back(0);
+            data.push_back(0);
+            break;
+        case 'r':
+        {
+            const auto value = text();
+            data.insert(data.end(), value.begin(), value.end());
+            data.push_back(0);
+            pad(data);
+            break;
+        }
+        default:
+            break; // a prefix letter the format lacks: no value follows
         }
     }
 
@@ -153,18 +197,30 @@ private:
         constexpr auto infinity = std::numeric_limits<double>::infinity();
         switch (below(16))
         {
-            case 0: return nan;
-            case 1: return -nan;
-            case 2: return std::bit_cast<double>(std::uint64_t{0x7FF0000000000001}); // signalling
-            case 3: return infinity;
-            case 4: return -infinity;
-            case 5: return std::numeric_limits<double>::denorm_min() * (1 + below(1000));
-            case 6: return -DBL_MIN / 3;
-            case 7: return 1e-40; // a float subnormal once narrowed
-            case 8: return below(2) == 0 ? DBL_MAX : -DBL_MAX;
-            case 9: return below(2) == 0 ? 1e39 : -3.5e38; // beyond a float's range
-            case 10: return -0.0;
-            default: return std::uniform_real_distribution<double>(-2.0, 3.0)(random);
+        case 0:
+            return nan;
+        case 1:
+            return -nan;
+        case 2:
+            return std::bit_cast<double>(std::uint64_t{0x7FF0000000000001}); // signalling
+        case 3:
+            return infinity;
+        case 4:
+            return -infinity;
+        case 5:
+            return std::numeric_limits<double>::denorm_min() * (1 + below(1000));
+        case 6:
+            return -DBL_MIN / 3;
+        case 7:
+            return 1e-40; // a float subnormal once narrowed
+        case 8:
+            return below(2) == 0 ? DBL_MAX : -DBL_MAX;
+        case 9:
+            return below(2) == 0 ? 1e39 : -3.5e38; // beyond a float's range
+        case 10:
+            return -0.0;
+        default:
+            return std::uniform_real_distribution<double>(-2.0, 3.0)(random);
         }
     }
 
@@ -185,7 +241,9 @@ private:
     // Bytes above 0x7F: valid UTF-8 half the time, stray bytes otherwise.
     std::string notAscii()
     {
-        static const char* const words[] = {"Gr\xC3\xB6\xC3\x9F" "e", "\xE9\x9F\xB3\xE9\xAB\x98", "\xF0\x9F\x8E\xB5", "Ton\xC3\xA4rt"};
+        static const char* const words[] = {"Gr\xC3\xB6\xC3\x9F"
+                                            "e",
+                                            "\xE9\x9F\xB3\xE9\xAB\x98", "\xF0\x9F\x8E\xB5", "Ton\xC3\xA4rt"};
         if (below(2) == 0)
             return words[below(4)];
         std::string result;
@@ -198,10 +256,14 @@ private:
     {
         switch (below(5))
         {
-            case 0: return {};
-            case 1: return letters(256 + below(1800));
-            case 2: return notAscii();
-            default: return letters(below(9));
+        case 0:
+            return {};
+        case 1:
+            return letters(256 + below(1800));
+        case 2:
+            return notAscii();
+        default:
+            return letters(below(9));
         }
     }
 
@@ -211,11 +273,16 @@ private:
             return names[below(static_cast<unsigned>(names.size()))];
         switch (below(6))
         {
-            case 0: return {};
-            case 1: return caseChanged();
-            case 2: return notAscii();
-            case 3: return letters(200 + below(100)); // past the reader's 255 bytes now and then
-            default: return letters(1 + below(8));
+        case 0:
+            return {};
+        case 1:
+            return caseChanged();
+        case 2:
+            return notAscii();
+        case 3:
+            return letters(200 + below(100)); // past the reader's 255 bytes now and then
+        default:
+            return letters(1 + below(8));
         }
     }
 
@@ -225,7 +292,8 @@ private:
         if (names.empty())
             return letters(4);
         auto name = names[below(static_cast<unsigned>(names.size()))];
-        const auto swap = [](char c) {
+        const auto swap = [](char c)
+        {
             const auto u = static_cast<unsigned char>(c);
             return static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
         };
@@ -261,9 +329,12 @@ private:
     {
         switch (below(3))
         {
-            case 0: return -static_cast<std::int64_t>(1 + below(1u << 31));
-            case 1: return AAX_CChunkDataParser::maxDataSize + 1 + below(1u << 20);
-            default: return 0x7FFFFFFF;
+        case 0:
+            return -static_cast<std::int64_t>(1 + below(1u << 31));
+        case 1:
+            return AAX_CChunkDataParser::maxDataSize + 1 + below(1u << 20);
+        default:
+            return 0x7FFFFFFF;
         }
     }
 
@@ -271,10 +342,14 @@ private:
     {
         switch (below(4))
         {
-            case 0: return 0;
-            case 1: return otherId;
-            case 2: return __builtin_bswap32(own); // the code in the other byte order
-            default: return static_cast<std::uint32_t>(random());
+        case 0:
+            return 0;
+        case 1:
+            return otherId;
+        case 2:
+            return __builtin_bswap32(own); // the code in the other byte order
+        default:
+            return static_cast<std::uint32_t>(random());
         }
     }
 

@@ -53,28 +53,31 @@ TEST(ChunkFuzz, ARefusedChunkChangesNoParameter)
     std::vector<std::string> names(TestEffect::names.begin(), TestEffect::names.end());
     names.emplace_back(AAX_CEffectParameters::masterBypassIdentifier);
     ChunkFuzzer fuzzer(settings.seed + 1, names);
-    const auto values = [&] {
+    const auto values = [&]
+    {
         std::vector<float> now;
         for (const auto& name : names)
             now.push_back(effect->value(name.c_str()));
         return now;
     };
 
-    const auto ownChunkIsEqual = [&] {
+    const auto ownChunkIsEqual = [&]
+    {
         std::uint32_t size = 0;
         effect.host()->ChunkSize(AAX_CEffectParameters::controlsChunkId, &size);
         ChunkRecordBuffer own(size);
         own.record()->chunkId = AAX_CEffectParameters::controlsChunkId;
         bool equal = false;
-        return effect.host()->WriteChunk(AAX_CEffectParameters::controlsChunkId, own.record()) == 0
-               && effect.host()->CompareChunk(own.record(), &equal) == 0 && equal;
+        return effect.host()->WriteChunk(AAX_CEffectParameters::controlsChunkId, own.record()) == 0 &&
+               effect.host()->CompareChunk(own.record(), &equal) == 0 && equal;
     };
     // The fake host logs values as std::to_string writes them.
-    const auto askedForANonNumber = [&] {
+    const auto askedForANonNumber = [&]
+    {
         const auto calls = host.calls();
-        return std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
-            return call.find("nan") != std::string::npos || call.find("inf") != std::string::npos;
-        });
+        return std::any_of(calls.begin(), calls.end(),
+                           [](const std::string& call)
+                           { return call.find("nan") != std::string::npos || call.find("inf") != std::string::npos; });
     };
 
     std::int64_t refused = 0;
@@ -100,7 +103,8 @@ TEST(ChunkFuzz, ARefusedChunkChangesNoParameter)
             for (const float value : after)
                 ASSERT_TRUE(std::isfinite(value) && value >= 0.0f && value <= 1.0f) << "chunk " << i;
         }
-        ASSERT_FALSE(askedForANonNumber()) << "chunk " << i << ", seed " << settings.seed << "; " << testing::PrintToString(host.calls());
+        ASSERT_FALSE(askedForANonNumber())
+            << "chunk " << i << ", seed " << settings.seed << "; " << testing::PrintToString(host.calls());
         ASSERT_TRUE(ownChunkIsEqual()) << "chunk " << i << ", seed " << settings.seed;
         host.clear();
     }

@@ -32,7 +32,10 @@ public:
         return buffer;
     }
 
-    ChunkRecordBuffer(ChunkRecordBuffer&& other) noexcept : bytes(other.bytes), storage(other.storage) { other.storage = nullptr; }
+    ChunkRecordBuffer(ChunkRecordBuffer&& other) noexcept : bytes(other.bytes), storage(other.storage)
+    {
+        other.storage = nullptr;
+    }
     ChunkRecordBuffer(const ChunkRecordBuffer&) = delete;
     ChunkRecordBuffer& operator=(const ChunkRecordBuffer&) = delete;
     ~ChunkRecordBuffer() { ::operator delete(storage); }

@@ -29,7 +29,8 @@ inline bool waitFor(const std::function<bool()>& done)
 // The document that a state chunk's data holds, or empty.
 inline std::string documentOf(const std::vector<unsigned char>& stateChunkData)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(stateChunkData.data(), static_cast<int>(stateChunkData.size()));
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary(stateChunkData.data(), static_cast<int>(stateChunkData.size()));
     return xml != nullptr ? xml->toString().toStdString() : std::string();
 }
 } // namespace melvora::test

@@ -18,7 +18,8 @@ AaxModuleLoader& aaxModule()
 
 const TestEffectDescriptor& aaxEffectDescriptor()
 {
-    static const TestEffectDescriptor* descriptor = [] {
+    static const TestEffectDescriptor* descriptor = []
+    {
         static auto registrationHost = MakeHostObject<TestHost>();
         IACFUnknown* definition = nullptr;
         EXPECT_EQ(aaxModule().registerPlugin(registrationHost.Get(), &definition), 0);
@@ -36,12 +37,12 @@ AaxMelvoraInstance::AaxMelvoraInstance() : instanceHost(MakeHostObject<TestInsta
     if (created == nullptr || created->QueryInterface(aax_effect_id::effectParameters, &answer) != 0)
         throw std::runtime_error("no effect-parameters object");
     parameters = static_cast<AAX_IACFEffectParameters*>(answer);
-    instanceHost->Automation().OnRequest([this](const std::string& id, double value) {
-        parameters->ApplyNormalizedValue(id.c_str(), value, 0);
-    });
+    instanceHost->Automation().OnRequest([this](const std::string& id, double value)
+                                         { parameters->ApplyNormalizedValue(id.c_str(), value, 0); });
     if (parameters->AttachHost(instanceHost.Get()) != 0)
         throw std::runtime_error("attach refused");
-    algorithm = std::make_unique<AlgorithmInstance>(*aaxEffectDescriptor().Components().at(0), instanceHost->Controller());
+    algorithm =
+        std::make_unique<AlgorithmInstance>(*aaxEffectDescriptor().Components().at(0), instanceHost->Controller());
     parameters->PostParameterPackets();
 }
 

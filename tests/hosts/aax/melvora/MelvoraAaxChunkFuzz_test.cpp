@@ -93,8 +93,8 @@ protected:
     std::string strangeHostCall() const
     {
         for (const auto& call : instance->host().Automation().TakeCalls())
-            if ((call.kind == AutomationCall::Kind::Request || call.kind == AutomationCall::Kind::Report)
-                && !(call.value >= 0.0 && call.value <= 1.0))
+            if ((call.kind == AutomationCall::Kind::Request || call.kind == AutomationCall::Kind::Report) &&
+                !(call.value >= 0.0 && call.value <= 1.0))
                 return call.parameterId + " " + std::to_string(call.value);
         return {};
     }
@@ -152,7 +152,8 @@ TEST_F(MelvoraAaxChunkFuzz, StateChunksAreRefusedOrReadSafely)
     ASSERT_FALSE(document.empty());
     ChunkMaker maker(settings.seed);
     ChunkFuzzer fuzzer(settings.seed, {}, controlsChunkId);
-    const auto bytesOf = [](const juce::MemoryBlock& block) {
+    const auto bytesOf = [](const juce::MemoryBlock& block)
+    {
         const auto* data = static_cast<const unsigned char*>(block.getData());
         return std::vector<unsigned char>(data, data + block.getSize());
     };
@@ -164,10 +165,18 @@ TEST_F(MelvoraAaxChunkFuzz, StateChunksAreRefusedOrReadSafely)
         juce::MemoryBlock data;
         switch (maker.below(4))
         {
-            case 0: data = maker.mutateBytes(chunks::documentBlock(document)); break;
-            case 1: data = chunks::documentBlock(maker.mutateText(document)); break;
-            case 2: data = chunks::documentBlock(maker.mutateDocument(document)); break;
-            default: data = maker.effectPart(document, static_cast<Poison>(maker.below(static_cast<int>(Poison::count)))); break;
+        case 0:
+            data = maker.mutateBytes(chunks::documentBlock(document));
+            break;
+        case 1:
+            data = chunks::documentBlock(maker.mutateText(document));
+            break;
+        case 2:
+            data = chunks::documentBlock(maker.mutateDocument(document));
+            break;
+        default:
+            data = maker.effectPart(document, static_cast<Poison>(maker.below(static_cast<int>(Poison::count))));
+            break;
         }
         auto buffer = fuzzer.damaged(bytesOf(data), stateChunkId);
         bool equal = false;

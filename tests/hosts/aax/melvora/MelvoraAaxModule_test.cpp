@@ -62,7 +62,10 @@ class MelvoraAax : public testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(aaxModule().Loaded()) << aaxModule().Error(); }
-    void TearDown() override { EXPECT_EQ(aaxModule().canUnloadNow(nullptr), 0) << "an effect object outlived its test"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(aaxModule().canUnloadNow(nullptr), 0) << "an effect object outlived its test";
+    }
 };
 
 // Under the AAX wrapper the seven host parameters drop the next nine host values and take the
@@ -70,7 +73,11 @@ protected:
 TEST_F(MelvoraAax, HostChangesFollowThePluginsFirstChangesRule)
 {
     AaxMelvoraInstance instance;
-    const struct { const char* id; int ignored; } cases[] = {{"Sensitivity", 9}, {"MapPoint0", 10}};
+    const struct
+    {
+        const char* id;
+        int ignored;
+    } cases[] = {{"Sensitivity", 9}, {"MapPoint0", 10}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
@@ -122,10 +129,13 @@ TEST_F(MelvoraAaxWithVst3, StateCarriesOverFromTheVst3ModuleAndBack)
     const auto initial = vst3Document();
     setParameter("Sensitivity", 0.3f);
     setParameter("Transpose", 0.75f);
-    ASSERT_TRUE(dispatchUntil([&] {
-        const auto now = vst3Document();
-        return valueIn(now, "Sensitivity") != valueIn(initial, "Sensitivity") && valueIn(now, "Transpose") != valueIn(initial, "Transpose");
-    }));
+    ASSERT_TRUE(dispatchUntil(
+        [&]
+        {
+            const auto now = vst3Document();
+            return valueIn(now, "Sensitivity") != valueIn(initial, "Sensitivity") &&
+                   valueIn(now, "Transpose") != valueIn(initial, "Transpose");
+        }));
     const auto vst3Host = *chunks::readHostBlock(stateOf(*plugin));
     const auto saved = vst3Document();
 
@@ -137,12 +147,15 @@ TEST_F(MelvoraAaxWithVst3, StateCarriesOverFromTheVst3ModuleAndBack)
     EXPECT_EQ(aaxDocument, normalised(saved));
     // The plug-in's parameters announce the restored values: a change from the effect's side, which
     // reaches the host as a request (whether a parameter takes it is the first-changes rule's say).
-    EXPECT_TRUE(waitFor([&] {
-        const auto calls = instance.host().Automation().Calls();
-        return std::any_of(calls.begin(), calls.end(), [](const AutomationCall& call) {
-            return call.kind == AutomationCall::Kind::Request && call.parameterId == "Transpose";
-        });
-    }));
+    EXPECT_TRUE(waitFor(
+        [&]
+        {
+            const auto calls = instance.host().Automation().Calls();
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const AutomationCall& call) {
+                                   return call.kind == AutomationCall::Kind::Request && call.parameterId == "Transpose";
+                               });
+        }));
 
     // Back: the VST3 module, moved away meanwhile, takes the AAX module's document.
     setParameter("Transpose", 0.25f);
@@ -163,7 +176,8 @@ TEST_F(MelvoraAaxWithVst3, PlaysTheSameAudioAsTheVst3Module)
     AaxMelvoraInstance instance;
     std::vector<std::vector<float>> input(2);
     for (int channel = 0; channel < 2; ++channel)
-        input[static_cast<std::size_t>(channel)].assign(signal.getReadPointer(channel), signal.getReadPointer(channel) + signal.getNumSamples());
+        input[static_cast<std::size_t>(channel)].assign(signal.getReadPointer(channel),
+                                                        signal.getReadPointer(channel) + signal.getNumSamples());
     const auto aax = instance.process(input, blockSize);
     EXPECT_EQ(instance.host().Controller().Latency(), plugin->getLatencySamples());
 
@@ -172,7 +186,8 @@ TEST_F(MelvoraAaxWithVst3, PlaysTheSameAudioAsTheVst3Module)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < signal.getNumSamples(); ++i)
         {
-            const float difference = std::abs(vst3.getSample(channel, i) - aax[static_cast<std::size_t>(channel)][static_cast<std::size_t>(i)]);
+            const float difference = std::abs(vst3.getSample(channel, i) -
+                                              aax[static_cast<std::size_t>(channel)][static_cast<std::size_t>(i)]);
             differing += difference != 0.0f;
             largest = std::max(largest, difference);
         }

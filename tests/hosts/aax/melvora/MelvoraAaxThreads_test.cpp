@@ -27,36 +27,43 @@ TEST(MelvoraAaxThreads, AudioAutomationAndChunkSavesRunTogether)
         std::atomic<int> saves{0};
         std::atomic<int> commits{0};
 
-        std::thread audio([&] {
-            std::vector<std::vector<float>> input(2, std::vector<float>(blockSize));
-            for (int block = 0; block < blocks; ++block)
+        std::thread audio(
+            [&]
             {
-                for (int i = 0; i < blockSize; ++i)
-                    input[0][static_cast<std::size_t>(i)] = input[1][static_cast<std::size_t>(i)] =
-                        0.3f * std::sin(0.05f * static_cast<float>(block * blockSize + i));
-                const auto output = instance.process(input, blockSize);
-                for (const float sample : output[0])
-                    ASSERT_TRUE(std::isfinite(sample));
-            }
-            audioDone = true;
-        });
-        std::thread automation([&] {
-            const char* ids[] = {"Sensitivity", "DryWet", "MapPoint3", AAX_CEffectParameters::masterBypassIdentifier};
-            for (int i = 0; !audioDone || i < 20; ++i)
+                std::vector<std::vector<float>> input(2, std::vector<float>(blockSize));
+                for (int block = 0; block < blocks; ++block)
+                {
+                    for (int i = 0; i < blockSize; ++i)
+                        input[0][static_cast<std::size_t>(i)] = input[1][static_cast<std::size_t>(i)] =
+                            0.3f * std::sin(0.05f * static_cast<float>(block * blockSize + i));
+                    const auto output = instance.process(input, blockSize);
+                    for (const float sample : output[0])
+                        ASSERT_TRUE(std::isfinite(sample));
+                }
+                audioDone = true;
+            });
+        std::thread automation(
+            [&]
             {
-                instance.effect().ApplyNormalizedValue(ids[i % 4], (i % 10) / 10.0, 0);
-                instance.effect().PostParameterPackets();
-                ++commits;
-            }
-        });
-        std::thread chunks([&] {
-            while (!audioDone || saves < 4)
+                const char* ids[] = {"Sensitivity", "DryWet", "MapPoint3",
+                                     AAX_CEffectParameters::masterBypassIdentifier};
+                for (int i = 0; !audioDone || i < 20; ++i)
+                {
+                    instance.effect().ApplyNormalizedValue(ids[i % 4], (i % 10) / 10.0, 0);
+                    instance.effect().PostParameterPackets();
+                    ++commits;
+                }
+            });
+        std::thread chunks(
+            [&]
             {
-                EXPECT_FALSE(instance.saveChunk(AAX_CEffectParameters::controlsChunkId).empty());
-                EXPECT_FALSE(instance.saveChunk(melvora_aax_description::stateChunkId).empty());
-                ++saves;
-            }
-        });
+                while (!audioDone || saves < 4)
+                {
+                    EXPECT_FALSE(instance.saveChunk(AAX_CEffectParameters::controlsChunkId).empty());
+                    EXPECT_FALSE(instance.saveChunk(melvora_aax_description::stateChunkId).empty());
+                    ++saves;
+                }
+            });
         audio.join();
         automation.join();
         chunks.join();

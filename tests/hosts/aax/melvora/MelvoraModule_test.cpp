@@ -30,7 +30,8 @@ TEST_F(MelvoraModule, RegistersOneEffectWithItsCreatorsAndProcessProcedureAndKee
         EXPECT_EQ(module.canUnloadNow(nullptr), 0);
 
         IACFUnknown* definition = nullptr;
-        ASSERT_EQ(module.registerPlugin(host.Get(), &definition), AAX_SUCCESS) << (host->Log().Traces().empty() ? "" : host->Log().Traces().back().text);
+        ASSERT_EQ(module.registerPlugin(host.Get(), &definition), AAX_SUCCESS)
+            << (host->Log().Traces().empty() ? "" : host->Log().Traces().back().text);
         ASSERT_NE(definition, nullptr);
         definition->Release();
 

@@ -19,8 +19,8 @@ TEST_F(ModuleEntryPoints, OnlyTheSevenEntryPointsAreExported)
     void* library = dlopen(AaxModuleLoader::LibraryPath(MELVORA_AAX_TEST_BUNDLE).c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
     EXPECT_NE(dlsym(library, "ACFGetSDKVersion"), nullptr);
-    for (const char* hidden : {"DescribeEffects", "_Z15DescribeEffectsP15AAX_ICollection", "_ZN11CACFUnknown15LiveObjectCountEv",
-                               "_ACFRegisterPlugin@8"})
+    for (const char* hidden : {"DescribeEffects", "_Z15DescribeEffectsP15AAX_ICollection",
+                               "_ZN11CACFUnknown15LiveObjectCountEv", "_ACFRegisterPlugin@8"})
         EXPECT_EQ(dlsym(library, hidden), nullptr) << hidden;
     dlclose(library);
 }

@@ -58,8 +58,8 @@ struct FailureCase
     const char* mode;
     HostOptions options;
     AAX_Result expected;
-    const char* trace;         // the registration's own trace
-    IACFUnknown* definition;   // what the out pointer holds afterwards
+    const char* trace;       // the registration's own trace
+    IACFUnknown* definition; // what the out pointer holds afterwards
 };
 
 HostOptions withoutPluginDefinition()
@@ -113,19 +113,30 @@ TEST_P(ModuleRegistrationFailures, AnswerTheirCodeTraceItAndKeepNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModuleRegistrationFailures,
-    ::testing::Values(
-        FailureCase{"DescriptionRefuses", "fail:-20011", {}, AAX_ERROR_NOT_INITIALIZED,
-                    "AAXRegisterPlugin exception caught: AAX_ERROR_NOT_INITIALIZED (-20011)", untouched},
-        FailureCase{"NoPluginDefinition", nullptr, withoutPluginDefinition(), AAX_ERROR_NULL_OBJECT,
-                    "AAXRegisterPlugin exception caught: AAX_ERROR_NULL_OBJECT (-20004)", nullptr},
-        FailureCase{"NoHostCollection", nullptr, withoutCollection(), AAX_ERROR_NULL_OBJECT,
-                    "AAXRegisterPlugin exception caught: AAX_ERROR_NULL_OBJECT (-20004)", nullptr},
-        FailureCase{"StandardException", "throw-std", {}, AAX_ERROR_UNKNOWN_EXCEPTION,
-                    "AAXRegisterPlugin exception caught: description failed", untouched},
-        FailureCase{"OtherException", "throw-int", {}, AAX_ERROR_UNKNOWN_EXCEPTION, "AAXRegisterPlugin exception caught: unknown",
-                    untouched},
-        FailureCase{"NullFactory", nullptr, withNullFactory(), AAX_ERROR_UNKNOWN_EXCEPTION,
-                    "AAXRegisterPlugin exception caught: unknown", untouched}),
+    ::testing::Values(FailureCase{"DescriptionRefuses",
+                                  "fail:-20011",
+                                  {},
+                                  AAX_ERROR_NOT_INITIALIZED,
+                                  "AAXRegisterPlugin exception caught: AAX_ERROR_NOT_INITIALIZED (-20011)",
+                                  untouched},
+                      FailureCase{"NoPluginDefinition", nullptr, withoutPluginDefinition(), AAX_ERROR_NULL_OBJECT,
+                                  "AAXRegisterPlugin exception caught: AAX_ERROR_NULL_OBJECT (-20004)", nullptr},
+                      FailureCase{"NoHostCollection", nullptr, withoutCollection(), AAX_ERROR_NULL_OBJECT,
+                                  "AAXRegisterPlugin exception caught: AAX_ERROR_NULL_OBJECT (-20004)", nullptr},
+                      FailureCase{"StandardException",
+                                  "throw-std",
+                                  {},
+                                  AAX_ERROR_UNKNOWN_EXCEPTION,
+                                  "AAXRegisterPlugin exception caught: description failed",
+                                  untouched},
+                      FailureCase{"OtherException",
+                                  "throw-int",
+                                  {},
+                                  AAX_ERROR_UNKNOWN_EXCEPTION,
+                                  "AAXRegisterPlugin exception caught: unknown",
+                                  untouched},
+                      FailureCase{"NullFactory", nullptr, withNullFactory(), AAX_ERROR_UNKNOWN_EXCEPTION,
+                                  "AAXRegisterPlugin exception caught: unknown", untouched}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleRegistration, ARefusedDescriptionIsTracedByTheCheckedResultFirst)
@@ -193,7 +204,8 @@ TEST_P(ModuleRegistrationHosts, RegisterTheEffectAndLeaveNoReferenceBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModuleRegistrationHosts,
-                         ::testing::Values(HostVersionCase{"Newest", {}}, HostVersionCase{"Oldest", olderHost(1, 1, 1, false)},
+                         ::testing::Values(HostVersionCase{"Newest", {}},
+                                           HostVersionCase{"Oldest", olderHost(1, 1, 1, false)},
                                            HostVersionCase{"ComponentTwo", olderHost(2, 2, 2, true)}),
                          [](const auto& info) { return std::string(info.param.name); });
 

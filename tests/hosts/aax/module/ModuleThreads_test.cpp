@@ -62,37 +62,43 @@ TEST_F(ModuleThreads, AudioPacketsAndObjectLifetimesOnThreeThreads)
     std::atomic<int> posts{0}, lifetimes{0};
     std::atomic<bool> badBlock{false}, badCount{false};
 
-    std::thread audio([&] {
-        constexpr int samples = 32;
-        std::vector<float> left(samples), right(samples), outLeft(samples), outRight(samples);
-        for (int i = 0; i < samples; ++i)
-            left[i] = right[i] = static_cast<float>(i + 1) / samples;
-        const float* inputs[] = {left.data(), right.data()};
-        float* outputs[] = {outLeft.data(), outRight.data()};
-        for (int block = 0; block < blocksWanted || posts.load() < postsWanted; ++block)
+    std::thread audio(
+        [&]
         {
-            algorithm.Process(inputs, outputs, samples);
-            if (blockGain(left, outLeft) < 0.0f || blockGain(right, outRight) < 0.0f)
-                badBlock = true;
-        }
-    });
-    std::thread message([&] {
-        for (int i = 0; i < postsWanted; ++i)
+            constexpr int samples = 32;
+            std::vector<float> left(samples), right(samples), outLeft(samples), outRight(samples);
+            for (int i = 0; i < samples; ++i)
+                left[i] = right[i] = static_cast<float>(i + 1) / samples;
+            const float* inputs[] = {left.data(), right.data()};
+            float* outputs[] = {outLeft.data(), outRight.data()};
+            for (int block = 0; block < blocksWanted || posts.load() < postsWanted; ++block)
+            {
+                algorithm.Process(inputs, outputs, samples);
+                if (blockGain(left, outLeft) < 0.0f || blockGain(right, outRight) < 0.0f)
+                    badBlock = true;
+            }
+        });
+    std::thread message(
+        [&]
         {
-            gain->SetGain(gains[static_cast<std::size_t>(i) % gains.size()]);
-            ++posts;
-        }
-    });
-    std::thread lifetime([&] {
-        for (int i = 0; i < lifetimesWanted; ++i)
+            for (int i = 0; i < postsWanted; ++i)
+            {
+                gain->SetGain(gains[static_cast<std::size_t>(i) % gains.size()]);
+                ++posts;
+            }
+        });
+    std::thread lifetime(
+        [&]
         {
-            ITestGainEffect* other = createEffect(effect);
-            if (module.canUnloadNow(nullptr) < 2)
-                badCount = true;
-            other->Release();
-            ++lifetimes;
-        }
-    });
+            for (int i = 0; i < lifetimesWanted; ++i)
+            {
+                ITestGainEffect* other = createEffect(effect);
+                if (module.canUnloadNow(nullptr) < 2)
+                    badCount = true;
+                other->Release();
+                ++lifetimes;
+            }
+        });
     audio.join();
     message.join();
     lifetime.join();

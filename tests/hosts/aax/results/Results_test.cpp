@@ -45,14 +45,15 @@ TEST_P(ResultNames, NameTheCodeOrAnswerUnknown)
     EXPECT_STREQ(AAX_ResultName(GetParam().code), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ResultNames,
-                         ::testing::Values(NameCase{0, "AAX_SUCCESS"}, NameCase{-20001, "AAX_ERROR_INVALID_PARAMETER_ID"},
-                                           NameCase{-20023, "AAX_RESULT_ADD_FIELD_UNSUPPORTED_FIELD_TYPE"},
-                                           NameCase{-20028, "AAX_RESULT_NEW_PACKET_POSTED"},
-                                           NameCase{-20030, "AAX_ERROR_PLUGIN_NULL_PARAMETER"},
-                                           NameCase{-20046, "AAX_ERROR_ARGUMENT_BUFFER_OVERFLOW"},
-                                           NameCase{-20029, "<unknown error code>"}, NameCase{-20047, "<unknown error code>"},
-                                           NameCase{1, "<unknown error code>"}, NameCase{-20000, "<unknown error code>"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultNames,
+    ::testing::Values(NameCase{0, "AAX_SUCCESS"}, NameCase{-20001, "AAX_ERROR_INVALID_PARAMETER_ID"},
+                      NameCase{-20023, "AAX_RESULT_ADD_FIELD_UNSUPPORTED_FIELD_TYPE"},
+                      NameCase{-20028, "AAX_RESULT_NEW_PACKET_POSTED"},
+                      NameCase{-20030, "AAX_ERROR_PLUGIN_NULL_PARAMETER"},
+                      NameCase{-20046, "AAX_ERROR_ARGUMENT_BUFFER_OVERFLOW"}, NameCase{-20029, "<unknown error code>"},
+                      NameCase{-20047, "<unknown error code>"}, NameCase{1, "<unknown error code>"},
+                      NameCase{-20000, "<unknown error code>"}));
 
 TEST(ResultNameWithCode, AppendsTheCodeInDecimal)
 {

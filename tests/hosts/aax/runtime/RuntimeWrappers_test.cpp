@@ -84,7 +84,7 @@ TEST(Controller, PageTablesAreWrappedWhenTheServiceFillsThemAndReleasedWhenItRef
         AAX_VController controller(host.Get());
         std::unique_ptr<AAX_IPageTable> table(controller.Slot25(1, 0, 0, 0, 0));
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->Slot10(9), 9); // reaches the host table's second interface
+        EXPECT_EQ(table->Slot10(9), 9);                    // reaches the host table's second interface
         EXPECT_EQ(controller.Slot26(0, 0, 0, 0), nullptr); // refused by the service
         std::unique_ptr<AAX_IPageTable> second(controller.Slot28(2, 0, 0, 0, 0));
         EXPECT_NE(second, nullptr);

@@ -30,9 +30,10 @@ struct PermutationCase
 };
 
 // Each build's kernels, one line per kernel; a kernel's builds are those its list entry names.
-#define PERMUTATION_CASE(name, width, table, entry, inPlace, copy)                                                    \
-    if (hasBuild(FFT_VARIANT_BUILDS(entry), build))                                                                  \
-        cases.push_back({name, build, width, table, inPlace(FFT_VARIANT_IN(entry, build)), copy(FFT_VARIANT_IN(entry, build))});
+#define PERMUTATION_CASE(name, width, table, entry, inPlace, copy)                                                     \
+    if (hasBuild(FFT_VARIANT_BUILDS(entry), build))                                                                    \
+        cases.push_back(                                                                                               \
+            {name, build, width, table, inPlace(FFT_VARIANT_IN(entry, build)), copy(FFT_VARIANT_IN(entry, build))});
 #define PERMUTATION_KERNEL(kernel) kernel
 #define PERMUTATION_NONE(kernel) nullptr
 
@@ -41,19 +42,32 @@ std::vector<PermutationCase> permutationCasesOfEntries()
     std::vector<PermutationCase> cases;
     for (const Build build : {Build::avx, Build::sse41, Build::sse3})
     {
-        PERMUTATION_CASE("SwapW32", 4, Table::swapPairs, fftBitReverseSwapKernel_W32, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("SwapW32B", 4, Table::swapPairs, fftBitReverseSwapKernel_W32_B, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("SwapW64", 8, Table::swapPairs, fftBitReverseSwapKernel_W64, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("SwapW64A16", 8, Table::swapPairs, fftBitReverseSwapKernel_W64_A16, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("SwapW128", 16, Table::swapPairs, fftBitReverseSwapKernel_W128, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("SwapCopyW32", 4, Table::swapPairs, fftBitReverseSwapCopyKernel_W32, PERMUTATION_NONE, PERMUTATION_KERNEL)
-        PERMUTATION_CASE("SwapCopyW64", 8, Table::swapPairs, fftBitReverseSwapCopyKernel_W64, PERMUTATION_NONE, PERMUTATION_KERNEL)
-        PERMUTATION_CASE("BlockW32", 4, Table::blockReversal, fftBitReverseBlockKernel_W32, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("BlockW64", 8, Table::blockReversal, fftBitReverseBlockKernel_W64, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("BlockW128", 16, Table::blockReversal, fftBitReverseBlockKernel_W128, PERMUTATION_KERNEL, PERMUTATION_NONE)
-        PERMUTATION_CASE("BlockCopyW32", 4, Table::blockReversal, fftBitReverseBlockCopyKernel_W32, PERMUTATION_NONE, PERMUTATION_KERNEL)
-        PERMUTATION_CASE("BlockCopyW64", 8, Table::blockReversal, fftBitReverseBlockCopyKernel_W64, PERMUTATION_NONE, PERMUTATION_KERNEL)
-        PERMUTATION_CASE("BlockCopyW128", 16, Table::blockReversal, fftBitReverseBlockCopyKernel_W128, PERMUTATION_NONE, PERMUTATION_KERNEL)
+        PERMUTATION_CASE("SwapW32", 4, Table::swapPairs, fftBitReverseSwapKernel_W32, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW32B", 4, Table::swapPairs, fftBitReverseSwapKernel_W32_B, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW64", 8, Table::swapPairs, fftBitReverseSwapKernel_W64, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW64A16", 8, Table::swapPairs, fftBitReverseSwapKernel_W64_A16, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapW128", 16, Table::swapPairs, fftBitReverseSwapKernel_W128, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("SwapCopyW32", 4, Table::swapPairs, fftBitReverseSwapCopyKernel_W32, PERMUTATION_NONE,
+                         PERMUTATION_KERNEL)
+        PERMUTATION_CASE("SwapCopyW64", 8, Table::swapPairs, fftBitReverseSwapCopyKernel_W64, PERMUTATION_NONE,
+                         PERMUTATION_KERNEL)
+        PERMUTATION_CASE("BlockW32", 4, Table::blockReversal, fftBitReverseBlockKernel_W32, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("BlockW64", 8, Table::blockReversal, fftBitReverseBlockKernel_W64, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("BlockW128", 16, Table::blockReversal, fftBitReverseBlockKernel_W128, PERMUTATION_KERNEL,
+                         PERMUTATION_NONE)
+        PERMUTATION_CASE("BlockCopyW32", 4, Table::blockReversal, fftBitReverseBlockCopyKernel_W32, PERMUTATION_NONE,
+                         PERMUTATION_KERNEL)
+        PERMUTATION_CASE("BlockCopyW64", 8, Table::blockReversal, fftBitReverseBlockCopyKernel_W64, PERMUTATION_NONE,
+                         PERMUTATION_KERNEL)
+        PERMUTATION_CASE("BlockCopyW128", 16, Table::blockReversal, fftBitReverseBlockCopyKernel_W128, PERMUTATION_NONE,
+                         PERMUTATION_KERNEL)
     }
     return cases;
 }
@@ -247,7 +261,8 @@ TEST_P(SplitBlocks, GatherPacksTheTileAndScatterPutsItBack)
 
             Guarded<float> backA(floats, offset);
             Guarded<float> backB(floats, offset);
-            GetParam().scatter(backA.data(), backB.data(), packed.data(), static_cast<std::int64_t>(stride), s.rows, s.cols);
+            GetParam().scatter(backA.data(), backB.data(), packed.data(), static_cast<std::int64_t>(stride), s.rows,
+                               s.cols);
             for (std::size_t i = 0; i < floats; ++i)
             {
                 const bool inTile = i / stride < s.usedRows && i % stride < s.usedCols;
@@ -259,5 +274,6 @@ TEST_P(SplitBlocks, GatherPacksTheTileAndScatterPutsItBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SplitBlocks, testing::ValuesIn(splitBlockBuilds),
-                         [](const testing::TestParamInfo<SplitBlockBuild>& info) { return std::string(buildName(info.param.build)); });
+                         [](const testing::TestParamInfo<SplitBlockBuild>& info)
+                         { return std::string(buildName(info.param.build)); });
 } // namespace

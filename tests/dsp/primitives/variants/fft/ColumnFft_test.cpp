@@ -31,7 +31,7 @@ struct ColumnCase
 
 // One row per build of each kernel's list entry.
 #define COLUMN_CASES(name, sign, split, entry, interleaved, separate)                                                  \
-    for (const auto& b : FFT_VARIANT_BUILDS(entry))                                                                   \
+    for (const auto& b : FFT_VARIANT_BUILDS(entry))                                                                    \
         cases.push_back({name, b.build, sign, split, interleaved(b.kernel), separate(b.kernel)});
 #define COLUMN_KERNEL(kernel) kernel
 #define COLUMN_NONE(kernel) nullptr
@@ -58,9 +58,9 @@ void PrintTo(const ColumnCase& c, std::ostream* os)
 
 enum class Destination
 {
-    alignedApart, // the passes run in the destination
+    alignedApart,   // the passes run in the destination
     unalignedApart, // in the work area
-    source, // in the work area, the result over the source
+    source,         // in the work area, the result over the source
 };
 
 class ColumnFft : public testing::TestWithParam<ColumnCase>
@@ -86,9 +86,10 @@ TEST_P(ColumnFft, TransformsFourColumnsAtEverySize)
             columns.push_back(noise(n, 10 * static_cast<unsigned>(order) + s));
         const Tables tables(FftPassPlan::sse41, order);
         std::vector<float> first;
-        const std::vector<Destination> destinations = c.split ? std::vector<Destination>{Destination::alignedApart}
-                                                              : std::vector<Destination>{Destination::alignedApart, Destination::unalignedApart,
-                                                                                         Destination::source};
+        const std::vector<Destination> destinations =
+            c.split
+                ? std::vector<Destination>{Destination::alignedApart}
+                : std::vector<Destination>{Destination::alignedApart, Destination::unalignedApart, Destination::source};
         for (const Destination d : destinations)
         {
             Guarded<float> re(8 * n, 4);
@@ -107,10 +108,13 @@ TEST_P(ColumnFft, TransformsFourColumnsAtEverySize)
             Guarded<float> work(8 * n);
             float* out = d == Destination::source ? interleaved.data() : dst.data();
             if (c.split)
-                c.separate(re.data(), im.data(), out, static_cast<std::int64_t>(n), tables.twiddles.data(), tables.reversal.data());
+                c.separate(re.data(), im.data(), out, static_cast<std::int64_t>(n), tables.twiddles.data(),
+                           tables.reversal.data());
             else
-                c.interleaved(interleaved.data(), out, static_cast<std::int64_t>(n), tables.twiddles.data(), tables.reversal.data(), work.data());
-            ASSERT_TRUE(re.guardsIntact() && im.guardsIntact() && interleaved.guardsIntact() && dst.guardsIntact() && work.guardsIntact());
+                c.interleaved(interleaved.data(), out, static_cast<std::int64_t>(n), tables.twiddles.data(),
+                              tables.reversal.data(), work.data());
+            ASSERT_TRUE(re.guardsIntact() && im.guardsIntact() && interleaved.guardsIntact() && dst.guardsIntact() &&
+                        work.guardsIntact());
             ASSERT_TRUE(tables.twiddles.guardsIntact() && tables.reversal.guardsIntact());
             if (first.empty())
                 first.assign(out, out + 8 * n);
@@ -129,9 +133,8 @@ TEST_P(ColumnFft, TransformsFourColumnsAtEverySize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ColumnFft, testing::ValuesIn(columnCases), [](const testing::TestParamInfo<ColumnCase>& info) {
-    return std::string(info.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Kernels, ColumnFft, testing::ValuesIn(columnCases),
+                         [](const testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
 
 // Bit-reversed split input (position f holds time index rev_m(f)) to the forward spectrum in
 // SplitComplex4, every size from 64 to 2^16.
@@ -154,7 +157,8 @@ TEST(BitReversedInputFft, TransformsIntoGroupsAtEverySize)
             im[f] = static_cast<float>(x[t].imag());
         }
         Guarded<float> dst(2 * n);
-        fftBitRevInputFwdKernel_CF32_Split_SSE3(re.data(), im.data(), static_cast<std::int64_t>(n), tables.twiddles.data(), dst.data());
+        fftBitRevInputFwdKernel_CF32_Split_SSE3(re.data(), im.data(), static_cast<std::int64_t>(n),
+                                                tables.twiddles.data(), dst.data());
         ASSERT_TRUE(re.guardsIntact() && im.guardsIntact() && dst.guardsIntact() && tables.twiddles.guardsIntact());
         std::vector<Complex> spectrum(n);
         for (std::size_t k = 0; k < n; ++k)

@@ -46,16 +46,16 @@ inline bool runnable(Build b)
     return tvrfChooseLevel(-1) >= needed;
 }
 
-#define FFT_VARIANT_SKIP_UNLESS_RUNNABLE(build)                                                            \
-    do                                                                                                     \
-    {                                                                                                      \
-        if (!fftVariantHarness::runnable(build))                                                           \
-            GTEST_SKIP() << "this processor cannot run the " << fftVariantHarness::buildName(build) << " build"; \
+#define FFT_VARIANT_SKIP_UNLESS_RUNNABLE(build)                                                                        \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!fftVariantHarness::runnable(build))                                                                       \
+            GTEST_SKIP() << "this processor cannot run the " << fftVariantHarness::buildName(build) << " build";       \
     } while (false)
 
-using variantHarness::Guarded;
 using variantHarness::guardByte;
 using variantHarness::guardBytes;
+using variantHarness::Guarded;
 
 inline std::uint32_t reverseBits(std::uint32_t value, int bits)
 {
@@ -69,7 +69,8 @@ inline std::uint32_t reverseBits(std::uint32_t value, int bits)
 struct Tables
 {
     Tables(FftPassPlan plan, int order)
-        : twiddles(order > 3 ? fftRadixTwiddleFloats(order) : 1), reversal((std::size_t{1} << (order - 2)) + 1)
+        : twiddles(order > 3 ? fftRadixTwiddleFloats(order) : 1),
+          reversal((std::size_t{1} << (order - 2)) + 1)
     {
         if (order > 3)
             fftBuildRadixTwiddleTable(plan, order, twiddles.data());
@@ -158,7 +159,10 @@ public:
         if (worst > 0)
             std::printf("[ worst    ] %s: %.3f FLT_EPSILON log2 n (bound 4)\n", name.c_str(), worst);
     }
-    void add(double error, std::size_t n) { worst = std::max(worst, error / (FLT_EPSILON * std::log2(static_cast<double>(n)))); }
+    void add(double error, std::size_t n)
+    {
+        worst = std::max(worst, error / (FLT_EPSILON * std::log2(static_cast<double>(n))));
+    }
 
 private:
     std::string name;

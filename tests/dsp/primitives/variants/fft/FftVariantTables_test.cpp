@@ -30,7 +30,8 @@ TEST(BlockReversalTable, MatchesTheExamples)
 {
     EXPECT_EQ(blockReversal(2), (std::vector<std::int32_t>{0, 0}));
     EXPECT_EQ(blockReversal(3), (std::vector<std::int32_t>{0, 2, 0}));
-    EXPECT_EQ(blockReversal(6), (std::vector<std::int32_t>{0, 16, 8, 24, 4, 20, 12, 28, 2, 18, 10, 26, 6, 22, 14, 30, 0}));
+    EXPECT_EQ(blockReversal(6),
+              (std::vector<std::int32_t>{0, 16, 8, 24, 4, 20, 12, 28, 2, 18, 10, 26, 6, 22, 14, 30, 0}));
 }
 
 // Twice the reversed index, then a closing 0 and no other 0 past the first entry, up to order 20.
@@ -41,7 +42,8 @@ TEST(BlockReversalTable, HoldsTwiceTheReversedIndex)
         const auto t = blockReversal(order);
         const std::size_t count = t.size() - 1;
         for (std::size_t i = 0; i < count; ++i)
-            ASSERT_EQ(t[i], 2 * static_cast<std::int32_t>(reverseBits(static_cast<std::uint32_t>(i), order - 2))) << order << " " << i;
+            ASSERT_EQ(t[i], 2 * static_cast<std::int32_t>(reverseBits(static_cast<std::uint32_t>(i), order - 2)))
+                << order << " " << i;
         ASSERT_EQ(t[count], 0);
     }
 }
@@ -97,24 +99,62 @@ TEST(SwapPairTable, NamesEveryIndexOnceInTheDefinedOrder)
 // The plans as tabled, order 3 to 19 (AVX from 6): radices after the first pass.
 TEST(PassPlans, MatchTheTabledPlans)
 {
-    const std::map<int, std::vector<int>> avx = {
-        {6, {4, 4}}, {7, {4, 8}}, {8, {4, 4, 4}}, {9, {4, 8, 4}}, {10, {4, 8, 8}}, {11, {4, 8, 4, 4}}, {12, {4, 4, 4, 4, 4}},
-        {13, {4, 8, 4, 4, 4}}, {14, {4, 4, 4, 4, 4, 4}}, {15, {4, 8, 4, 4, 4, 4}}, {16, {4, 4, 4, 4, 4, 4, 4}},
-        {17, {4, 8, 4, 4, 4, 4, 4}}, {18, {4, 4, 4, 4, 4, 4, 4, 4}}, {19, {4, 8, 4, 4, 4, 4, 4, 4}}};
-    const std::map<int, std::vector<int>> sse41 = {
-        {3, {}}, {4, {4}}, {5, {8}}, {6, {4, 4}}, {7, {4, 8}}, {8, {8, 8}}, {9, {4, 4, 8}}, {10, {4, 8, 8}}, {11, {8, 8, 8}},
-        {12, {4, 4, 8, 8}}, {13, {4, 8, 8, 8}}, {14, {8, 8, 8, 8}}, {15, {4, 4, 8, 8, 8}}, {16, {4, 8, 8, 8, 8}},
-        {17, {8, 8, 8, 8, 8}}, {18, {4, 8, 8, 8, 8, 4}}, {19, {4, 8, 8, 8, 8, 8}}};
-    const std::map<int, std::vector<int>> sse3 = {
-        {3, {}}, {4, {4}}, {5, {8}}, {6, {4, 4}}, {7, {8, 4}}, {8, {4, 4, 4}}, {9, {4, 8, 4}}, {10, {8, 8, 4}}, {11, {8, 8, 8}},
-        {12, {4, 8, 8, 4}}, {13, {8, 8, 8, 4}}, {14, {8, 8, 8, 8}}, {15, {4, 8, 8, 8, 4}}, {16, {4, 8, 8, 8, 8}},
-        {17, {4, 8, 8, 8, 4, 4}}, {18, {4, 8, 8, 8, 8, 4}}, {19, {4, 8, 8, 8, 8, 8}}};
-    for (const auto& [plan, table] : {std::pair{FftPassPlan::avx, avx}, std::pair{FftPassPlan::sse41, sse41}, std::pair{FftPassPlan::sse3, sse3}})
+    const std::map<int, std::vector<int>> avx = {{6, {4, 4}},
+                                                 {7, {4, 8}},
+                                                 {8, {4, 4, 4}},
+                                                 {9, {4, 8, 4}},
+                                                 {10, {4, 8, 8}},
+                                                 {11, {4, 8, 4, 4}},
+                                                 {12, {4, 4, 4, 4, 4}},
+                                                 {13, {4, 8, 4, 4, 4}},
+                                                 {14, {4, 4, 4, 4, 4, 4}},
+                                                 {15, {4, 8, 4, 4, 4, 4}},
+                                                 {16, {4, 4, 4, 4, 4, 4, 4}},
+                                                 {17, {4, 8, 4, 4, 4, 4, 4}},
+                                                 {18, {4, 4, 4, 4, 4, 4, 4, 4}},
+                                                 {19, {4, 8, 4, 4, 4, 4, 4, 4}}};
+    const std::map<int, std::vector<int>> sse41 = {{3, {}},
+                                                   {4, {4}},
+                                                   {5, {8}},
+                                                   {6, {4, 4}},
+                                                   {7, {4, 8}},
+                                                   {8, {8, 8}},
+                                                   {9, {4, 4, 8}},
+                                                   {10, {4, 8, 8}},
+                                                   {11, {8, 8, 8}},
+                                                   {12, {4, 4, 8, 8}},
+                                                   {13, {4, 8, 8, 8}},
+                                                   {14, {8, 8, 8, 8}},
+                                                   {15, {4, 4, 8, 8, 8}},
+                                                   {16, {4, 8, 8, 8, 8}},
+                                                   {17, {8, 8, 8, 8, 8}},
+                                                   {18, {4, 8, 8, 8, 8, 4}},
+                                                   {19, {4, 8, 8, 8, 8, 8}}};
+    const std::map<int, std::vector<int>> sse3 = {{3, {}},
+                                                  {4, {4}},
+                                                  {5, {8}},
+                                                  {6, {4, 4}},
+                                                  {7, {8, 4}},
+                                                  {8, {4, 4, 4}},
+                                                  {9, {4, 8, 4}},
+                                                  {10, {8, 8, 4}},
+                                                  {11, {8, 8, 8}},
+                                                  {12, {4, 8, 8, 4}},
+                                                  {13, {8, 8, 8, 4}},
+                                                  {14, {8, 8, 8, 8}},
+                                                  {15, {4, 8, 8, 8, 4}},
+                                                  {16, {4, 8, 8, 8, 8}},
+                                                  {17, {4, 8, 8, 8, 4, 4}},
+                                                  {18, {4, 8, 8, 8, 8, 4}},
+                                                  {19, {4, 8, 8, 8, 8, 8}}};
+    for (const auto& [plan, table] :
+         {std::pair{FftPassPlan::avx, avx}, std::pair{FftPassPlan::sse41, sse41}, std::pair{FftPassPlan::sse3, sse3}})
         for (const auto& [order, radices] : table)
         {
             int got[16];
             const int count = fftVariantPassPlan(plan, order, got);
-            EXPECT_EQ(std::vector<int>(got, got + count), radices) << "plan " << static_cast<int>(plan) << ", order " << order;
+            EXPECT_EQ(std::vector<int>(got, got + count), radices)
+                << "plan " << static_cast<int>(plan) << ", order " << order;
         }
 }
 
@@ -188,7 +228,8 @@ TEST(RadixTwiddleTable, HoldsTheNearestFloatsInPassOrder)
             {
                 const TwiddleSlot& s = slots[i];
                 const std::size_t turn = s.j * s.column % s.span;
-                const long double angle = 2 * std::numbers::pi_v<long double> * static_cast<long double>(turn) / static_cast<long double>(s.span);
+                const long double angle = 2 * std::numbers::pi_v<long double> * static_cast<long double>(turn) /
+                                          static_cast<long double>(s.span);
                 const long double exact = s.sine ? -std::sin(angle) : std::cos(angle);
                 if (4 * turn % s.span == 0)
                     ASSERT_EQ(table[i], static_cast<float>(std::lround(exact))) << i;

@@ -20,8 +20,8 @@ struct LastPassCase
 };
 
 // One row per build of each kernel's list entry.
-#define LAST_PASS_CASES(name, sign, entry, interleaved, split)                                                          \
-    for (const auto& b : FFT_VARIANT_BUILDS(entry))                                                                   \
+#define LAST_PASS_CASES(name, sign, entry, interleaved, split)                                                         \
+    for (const auto& b : FFT_VARIANT_BUILDS(entry))                                                                    \
         cases.push_back({name, b.build, sign, interleaved(b.kernel), split(b.kernel)});
 #define LAST_PASS_KERNEL(kernel) kernel
 #define LAST_PASS_NONE(kernel) nullptr
@@ -53,8 +53,14 @@ constexpr float untouched = -12345.0f;
 // value no transform of this input produces.
 struct LastPassRun
 {
-    LastPassRun(const LastPassCase& c, std::size_t rowLength, std::int64_t count, const std::vector<Complex>& x, std::size_t dstOffset)
-        : n(rowLength), src(16 * n), twiddles(56 * ((n + 3) / 4)), re(8 * n, dstOffset), im(8 * n, dstOffset), interleaved(16 * n, dstOffset)
+    LastPassRun(const LastPassCase& c, std::size_t rowLength, std::int64_t count, const std::vector<Complex>& x,
+                std::size_t dstOffset)
+        : n(rowLength),
+          src(16 * n),
+          twiddles(56 * ((n + 3) / 4)),
+          re(8 * n, dstOffset),
+          im(8 * n, dstOffset),
+          interleaved(16 * n, dstOffset)
     {
         for (std::size_t j = 0; j < 8; ++j)
         {
@@ -73,7 +79,8 @@ struct LastPassRun
             for (std::size_t j = 1; j < 8; ++j)
                 for (std::size_t lane = 0; lane < 4; ++lane)
                 {
-                    const double angle = 2 * std::numbers::pi * static_cast<double>(j * (4 * g + lane)) / static_cast<double>(8 * n);
+                    const double angle =
+                        2 * std::numbers::pi * static_cast<double>(j * (4 * g + lane)) / static_cast<double>(8 * n);
                     twiddles[56 * g + 8 * (j - 1) + lane] = static_cast<float>(std::cos(angle));
                     twiddles[56 * g + 8 * (j - 1) + 4 + lane] = static_cast<float>(-std::sin(angle));
                 }
@@ -81,17 +88,20 @@ struct LastPassRun
             re[i] = im[i] = interleaved[2 * i] = interleaved[2 * i + 1] = untouched;
         const std::vector<float> before = src.values();
         if (c.split != nullptr)
-            c.split(src.data(), re.data(), im.data(), static_cast<std::int64_t>(n), static_cast<std::int32_t>(count), twiddles.data());
+            c.split(src.data(), re.data(), im.data(), static_cast<std::int64_t>(n), static_cast<std::int32_t>(count),
+                    twiddles.data());
         else
             c.interleaved(src.data(), interleaved.data(), static_cast<std::int64_t>(n), count, twiddles.data());
         for (std::size_t i = 0; i < 8 * n; ++i)
-            out.push_back(c.split != nullptr ? Complex(re[i], im[i]) : Complex(interleaved[2 * i], interleaved[2 * i + 1]));
+            out.push_back(c.split != nullptr ? Complex(re[i], im[i])
+                                             : Complex(interleaved[2 * i], interleaved[2 * i + 1]));
         sourceKept = src.values() == before;
     }
 
     bool guardsIntact() const
     {
-        return src.guardsIntact() && twiddles.guardsIntact() && re.guardsIntact() && im.guardsIntact() && interleaved.guardsIntact();
+        return src.guardsIntact() && twiddles.guardsIntact() && re.guardsIntact() && im.guardsIntact() &&
+               interleaved.guardsIntact();
     }
 
     std::size_t n;
@@ -150,7 +160,6 @@ TEST_P(LastPass, DoesOnlyTheColumnsCounted)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, LastPass, testing::ValuesIn(lastPassCases), [](const testing::TestParamInfo<LastPassCase>& info) {
-    return std::string(info.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Kernels, LastPass, testing::ValuesIn(lastPassCases),
+                         [](const testing::TestParamInfo<LastPassCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -12,7 +12,8 @@ namespace
 {
 using namespace fftVariantHarness;
 
-using SplitKernel = void (*)(const float*, const float*, float*, float*, std::int32_t, const float*, const std::int32_t*, float*);
+using SplitKernel = void (*)(const float*, const float*, float*, float*, std::int32_t, const float*,
+                             const std::int32_t*, float*);
 using InPlaceKernel = void (*)(float*, float*, std::int64_t, const float*, float*);
 
 struct SplitCase
@@ -41,7 +42,8 @@ std::vector<SplitCase> splitCasesOfEntries()
     for (const auto& forward : FFT_VARIANT_BUILDS(fftFwdKernel_CF32_Split))
     {
         cases.push_back({forward.build, -1, forward.kernel, firstSplitOrder(forward.build)});
-        cases.push_back({forward.build, 1, FFT_VARIANT_IN(fftInvKernel_CF32_Split, forward.build), firstSplitOrder(forward.build)});
+        cases.push_back(
+            {forward.build, 1, FFT_VARIANT_IN(fftInvKernel_CF32_Split, forward.build), firstSplitOrder(forward.build)});
     }
     return cases;
 }
@@ -101,7 +103,12 @@ std::string splitCaseName(const testing::TestParamInfo<SplitCase>& info)
 struct SplitRun
 {
     SplitRun(const SplitCase& c, int order, const std::vector<Complex>& x, std::size_t offset, bool inPlace)
-        : n(std::size_t{1} << order), re(n, offset), im(n, offset), outRe(n, offset), outIm(n, offset), work(2 * n),
+        : n(std::size_t{1} << order),
+          re(n, offset),
+          im(n, offset),
+          outRe(n, offset),
+          outIm(n, offset),
+          work(2 * n),
           tables(planOf(c.build), order)
     {
         for (std::size_t k = 0; k < n; ++k)
@@ -113,16 +120,17 @@ struct SplitRun
         float* dstIm = inPlace ? im.data() : outIm.data();
         // The SSE builds transform 8 values without tables or work: null pointers prove it.
         const bool direct = n == 8;
-        c.natural(re.data(), im.data(), dstRe, dstIm, static_cast<std::int32_t>(n), direct ? nullptr : tables.twiddles.data(),
-                  direct ? nullptr : tables.reversal.data(), direct ? nullptr : work.data());
+        c.natural(re.data(), im.data(), dstRe, dstIm, static_cast<std::int32_t>(n),
+                  direct ? nullptr : tables.twiddles.data(), direct ? nullptr : tables.reversal.data(),
+                  direct ? nullptr : work.data());
         resultRe = inPlace ? re.values() : outRe.values();
         resultIm = inPlace ? im.values() : outIm.values();
     }
 
     bool guardsIntact() const
     {
-        return re.guardsIntact() && im.guardsIntact() && outRe.guardsIntact() && outIm.guardsIntact() && work.guardsIntact() &&
-               tables.twiddles.guardsIntact() && tables.reversal.guardsIntact();
+        return re.guardsIntact() && im.guardsIntact() && outRe.guardsIntact() && outIm.guardsIntact() &&
+               work.guardsIntact() && tables.twiddles.guardsIntact() && tables.reversal.guardsIntact();
     }
 
     std::vector<Complex> result() const
@@ -237,7 +245,8 @@ TEST_P(BitReversedFft, EqualsTheNaturalOrderKernel)
                 re[f] = static_cast<float>(x[t].real());
                 im[f] = static_cast<float>(x[t].imag());
             }
-            c.bitReversed(re.data(), im.data(), static_cast<std::int64_t>(n), natural.tables.twiddles.data(), work.data());
+            c.bitReversed(re.data(), im.data(), static_cast<std::int64_t>(n), natural.tables.twiddles.data(),
+                          work.data());
             ASSERT_TRUE(re.guardsIntact() && im.guardsIntact() && work.guardsIntact());
             ASSERT_TRUE(sameBits(re.data(), natural.resultRe.data(), n));
             ASSERT_TRUE(sameBits(im.data(), natural.resultIm.data(), n));
@@ -246,7 +255,9 @@ TEST_P(BitReversedFft, EqualsTheNaturalOrderKernel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, BitReversedFft, testing::ValuesIn(bitReversedCases),
-                         [](const testing::TestParamInfo<BitReversedCase>& info) { return splitCaseName({info.param.natural, 0}); });
+                         [](const testing::TestParamInfo<BitReversedCase>& info) {
+                             return splitCaseName({info.param.natural, 0});
+                         });
 
 // Builds whose plans agree for a size give the same bits (AVX reads the other table form, with the
 // same values); where plans differ, the results differ only by rounding, which the reference
@@ -266,7 +277,8 @@ TEST(SplitFftPlans, BuildsWithTheSamePlanAgreeBitForBit)
                 const int countB = fftVariantPassPlan(planOf(b.build), order, planB);
                 if (countA != countB || !std::equal(planA, planA + countA, planB))
                     continue;
-                SCOPED_TRACE(std::string(buildName(a.build)) + " and " + buildName(b.build) + " at order " + std::to_string(order));
+                SCOPED_TRACE(std::string(buildName(a.build)) + " and " + buildName(b.build) + " at order " +
+                             std::to_string(order));
                 const auto x = noise(std::size_t{1} << order, 7);
                 const SplitRun runA(a, order, x, 0, false);
                 const SplitRun runB(b, order, x, 0, false);
@@ -290,7 +302,8 @@ TEST(SplitFftReference, AgreesWithTheDirectSum)
     {
         Complex sum = 0;
         for (std::size_t j = 0; j < n; ++j)
-            sum += x[j] * std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(j * k % n) / static_cast<double>(n));
+            sum +=
+                x[j] * std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(j * k % n) / static_cast<double>(n));
         EXPECT_LT(std::abs(sum - y[k]), 1e-12);
     }
 }

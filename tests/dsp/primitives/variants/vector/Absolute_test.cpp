@@ -58,7 +58,8 @@ void checkEveryLayout(void (*k)(const T*, T*, std::int32_t))
     for (const bool inPlace : {false, true})
         forEveryLayout<T>(
             sizeof(T),
-            [&](T* dst, const Layout& layout) {
+            [&](T* dst, const Layout& layout)
+            {
                 auto src = sourceArray(input, layout);
                 if (inPlace)
                     std::memcpy(dst, input.data(), sizeof(T) * layout.n);

@@ -77,43 +77,51 @@ TEST(VariantBuildsAgree, SplitFloatMagnitudes)
 {
     const std::vector<float> re = mixedFloats(longest, 101), im = mixedFloats(longest, 102);
     const auto cases = VARIANT_CASES(magnitudeKernel_F32_Split);
-    expectBuildsAgree(cases, [&](auto kernel, std::size_t offset, std::size_t n) {
-        Guarded<float> dst(n, offset - offset % 4);
-        auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset + 4);
-        kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n));
-        return bytesOf(dst);
-    });
+    expectBuildsAgree(cases,
+                      [&](auto kernel, std::size_t offset, std::size_t n)
+                      {
+                          Guarded<float> dst(n, offset - offset % 4);
+                          auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset + 4);
+                          kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n));
+                          return bytesOf(dst);
+                      });
 }
 
 TEST(VariantBuildsAgree, Int16PairMagnitudes)
 {
     const std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(longest, 103);
     const auto cases = VARIANT_CASES(magnitudeKernel_CI16toF32);
-    expectBuildsAgree(cases, [&](auto kernel, std::size_t offset, std::size_t n) {
-        Guarded<float> dst(n, offset - offset % 4);
-        auto src = sourceFor(pairs, 2 * n, offset);
-        kernel(src.data(), dst.data(), static_cast<std::int32_t>(n));
-        return bytesOf(dst);
-    });
+    expectBuildsAgree(cases,
+                      [&](auto kernel, std::size_t offset, std::size_t n)
+                      {
+                          Guarded<float> dst(n, offset - offset % 4);
+                          auto src = sourceFor(pairs, 2 * n, offset);
+                          kernel(src.data(), dst.data(), static_cast<std::int32_t>(n));
+                          return bytesOf(dst);
+                      });
 }
 
 TEST(VariantBuildsAgree, DoubleMagnitudes)
 {
     const std::vector<double> re = mixedDoubles(longest, 104), im = mixedDoubles(longest, 105);
     const auto interleaved = VARIANT_CASES(magnitudeKernel_CF64);
-    expectBuildsAgree(interleaved, [&](auto kernel, std::size_t offset, std::size_t n) {
-        Guarded<double> dst(n, offset - offset % 8);
-        auto src = sourceFor(re, 2 * n, offset);
-        kernel(src.data(), dst.data(), static_cast<std::int32_t>(n));
-        return bytesOf(dst);
-    });
+    expectBuildsAgree(interleaved,
+                      [&](auto kernel, std::size_t offset, std::size_t n)
+                      {
+                          Guarded<double> dst(n, offset - offset % 8);
+                          auto src = sourceFor(re, 2 * n, offset);
+                          kernel(src.data(), dst.data(), static_cast<std::int32_t>(n));
+                          return bytesOf(dst);
+                      });
     const auto split = VARIANT_CASES(magnitudeKernel_F64_Split);
-    expectBuildsAgree(split, [&](auto kernel, std::size_t offset, std::size_t n) {
-        Guarded<double> dst(n, offset - offset % 8);
-        auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset + 8);
-        kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n));
-        return bytesOf(dst);
-    });
+    expectBuildsAgree(split,
+                      [&](auto kernel, std::size_t offset, std::size_t n)
+                      {
+                          Guarded<double> dst(n, offset - offset % 8);
+                          auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset + 8);
+                          kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n));
+                          return bytesOf(dst);
+                      });
 }
 
 // Scale factors of every sign class and the ones decided from the sum alone.
@@ -127,18 +135,22 @@ TEST(VariantBuildsAgree, ScaledInt16Magnitudes)
     for (const std::int32_t sf : scaleFactors)
     {
         SCOPED_TRACE(sf);
-        expectBuildsAgree(interleaved, [&](auto kernel, std::size_t offset, std::size_t n) {
-            Guarded<std::int16_t> dst(n, offset);
-            auto src = sourceFor(pairs, 2 * n, offset);
-            kernel(src.data(), dst.data(), static_cast<std::int32_t>(n), sf);
-            return bytesOf(dst);
-        });
-        expectBuildsAgree(split, [&](auto kernel, std::size_t offset, std::size_t n) {
-            Guarded<std::int16_t> dst(n, offset);
-            auto a = sourceFor(pairs, n, offset), b = sourceFor(pairs, n, offset + 6);
-            kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n), sf);
-            return bytesOf(dst);
-        });
+        expectBuildsAgree(interleaved,
+                          [&](auto kernel, std::size_t offset, std::size_t n)
+                          {
+                              Guarded<std::int16_t> dst(n, offset);
+                              auto src = sourceFor(pairs, 2 * n, offset);
+                              kernel(src.data(), dst.data(), static_cast<std::int32_t>(n), sf);
+                              return bytesOf(dst);
+                          });
+        expectBuildsAgree(split,
+                          [&](auto kernel, std::size_t offset, std::size_t n)
+                          {
+                              Guarded<std::int16_t> dst(n, offset);
+                              auto a = sourceFor(pairs, n, offset), b = sourceFor(pairs, n, offset + 6);
+                              kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n), sf);
+                              return bytesOf(dst);
+                          });
     }
 }
 
@@ -149,12 +161,14 @@ TEST(VariantBuildsAgree, ScaledInt32Magnitudes)
     for (const std::int32_t sf : {-31, -1, 0, 1})
     {
         SCOPED_TRACE(sf);
-        expectBuildsAgree(cases, [&](auto kernel, std::size_t offset, std::size_t n) {
-            Guarded<std::int32_t> dst(n, offset - offset % 4);
-            auto src = sourceFor(pairs, 2 * n, offset);
-            kernel(src.data(), dst.data(), static_cast<std::int32_t>(n), sf);
-            return bytesOf(dst);
-        });
+        expectBuildsAgree(cases,
+                          [&](auto kernel, std::size_t offset, std::size_t n)
+                          {
+                              Guarded<std::int32_t> dst(n, offset - offset % 4);
+                              auto src = sourceFor(pairs, 2 * n, offset);
+                              kernel(src.data(), dst.data(), static_cast<std::int32_t>(n), sf);
+                              return bytesOf(dst);
+                          });
     }
 }
 
@@ -162,11 +176,13 @@ TEST(VariantBuildsAgree, SplitPhases)
 {
     const std::vector<float> re = mixedFloats(longest, 108), im = mixedFloats(longest, 109);
     const auto cases = VARIANT_CASES(phaseKernel_F32_Split);
-    expectBuildsAgree(cases, [&](auto kernel, std::size_t offset, std::size_t n) {
-        Guarded<float> dst(n, offset - offset % 4);
-        auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset);
-        kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n));
-        return bytesOf(dst);
-    });
+    expectBuildsAgree(cases,
+                      [&](auto kernel, std::size_t offset, std::size_t n)
+                      {
+                          Guarded<float> dst(n, offset - offset % 4);
+                          auto a = sourceFor(re, n, offset), b = sourceFor(im, n, offset);
+                          kernel(a.data(), b.data(), dst.data(), static_cast<std::int32_t>(n));
+                          return bytesOf(dst);
+                      });
 }
 } // namespace build_agreement_test

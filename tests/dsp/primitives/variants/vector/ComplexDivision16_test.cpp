@@ -21,7 +21,8 @@ namespace complex_division16_test
 using namespace vectorVariantHarness;
 using namespace scaledDivisionReference;
 
-using DivideCI16 = std::int32_t (*)(const std::int16_t*, const std::int16_t*, std::int16_t*, std::int32_t, std::int32_t);
+using DivideCI16 = std::int32_t (*)(const std::int16_t*, const std::int16_t*, std::int16_t*, std::int32_t,
+                                    std::int32_t);
 using DivideCI16ByConstant = void (*)(const std::int16_t*, std::uint32_t, std::int16_t*, std::int32_t, std::int32_t);
 
 std::uint32_t packed(std::int16_t re, std::int16_t im)
@@ -41,14 +42,17 @@ std::int16_t imagOf(std::uint32_t w)
 
 // Both parts of y / d 2^-sf as one word; 0 + 0i for a zero divisor. Candidates as in
 // nearBoundaryCandidate.
-testing::AssertionResult expectedQuotient(std::uint32_t got, std::uint32_t y, std::uint32_t d, int sf, Rounding mode = Rounding::nearest)
+testing::AssertionResult expectedQuotient(std::uint32_t got, std::uint32_t y, std::uint32_t d, int sf,
+                                          Rounding mode = Rounding::nearest)
 {
     const std::int64_t yr = realOf(y), yi = imagOf(y), dr = realOf(d), di = imagOf(d);
     const std::int64_t den = dr * dr + di * di;
     if (den == 0)
-        return got == 0 ? testing::AssertionSuccess() : testing::AssertionFailure() << "got " << got << " for a zero divisor";
+        return got == 0 ? testing::AssertionSuccess()
+                        : testing::AssertionFailure() << "got " << got << " for a zero divisor";
     testing::AssertionResult re = nearBoundaryCandidate(realOf(got), yr * dr + yi * di, den, sf, -32768, 32767, mode);
-    testing::AssertionResult both = re ? nearBoundaryCandidate(imagOf(got), yi * dr - yr * di, den, sf, -32768, 32767, mode) : re;
+    testing::AssertionResult both =
+        re ? nearBoundaryCandidate(imagOf(got), yi * dr - yr * di, den, sf, -32768, 32767, mode) : re;
     if (!both)
         both << " (a part of (" << yr << ", " << yi << ") / (" << dr << ", " << di << "))";
     return both;
@@ -59,7 +63,8 @@ std::vector<std::uint32_t> complexSample(std::size_t values, unsigned seed)
 {
     const std::vector<std::int16_t> halves = mixedIntegers<std::int16_t>(2 * values, seed);
     std::mt19937 engine(seed + 1);
-    const auto part = [&](std::int16_t x) {
+    const auto part = [&](std::int16_t x)
+    {
         if (engine() % 5 == 0)
             return static_cast<std::int16_t>(engine() % 2 == 0 ? -32768 : static_cast<int>(engine() % 9) - 4);
         return x;
@@ -90,8 +95,8 @@ std::int16_t* parts(std::uint32_t* words)
 
 const std::vector<int>& sampleScaleFactors()
 {
-    static const std::vector<int> factors = {0, 1, 2, 15, 16, 17, 31, 33, 64, 1022, 5000, INT_MAX,
-                                             -1, -2, -15, -16, -17, -31, -64, -1023, -5000, INT_MIN};
+    static const std::vector<int> factors = {0,       1,  2,  15,  16,  17,  31,  33,  64,    1022,  5000,
+                                             INT_MAX, -1, -2, -15, -16, -17, -31, -64, -1023, -5000, INT_MIN};
     return factors;
 }
 
@@ -108,10 +113,12 @@ TEST_P(ScaledDivisionCI16, EveryLayoutAndZeroDivisors)
     for (const int sf : {0, 7, -7, -17})
         forEveryLayout<std::uint32_t>(
             sizeof(std::uint32_t),
-            [&](std::uint32_t* dst, const Layout& layout) {
+            [&](std::uint32_t* dst, const Layout& layout)
+            {
                 auto d = sourceArray(divisors, layout);
                 auto y = sourceArray(dividends, layout);
-                const std::int32_t zeroSeen = kernel()(parts(d.data()), parts(y.data()), parts(dst), static_cast<std::int32_t>(layout.n), sf);
+                const std::int32_t zeroSeen =
+                    kernel()(parts(d.data()), parts(y.data()), parts(dst), static_cast<std::int32_t>(layout.n), sf);
                 EXPECT_EQ(zeroSeen, anyZeroDivisor(divisors, layout.n) ? 1 : 0) << layout.n << " values";
             },
             [&](std::size_t i, std::uint32_t got) { return expectedQuotient(got, dividends[i], divisors[i], sf); });
@@ -123,13 +130,16 @@ TEST_P(ScaledDivisionCI16, SeededSampleInEveryCallersMode)
     const std::vector<std::uint32_t> dividends = complexSample(2047, 54);
     Guarded<std::uint32_t> out(2047, 4);
     for (const unsigned word : callerControlWords())
-        for (const int sf : word == callerControlWords().front() ? sampleScaleFactors() : std::vector<int>{0, 3, -3, -17})
+        for (const int sf :
+             word == callerControlWords().front() ? sampleScaleFactors() : std::vector<int>{0, 3, -3, -17})
         {
             unsigned after = 0;
-            withControlWord(word, [&] {
-                kernel()(parts(divisors.data()), parts(dividends.data()), parts(out.data()), 2047, sf);
-                after = _mm_getcsr() & ~0x3Fu;
-            });
+            withControlWord(word,
+                            [&]
+                            {
+                                kernel()(parts(divisors.data()), parts(dividends.data()), parts(out.data()), 2047, sf);
+                                after = _mm_getcsr() & ~0x3Fu;
+                            });
             ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
             for (std::size_t i = 0; i < 2047; ++i)
                 ASSERT_TRUE(expectedQuotient(out[i], dividends[i], divisors[i], sf, roundingOf(word)))
@@ -150,9 +160,15 @@ struct ComplexCase
 TEST_P(ScaledDivisionCI16, WorkedValuesOnEveryPath)
 {
     const ComplexCase cases[] = {
-        {6, 8, 3, 4, 0, 2, 0},          {6, 8, 3, 4, 1, 1, 0},           {6, 8, 3, 4, -2, 8, 0},
-        {1, 0, 0, 2, 0, 0, 0},          {-32768, -32768, -1, 0, 0, 32767, 32767}, {-32768, -32768, -32768, -32768, 0, 1, 0},
-        {100, 0, 1, 0, -17, 32767, 0},  {-32768, 0, -1, 0, -16, 32767, 0}, {12345, -5, 0, 0, 0, 0, 0},
+        {6, 8, 3, 4, 0, 2, 0},
+        {6, 8, 3, 4, 1, 1, 0},
+        {6, 8, 3, 4, -2, 8, 0},
+        {1, 0, 0, 2, 0, 0, 0},
+        {-32768, -32768, -1, 0, 0, 32767, 32767},
+        {-32768, -32768, -32768, -32768, 0, 1, 0},
+        {100, 0, 1, 0, -17, 32767, 0},
+        {-32768, 0, -1, 0, -16, 32767, 0},
+        {12345, -5, 0, 0, 0, 0, 0},
         {-32768, -32768, -32768, 32767, 0, 0, 1},
     };
     for (const ComplexCase& c : cases)
@@ -167,24 +183,25 @@ TEST_P(ScaledDivisionCI16, WorkedValuesOnEveryPath)
         const std::int32_t zeroSeen = kernel()(d.data(), y.data(), dst.data(), 8, c.sf);
         for (std::size_t k = 0; k < 8; ++k)
         {
-            EXPECT_EQ(dst[2 * k], c.re) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr << ", " << c.di
-                                        << ") at scale factor " << c.sf;
-            EXPECT_EQ(dst[2 * k + 1], c.im) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr << ", " << c.di
-                                            << ") at scale factor " << c.sf;
+            EXPECT_EQ(dst[2 * k], c.re) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr << ", "
+                                        << c.di << ") at scale factor " << c.sf;
+            EXPECT_EQ(dst[2 * k + 1], c.im) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr
+                                            << ", " << c.di << ") at scale factor " << c.sf;
         }
         EXPECT_EQ(zeroSeen, c.dr == 0 && c.di == 0 ? 1 : 0);
         EXPECT_TRUE(dst.guardsIntact());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionCI16, testing::ValuesIn(VARIANT_CASES(divKernel_CI16_Scaled)), caseName<DivideCI16>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionCI16, testing::ValuesIn(VARIANT_CASES(divKernel_CI16_Scaled)),
+                         caseName<DivideCI16>);
 
 class ScaledDivisionByConstantCI16 : public PerKernel<DivideCI16ByConstant>
 {
 };
 
-const std::uint32_t constants[] = {packed(3, 4),   packed(-32768, -32768), packed(0, -32768), packed(1, 0),
-                                   packed(-7, 12345), packed(32767, -32768), packed(0, 1)};
+const std::uint32_t constants[] = {packed(3, 4),      packed(-32768, -32768), packed(0, -32768), packed(1, 0),
+                                   packed(-7, 12345), packed(32767, -32768),  packed(0, 1)};
 
 TEST_P(ScaledDivisionByConstantCI16, EveryLayoutAndConstant)
 {
@@ -193,7 +210,8 @@ TEST_P(ScaledDivisionByConstantCI16, EveryLayoutAndConstant)
         for (const int sf : {0, 5, -20})
             forEveryLayout<std::uint32_t>(
                 sizeof(std::uint32_t),
-                [&](std::uint32_t* dst, const Layout& layout) {
+                [&](std::uint32_t* dst, const Layout& layout)
+                {
                     auto src = sourceArray(values, layout);
                     kernel()(parts(src.data()), c, parts(dst), static_cast<std::int32_t>(layout.n), sf);
                 },
@@ -206,13 +224,16 @@ TEST_P(ScaledDivisionByConstantCI16, SeededSampleInEveryCallersMode)
     Guarded<std::uint32_t> out(1023, 12);
     for (const unsigned word : callerControlWords())
         for (const std::uint32_t c : constants)
-            for (const int sf : word == callerControlWords().front() ? sampleScaleFactors() : std::vector<int>{0, 3, -3})
+            for (const int sf :
+                 word == callerControlWords().front() ? sampleScaleFactors() : std::vector<int>{0, 3, -3})
             {
                 unsigned after = 0;
-                withControlWord(word, [&] {
-                    kernel()(parts(values.data()), c, parts(out.data()), 1023, sf);
-                    after = _mm_getcsr() & ~0x3Fu;
-                });
+                withControlWord(word,
+                                [&]
+                                {
+                                    kernel()(parts(values.data()), c, parts(out.data()), 1023, sf);
+                                    after = _mm_getcsr() & ~0x3Fu;
+                                });
                 ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
                 for (std::size_t i = 0; i < 1023; ++i)
                     ASSERT_TRUE(expectedQuotient(out[i], values[i], c, sf, roundingOf(word)))
@@ -226,8 +247,9 @@ TEST_P(ScaledDivisionByConstantCI16, SeededSampleInEveryCallersMode)
 TEST_P(ScaledDivisionByConstantCI16, WorkedValuesOnEveryPath)
 {
     const ComplexCase cases[] = {
-        {-32768, -32768, -32768, -32768, 0, 1, 0}, {0, 16384, 0, -32768, 0, 0, 0}, {0, 16384, 0, -32768, -1, -1, 0},
-        {6, 8, 3, 4, 0, 2, 0},                     {-32768, -32768, -1, 0, 0, 32767, 32767},
+        {-32768, -32768, -32768, -32768, 0, 1, 0}, {0, 16384, 0, -32768, 0, 0, 0},
+        {0, 16384, 0, -32768, -1, -1, 0},          {6, 8, 3, 4, 0, 2, 0},
+        {-32768, -32768, -1, 0, 0, 32767, 32767},
     };
     for (const ComplexCase& c : cases)
         for (const std::size_t offset : {4, 0})
@@ -240,15 +262,15 @@ TEST_P(ScaledDivisionByConstantCI16, WorkedValuesOnEveryPath)
             kernel()(x.data(), packed(c.dr, c.di), dst.data(), static_cast<std::int32_t>(n), c.sf);
             for (std::size_t k = 0; k < n; ++k)
             {
-                EXPECT_EQ(dst[2 * k], c.re) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr << ", " << c.di
-                                            << ") at scale factor " << c.sf;
-                EXPECT_EQ(dst[2 * k + 1], c.im) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr << ", " << c.di
-                                                << ") at scale factor " << c.sf;
+                EXPECT_EQ(dst[2 * k], c.re) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr
+                                            << ", " << c.di << ") at scale factor " << c.sf;
+                EXPECT_EQ(dst[2 * k + 1], c.im) << "value " << k << " of (" << c.yr << ", " << c.yi << ") / (" << c.dr
+                                                << ", " << c.di << ") at scale factor " << c.sf;
             }
             EXPECT_TRUE(dst.guardsIntact());
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionByConstantCI16, testing::ValuesIn(VARIANT_CASES(divConstKernel_CI16_Scaled)),
-                         caseName<DivideCI16ByConstant>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionByConstantCI16,
+                         testing::ValuesIn(VARIANT_CASES(divConstKernel_CI16_Scaled)), caseName<DivideCI16ByConstant>);
 } // namespace complex_division16_test

@@ -37,7 +37,12 @@ TEST_P(FillExtremeWideBuilds, ComplexProductAtEveryCountAndAlignmentInAndOutOfPl
 {
     const std::size_t floats = 2 * longestLength();
     const std::vector<float> a = mixedFloats(floats, 61), b = mixedFloats(floats, 62);
-    enum class Place { separate, ontoA, ontoB };
+    enum class Place
+    {
+        separate,
+        ontoA,
+        ontoB
+    };
     for (const std::size_t n : lengths())
         for (std::size_t dstOffset = 0; dstOffset < 16; dstOffset += 4)
             for (const std::size_t sourceOffset : {dstOffset, (dstOffset + 4) % 16, (dstOffset + 8) % 16})
@@ -58,8 +63,10 @@ TEST_P(FillExtremeWideBuilds, ComplexProductAtEveryCountAndAlignmentInAndOutOfPl
                     for (std::size_t k = 0; k < n; ++k)
                     {
                         const std::array<float, 2> expected = referenceProduct(&a[2 * k], &b[2 * k]);
-                        ASSERT_TRUE(sameValue(dst[2 * k], expected[0])) << "re " << k << " of " << n << " at " << dstOffset;
-                        ASSERT_TRUE(sameValue(dst[2 * k + 1], expected[1])) << "im " << k << " of " << n << " at " << dstOffset;
+                        ASSERT_TRUE(sameValue(dst[2 * k], expected[0]))
+                            << "re " << k << " of " << n << " at " << dstOffset;
+                        ASSERT_TRUE(sameValue(dst[2 * k + 1], expected[1]))
+                            << "im " << k << " of " << n << " at " << dstOffset;
                     }
                     ASSERT_TRUE(dst.guardsIntact()) << n << " at " << dstOffset;
                 }
@@ -101,7 +108,7 @@ TEST_P(FillExtremeWideBuilds, ComplexProductWorkedValues)
     EXPECT_EQ(dst[1], 10.0f);
     EXPECT_EQ(dst[2], -1.0f);
     EXPECT_TRUE(sameValue(dst[3], 0.0f)); // +0, not -0
-    EXPECT_TRUE(std::isnan(dst[4])); // inf times 0
+    EXPECT_TRUE(std::isnan(dst[4]));      // inf times 0
     EXPECT_EQ(dst[5], inf);
 }
 TEST_P(FillExtremeWideBuilds, NoElementsNoWrites)

@@ -55,7 +55,8 @@ PairI16 unscaledRoot(PairI16 z)
 }
 
 // Every pair with a real part of every value and a few imaginary parts, then random pairs.
-std::vector<PairI16> pairSweep(std::initializer_list<std::int16_t> imaginaryParts, std::size_t randomCount, unsigned seed)
+std::vector<PairI16> pairSweep(std::initializer_list<std::int16_t> imaginaryParts, std::size_t randomCount,
+                               unsigned seed)
 {
     std::vector<PairI16> pairs;
     for (const std::int16_t im : imaginaryParts)
@@ -81,8 +82,8 @@ testing::AssertionResult samePair(PairI16 z, PairI16 got, PairI16 expected)
 {
     if (got.re == expected.re && got.im == expected.im)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "root of " << z.re << " + " << z.im << "i came out as " << got.re << " + " << got.im
-                                       << "i, not " << expected.re << " + " << expected.im << "i";
+    return testing::AssertionFailure() << "root of " << z.re << " + " << z.im << "i came out as " << got.re << " + "
+                                       << got.im << "i, not " << expected.re << " + " << expected.im << "i";
 }
 
 class ComplexSqrtI16Unscaled : public PerKernel<UnscaledRoot>
@@ -94,7 +95,8 @@ TEST_P(ComplexSqrtI16Unscaled, EveryLayoutMatchesTheIntegerReference)
     const std::vector<PairI16> pairs = pairSweep({}, longestLength(), 91);
     forEveryLayout<PairI16>(
         sizeof(PairI16),
-        [&](PairI16* dst, const Layout& layout) {
+        [&](PairI16* dst, const Layout& layout)
+        {
             auto src = sourceArray(pairs, layout);
             kernel()(partsOf(src.data()), partsOf(dst), static_cast<std::int32_t>(layout.n));
         },
@@ -151,7 +153,8 @@ TruePart truePart(long double base, long double magnitude, int sf)
 // The value rounded to nearest even and saturated; within `slack` of a tie either neighbour.
 bool acceptable(std::int16_t got, TruePart part, bool negative)
 {
-    const auto rounded = [negative](long double v) {
+    const auto rounded = [negative](long double v)
+    {
         const long double r = std::nearbyint(negative ? -v : v);
         return static_cast<std::int16_t>(std::clamp(r, -32768.0L, 32767.0L));
     };
@@ -163,14 +166,16 @@ bool acceptable(std::int16_t got, TruePart part, bool negative)
 
 testing::AssertionResult scaledRootOf(PairI16 z, int sf, PairI16 got)
 {
-    const long double magnitude = std::sqrt(static_cast<long double>(std::int64_t{z.re} * z.re + std::int64_t{z.im} * z.im));
+    const long double magnitude =
+        std::sqrt(static_cast<long double>(std::int64_t{z.re} * z.re + std::int64_t{z.im} * z.im));
     const TruePart real = truePart(magnitude + z.re, magnitude, sf);
     const TruePart imag = truePart(magnitude - z.re, magnitude, sf);
     if (acceptable(got.re, real, false) && acceptable(got.im, imag, z.im < 0))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "root of " << z.re << " + " << z.im << "i at scale factor " << sf << " came out as "
-                                       << got.re << " + " << got.im << "i, the true one being "
-                                       << static_cast<double>(real.value) << " + " << (z.im < 0 ? "-" : "") << static_cast<double>(imag.value) << "i";
+    return testing::AssertionFailure() << "root of " << z.re << " + " << z.im << "i at scale factor " << sf
+                                       << " came out as " << got.re << " + " << got.im << "i, the true one being "
+                                       << static_cast<double>(real.value) << " + " << (z.im < 0 ? "-" : "")
+                                       << static_cast<double>(imag.value) << "i";
 }
 
 class ComplexSqrtI16Scaled : public PerKernel<ScaledRoot>
@@ -183,7 +188,8 @@ TEST_P(ComplexSqrtI16Scaled, EveryLayoutNearestToTheTrueRoots)
     for (const int sf : {0, -5, 4})
         forEveryLayout<PairI16>(
             sizeof(PairI16),
-            [&](PairI16* dst, const Layout& layout) {
+            [&](PairI16* dst, const Layout& layout)
+            {
                 auto src = sourceArray(pairs, layout);
                 kernel()(partsOf(src.data()), partsOf(dst), static_cast<std::int32_t>(layout.n), sf);
             },
@@ -220,9 +226,17 @@ TEST_P(ComplexSqrtI16Scaled, WorkedValues)
         PairI16 out;
     };
     const Case cases[] = {
-        {{4, 0}, 0, {2, 0}},           {{-4, 0}, 0, {0, 2}},      {{0, 2}, 0, {1, 1}},   {{3, -4}, 0, {2, -1}},
-        {{0, 0}, 0, {0, 0}},           {{-32768, -32768}, 0, {82, -199}}, {{-32768, -32768}, 1, {41, -99}},
-        {{32767, 0}, -8, {32767, 0}},  {{1, 0}, 1, {0, 0}},       {{0, 0}, -40, {0, 0}}, {{-1, 0}, -40, {0, 32767}},
+        {{4, 0}, 0, {2, 0}},
+        {{-4, 0}, 0, {0, 2}},
+        {{0, 2}, 0, {1, 1}},
+        {{3, -4}, 0, {2, -1}},
+        {{0, 0}, 0, {0, 0}},
+        {{-32768, -32768}, 0, {82, -199}},
+        {{-32768, -32768}, 1, {41, -99}},
+        {{32767, 0}, -8, {32767, 0}},
+        {{1, 0}, 1, {0, 0}},
+        {{0, 0}, -40, {0, 0}},
+        {{-1, 0}, -40, {0, 32767}},
     };
     for (const Case& c : cases)
     {

@@ -48,7 +48,8 @@ testing::AssertionResult nearRoot(F re, F im, F gotRe, F gotIm, double tolerance
     if (dRe <= tolerance * scale && dIm <= tolerance * scale)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "root of (" << re << ", " << im << ") came out as (" << gotRe << ", " << gotIm
-                                       << "), not (" << static_cast<double>(w.real()) << ", " << static_cast<double>(w.imag()) << ")";
+                                       << "), not (" << static_cast<double>(w.real()) << ", "
+                                       << static_cast<double>(w.imag()) << ")";
 }
 
 template <class F>
@@ -67,13 +68,13 @@ void expectEveryLayoutNearTheRoots(ComplexRoot<F> kernel)
     const std::vector<F> input = complexInput<F>(longestLength(), 81);
     forEveryLayout<std::complex<F>>(
         2 * sizeof(F),
-        [&](std::complex<F>* dst, const Layout& layout) {
+        [&](std::complex<F>* dst, const Layout& layout)
+        {
             auto src = sourceArray(input, layout, 2);
             kernel(src.data(), reinterpret_cast<F*>(dst), static_cast<std::int32_t>(layout.n));
         },
-        [&](std::size_t i, std::complex<F> got) {
-            return nearRoot(input[2 * i], input[2 * i + 1], got.real(), got.imag(), toleranceOf<F>());
-        });
+        [&](std::size_t i, std::complex<F> got)
+        { return nearRoot(input[2 * i], input[2 * i + 1], got.real(), got.imag(), toleranceOf<F>()); });
 }
 
 // One element's root, with dst 8 bytes past a 16-byte boundary when `peeled` (the float kernels
@@ -174,7 +175,8 @@ TEST_P(ComplexSqrtF64, EveryLayoutNearTheRoots)
     Guarded<double> dst(22, 8);
     kernel()(input.data(), dst.data(), 11);
     for (std::size_t i = 0; i < 11; ++i)
-        EXPECT_TRUE(nearRoot(input[2 * i], input[2 * i + 1], dst[2 * i], dst[2 * i + 1], toleranceOf<double>())) << "element " << i;
+        EXPECT_TRUE(nearRoot(input[2 * i], input[2 * i + 1], dst[2 * i], dst[2 * i + 1], toleranceOf<double>()))
+            << "element " << i;
     EXPECT_TRUE(dst.guardsIntact());
 }
 
@@ -223,12 +225,8 @@ template <class F>
 const std::vector<SignedZeroCase<F>>& signedZeroCases()
 {
     static const std::vector<SignedZeroCase<F>> cases = {
-        {4, -F{0}, 2, 0, 2, -F{0}},
-        {-4, -F{0}, 0, 2, 0, -2},
-        {-4, 0, 0, 2, 0, 2},
-        {0, -F{0}, 0, 0, 0, -F{0}},
-        {-F{0}, -F{0}, 0, 0, 0, -F{0}},
-        {-F{0}, 0, 0, 0, 0, 0},
+        {4, -F{0}, 2, 0, 2, -F{0}}, {-4, -F{0}, 0, 2, 0, -2},       {-4, 0, 0, 2, 0, 2},
+        {0, -F{0}, 0, 0, 0, -F{0}}, {-F{0}, -F{0}, 0, 0, 0, -F{0}}, {-F{0}, 0, 0, 0, 0, 0},
     };
     return cases;
 }
@@ -265,14 +263,16 @@ TEST_P(ComplexSqrtF32, SignedZerosFollowTheBuildsSignTest)
 // while the sum is a subnormal and not once it underflows to 0 (parts below about 1e-21).
 TEST_P(ComplexSqrtF32, TinyInputsGetUsableRoots)
 {
-    const float tiny[][2] = {{3e-20f, -4e-20f}, {-1e-19f, 2e-20f}, {1e-25f, 1e-25f}, {-1e-30f, -3e-30f}, {1e-37f, -1e-38f}};
+    const float tiny[][2] = {
+        {3e-20f, -4e-20f}, {-1e-19f, 2e-20f}, {1e-25f, 1e-25f}, {-1e-30f, -3e-30f}, {1e-37f, -1e-38f}};
     const bool scaled = GetParam().build == Build::sse41;
     for (const auto& z : tiny)
     {
         if (!scaled && std::fabs(z[0]) < 1e-21f)
             continue;
         const std::complex<float> got = rootOfOne(kernel(), z[0], z[1], false);
-        EXPECT_TRUE(nearRoot(z[0], z[1], got.real(), got.imag(), scaled ? toleranceOf<float>() : 1e-6)) << z[0] << ", " << z[1];
+        EXPECT_TRUE(nearRoot(z[0], z[1], got.real(), got.imag(), scaled ? toleranceOf<float>() : 1e-6))
+            << z[0] << ", " << z[1];
     }
 }
 

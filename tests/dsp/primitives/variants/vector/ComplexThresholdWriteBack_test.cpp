@@ -81,7 +81,8 @@ private:
 // (within `tolerance`).
 template <class T>
 void expectOnlyChangesWritten(std::size_t changing, std::array<T, 2> from, std::array<T, 2> changed, double tolerance,
-                              std::size_t kept, std::array<T, 2> stays, const std::function<void(T*, std::int32_t)>& kernel)
+                              std::size_t kept, std::array<T, 2> stays,
+                              const std::function<void(T*, std::int32_t)>& kernel)
 {
     PageEdge pages;
     ASSERT_TRUE(pages.usable());
@@ -94,7 +95,8 @@ void expectOnlyChangesWritten(std::size_t changing, std::array<T, 2> from, std::
     }
     const auto count = static_cast<std::int32_t>(changing + kept);
     ASSERT_TRUE(pages.runsWithoutWritingThePage([&] { kernel(array, count); }))
-        << changing << " changing elements, " << kept << " kept, " << reinterpret_cast<std::uintptr_t>(array) % 16 << " past 16";
+        << changing << " changing elements, " << kept << " kept, " << reinterpret_cast<std::uintptr_t>(array) % 16
+        << " past 16";
     for (std::size_t i = 0; i < changing; ++i)
     {
         ASSERT_NEAR(array[2 * i], changed[0], tolerance) << i;
@@ -119,12 +121,15 @@ struct InPlaceKernels
 // A bundle's rows, one per build of the 16-bit kernel's list entry.
 std::vector<KernelCase<InPlaceKernels>> inPlaceRows()
 {
-    return bundleCases<InPlaceKernels>("inPlace", VARIANT_CASES(thresholdKernel_CI16), [](Build build) {
-        return InPlaceKernels{VARIANT_IN(thresholdKernel_CI16, build), VARIANT_IN(thresholdKernel_CF64, build),
-                              VARIANT_IN(thresholdKernel_CF64_BelowValueInPlace, build),
-                              VARIANT_IN(thresholdKernel_CF64_AboveValueInPlace, build),
-                              VARIANT_IN(thresholdKernel_CF32_InPlace, build)};
-    });
+    return bundleCases<InPlaceKernels>(
+        "inPlace", VARIANT_CASES(thresholdKernel_CI16),
+        [](Build build)
+        {
+            return InPlaceKernels{VARIANT_IN(thresholdKernel_CI16, build), VARIANT_IN(thresholdKernel_CF64, build),
+                                  VARIANT_IN(thresholdKernel_CF64_BelowValueInPlace, build),
+                                  VARIANT_IN(thresholdKernel_CF64_AboveValueInPlace, build),
+                                  VARIANT_IN(thresholdKernel_CF32_InPlace, build)};
+        });
 }
 
 class ComplexThresholdWriteBack : public PerKernel<InPlaceKernels>
@@ -159,7 +164,5 @@ TEST_P(ComplexThresholdWriteBack, UnchangedBlocksStayUnwritten)
                                             [&](float* a, std::int32_t n) { kernel().cf32(&half, a, n, 0); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ComplexThresholdWriteBack,
-                         testing::ValuesIn(inPlaceRows()),
-                         caseName<InPlaceKernels>);
+INSTANTIATE_TEST_SUITE_P(Builds, ComplexThresholdWriteBack, testing::ValuesIn(inPlaceRows()), caseName<InPlaceKernels>);
 } // namespace complex_threshold_write_back_test

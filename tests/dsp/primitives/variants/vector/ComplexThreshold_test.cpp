@@ -34,16 +34,20 @@ struct ComplexRow
 };
 
 // The rows of one kernel, one per build its list entry names.
-#define COMPLEX_ROWS(T, entry, arguments, inPlace, rule)                                                       \
-    bundleCases<ComplexRow<T>>(#entry, VARIANT_CASES(entry), [](Build build) {                                 \
-        return ComplexRow<T>{reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)),                           \
-                             [](void (*k)(), const T* src, T* dst, std::int32_t n) {                           \
-                                 if (inPlace)                                                                  \
-                                     std::memcpy(dst, src, 2 * sizeof(T) * static_cast<std::size_t>(n));       \
-                                 reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments; \
-                             },                                                                                \
-                             rule};                                                                            \
-    })
+#define COMPLEX_ROWS(T, entry, arguments, inPlace, rule)                                                               \
+    bundleCases<ComplexRow<T>>(                                                                                        \
+        #entry, VARIANT_CASES(entry),                                                                                  \
+        [](Build build)                                                                                                \
+        {                                                                                                              \
+            return ComplexRow<T>{reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)),                               \
+                                 [](void (*k)(), const T* src, T* dst, std::int32_t n)                                 \
+                                 {                                                                                     \
+                                     if (inPlace)                                                                      \
+                                         std::memcpy(dst, src, 2 * sizeof(T) * static_cast<std::size_t>(n));           \
+                                     reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments;     \
+                                 },                                                                                    \
+                                 rule};                                                                                \
+        })
 
 template <class T>
 std::vector<T> complexThresholdInput()
@@ -70,7 +74,8 @@ testing::AssertionResult samePair(const T* got, Pair<T> expected)
     if constexpr (std::is_floating_point_v<T>)
         if (std::isnan(got[0]) && std::isnan(expected[0]) && std::isnan(got[1]) && std::isnan(expected[1]))
             return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got (" << +got[0] << ", " << +got[1] << "), expected (" << +expected[0] << ", " << +expected[1] << ")";
+    return testing::AssertionFailure() << "got (" << +got[0] << ", " << +got[1] << "), expected (" << +expected[0]
+                                       << ", " << +expected[1] << ")";
 }
 
 template <class T>
@@ -80,11 +85,14 @@ void runComplexRow(const ComplexRow<T>& row)
     std::vector<T> got;
     forEveryLayout<Pair<T>>(
         2 * sizeof(T),
-        [&](Pair<T>* dst, const Layout& layout) {
+        [&](Pair<T>* dst, const Layout& layout)
+        {
             auto src = sourceArray(input, layout, 2);
             row.invoke(row.kernel, src.data(), dst->data(), static_cast<std::int32_t>(layout.n));
         },
-        [&](std::size_t i, Pair<T> out) { return samePair(out.data(), row.rule({input[2 * i], input[2 * i + 1]})); });
+        [&](std::size_t i, Pair<T> out) {
+            return samePair(out.data(), row.rule({input[2 * i], input[2 * i + 1]}));
+        });
     if (testing::Test::HasFatalFailure())
         return;
     // Every pairing of source and destination alignment, so that each head, the aligned and the
@@ -93,14 +101,17 @@ void runComplexRow(const ComplexRow<T>& row)
         for (std::size_t dstOffset = 0; dstOffset < 16; dstOffset += sizeof(T))
             for (std::size_t srcOffset = 0; srcOffset < 16; srcOffset += sizeof(T))
             {
-                Guarded<T> src(2 * static_cast<std::size_t>(n), srcOffset), dst(2 * static_cast<std::size_t>(n), dstOffset);
+                Guarded<T> src(2 * static_cast<std::size_t>(n), srcOffset),
+                    dst(2 * static_cast<std::size_t>(n), dstOffset);
                 for (std::size_t i = 0; i < src.count(); ++i)
                     src[i] = input[i];
                 row.invoke(row.kernel, src.data(), dst.data(), n);
                 for (std::int32_t i = 0; i < n; ++i)
-                    ASSERT_TRUE(samePair(&dst[2 * static_cast<std::size_t>(i)], row.rule({input[2 * i], input[2 * i + 1]})))
+                    ASSERT_TRUE(
+                        samePair(&dst[2 * static_cast<std::size_t>(i)], row.rule({input[2 * i], input[2 * i + 1]})))
                         << "element " << i << " of " << n << ", destination " << dstOffset << ", source " << srcOffset;
-                ASSERT_TRUE(dst.guardsIntact()) << n << " elements, destination " << dstOffset << ", source " << srcOffset;
+                ASSERT_TRUE(dst.guardsIntact())
+                    << n << " elements, destination " << dstOffset << ", source " << srcOffset;
             }
     std::vector<T> dst(2 * 37);
     expectControlWordKept([&] { row.invoke(row.kernel, input.data(), dst.data(), 37); });
@@ -146,11 +157,15 @@ const std::vector<KernelCase<ComplexRow<I16>>> rowsCI16 = concatenatedCases({
                  [](Pair<I16> x) { return squared16(x) < 10000 ? replacementI16() : x; }),
     COMPLEX_ROWS(I16, thresholdKernel_CI16_AboveValue, (src, dst, n, -100, valueI16), false,
                  [](Pair<I16> x) { return squared16(x) > 10000 ? replacementI16() : x; }),
-    COMPLEX_ROWS(I16, thresholdKernel_CI16, (100, src, dst, n, 1), false, [](Pair<I16> x) { return rescaledI16(x, 100, true); }),
-    COMPLEX_ROWS(I16, thresholdKernel_CI16, (-250, src, dst, n, 0), false, [](Pair<I16> x) { return rescaledI16(x, -250, false); }),
+    COMPLEX_ROWS(I16, thresholdKernel_CI16, (100, src, dst, n, 1), false,
+                 [](Pair<I16> x) { return rescaledI16(x, 100, true); }),
+    COMPLEX_ROWS(I16, thresholdKernel_CI16, (-250, src, dst, n, 0), false,
+                 [](Pair<I16> x) { return rescaledI16(x, -250, false); }),
     // One array as source and destination: the loop that writes back only changed blocks.
-    COMPLEX_ROWS(I16, thresholdKernel_CI16, (100, dst, dst, n, 1), true, [](Pair<I16> x) { return rescaledI16(x, 100, true); }),
-    COMPLEX_ROWS(I16, thresholdKernel_CI16, (-250, dst, dst, n, 0), true, [](Pair<I16> x) { return rescaledI16(x, -250, false); }),
+    COMPLEX_ROWS(I16, thresholdKernel_CI16, (100, dst, dst, n, 1), true,
+                 [](Pair<I16> x) { return rescaledI16(x, 100, true); }),
+    COMPLEX_ROWS(I16, thresholdKernel_CI16, (-250, dst, dst, n, 0), true,
+                 [](Pair<I16> x) { return rescaledI16(x, -250, false); }),
 });
 
 class ComplexThreshold16 : public PerKernel<ComplexRow<I16>>
@@ -179,16 +194,24 @@ TEST_P(Rescale16Kernel, WorkedValues)
         Pair<I16> in, out;
     };
     const Case cases[] = {
-        {10, 1, {100, 100}, {7, 7}},     {10, 1, {-100, 100}, {-7, 7}},  {5, 1, {3, 4}, {3, 4}},
-        {100, 0, {1, 0}, {100, 0}},      {100, 0, {1, 1}, {71, 71}},     {100, 0, {0, 0}, {100, 0}},
-        {-100, 0, {0, 0}, {-100, 0}},    {-100, 0, {1, 0}, {100, 0}},    {-32768, 0, {-1, 0}, {-32767, 0}},
-        {0, 1, {-32768, -32768}, {0, 0}}, {0, 0, {-32768, -32768}, {-32768, -32768}},
+        {10, 1, {100, 100}, {7, 7}},
+        {10, 1, {-100, 100}, {-7, 7}},
+        {5, 1, {3, 4}, {3, 4}},
+        {100, 0, {1, 0}, {100, 0}},
+        {100, 0, {1, 1}, {71, 71}},
+        {100, 0, {0, 0}, {100, 0}},
+        {-100, 0, {0, 0}, {-100, 0}},
+        {-100, 0, {1, 0}, {100, 0}},
+        {-32768, 0, {-1, 0}, {-32767, 0}},
+        {0, 1, {-32768, -32768}, {0, 0}},
+        {0, 0, {-32768, -32768}, {-32768, -32768}},
     };
     for (const Case& c : cases)
     {
         I16 got[2];
         kernel()(c.level, c.in.data(), got, 1, c.flag);
-        EXPECT_TRUE(samePair(got, c.out)) << "(" << c.in[0] << ", " << c.in[1] << "), level " << c.level << ", flag " << c.flag;
+        EXPECT_TRUE(samePair(got, c.out))
+            << "(" << c.in[0] << ", " << c.in[1] << "), level " << c.level << ", flag " << c.flag;
     }
 }
 
@@ -219,7 +242,8 @@ TEST_P(Rescale16Kernel, MagnitudesLandOnTheirSideOfTheLevel)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Rescale16Kernel, testing::ValuesIn(VARIANT_CASES(thresholdKernel_CI16)), caseName<Rescale16>);
+INSTANTIATE_TEST_SUITE_P(Kernels, Rescale16Kernel, testing::ValuesIn(VARIANT_CASES(thresholdKernel_CI16)),
+                         caseName<Rescale16>);
 
 // ---- CF64 ----
 
@@ -254,10 +278,14 @@ Pair<double> aboveValueF64(Pair<double> x)
 }
 
 const std::vector<KernelCase<ComplexRow<double>>> rowsCF64 = concatenatedCases({
-    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 1), false, [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
-    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 0), false, [](Pair<double> x) { return rescaledF64(x, levelF64, false); }),
-    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, dst, dst, n, 1), true, [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
-    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, dst, dst, n, 0), true, [](Pair<double> x) { return rescaledF64(x, levelF64, false); }),
+    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 1), false,
+                 [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
+    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, src, dst, n, 0), false,
+                 [](Pair<double> x) { return rescaledF64(x, levelF64, false); }),
+    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, dst, dst, n, 1), true,
+                 [](Pair<double> x) { return rescaledF64(x, levelF64, true); }),
+    COMPLEX_ROWS(double, thresholdKernel_CF64, (&levelF64, dst, dst, n, 0), true,
+                 [](Pair<double> x) { return rescaledF64(x, levelF64, false); }),
     COMPLEX_ROWS(double, thresholdKernel_CF64_BelowValue, (src, dst, n, &levelF64, valueF64), false, belowValueF64),
     COMPLEX_ROWS(double, thresholdKernel_CF64_BelowValueInPlace, (dst, n, &levelF64, valueF64), true, belowValueF64),
     COMPLEX_ROWS(double, thresholdKernel_CF64_AboveValue, (src, dst, n, &levelF64, valueF64), false, aboveValueF64),
@@ -273,7 +301,8 @@ TEST_P(ComplexThresholdF64, EveryLayoutFollowsTheRule)
     runComplexRow(GetParam().kernel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ComplexThresholdF64, testing::ValuesIn(rowsCF64), indexedCaseName<ComplexRow<double>>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ComplexThresholdF64, testing::ValuesIn(rowsCF64),
+                         indexedCaseName<ComplexRow<double>>);
 
 using RescaleF64 = decltype(VARIANT_CASES(thresholdKernel_CF64).front().kernel);
 
@@ -297,7 +326,8 @@ TEST_P(RescaleF64Kernel, WorkedValues)
     EXPECT_TRUE(samePair(got + 4, {0.6000000000000001, 0.8}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RescaleF64Kernel, testing::ValuesIn(VARIANT_CASES(thresholdKernel_CF64)), caseName<RescaleF64>);
+INSTANTIATE_TEST_SUITE_P(Kernels, RescaleF64Kernel, testing::ValuesIn(VARIANT_CASES(thresholdKernel_CF64)),
+                         caseName<RescaleF64>);
 
 // ---- CF32 ----
 
@@ -402,9 +432,13 @@ struct FloatRescaleKernels
 // A bundle's rows, one per build of the out-of-place kernel's list entry.
 std::vector<KernelCase<FloatRescaleKernels>> floatRescaleRows()
 {
-    return bundleCases<FloatRescaleKernels>("thresholdKernel_CF32", VARIANT_CASES(thresholdKernel_CF32), [](Build build) {
-        return FloatRescaleKernels{VARIANT_IN(thresholdKernel_CF32, build), VARIANT_IN(thresholdKernel_CF32_InPlace, build)};
-    });
+    return bundleCases<FloatRescaleKernels>("thresholdKernel_CF32", VARIANT_CASES(thresholdKernel_CF32),
+                                            [](Build build)
+                                            {
+                                                return FloatRescaleKernels{
+                                                    VARIANT_IN(thresholdKernel_CF32, build),
+                                                    VARIANT_IN(thresholdKernel_CF32_InPlace, build)};
+                                            });
 }
 
 class RescaleF32Kernel : public PerKernel<FloatRescaleKernels>
@@ -429,8 +463,10 @@ TEST_P(RescaleF32Kernel, GroupsFollowTheSourceAddress)
                         kernel().inPlace(&level, inPlace.data(), static_cast<std::int32_t>(n), flag);
                         for (std::size_t i = 0; i < n; ++i)
                         {
-                            ASSERT_TRUE(samePair(&dst[2 * i], {expected[2 * i], expected[2 * i + 1]})) << i << " of " << n << " at " << offset << ", to " << dstOffset;
-                            ASSERT_TRUE(samePair(&inPlace[2 * i], {expected[2 * i], expected[2 * i + 1]})) << i << " of " << n << " in place";
+                            ASSERT_TRUE(samePair(&dst[2 * i], {expected[2 * i], expected[2 * i + 1]}))
+                                << i << " of " << n << " at " << offset << ", to " << dstOffset;
+                            ASSERT_TRUE(samePair(&inPlace[2 * i], {expected[2 * i], expected[2 * i + 1]}))
+                                << i << " of " << n << " in place";
                         }
                         ASSERT_TRUE(dst.guardsIntact() && inPlace.guardsIntact());
                     }
@@ -481,7 +517,6 @@ TEST_P(RescaleF32Kernel, LeavesTheControlWordAsFound)
     expectControlWordKept([&] { kernel().outOfPlace(&level, x.data(), dst.data(), 37, 0); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RescaleF32Kernel,
-                         testing::ValuesIn(floatRescaleRows()),
+INSTANTIATE_TEST_SUITE_P(Kernels, RescaleF32Kernel, testing::ValuesIn(floatRescaleRows()),
                          caseName<FloatRescaleKernels>);
 } // namespace

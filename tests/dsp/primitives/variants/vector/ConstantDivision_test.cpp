@@ -79,12 +79,16 @@ std::vector<T> expectedQuotients(const std::vector<T>& dividends, int c, int sf,
     constexpr std::int64_t highest = std::is_signed_v<T> ? 32767 : 255;
     const Rounding mode = roundingOf(word);
     std::vector<T> expected(dividends.size());
-    withControlWord(word, [&] {
-        const float g = formulaApplies(sf) ? factorInCurrentMode(c, sf) : 0.0f;
-        for (std::size_t i = 0; i < dividends.size(); ++i)
-            expected[i] = static_cast<T>(formulaApplies(sf) ? roundedFloat(productInCurrentMode(dividends[i], g), mode, lowest, highest)
-                                                            : exactScaledQuotient(dividends[i], c, sf, lowest, highest, mode));
-    });
+    withControlWord(word,
+                    [&]
+                    {
+                        const float g = formulaApplies(sf) ? factorInCurrentMode(c, sf) : 0.0f;
+                        for (std::size_t i = 0; i < dividends.size(); ++i)
+                            expected[i] = static_cast<T>(
+                                formulaApplies(sf)
+                                    ? roundedFloat(productInCurrentMode(dividends[i], g), mode, lowest, highest)
+                                    : exactScaledQuotient(dividends[i], c, sf, lowest, highest, mode));
+                    });
     return expected;
 }
 
@@ -92,8 +96,9 @@ std::vector<T> expectedQuotients(const std::vector<T>& dividends, int c, int sf,
 // one that scales down and one that scales up).
 const std::vector<int>& sampleScaleFactors()
 {
-    static const std::vector<int> factors = exhaustive() ? std::vector<int>{0, -3}
-                                                         : std::vector<int>{0, 7, -3, -16, -17, 30, 64, 65, 126, 127, 5000, INT_MAX, -127, -128, INT_MIN};
+    static const std::vector<int> factors =
+        exhaustive() ? std::vector<int>{0, -3}
+                     : std::vector<int>{0, 7, -3, -16, -17, 30, 64, 65, 126, 127, 5000, INT_MAX, -127, -128, INT_MIN};
     return factors;
 }
 
@@ -110,7 +115,8 @@ void checkDivisionByConstant(Fn kernel, const std::vector<int>& constants, const
             const std::vector<T> expected = expectedQuotients(dividends, c, sf, defaultWord);
             forEveryLayout<T>(
                 sizeof(T),
-                [&](T* dst, const Layout& layout) {
+                [&](T* dst, const Layout& layout)
+                {
                     auto src = sourceArray(dividends, layout);
                     kernel(src.data(), static_cast<T>(c), dst, static_cast<std::int32_t>(layout.n), sf);
                 },
@@ -128,13 +134,17 @@ void checkDivisionByConstant(Fn kernel, const std::vector<int>& constants, const
                 const std::vector<T>& dividends = core ? all : everyFifth;
                 const std::vector<T> expected = expectedQuotients(dividends, c, sf, word);
                 unsigned after = 0;
-                withControlWord(word, [&] {
-                    kernel(dividends.data(), static_cast<T>(c), out.data(), static_cast<std::int32_t>(dividends.size()), sf);
-                    after = _mm_getcsr() & ~0x3Fu;
-                });
+                withControlWord(word,
+                                [&]
+                                {
+                                    kernel(dividends.data(), static_cast<T>(c), out.data(),
+                                           static_cast<std::int32_t>(dividends.size()), sf);
+                                    after = _mm_getcsr() & ~0x3Fu;
+                                });
                 ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
                 for (std::size_t i = 0; i < dividends.size(); ++i)
-                    ASSERT_EQ(out[i], expected[i]) << +dividends[i] << " / " << c << " at scale factor " << sf << ", MXCSR " << std::hex << word;
+                    ASSERT_EQ(out[i], expected[i])
+                        << +dividends[i] << " / " << c << " at scale factor " << sf << ", MXCSR " << std::hex << word;
             }
     ASSERT_TRUE(out.guardsIntact());
 }
@@ -174,8 +184,9 @@ TEST_P(ConstantDivisionI16, WorkedValues)
         std::int16_t expected;
     };
     const Case cases[] = {
-        {2, 5, 0, 2},      {2, 7, 0, 4},      {2, -32768, 0, -16384}, {3, 10, 0, 3},    {3, -10, 0, -3},  {3, 32767, 0, 10922},
-        {-1, -32768, 0, 32767}, {1, 1, -16, 32767}, {1, -1, -16, -32768}, {1, 0, -16, 0}, {-1, -32768, -16, 32767}, {-2, 1, 300, 0},
+        {2, 5, 0, 2},         {2, 7, 0, 4},         {2, -32768, 0, -16384},   {3, 10, 0, 3},
+        {3, -10, 0, -3},      {3, 32767, 0, 10922}, {-1, -32768, 0, 32767},   {1, 1, -16, 32767},
+        {1, -1, -16, -32768}, {1, 0, -16, 0},       {-1, -32768, -16, 32767}, {-2, 1, 300, 0},
     };
     for (const Case& c : cases)
         for (const std::size_t offset : {0, 2}) // blocks of 8 and 4, and single elements
@@ -184,7 +195,8 @@ TEST_P(ConstantDivisionI16, WorkedValues)
             const std::vector<std::int16_t> x(13, c.x);
             kernel()(x.data(), c.c, dst.data(), 13, c.sf);
             for (std::size_t i = 0; i < 13; ++i)
-                EXPECT_EQ(dst[i], c.expected) << c.x << " / " << c.c << " at scale factor " << c.sf << ", element " << i;
+                EXPECT_EQ(dst[i], c.expected)
+                    << c.x << " / " << c.c << " at scale factor " << c.sf << ", element " << i;
         }
 }
 
@@ -220,7 +232,8 @@ TEST_P(ConstantDivisionU8, WorkedValues)
         int sf;
         std::uint8_t expected;
     };
-    const Case cases[] = {{4, 10, 0, 2}, {4, 14, 0, 4}, {4, 255, 0, 64}, {1, 1, -8, 255}, {1, 255, -24, 255}, {1, 255, -127, 255}, {1, 0, -127, 0}};
+    const Case cases[] = {{4, 10, 0, 2},      {4, 14, 0, 4},       {4, 255, 0, 64}, {1, 1, -8, 255},
+                          {1, 255, -24, 255}, {1, 255, -127, 255}, {1, 0, -127, 0}};
     for (const Case& c : cases)
     {
         Guarded<std::uint8_t> dst(37, 5); // 11 alone, a block of 16, then 8 and 2

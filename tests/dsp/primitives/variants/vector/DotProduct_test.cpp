@@ -101,7 +101,8 @@ using Slots = std::array<std::array<float, 2>, 2>; // slot, part
 std::array<float, 2> refF32CF32toCF32(const float* a, const float* b, std::int64_t n)
 {
     Slots A{}, B{};
-    const auto t = [&](Slots& acc, int slot, std::int64_t k) {
+    const auto t = [&](Slots& acc, int slot, std::int64_t k)
+    {
         acc[slot][0] += a[k] * b[2 * k];
         acc[slot][1] += a[k] * b[2 * k + 1];
     };
@@ -261,7 +262,8 @@ std::vector<T> roughValues(std::size_t n, unsigned seed)
 
 // Every length and every element alignment of both vectors within 16 bytes.
 template <class A, class B, class Check>
-void forEveryPairOfLayouts(std::size_t aPerItem, std::size_t bPerItem, const std::vector<A>& aValues, const std::vector<B>& bValues, Check check)
+void forEveryPairOfLayouts(std::size_t aPerItem, std::size_t bPerItem, const std::vector<A>& aValues,
+                           const std::vector<B>& bValues, Check check)
 {
     for (const std::size_t n : lengths())
         for (std::size_t offA = 0; offA < 16; offA += sizeof(A))
@@ -282,122 +284,150 @@ void forEveryPairOfLayouts(std::size_t aPerItem, std::size_t bPerItem, const std
 TEST_F(DotProducts, FloatProductsAddInTheStatedOrder)
 {
     const auto fa = roughValues<float>(2 * longestLength(), 81), fb = roughValues<float>(2 * longestLength(), 82);
-    forEveryPairOfLayouts(1, 1, fa, fb, [](const float* a, const float* b, std::int64_t n) {
-        double r = 0;
-        dotProdKernel_F32F32toF64_SSE3(a, b, n, &r);
-        ASSERT_TRUE(sameValue(r, refF32F32(a, b, n))) << n;
-    });
-    forEveryPairOfLayouts(1, 2, fa, fb, [](const float* a, const float* b, std::int64_t n) {
-        double r[2];
-        dotProdKernel_F32CF32toCF64_SSE3(a, b, n, r);
-        const Acc e = refF32CF32(a, b, n);
-        ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
-        float s[2];
-        dotProdKernel_F32CF32toCF32_SSE3(a, b, n, s);
-        const auto f = refF32CF32toCF32(a, b, n);
-        ASSERT_TRUE(sameValue(s[0], f[0]) && sameValue(s[1], f[1])) << n << " single";
-    });
-    forEveryPairOfLayouts(2, 2, fa, fb, [](const float* a, const float* b, std::int64_t n) {
-        double r[2];
-        dotProdKernel_CF32CF32toCF64_SSE3(a, b, n, r);
-        const Acc e = refRunning(a, b, n);
-        ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
-        float s[2];
-        dotProdKernel_CF32CF32toCF32_SSE3(a, b, n, s);
-        const auto f = refCF32CF32toCF32(a, b, n);
-        ASSERT_TRUE(sameValue(s[0], f[0]) && sameValue(s[1], f[1])) << n << " single";
-    });
+    forEveryPairOfLayouts(1, 1, fa, fb,
+                          [](const float* a, const float* b, std::int64_t n)
+                          {
+                              double r = 0;
+                              dotProdKernel_F32F32toF64_SSE3(a, b, n, &r);
+                              ASSERT_TRUE(sameValue(r, refF32F32(a, b, n))) << n;
+                          });
+    forEveryPairOfLayouts(1, 2, fa, fb,
+                          [](const float* a, const float* b, std::int64_t n)
+                          {
+                              double r[2];
+                              dotProdKernel_F32CF32toCF64_SSE3(a, b, n, r);
+                              const Acc e = refF32CF32(a, b, n);
+                              ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
+                              float s[2];
+                              dotProdKernel_F32CF32toCF32_SSE3(a, b, n, s);
+                              const auto f = refF32CF32toCF32(a, b, n);
+                              ASSERT_TRUE(sameValue(s[0], f[0]) && sameValue(s[1], f[1])) << n << " single";
+                          });
+    forEveryPairOfLayouts(2, 2, fa, fb,
+                          [](const float* a, const float* b, std::int64_t n)
+                          {
+                              double r[2];
+                              dotProdKernel_CF32CF32toCF64_SSE3(a, b, n, r);
+                              const Acc e = refRunning(a, b, n);
+                              ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
+                              float s[2];
+                              dotProdKernel_CF32CF32toCF32_SSE3(a, b, n, s);
+                              const auto f = refCF32CF32toCF32(a, b, n);
+                              ASSERT_TRUE(sameValue(s[0], f[0]) && sameValue(s[1], f[1])) << n << " single";
+                          });
 }
 
 TEST_F(DotProducts, DoubleProductsAddInTheStatedOrder)
 {
     const auto da = roughValues<double>(2 * longestLength(), 83), db = roughValues<double>(2 * longestLength(), 84);
-    forEveryPairOfLayouts(1, 1, da, db, [](const double* a, const double* b, std::int64_t n) {
-        double r = 0;
-        dotProdKernel_F64F64toF64_SSE3(a, b, n, &r);
-        ASSERT_TRUE(sameValue(r, refF64F64(a, b, n))) << n;
-    });
-    forEveryPairOfLayouts(1, 2, da, db, [](const double* a, const double* b, std::int64_t n) {
-        double r[2];
-        dotProdKernel_F64CF64toCF64_SSE3(a, b, n, r);
-        const Acc e = refF64CF64(a, b, n);
-        ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
-    });
-    forEveryPairOfLayouts(2, 2, da, db, [](const double* a, const double* b, std::int64_t n) {
-        double r[2];
-        dotProdKernel_CF64CF64toCF64_SSE3(a, b, n, r);
-        const Acc e = refRunning(a, b, n);
-        ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
-    });
+    forEveryPairOfLayouts(1, 1, da, db,
+                          [](const double* a, const double* b, std::int64_t n)
+                          {
+                              double r = 0;
+                              dotProdKernel_F64F64toF64_SSE3(a, b, n, &r);
+                              ASSERT_TRUE(sameValue(r, refF64F64(a, b, n))) << n;
+                          });
+    forEveryPairOfLayouts(1, 2, da, db,
+                          [](const double* a, const double* b, std::int64_t n)
+                          {
+                              double r[2];
+                              dotProdKernel_F64CF64toCF64_SSE3(a, b, n, r);
+                              const Acc e = refF64CF64(a, b, n);
+                              ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
+                          });
+    forEveryPairOfLayouts(2, 2, da, db,
+                          [](const double* a, const double* b, std::int64_t n)
+                          {
+                              double r[2];
+                              dotProdKernel_CF64CF64toCF64_SSE3(a, b, n, r);
+                              const Acc e = refRunning(a, b, n);
+                              ASSERT_TRUE(sameValue(r[0], e[0]) && sameValue(r[1], e[1])) << n;
+                          });
 }
 
 TEST_F(DotProducts, ScaledIntegerProductsAddInTheStatedOrder)
 {
-    const auto ia = mixedIntegers<std::int32_t>(2 * longestLength(), 85), ib = mixedIntegers<std::int32_t>(2 * longestLength(), 86);
+    const auto ia = mixedIntegers<std::int32_t>(2 * longestLength(), 85),
+               ib = mixedIntegers<std::int32_t>(2 * longestLength(), 86);
     const auto sa = mixedIntegers<std::int16_t>(longestLength(), 87);
     const double factor = 0x1p-40;
-    forEveryPairOfLayouts(1, 1, ia, ib, [&](const std::int32_t* a, const std::int32_t* b, std::int64_t n) {
-        std::int32_t r = 0;
-        dotProdKernel_I32I32toI32_Scaled_SSE3(a, b, n, &r, &factor);
-        ASSERT_EQ(r, refScaled(refI32I32(a, b, n), factor)) << n;
-    });
-    forEveryPairOfLayouts(1, 2, ia, ib, [&](const std::int32_t* a, const std::int32_t* b, std::int64_t n) {
-        std::int32_t r[2];
-        dotProdKernel_I32CI32toCI32_Scaled_SSE3(a, b, n, r, &factor);
-        const Acc e = refI32CI32(a, b, n);
-        ASSERT_EQ(r[0], refScaled(e[0], factor)) << n;
-        ASSERT_EQ(r[1], refScaled(e[1], factor)) << n;
-    });
-    forEveryPairOfLayouts(2, 2, ia, ib, [&](const std::int32_t* a, const std::int32_t* b, std::int64_t n) {
-        std::int32_t r[2];
-        dotProdKernel_CI32CI32toCI32_Scaled_SSE3(a, b, n, r, &factor);
-        const Acc e = refRunning(a, b, n);
-        ASSERT_EQ(r[0], refScaled(e[0], factor)) << n;
-        ASSERT_EQ(r[1], refScaled(e[1], factor)) << n;
-    });
-    forEveryPairOfLayouts(1, 1, sa, ib, [&](const std::int16_t* a, const std::int32_t* b, std::int64_t n) {
-        std::int32_t r = 0;
-        dotProdKernel_I16I32toI32_Scaled_SSE3(a, b, n, &r, &factor);
-        ASSERT_EQ(r, refScaled(refI16I32(a, b, n), factor)) << n;
-    });
+    forEveryPairOfLayouts(1, 1, ia, ib,
+                          [&](const std::int32_t* a, const std::int32_t* b, std::int64_t n)
+                          {
+                              std::int32_t r = 0;
+                              dotProdKernel_I32I32toI32_Scaled_SSE3(a, b, n, &r, &factor);
+                              ASSERT_EQ(r, refScaled(refI32I32(a, b, n), factor)) << n;
+                          });
+    forEveryPairOfLayouts(1, 2, ia, ib,
+                          [&](const std::int32_t* a, const std::int32_t* b, std::int64_t n)
+                          {
+                              std::int32_t r[2];
+                              dotProdKernel_I32CI32toCI32_Scaled_SSE3(a, b, n, r, &factor);
+                              const Acc e = refI32CI32(a, b, n);
+                              ASSERT_EQ(r[0], refScaled(e[0], factor)) << n;
+                              ASSERT_EQ(r[1], refScaled(e[1], factor)) << n;
+                          });
+    forEveryPairOfLayouts(2, 2, ia, ib,
+                          [&](const std::int32_t* a, const std::int32_t* b, std::int64_t n)
+                          {
+                              std::int32_t r[2];
+                              dotProdKernel_CI32CI32toCI32_Scaled_SSE3(a, b, n, r, &factor);
+                              const Acc e = refRunning(a, b, n);
+                              ASSERT_EQ(r[0], refScaled(e[0], factor)) << n;
+                              ASSERT_EQ(r[1], refScaled(e[1], factor)) << n;
+                          });
+    forEveryPairOfLayouts(1, 1, sa, ib,
+                          [&](const std::int16_t* a, const std::int32_t* b, std::int64_t n)
+                          {
+                              std::int32_t r = 0;
+                              dotProdKernel_I16I32toI32_Scaled_SSE3(a, b, n, &r, &factor);
+                              ASSERT_EQ(r, refScaled(refI16I32(a, b, n), factor)) << n;
+                          });
 }
 
 TEST_F(DotProducts, Exact16BitProducts)
 {
-    const auto a16 = mixedIntegers<std::int16_t>(2 * longestLength(), 88), b16 = mixedIntegers<std::int16_t>(2 * longestLength(), 89);
-    forEveryPairOfLayouts(1, 1, a16, b16, [](const std::int16_t* a, const std::int16_t* b, std::int64_t n) {
-        std::int64_t expected = 0;
-        for (std::int64_t i = 0; i < n; ++i)
-            expected += std::int64_t{a[i]} * b[i];
-        std::int64_t r = 0, noHead = 0;
-        dotProdKernel_I16I16toI64_SSE3(a, b, n, &r);
-        dotProdKernel_I16I16toI64_NoHead_SSE3(a, b, n, &noHead);
-        ASSERT_EQ(r, expected);
-        ASSERT_EQ(noHead, expected);
-    });
-    forEveryPairOfLayouts(1, 2, a16, b16, [](const std::int16_t* a, const std::int16_t* b, std::int64_t n) {
-        std::int64_t re = 0, im = 0, r[2];
-        for (std::int64_t i = 0; i < n; ++i)
-        {
-            re += std::int64_t{a[i]} * b[2 * i];
-            im += std::int64_t{a[i]} * b[2 * i + 1];
-        }
-        dotProdKernel_I16CI16toCI64_SSE3(a, b, n, r);
-        ASSERT_EQ(r[0], re);
-        ASSERT_EQ(r[1], im);
-    });
-    forEveryPairOfLayouts(2, 2, a16, b16, [](const std::int16_t* a, const std::int16_t* b, std::int64_t n) {
-        std::int64_t re = 0, im = 0, r[2];
-        for (std::int64_t i = 0; i < n; ++i)
-        {
-            const std::int64_t ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
-            re += ar * br - ai * bi;
-            im += ai * br + ar * bi;
-        }
-        dotProdKernel_CI16CI16toCI64_SSE3(a, b, n, r);
-        ASSERT_EQ(r[0], re);
-        ASSERT_EQ(r[1], im);
-    });
+    const auto a16 = mixedIntegers<std::int16_t>(2 * longestLength(), 88),
+               b16 = mixedIntegers<std::int16_t>(2 * longestLength(), 89);
+    forEveryPairOfLayouts(1, 1, a16, b16,
+                          [](const std::int16_t* a, const std::int16_t* b, std::int64_t n)
+                          {
+                              std::int64_t expected = 0;
+                              for (std::int64_t i = 0; i < n; ++i)
+                                  expected += std::int64_t{a[i]} * b[i];
+                              std::int64_t r = 0, noHead = 0;
+                              dotProdKernel_I16I16toI64_SSE3(a, b, n, &r);
+                              dotProdKernel_I16I16toI64_NoHead_SSE3(a, b, n, &noHead);
+                              ASSERT_EQ(r, expected);
+                              ASSERT_EQ(noHead, expected);
+                          });
+    forEveryPairOfLayouts(1, 2, a16, b16,
+                          [](const std::int16_t* a, const std::int16_t* b, std::int64_t n)
+                          {
+                              std::int64_t re = 0, im = 0, r[2];
+                              for (std::int64_t i = 0; i < n; ++i)
+                              {
+                                  re += std::int64_t{a[i]} * b[2 * i];
+                                  im += std::int64_t{a[i]} * b[2 * i + 1];
+                              }
+                              dotProdKernel_I16CI16toCI64_SSE3(a, b, n, r);
+                              ASSERT_EQ(r[0], re);
+                              ASSERT_EQ(r[1], im);
+                          });
+    forEveryPairOfLayouts(2, 2, a16, b16,
+                          [](const std::int16_t* a, const std::int16_t* b, std::int64_t n)
+                          {
+                              std::int64_t re = 0, im = 0, r[2];
+                              for (std::int64_t i = 0; i < n; ++i)
+                              {
+                                  const std::int64_t ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
+                                  re += ar * br - ai * bi;
+                                  im += ai * br + ar * bi;
+                              }
+                              dotProdKernel_CI16CI16toCI64_SSE3(a, b, n, r);
+                              ASSERT_EQ(r[0], re);
+                              ASSERT_EQ(r[1], im);
+                          });
     // Odd addresses: the kernels read the same values copied to odd offsets, the reference reads
     // them where they lie aligned.
     std::vector<unsigned char> bytesA(4 * longestLength() + 32), bytesB(bytesA.size());
@@ -465,10 +495,12 @@ TEST_F(DotProducts, WorkedValues)
     dotProdKernel_I32I32toI32_Scaled_SSE3(five, one, 1, &got, &half);
     EXPECT_EQ(got, 2);
     unsigned after = 0;
-    withControlWord((_mm_getcsr() & ~_MM_ROUND_MASK & ~0x3Fu) | _MM_ROUND_DOWN, [&] {
-        dotProdKernel_I32I32toI32_Scaled_SSE3(five, one, 1, &got, &threeHalves);
-        after = _mm_getcsr() & _MM_ROUND_MASK;
-    });
+    withControlWord((_mm_getcsr() & ~_MM_ROUND_MASK & ~0x3Fu) | _MM_ROUND_DOWN,
+                    [&]
+                    {
+                        dotProdKernel_I32I32toI32_Scaled_SSE3(five, one, 1, &got, &threeHalves);
+                        after = _mm_getcsr() & _MM_ROUND_MASK;
+                    });
     EXPECT_EQ(got, 8);
     EXPECT_EQ(after, unsigned{_MM_ROUND_DOWN});
     dotProdKernel_I32I32toI32_Scaled_SSE3(five, one, 1, &got, &huge);
@@ -487,21 +519,23 @@ TEST_F(DotProducts, LeaveTheControlWordAsFound)
     const auto i32 = mixedIntegers<std::int32_t>(2 * 37, 92);
     const auto i16 = mixedIntegers<std::int16_t>(2 * 37, 93);
     const double factor = 0.25;
-    expectControlWordKept([&] {
-        double r[2];
-        float s[2];
-        std::int32_t q[2];
-        std::int64_t w[2];
-        dotProdKernel_F32F32toF64_SSE3(f.data(), f.data(), 37, r);
-        dotProdKernel_F32CF32toCF32_SSE3(f.data(), f.data(), 37, s);
-        dotProdKernel_CF32CF32toCF32_SSE3(f.data(), f.data(), 37, s);
-        dotProdKernel_F64F64toF64_SSE3(d.data(), d.data(), 37, r);
-        dotProdKernel_F64CF64toCF64_SSE3(d.data(), d.data(), 37, r);
-        dotProdKernel_I32I32toI32_Scaled_SSE3(i32.data(), i32.data(), 37, q, &factor);
-        dotProdKernel_I32CI32toCI32_Scaled_SSE3(i32.data(), i32.data(), 37, q, &factor);
-        dotProdKernel_CI32CI32toCI32_Scaled_SSE3(i32.data(), i32.data(), 37, q, &factor);
-        dotProdKernel_I16I32toI32_Scaled_SSE3(i16.data(), i32.data(), 37, q, &factor);
-        dotProdKernel_CI16CI16toCI64_SSE3(i16.data(), i16.data(), 37, w);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            double r[2];
+            float s[2];
+            std::int32_t q[2];
+            std::int64_t w[2];
+            dotProdKernel_F32F32toF64_SSE3(f.data(), f.data(), 37, r);
+            dotProdKernel_F32CF32toCF32_SSE3(f.data(), f.data(), 37, s);
+            dotProdKernel_CF32CF32toCF32_SSE3(f.data(), f.data(), 37, s);
+            dotProdKernel_F64F64toF64_SSE3(d.data(), d.data(), 37, r);
+            dotProdKernel_F64CF64toCF64_SSE3(d.data(), d.data(), 37, r);
+            dotProdKernel_I32I32toI32_Scaled_SSE3(i32.data(), i32.data(), 37, q, &factor);
+            dotProdKernel_I32CI32toCI32_Scaled_SSE3(i32.data(), i32.data(), 37, q, &factor);
+            dotProdKernel_CI32CI32toCI32_Scaled_SSE3(i32.data(), i32.data(), 37, q, &factor);
+            dotProdKernel_I16I32toI32_Scaled_SSE3(i16.data(), i32.data(), 37, q, &factor);
+            dotProdKernel_CI16CI16toCI64_SSE3(i16.data(), i16.data(), 37, w);
+        });
 }
 } // namespace

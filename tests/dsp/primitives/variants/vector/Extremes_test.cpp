@@ -95,14 +95,17 @@ TEST_P(FillExtremeWideBuilds, ExtremeDoublesInTheDocumentedOrderAtEveryLengthAnd
                 const auto* src = reinterpret_cast<const double*>(bytes.data());
                 const auto count = static_cast<std::int64_t>(n);
                 for (const bool greatest : {true, false})
-                    ASSERT_TRUE(sameBits(extremeF64(kernel(), greatest, src, count), orderedExtreme(greatest, input.data(), count, (offset & 8) != 0)))
+                    ASSERT_TRUE(sameBits(extremeF64(kernel(), greatest, src, count),
+                                         orderedExtreme(greatest, input.data(), count, (offset & 8) != 0)))
                         << (greatest ? "max" : "min") << " of " << n << " at " << offset;
             }
     double out;
-    expectControlWordKept([&] {
-        kernel().maxF64(mixed.data(), 37, &out);
-        kernel().minF64(mixed.data(), 37, &out);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            kernel().maxF64(mixed.data(), 37, &out);
+            kernel().minF64(mixed.data(), 37, &out);
+        });
 }
 
 // Where NaNs and zeros decide by the peel, and where nothing can.
@@ -115,14 +118,16 @@ TEST_P(FillExtremeWideBuilds, ExtremeDoublesDependOnTheAddressOnlyThroughNansAnd
         double aligned, eightPast;
     };
     const Case cases[] = {
-        {{nan, 1.0}, nan, 1.0}, {{1.0, nan}, 1.0, nan}, {{0.0, -0.0}, 0.0, -0.0}, {{nan, 1.0, 2.0}, 2.0, 2.0}, {{-4.5}, -4.5, -4.5},
+        {{nan, 1.0}, nan, 1.0},      {{1.0, nan}, 1.0, nan}, {{0.0, -0.0}, 0.0, -0.0},
+        {{nan, 1.0, 2.0}, 2.0, 2.0}, {{-4.5}, -4.5, -4.5},
     };
     for (const Case& c : cases)
         for (const std::size_t offset : {0u, 8u})
         {
             Guarded<double> x(c.values.size(), offset);
             x.fill(c.values);
-            EXPECT_TRUE(sameBits(extremeF64(kernel(), true, x.data(), static_cast<std::int64_t>(x.count())), offset == 0 ? c.aligned : c.eightPast))
+            EXPECT_TRUE(sameBits(extremeF64(kernel(), true, x.data(), static_cast<std::int64_t>(x.count())),
+                                 offset == 0 ? c.aligned : c.eightPast))
                 << c.values[0] << " at " << offset;
         }
     std::mt19937 engine(83);
@@ -172,20 +177,25 @@ TEST_P(FillExtremeWideBuilds, ExtremeShortsExactWithoutReadingOutsideAtEveryAddr
                 std::vector<unsigned char> bytes(2 * n + 128 + 32);
                 std::memset(bytes.data(), greatest ? 0x7F : 0x80, bytes.size());
                 auto base = reinterpret_cast<std::uintptr_t>(bytes.data()) + 64;
-                unsigned char* start = bytes.data() + ((base + 31) / 32 * 32 + offset - reinterpret_cast<std::uintptr_t>(bytes.data()));
+                unsigned char* start =
+                    bytes.data() + ((base + 31) / 32 * 32 + offset - reinterpret_cast<std::uintptr_t>(bytes.data()));
                 std::memcpy(start, values.data(), 2 * n);
-                const auto expected = greatest ? std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n))
-                                               : std::min_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
-                const std::int16_t got = extremeI16(kernel(), greatest, reinterpret_cast<const std::int16_t*>(start), static_cast<std::int64_t>(n));
+                const auto expected =
+                    greatest ? std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n))
+                             : std::min_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+                const std::int16_t got = extremeI16(kernel(), greatest, reinterpret_cast<const std::int16_t*>(start),
+                                                    static_cast<std::int64_t>(n));
                 ASSERT_NE(got, sea) << "read outside " << n << " elements at " << offset;
                 ASSERT_EQ(got, *expected) << (greatest ? "max" : "min") << " of " << n << " at " << offset;
             }
     }
     std::int16_t out;
-    expectControlWordKept([&] {
-        kernel().maxI16(values.data(), 37, &out);
-        kernel().minI16(values.data(), 37, &out);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            kernel().maxI16(values.data(), 37, &out);
+            kernel().minI16(values.data(), 37, &out);
+        });
 }
 
 // Every 16-bit value with the extreme sought last, so that only the tail's overlapping load has it.

@@ -53,7 +53,8 @@ testing::AssertionResult sameBits(T got, T expected)
 {
     if (std::memcmp(&got, &expected, sizeof(T)) == 0)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got " << +got << " (" << std::hexfloat << +got << "), expected " << +expected;
+    return testing::AssertionFailure() << "got " << +got << " (" << std::hexfloat << +got << "), expected "
+                                       << +expected;
 }
 
 // Few distinct doubles, NaNs and zeros of both signs among them: for a reduction whose comparisons

@@ -23,18 +23,25 @@ struct FillRow
     void (*kernel)();
     void* (*invoke)(void (*kernel)(), std::int32_t value, unsigned char* dst, std::int32_t count);
 
-    void* fill(std::int32_t value, unsigned char* dst, std::int32_t count) const { return invoke(kernel, value, dst, count); }
+    void* fill(std::int32_t value, unsigned char* dst, std::int32_t count) const
+    {
+        return invoke(kernel, value, dst, count);
+    }
 };
 
 // The rows of one kernel, one per build its list entry names.
-#define FILL_KERNEL_ROWS(entry, T)                                                                            \
-    bundleCases<FillRow>(#entry, VARIANT_CASES(entry), [](Build build) {                                      \
-        return FillRow{sizeof(T), reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)),                     \
-                       [](void (*k)(), std::int32_t value, unsigned char* dst, std::int32_t count) -> void* { \
-                           return reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k)(         \
-                               value, reinterpret_cast<T*>(dst), count);                                      \
-                       }};                                                                                    \
-    })
+#define FILL_KERNEL_ROWS(entry, T)                                                                                     \
+    bundleCases<FillRow>(#entry, VARIANT_CASES(entry),                                                                 \
+                         [](Build build)                                                                               \
+                         {                                                                                             \
+                             return FillRow{                                                                           \
+                                 sizeof(T), reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)),                    \
+                                 [](void (*k)(), std::int32_t value, unsigned char* dst, std::int32_t count) -> void*  \
+                                 {                                                                                     \
+                                     return reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k)(        \
+                                         value, reinterpret_cast<T*>(dst), count);                                     \
+                                 }};                                                                                   \
+                         })
 
 const std::vector<KernelCase<FillRow>> fillRows = concatenatedCases({
     FILL_KERNEL_ROWS(fillKernel_I32, std::int32_t),
@@ -82,7 +89,7 @@ TEST_P(FillKernels, WriteEveryElementAndNothingElseAtEveryOffset)
             // the longest fills at every third offset, which still meets each misalignment of each size.
             const std::size_t bytes = expected.size();
             const std::size_t offsets = bytes < 256 ? 16 : 32;
-            for (std::size_t offset = 0; offset < offsets; offset += bytes > 4096 ? 3 : 1)
+            for (std::size_t offset = 0; offset<offsets; offset += bytes> 4096 ? 3 : 1)
             {
                 Guarded<unsigned char> dst(expected.size(), offset);
                 std::memset(dst.data(), 0x5A, dst.count());
@@ -108,7 +115,8 @@ TEST_P(FillKernels, EveryElementValue)
             const auto value = static_cast<std::int32_t>(size == 4 ? v * 0x9E3779B1u : v | 0xABCD0000u);
             kernel().fill(value, dst.data(), 12);
             for (std::size_t i = 0; i < dst.count(); ++i)
-                ASSERT_EQ(dst[i], static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * (i % size)))) << value;
+                ASSERT_EQ(dst[i], static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * (i % size))))
+                    << value;
         }
         ASSERT_TRUE(dst.guardsIntact());
     }

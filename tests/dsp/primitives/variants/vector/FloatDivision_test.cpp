@@ -34,10 +34,13 @@ struct FloatDivisionKernels
 
 std::vector<KernelCase<FloatDivisionKernels>> floatDivisionRows()
 {
-    return bundleCases<FloatDivisionKernels>("division", VARIANT_CASES(divKernel_F64), [](Build build) {
-        return FloatDivisionKernels{VARIANT_IN(divKernel_F64, build), VARIANT_IN(divKernel_CF32, build),
-                                    VARIANT_IN(divKernel_CF64, build)};
-    });
+    return bundleCases<FloatDivisionKernels>("division", VARIANT_CASES(divKernel_F64),
+                                             [](Build build)
+                                             {
+                                                 return FloatDivisionKernels{VARIANT_IN(divKernel_F64, build),
+                                                                             VARIANT_IN(divKernel_CF32, build),
+                                                                             VARIANT_IN(divKernel_CF64, build)};
+                                             });
 }
 
 class FloatDivision : public PerKernel<FloatDivisionKernels>
@@ -161,7 +164,8 @@ Expected64 modelCF64(const double* d, const double* x, std::int32_t n)
                 inv = nan;
                 e.indication |= 1 << lane;
             }
-            complexQuotient64(d + 2 * (i + lane), x + 2 * (i + lane), inv, &e.values[2 * static_cast<std::size_t>(i + lane)]);
+            complexQuotient64(d + 2 * (i + lane), x + 2 * (i + lane), inv,
+                              &e.values[2 * static_cast<std::size_t>(i + lane)]);
         }
     }
     if (i < n)
@@ -214,7 +218,8 @@ Expected32 modelCF32(const float* d, const float* x, const float* dst, std::int3
     Expected32 e;
     e.values.resize(2 * static_cast<std::size_t>(n));
     std::int32_t i = 0;
-    const auto group = [&](std::int32_t size) {
+    const auto group = [&](std::int32_t size)
+    {
         modelGroupCF32(d + 2 * i, x + 2 * i, size, &e.values[2 * static_cast<std::size_t>(i)], e.indication);
         i += size;
     };
@@ -251,8 +256,8 @@ std::vector<Placement> placements(std::size_t step)
 }
 
 template <class F, class Kernel, class Model>
-void checkEveryPlacement(Kernel kernel, Model model, std::size_t perItem, const std::vector<F>& divisors, const std::vector<F>& dividends,
-                         const std::vector<std::size_t>& counts)
+void checkEveryPlacement(Kernel kernel, Model model, std::size_t perItem, const std::vector<F>& divisors,
+                         const std::vector<F>& dividends, const std::vector<std::size_t>& counts)
 {
     for (const std::size_t n : counts)
         for (const Placement& p : placements(sizeof(F)))
@@ -265,7 +270,8 @@ void checkEveryPlacement(Kernel kernel, Model model, std::size_t perItem, const 
             const auto expected = model(d.data(), x.data(), dst.data(), count);
             for (std::size_t i = 0; i < perItem * n; ++i)
                 ASSERT_TRUE(sameValue(dst[i], expected.values[i]))
-                    << "value " << i << " of " << perItem * n << ", destination " << p.dst << ", sources " << p.divisors << " and " << p.dividends;
+                    << "value " << i << " of " << perItem * n << ", destination " << p.dst << ", sources " << p.divisors
+                    << " and " << p.dividends;
             ASSERT_EQ(indication, expected.indication) << n << " at destination " << p.dst;
             ASSERT_TRUE(dst.guardsIntact()) << n << " at destination " << p.dst;
         }
@@ -278,7 +284,8 @@ void checkAgainstModel(Kernel kernel, Model model, std::size_t perItem, unsigned
     const std::size_t floats = perItem * longestLength();
     for (const unsigned oneIn : {40u, 3u})
     {
-        const auto values = [&](unsigned valueSeed) {
+        const auto values = [&](unsigned valueSeed)
+        {
             if constexpr (sizeof(F) == 8)
                 return mostlyNormal<double>(floats, valueSeed, oneIn, 60);
             else
@@ -295,7 +302,9 @@ TEST_P(FloatDivision, F64MatchesTheModelAtEveryLengthAndPlacement)
 
 TEST_P(FloatDivision, CF64MatchesTheModelAtEveryLengthAndPlacement)
 {
-    checkAgainstModel<double>(kernel().cf64, [](const double* d, const double* x, const double*, std::int32_t n) { return modelCF64(d, x, n); }, 2, 21);
+    checkAgainstModel<double>(
+        kernel().cf64,
+        [](const double* d, const double* x, const double*, std::int32_t n) { return modelCF64(d, x, n); }, 2, 21);
 }
 
 TEST_P(FloatDivision, CF32MatchesTheModelAtEveryLengthAndPlacement)
@@ -311,7 +320,8 @@ TEST_P(FloatDivision, FollowTheCallersModeAndKeepIt)
     for (std::size_t n = 1; n <= 24; ++n)
         counts.push_back(n);
     counts.push_back(67);
-    const std::vector<double> d64 = mostlyNormal<double>(2 * 67, 41, 6, 60), x64 = mostlyNormal<double>(2 * 67, 42, 6, 60);
+    const std::vector<double> d64 = mostlyNormal<double>(2 * 67, 41, 6, 60),
+                              x64 = mostlyNormal<double>(2 * 67, 42, 6, 60);
     const std::vector<float> d32 = mostlyNormal<float>(2 * 67, 43, 6, 30), x32 = mostlyNormal<float>(2 * 67, 44, 6, 30);
     const primitiveHarness::ScopedMxcsr restore;
     for (const unsigned word : callerControlWords())
@@ -319,7 +329,9 @@ TEST_P(FloatDivision, FollowTheCallersModeAndKeepIt)
         _mm_setcsr(word);
         checkEveryPlacement<double>(kernel().f64, modelF64, 1, d64, x64, counts);
         checkEveryPlacement<double>(
-            kernel().cf64, [](const double* d, const double* x, const double*, std::int32_t n) { return modelCF64(d, x, n); }, 2, d64, x64, counts);
+            kernel().cf64,
+            [](const double* d, const double* x, const double*, std::int32_t n) { return modelCF64(d, x, n); }, 2, d64,
+            x64, counts);
         checkEveryPlacement<float>(kernel().cf32, modelCF32, 2, d32, x32, counts);
         ASSERT_EQ(_mm_getcsr() & ~0x3Fu, word) << std::hex << "MXCSR set to " << word;
         if (HasFatalFailure())
@@ -332,7 +344,8 @@ TEST_P(FloatDivision, FollowTheCallersModeAndKeepIt)
 TEST_P(FloatDivision, SharedReciprocalQuotientsStayCloseToExact)
 {
     const std::size_t n = 4096;
-    const std::vector<double> divisors = mostlyNormal<double>(n, 51, 1u << 30, 60), dividends = mostlyNormal<double>(n, 52, 1u << 30, 60);
+    const std::vector<double> divisors = mostlyNormal<double>(n, 51, 1u << 30, 60),
+                              dividends = mostlyNormal<double>(n, 52, 1u << 30, 60);
     std::vector<double> dst(n);
     ASSERT_EQ(kernel().f64(divisors.data(), dividends.data(), dst.data(), static_cast<std::int32_t>(n)), 0);
     for (std::size_t i = 0; i < n; ++i)
@@ -496,7 +509,5 @@ TEST_P(FloatDivision, ZeroDivisorIndicationAtEveryPositionAndPath)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, FloatDivision,
-                         testing::ValuesIn(floatDivisionRows()),
-                         caseName<FloatDivisionKernels>);
+INSTANTIATE_TEST_SUITE_P(Builds, FloatDivision, testing::ValuesIn(floatDivisionRows()), caseName<FloatDivisionKernels>);
 } // namespace float_division_test

@@ -48,7 +48,8 @@ struct Kernel16
 template <class T>
 const std::vector<T>& everyValue()
 {
-    static const std::vector<T> values = [] {
+    static const std::vector<T> values = []
+    {
         std::vector<T> v;
         for (int x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); ++x)
             v.push_back(static_cast<T>(x));
@@ -94,7 +95,8 @@ protected:
         for (const int sf : {0, 3, -5})
             forEveryLayout<T>(
                 sizeof(T),
-                [&](T* dst, const Layout& layout) {
+                [&](T* dst, const Layout& layout)
+                {
                     auto src = sourceArray(input, layout);
                     const std::int32_t mask = this->kernel()(src.data(), dst, layout.n, sf);
                     bool negative = false;
@@ -117,7 +119,8 @@ protected:
             {
                 withControlWord(word, [&] { this->kernel()(input.data(), got.data(), input.size(), sf); });
                 for (std::size_t i = 0; i < input.size(); ++i)
-                    ASSERT_EQ(got[i], expectedRoot(input[i], sf)) << "root of " << input[i] << " at " << sf << ", MXCSR " << std::hex << word;
+                    ASSERT_EQ(got[i], expectedRoot(input[i], sf))
+                        << "root of " << input[i] << " at " << sf << ", MXCSR " << std::hex << word;
             }
         }
     }
@@ -166,8 +169,11 @@ struct Worked
 TEST_P(IntegerSqrtI16, WorkedValues)
 {
     const Worked<std::int16_t> cases[] = {
-        {0, {0, 1, 2, 3, 4, 32767}, {0, 1, 1, 2, 2, 181}}, {1, {9, 25, 49}, {2, 2, 4}}, {8, {16384, 16385}, {0, 1}},
-        {-8, {32767, 1}, {32767, 256}},                    {0, {-1, -32768, 5}, {0, 0, 2}},
+        {0, {0, 1, 2, 3, 4, 32767}, {0, 1, 1, 2, 2, 181}},
+        {1, {9, 25, 49}, {2, 2, 4}},
+        {8, {16384, 16385}, {0, 1}},
+        {-8, {32767, 1}, {32767, 256}},
+        {0, {-1, -32768, 5}, {0, 0, 2}},
     };
     for (const auto& c : cases)
     {
@@ -180,7 +186,8 @@ TEST_P(IntegerSqrtI16, WorkedValues)
 
 TEST_P(IntegerSqrtU16, WorkedValues)
 {
-    const Worked<std::uint16_t> cases[] = {{0, {65535}, {256}}, {-8, {65535}, {65535}}, {-16, {1, 0}, {65535, 0}}, {9, {65535, 1}, {0, 0}}};
+    const Worked<std::uint16_t> cases[] = {
+        {0, {65535}, {256}}, {-8, {65535}, {65535}}, {-16, {1, 0}, {65535, 0}}, {9, {65535, 1}, {0, 0}}};
     for (const auto& c : cases)
     {
         std::vector<std::uint16_t> got(c.in.size());
@@ -191,16 +198,20 @@ TEST_P(IntegerSqrtU16, WorkedValues)
 
 std::vector<KernelCase<Kernel16<std::int16_t>>> signedRows()
 {
-    return bundleCases<Kernel16<std::int16_t>>("sqrtKernel_I16_Scaled", VARIANT_CASES(sqrtKernel_I16_Scaled), [](Build build) {
-        return Kernel16<std::int16_t>{VARIANT_IN(sqrtKernel_I16_Scaled, build), nullptr};
-    });
+    return bundleCases<Kernel16<std::int16_t>>(
+        "sqrtKernel_I16_Scaled", VARIANT_CASES(sqrtKernel_I16_Scaled),
+        [](Build build) {
+            return Kernel16<std::int16_t>{VARIANT_IN(sqrtKernel_I16_Scaled, build), nullptr};
+        });
 }
 
 std::vector<KernelCase<Kernel16<std::uint16_t>>> unsignedRows()
 {
-    return bundleCases<Kernel16<std::uint16_t>>("sqrtKernel_U16_Scaled", VARIANT_CASES(sqrtKernel_U16_Scaled), [](Build build) {
-        return Kernel16<std::uint16_t>{nullptr, VARIANT_IN(sqrtKernel_U16_Scaled, build)};
-    });
+    return bundleCases<Kernel16<std::uint16_t>>(
+        "sqrtKernel_U16_Scaled", VARIANT_CASES(sqrtKernel_U16_Scaled),
+        [](Build build) {
+            return Kernel16<std::uint16_t>{nullptr, VARIANT_IN(sqrtKernel_U16_Scaled, build)};
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, IntegerSqrtI16, testing::ValuesIn(signedRows()), caseName<Kernel16<std::int16_t>>);

@@ -40,7 +40,8 @@ std::vector<T> inputsFor(int sf, std::size_t count, unsigned seed)
     constexpr T top = std::numeric_limits<T>::max();
     std::vector<T> v = mixedIntegers<T>(count / 2, seed);
     std::mt19937_64 engine(seed + static_cast<unsigned>(sf));
-    const auto push = [&](unsigned __int128 x) {
+    const auto push = [&](unsigned __int128 x)
+    {
         for (const int d : {-1, 0, 1})
             if (x + d <= static_cast<unsigned __int128>(top))
                 v.push_back(static_cast<T>(x + d));
@@ -76,7 +77,8 @@ protected:
         {
             const std::vector<T> input = inputsFor<T>(std::clamp(sf, -40, 40), count, 111);
             std::vector<std::int16_t> got(input.size());
-            const std::int32_t mask = this->kernel()(input.data(), got.data(), static_cast<std::int32_t>(input.size()), sf);
+            const std::int32_t mask =
+                this->kernel()(input.data(), got.data(), static_cast<std::int32_t>(input.size()), sf);
             EXPECT_NE(mask, 0) << "the sample holds negative inputs; scale factor " << sf;
             for (std::size_t i = 0; i < input.size(); ++i)
                 ASSERT_EQ(got[i], expectedRoot(input[i], sf)) << "root of " << input[i] << " at scale factor " << sf;
@@ -89,7 +91,8 @@ protected:
         for (const int sf : {0, 3, -3})
             forEveryLayout<std::int16_t>(
                 sizeof(T),
-                [&](std::int16_t* dst, const Layout& layout) {
+                [&](std::int16_t* dst, const Layout& layout)
+                {
                     auto src = sourceArray(input, layout);
                     const std::int32_t mask = this->kernel()(src.data(), dst, static_cast<std::int32_t>(layout.n), sf);
                     bool negative = false;
@@ -107,12 +110,16 @@ protected:
         std::vector<std::int16_t> got(input.size());
         for (const int sf : {0, 1, 9, -1, -9})
         {
-            expectControlWordKept([&] { this->kernel()(input.data(), got.data(), static_cast<std::int32_t>(input.size()), sf); });
+            expectControlWordKept(
+                [&] { this->kernel()(input.data(), got.data(), static_cast<std::int32_t>(input.size()), sf); });
             for (const unsigned word : callerControlWords())
             {
-                withControlWord(word, [&] { this->kernel()(input.data(), got.data(), static_cast<std::int32_t>(input.size()), sf); });
+                withControlWord(
+                    word,
+                    [&] { this->kernel()(input.data(), got.data(), static_cast<std::int32_t>(input.size()), sf); });
                 for (std::size_t i = 0; i < input.size(); ++i)
-                    ASSERT_EQ(got[i], expectedRoot(input[i], sf)) << "root of " << input[i] << " at " << sf << ", MXCSR " << std::hex << word;
+                    ASSERT_EQ(got[i], expectedRoot(input[i], sf))
+                        << "root of " << input[i] << " at " << sf << ", MXCSR " << std::hex << word;
             }
         }
     }
@@ -129,7 +136,8 @@ protected:
         for (const Worked& c : cases)
         {
             std::vector<std::int16_t> got(c.in.size());
-            const std::int32_t mask = this->kernel()(c.in.data(), got.data(), static_cast<std::int32_t>(c.in.size()), c.sf);
+            const std::int32_t mask =
+                this->kernel()(c.in.data(), got.data(), static_cast<std::int32_t>(c.in.size()), c.sf);
             EXPECT_EQ(got, c.out) << "scale factor " << c.sf;
             EXPECT_EQ(mask != 0, c.in[0] < 0) << "scale factor " << c.sf;
         }

@@ -114,12 +114,13 @@ testing::AssertionResult lnFloatClose(float x, float got, double boundUlps)
         const double ulps = static_cast<double>(std::fabs(got - exact) / ulp);
         if (ulps <= boundUlps)
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << std::hexfloat << "ln of " << x << " gave " << got << ", " << std::defaultfloat
-                                           << ulps << " units from " << static_cast<double>(exact);
+        return testing::AssertionFailure() << std::hexfloat << "ln of " << x << " gave " << got << ", "
+                                           << std::defaultfloat << ulps << " units from " << static_cast<double>(exact);
     }
     if (gotBits == exactBits)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << std::hex << "ln of " << bits << " gave " << gotBits << ", expected " << exactBits;
+    return testing::AssertionFailure() << std::hex << "ln of " << bits << " gave " << gotBits << ", expected "
+                                       << exactBits;
 }
 
 using LnF32Kernel = int (*)(const float*, float*, std::int64_t, void*);
@@ -228,17 +229,21 @@ TEST_P(LnFloatKernel, WithinTheBoundOnBothPaths)
 TEST_P(LnFloatKernel, EveryLengthAndAlignment)
 {
     const std::vector<float> values = mixedFloats(longestLength(), 91);
-    forEachLnLayout(sizeof(float), [&](std::size_t n, std::size_t srcOffset, std::size_t dstOffset) {
-        const std::vector<float> x(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
-        int expected = 0;
-        for (const float v : x)
-            expected = expected != 0 ? expected : codeOf(v);
-        int status = -1;
-        const std::vector<float> y = run(x, srcOffset, dstOffset, status);
-        ASSERT_EQ(status, expected) << n << " elements, source at " << srcOffset << ", destination at " << dstOffset;
-        for (std::size_t i = 0; i < n; ++i)
-            ASSERT_TRUE(close(x, y, i)) << "element " << i << " of " << n << ", source at " << srcOffset << ", destination at " << dstOffset;
-    });
+    forEachLnLayout(sizeof(float),
+                    [&](std::size_t n, std::size_t srcOffset, std::size_t dstOffset)
+                    {
+                        const std::vector<float> x(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+                        int expected = 0;
+                        for (const float v : x)
+                            expected = expected != 0 ? expected : codeOf(v);
+                        int status = -1;
+                        const std::vector<float> y = run(x, srcOffset, dstOffset, status);
+                        ASSERT_EQ(status, expected)
+                            << n << " elements, source at " << srcOffset << ", destination at " << dstOffset;
+                        for (std::size_t i = 0; i < n; ++i)
+                            ASSERT_TRUE(close(x, y, i)) << "element " << i << " of " << n << ", source at " << srcOffset
+                                                        << ", destination at " << dstOffset;
+                    });
 }
 
 // The first invalid input names the status in the head, in every lane of the blocks and in the
@@ -258,7 +263,8 @@ TEST_P(LnFloatKernel, StatusNamesTheFirstInvalidInput)
                     x[later] = zeroLeads ? -0.0f : 0.0f;
                 int status = -1;
                 const std::vector<float> y = run(x, srcOffset, 8, status);
-                ASSERT_EQ(status, zeroLeads ? zeroFirst : negativeFirst) << "first at " << first << ", source at " << srcOffset;
+                ASSERT_EQ(status, zeroLeads ? zeroFirst : negativeFirst)
+                    << "first at " << first << ", source at " << srcOffset;
                 for (std::size_t i = 0; i < n; ++i)
                     ASSERT_TRUE(close(x, y, i)) << "element " << i << ", first at " << first;
             }
@@ -294,7 +300,8 @@ TEST_P(LnFloatKernel, KeepTheControlWordAndIgnoreFlushing)
     alignas(16) unsigned char work[4 * 80];
     for (const std::size_t shift : {0u, 1u})
         expectControlWordKept([&] { kernel()(x.data() + shift, y.data() + shift, 76, work); });
-    const unsigned flushing = (_mm_getcsr() & ~0x3Fu) | _MM_FLUSH_ZERO_ON | (cpuHasDenormalsAreZero() != 0 ? 0x40u : 0u);
+    const unsigned flushing =
+        (_mm_getcsr() & ~0x3Fu) | _MM_FLUSH_ZERO_ON | (cpuHasDenormalsAreZero() != 0 ? 0x40u : 0u);
     std::vector<float> flushed;
     withControlWord(flushing, [&] { flushed = run(x, 0, 0, status); });
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -320,34 +327,35 @@ struct LnIntegerMember
     bool headOnSource;
 };
 
-#define LN_INTEGER_ROW(name, build, inBytes, outBytes, inPlace, In, Out, invocation, blocks, headOnSource)          \
-    KernelCase<LnIntegerMember>                                                                                                     \
-    {                                                                                                                               \
-        #name, build,                                                                                                               \
-        {                                                                                                                           \
-            inBytes, outBytes, inPlace, reinterpret_cast<void (*)()>(VARIANT_IN(name, build)),                                      \
-                [](void (*k)(), const void* source, void* destination, std::int64_t n, std::int32_t sf, void* work) {               \
-                    [[maybe_unused]] const auto* src = static_cast<const In*>(source);                                              \
-                    [[maybe_unused]] auto* dst = static_cast<Out*>(destination);                                                    \
-                    [[maybe_unused]] const float multiplier = std::ldexp(1.0f, -sf);                                                \
-                    [[maybe_unused]] const std::int32_t scale = sf;                                                                 \
-                    return reinterpret_cast<decltype(VARIANT_CASES(name).front().kernel)>(k) invocation;                            \
-                },                                                                                                                  \
-                [](std::uintptr_t src, [[maybe_unused]] std::uintptr_t dst) { return blocks; }, headOnSource                        \
-        }                                                                                                                           \
+#define LN_INTEGER_ROW(name, build, inBytes, outBytes, inPlace, In, Out, invocation, blocks, headOnSource)             \
+    KernelCase<LnIntegerMember>                                                                                        \
+    {                                                                                                                  \
+#name, build,                                                                                                  \
+        {                                                                                                              \
+            inBytes, outBytes, inPlace, reinterpret_cast<void (*)()>(VARIANT_IN(name, build)),                         \
+                [](void (*k)(), const void* source, void* destination, std::int64_t n, std::int32_t sf, void* work)    \
+            {                                                                                                          \
+                [[maybe_unused]] const auto* src = static_cast<const In*>(source);                                     \
+                [[maybe_unused]] auto* dst = static_cast<Out*>(destination);                                           \
+                [[maybe_unused]] const float multiplier = std::ldexp(1.0f, -sf);                                       \
+                [[maybe_unused]] const std::int32_t scale = sf;                                                        \
+                return reinterpret_cast<decltype(VARIANT_CASES(name).front().kernel)>(k) invocation;                   \
+            },                                                                                                         \
+                [](std::uintptr_t src, [[maybe_unused]] std::uintptr_t dst) { return blocks; }, headOnSource           \
+        }                                                                                                              \
     }
 
-#define LN_INTEGER_ROWS(build)                                                                                                       \
-    LN_INTEGER_ROW(lnKernel_I32_Scaled, build, 4, 4, false, std::int32_t, std::int32_t, (src, dst, n, &multiplier, work), \
-                   src % 16 == dst % 16 && dst % 4 == 0, false),                                                                     \
-        LN_INTEGER_ROW(lnKernel_I32_ScaledInPlace, build, 4, 4, true, std::int32_t, std::int32_t, (dst, n, &multiplier, work), \
-                       src % 4 == 0, false),                                                                                         \
-        LN_INTEGER_ROW(lnKernel_I32toI16_Scaled, build, 4, 2, false, std::int32_t, std::int16_t, (src, dst, n, scale, work), \
-                       src % 4 == 0, true),                                                                                          \
-        LN_INTEGER_ROW(lnKernel_I16_Scaled, build, 2, 2, false, std::int16_t, std::int16_t, (src, dst, n, scale, work),     \
-                       src % 2 == 0 && dst % 2 == 0 && src % 16 == dst % 16, false),                                                 \
-        LN_INTEGER_ROW(lnKernel_I16_ScaledInPlace, build, 2, 2, true, std::int16_t, std::int16_t, (dst, n, scale, work),    \
-                       src % 2 == 0, false)
+#define LN_INTEGER_ROWS(build)                                                                                         \
+    LN_INTEGER_ROW(lnKernel_I32_Scaled, build, 4, 4, false, std::int32_t, std::int32_t,                                \
+                   (src, dst, n, &multiplier, work), src % 16 == dst % 16 && dst % 4 == 0, false),                     \
+        LN_INTEGER_ROW(lnKernel_I32_ScaledInPlace, build, 4, 4, true, std::int32_t, std::int32_t,                      \
+                       (dst, n, &multiplier, work), src % 4 == 0, false),                                              \
+        LN_INTEGER_ROW(lnKernel_I32toI16_Scaled, build, 4, 2, false, std::int32_t, std::int16_t,                       \
+                       (src, dst, n, scale, work), src % 4 == 0, true),                                                \
+        LN_INTEGER_ROW(lnKernel_I16_Scaled, build, 2, 2, false, std::int16_t, std::int16_t,                            \
+                       (src, dst, n, scale, work), src % 2 == 0 && dst % 2 == 0 && src % 16 == dst % 16, false),       \
+        LN_INTEGER_ROW(lnKernel_I16_ScaledInPlace, build, 2, 2, true, std::int16_t, std::int16_t,                      \
+                       (dst, n, scale, work), src % 2 == 0, false)
 
 // Build by build, every member; the members share the builds of the first.
 std::vector<KernelCase<LnIntegerMember>> lnIntegerRowsOfEveryBuild()
@@ -410,14 +418,15 @@ testing::AssertionResult lnIntegerClose(std::int64_t v, std::int32_t sf, std::si
     }
     const long double exact = std::log(static_cast<long double>(static_cast<float>(v))) * std::ldexp(1.0L, -sf);
     const long double slack = exact == 0 ? 0 : std::ldexp(blockBoundUlps + 1, std::ilogb(exact) - 23);
-    const auto rounded = [&](long double y) {
+    const auto rounded = [&](long double y)
+    {
         const long double r = std::nearbyint(std::min(y, 2147483520.0L));
         return outBytes == 2 ? std::min(r, 32767.0L) : r;
     };
     if (got >= rounded(exact - slack) && got <= rounded(exact + slack))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "ln of " << v << " at scale factor " << sf << " gave " << got << ", expected about "
-                                       << static_cast<double>(rounded(exact));
+    return testing::AssertionFailure() << "ln of " << v << " at scale factor " << sf << " gave " << got
+                                       << ", expected about " << static_cast<double>(rounded(exact));
 }
 
 class LnScaledKernels : public PerKernel<LnIntegerMember>
@@ -427,8 +436,8 @@ protected:
 
     // One call on `x` with the arrays at the given offsets and a work buffer of exactly the member's
     // need (the header and 4 bytes, in place 8, per element of the block range); checks the guards.
-    std::vector<std::int64_t> run(const std::vector<std::int64_t>& x, std::int32_t sf, std::size_t srcOffset, std::size_t dstOffset,
-                                  int& status)
+    std::vector<std::int64_t> run(const std::vector<std::int64_t>& x, std::int32_t sf, std::size_t srcOffset,
+                                  std::size_t dstOffset, int& status)
     {
         const LnIntegerMember& m = member();
         const auto n = static_cast<std::int64_t>(x.size());
@@ -439,8 +448,9 @@ protected:
             putElement(input.data() + i * m.inBytes, m.inBytes, x[i]);
         const auto srcAddress = reinterpret_cast<std::uintptr_t>(input.data());
         const auto dstAddress = reinterpret_cast<std::uintptr_t>(dst.data());
-        const BlockRange blocks = blockRange(n, m.blocks(srcAddress, dstAddress), m.headOnSource ? input.data() : dst.data(),
-                                             static_cast<std::int64_t>(m.headOnSource ? m.inBytes : m.outBytes));
+        const BlockRange blocks =
+            blockRange(n, m.blocks(srcAddress, dstAddress), m.headOnSource ? input.data() : dst.data(),
+                       static_cast<std::int64_t>(m.headOnSource ? m.inBytes : m.outBytes));
         Guarded<unsigned char> work = workOf(32 + (m.inPlace ? 8 : 4) * blocks.length);
         status = m.call(m.kernel, input.data(), dst.data(), n, sf, work.data());
         EXPECT_TRUE(dst.guardsIntact()) << n << " elements";
@@ -509,7 +519,8 @@ TEST_P(LnScaledKernels, WorkHeaderAtEveryCall)
             alignas(16) float header[8] = {};
             std::int64_t output = 0x5a5a5a5a;
             const std::int32_t input = 7;
-            member().call(member().kernel, member().inPlace ? static_cast<const void*>(&output) : &input, &output, n, sf, header);
+            member().call(member().kernel, member().inPlace ? static_cast<const void*>(&output) : &input, &output, n,
+                          sf, header);
             const float s = std::ldexp(1.0f, -sf);
             for (int lane = 0; lane < 4; ++lane)
             {
@@ -526,19 +537,24 @@ TEST_P(LnScaledKernels, WorkHeaderAtEveryCall)
 TEST_P(LnScaledKernels, EveryLengthAndAlignment)
 {
     const std::vector<std::int64_t> values = mixedInputs(longestLength(), 93);
-    forEachLnLayout(member().inBytes == 2 || member().outBytes == 2 ? 2 : 4, [&](std::size_t n, std::size_t srcOffset, std::size_t dstOffset) {
-        const std::int32_t sf = n % 2 == 0 ? 0 : member().outBytes == 2 ? -10 : -20;
-        const std::vector<std::int64_t> x(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
-        int expected = 0;
-        for (const std::int64_t v : x)
-            expected = expected != 0 ? expected : v == 0 ? zeroFirst : v < 0 ? negativeFirst : 0;
-        int status = -1;
-        const std::vector<std::int64_t> y = run(x, sf, srcOffset, dstOffset, status);
-        ASSERT_EQ(status, expected) << n << " elements, source at " << srcOffset << ", destination at " << dstOffset;
-        for (std::size_t i = 0; i < n; ++i)
-            ASSERT_TRUE(lnIntegerClose(x[i], sf, member().outBytes, y[i]))
-                << "element " << i << " of " << n << ", source at " << srcOffset << ", destination at " << dstOffset;
-    });
+    forEachLnLayout(member().inBytes == 2 || member().outBytes == 2 ? 2 : 4,
+                    [&](std::size_t n, std::size_t srcOffset, std::size_t dstOffset)
+                    {
+                        const std::int32_t sf = n % 2 == 0 ? 0 : member().outBytes == 2 ? -10 : -20;
+                        const std::vector<std::int64_t> x(values.begin(),
+                                                          values.begin() + static_cast<std::ptrdiff_t>(n));
+                        int expected = 0;
+                        for (const std::int64_t v : x)
+                            expected = expected != 0 ? expected : v == 0 ? zeroFirst : v < 0 ? negativeFirst : 0;
+                        int status = -1;
+                        const std::vector<std::int64_t> y = run(x, sf, srcOffset, dstOffset, status);
+                        ASSERT_EQ(status, expected)
+                            << n << " elements, source at " << srcOffset << ", destination at " << dstOffset;
+                        for (std::size_t i = 0; i < n; ++i)
+                            ASSERT_TRUE(lnIntegerClose(x[i], sf, member().outBytes, y[i]))
+                                << "element " << i << " of " << n << ", source at " << srcOffset << ", destination at "
+                                << dstOffset;
+                    });
 }
 
 // Every 16-bit input at a few scale factors for the members with 16-bit inputs or results, and a
@@ -584,9 +600,11 @@ TEST_P(LnScaledKernels, StatusNamesTheFirstInvalidInput)
             const std::vector<std::int64_t> y = run(x, -8, srcOffset, dstOffset, status);
             ASSERT_EQ(status, zeroLeads ? zeroFirst : negativeFirst) << "first at " << first;
             for (std::size_t i = 0; i < n; ++i)
-                ASSERT_TRUE(lnIntegerClose(x[i], -8, member().outBytes, y[i])) << "element " << i << ", first at " << first;
+                ASSERT_TRUE(lnIntegerClose(x[i], -8, member().outBytes, y[i]))
+                    << "element " << i << ", first at " << first;
         }
-    for (const auto& [x, expected] : {std::pair{std::vector<std::int64_t>{5, 0, -3}, zeroFirst}, std::pair{std::vector<std::int64_t>{5, -3, 0}, negativeFirst},
+    for (const auto& [x, expected] : {std::pair{std::vector<std::int64_t>{5, 0, -3}, zeroFirst},
+                                      std::pair{std::vector<std::int64_t>{5, -3, 0}, negativeFirst},
                                       std::pair{std::vector<std::int64_t>{5, 3, 1}, 0}})
     {
         int status = -1;
@@ -599,10 +617,12 @@ TEST_P(LnScaledKernels, KeepTheControlWord)
 {
     const std::vector<std::int64_t> x = mixedInputs(77, 94);
     int status = 0;
-    expectControlWordKept([&] {
-        run(x, -5, 0, 0, status);
-        run(x, -5, 4, 2, status);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            run(x, -5, 0, 0, status);
+            run(x, -5, 4, 2, status);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LnScaledKernels, testing::ValuesIn(lnIntegerRows), indexedCaseName<LnIntegerMember>);

@@ -25,8 +25,9 @@ struct LnF64Kernels
     int (*toF32)(const double*, float*, std::int64_t);
 };
 
-const std::vector<KernelCase<LnF64Kernels>> lnF64Rows =
-    bundleCases<LnF64Kernels>("lnKernel_F64", VARIANT_CASES(lnKernel_F64), [](Build build) {
+const std::vector<KernelCase<LnF64Kernels>> lnF64Rows = bundleCases<LnF64Kernels>(
+    "lnKernel_F64", VARIANT_CASES(lnKernel_F64),
+    [](Build build) {
         return LnF64Kernels{VARIANT_IN(lnKernel_F64, build), VARIANT_IN(lnKernel_F64toF32, build)};
     });
 
@@ -43,7 +44,8 @@ constexpr int negativeFirst = 4;
 // a small result.
 long double errorBound(int e, long double exact)
 {
-    return 6e-16L + std::abs(e) * 3 * std::ldexp(1.0L, -53) + 2 * std::ldexp(1.0L, std::ilogb(static_cast<double>(exact)) - 52);
+    return 6e-16L + std::abs(e) * 3 * std::ldexp(1.0L, -53) +
+           2 * std::ldexp(1.0L, std::ilogb(static_cast<double>(exact)) - 52);
 }
 
 double fromBits(std::uint64_t bits)
@@ -97,8 +99,8 @@ testing::AssertionResult closeToLn(double x, double got)
     const long double error = std::fabs(static_cast<long double>(got) - exact);
     if (exact == 0.0L ? std::bit_cast<std::uint64_t>(got) == 0 : error <= errorBound(std::ilogb(taken), exact))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << std::hexfloat << "ln of " << x << " gave " << got << ", " << static_cast<double>(error)
-                                       << " from " << exact;
+    return testing::AssertionFailure() << std::hexfloat << "ln of " << x << " gave " << got << ", "
+                                       << static_cast<double>(error) << " from " << exact;
 }
 
 // The F32 result is the double result rounded once; the specials are the float patterns.
@@ -116,7 +118,8 @@ testing::AssertionResult closeToLnF32(double x, float got)
     const auto exact = static_cast<float>(std::log(takenAs(x)));
     if (ulpDistance(got, exact) <= 1.0)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << std::hexfloat << "ln of " << x << " gave " << got << ", expected about " << exact;
+    return testing::AssertionFailure() << std::hexfloat << "ln of " << x << " gave " << got << ", expected about "
+                                       << exact;
 }
 
 TEST_P(LnDoubleKernels, WorkedValuesToTheBit)
@@ -149,10 +152,12 @@ TEST_P(LnDoubleKernels, WorkedValuesToTheBit)
             const double in[2] = {lane == 0 ? fromBits(c.input) : 3.0, fromBits(c.input)};
             double out[2] = {};
             float outF32[2] = {};
-            EXPECT_EQ(kernel().toF64(in + (lane == 0 ? 1 : 0), out, static_cast<std::int64_t>(lane + 1)), c.status) << std::hex << c.input;
+            EXPECT_EQ(kernel().toF64(in + (lane == 0 ? 1 : 0), out, static_cast<std::int64_t>(lane + 1)), c.status)
+                << std::hex << c.input;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(out[lane]), c.result) << std::hex << c.input << " in lane " << lane;
             EXPECT_EQ(kernel().toF32(in + (lane == 0 ? 1 : 0), outF32, static_cast<std::int64_t>(lane + 1)), c.status);
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(outF32[lane]), std::bit_cast<std::uint32_t>(static_cast<float>(fromBits(c.result))))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(outF32[lane]),
+                      std::bit_cast<std::uint32_t>(static_cast<float>(fromBits(c.result))))
                 << std::hex << c.input << " in lane " << lane;
         }
     const double two = 2.0;
@@ -204,7 +209,8 @@ TEST_P(LnDoubleKernels, WithinTheTablesAndLn2sError)
         ASSERT_TRUE(closeToLn(x[i], y[i])) << "element " << i;
         ASSERT_TRUE(closeToLnF32(x[i], yF32[i])) << "element " << i;
         // Rounded once from the same double.
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(yF32[i]), std::bit_cast<std::uint32_t>(static_cast<float>(y[i]))) << "element " << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(yF32[i]), std::bit_cast<std::uint32_t>(static_cast<float>(y[i])))
+            << "element " << i;
     }
 }
 
@@ -221,16 +227,20 @@ TEST_P(LnDoubleKernels, EveryLengthAndAlignment)
     }
     forEveryLayout<double>(
         sizeof(double),
-        [&](double* dst, const Layout& layout) {
+        [&](double* dst, const Layout& layout)
+        {
             auto src = sourceArray(x, layout);
-            EXPECT_EQ(kernel().toF64(src.data(), dst, static_cast<std::int64_t>(layout.n)), statusUpTo[layout.n - 1]) << layout.n;
+            EXPECT_EQ(kernel().toF64(src.data(), dst, static_cast<std::int64_t>(layout.n)), statusUpTo[layout.n - 1])
+                << layout.n;
         },
         [&](std::size_t i, double got) { return closeToLn(x[i], got); });
     forEveryLayout<float>(
         sizeof(double),
-        [&](float* dst, const Layout& layout) {
+        [&](float* dst, const Layout& layout)
+        {
             auto src = sourceArray(x, layout);
-            EXPECT_EQ(kernel().toF32(src.data(), dst, static_cast<std::int64_t>(layout.n)), statusUpTo[layout.n - 1]) << layout.n;
+            EXPECT_EQ(kernel().toF32(src.data(), dst, static_cast<std::int64_t>(layout.n)), statusUpTo[layout.n - 1])
+                << layout.n;
         },
         [&](std::size_t i, float got) { return closeToLnF32(x[i], got); });
 }
@@ -251,8 +261,10 @@ TEST_P(LnDoubleKernels, StatusNamesTheFirstInvalidInput)
                 std::vector<double> y(n);
                 std::vector<float> yF32(n);
                 const int expected = zeroLeads ? zeroFirst : negativeFirst;
-                ASSERT_EQ(kernel().toF64(x.data(), y.data(), static_cast<std::int64_t>(n)), expected) << n << " elements, first at " << first;
-                ASSERT_EQ(kernel().toF32(x.data(), yF32.data(), static_cast<std::int64_t>(n)), expected) << n << " elements, first at " << first;
+                ASSERT_EQ(kernel().toF64(x.data(), y.data(), static_cast<std::int64_t>(n)), expected)
+                    << n << " elements, first at " << first;
+                ASSERT_EQ(kernel().toF32(x.data(), yF32.data(), static_cast<std::int64_t>(n)), expected)
+                    << n << " elements, first at " << first;
                 for (std::size_t i = 0; i < n; ++i)
                 {
                     ASSERT_TRUE(closeToLn(x[i], y[i])) << i;
@@ -300,15 +312,20 @@ TEST_P(LnDoubleKernels, KeepTheControlWordAndIgnoreFlushing)
     std::vector<float> plainF32(x.size()), yF32(x.size());
     kernel().toF64(x.data(), plain.data(), 41);
     kernel().toF32(x.data(), plainF32.data(), 41);
-    expectControlWordKept([&] {
-        kernel().toF64(x.data(), y.data(), 41);
-        kernel().toF32(x.data(), yF32.data(), 41);
-    });
-    const unsigned flushing = (_mm_getcsr() & ~0x3Fu) | _MM_FLUSH_ZERO_ON | (cpuHasDenormalsAreZero() != 0 ? 0x40u : 0u);
-    withControlWord(flushing, [&] {
-        kernel().toF64(x.data(), y.data(), 41);
-        kernel().toF32(x.data(), yF32.data(), 41);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            kernel().toF64(x.data(), y.data(), 41);
+            kernel().toF32(x.data(), yF32.data(), 41);
+        });
+    const unsigned flushing =
+        (_mm_getcsr() & ~0x3Fu) | _MM_FLUSH_ZERO_ON | (cpuHasDenormalsAreZero() != 0 ? 0x40u : 0u);
+    withControlWord(flushing,
+                    [&]
+                    {
+                        kernel().toF64(x.data(), y.data(), 41);
+                        kernel().toF32(x.data(), yF32.data(), 41);
+                    });
     for (std::size_t i = 0; i < x.size(); ++i)
     {
         EXPECT_TRUE(sameValue(y[i], plain[i])) << i;

@@ -67,14 +67,17 @@ TEST_P(SplitFloatMagnitude, EveryElementFollowsTheRefinedEstimate)
     const std::vector<float> im = mixedFloats(longestLength(), 2);
     forEveryLayout<float>(
         sizeof(float),
-        [&](float* dst, const Layout& layout) {
+        [&](float* dst, const Layout& layout)
+        {
             auto a = sourceArray(re, layout);
             auto b = sourceArray(im, layout);
             kernel()(a.data(), b.data(), dst, static_cast<std::int32_t>(layout.n));
         },
-        [&](std::size_t i, float got) {
+        [&](std::size_t i, float got)
+        {
             const testing::AssertionResult same = sameValue(got, estimatedRoot(re[i] * re[i] + im[i] * im[i]));
-            return same ? closeToExactRoot(got, std::hypot(static_cast<double>(re[i]), static_cast<double>(im[i]))) : same;
+            return same ? closeToExactRoot(got, std::hypot(static_cast<double>(re[i]), static_cast<double>(im[i])))
+                        : same;
         });
 }
 
@@ -86,7 +89,8 @@ TEST_P(SplitFloatMagnitude, EveryAlignmentOfTheSourcesAgainstTheDestination)
     const std::vector<float> im = mixedFloats(131, 16);
     forEveryAlignmentPair<float>(
         Sources::everyAlignment, sizeof(float),
-        [&](float* dst, const Layout& layout) {
+        [&](float* dst, const Layout& layout)
+        {
             auto a = sourceArray(re, layout);
             auto b = sourceArray(im, layout);
             kernel()(a.data(), b.data(), dst, static_cast<std::int32_t>(layout.n));
@@ -117,7 +121,8 @@ void expectOffAlignmentDestinations(Kernel run, Expected expected)
 TEST_P(SplitFloatMagnitude, DestinationOffItsElementAlignment)
 {
     const std::vector<float> re = mixedFloats(67, 17), im = mixedFloats(67, 18);
-    expectOffAlignmentDestinations([&](float* dst, std::size_t n) { kernel()(re.data(), im.data(), dst, static_cast<std::int32_t>(n)); },
+    expectOffAlignmentDestinations([&](float* dst, std::size_t n)
+                                   { kernel()(re.data(), im.data(), dst, static_cast<std::int32_t>(n)); },
                                    [&](std::size_t i) { return estimatedRoot(re[i] * re[i] + im[i] * im[i]); });
 }
 
@@ -186,13 +191,17 @@ TEST_P(Int16Magnitude, EveryElementFollowsTheRefinedEstimate)
     const std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(2 * longestLength(), 7);
     forEveryLayout<float>(
         2 * sizeof(std::int16_t),
-        [&](float* dst, const Layout& layout) {
+        [&](float* dst, const Layout& layout)
+        {
             auto src = sourceArray(pairs, layout, 2);
             kernel()(src.data(), dst, static_cast<std::int32_t>(layout.n));
         },
-        [&](std::size_t i, float got) {
+        [&](std::size_t i, float got)
+        {
             const testing::AssertionResult same = sameValue(got, int16Magnitude(pairs[2 * i], pairs[2 * i + 1]));
-            return same ? closeToExactRoot(got, std::hypot(static_cast<double>(pairs[2 * i]), static_cast<double>(pairs[2 * i + 1]))) : same;
+            return same ? closeToExactRoot(
+                              got, std::hypot(static_cast<double>(pairs[2 * i]), static_cast<double>(pairs[2 * i + 1])))
+                        : same;
         });
 }
 
@@ -206,7 +215,8 @@ TEST_P(Int16Magnitude, EveryAlignmentOfTheSourceAgainstTheDestination)
     pairs[2 * 21] = pairs[2 * 21 + 1] = -32768;
     forEveryAlignmentPair<float>(
         Sources::everyAlignment, sizeof(std::int16_t),
-        [&](float* dst, const Layout& layout) {
+        [&](float* dst, const Layout& layout)
+        {
             auto src = sourceArray(pairs, layout, 2);
             kernel()(src.data(), dst, static_cast<std::int32_t>(layout.n));
         },
@@ -216,7 +226,8 @@ TEST_P(Int16Magnitude, EveryAlignmentOfTheSourceAgainstTheDestination)
 TEST_P(Int16Magnitude, DestinationOffItsElementAlignment)
 {
     const std::vector<std::int16_t> pairs = mixedIntegers<std::int16_t>(2 * 67, 20);
-    expectOffAlignmentDestinations([&](float* dst, std::size_t n) { kernel()(pairs.data(), dst, static_cast<std::int32_t>(n)); },
+    expectOffAlignmentDestinations([&](float* dst, std::size_t n)
+                                   { kernel()(pairs.data(), dst, static_cast<std::int32_t>(n)); },
                                    [&](std::size_t i) { return int16Magnitude(pairs[2 * i], pairs[2 * i + 1]); });
 }
 
@@ -257,7 +268,8 @@ TEST_P(InterleavedDoubleMagnitude, EveryElementIsTheRoundedRoot)
     const std::vector<double> pairs = mixedDoubles(2 * longestLength(), 9);
     forEveryLayout<double>(
         2 * sizeof(double),
-        [&](double* dst, const Layout& layout) {
+        [&](double* dst, const Layout& layout)
+        {
             auto src = sourceArray(pairs, layout, 2);
             kernel()(src.data(), dst, static_cast<std::int32_t>(layout.n));
         },
@@ -289,7 +301,8 @@ TEST_P(SplitDoubleMagnitude, EveryElementIsTheRoundedRoot)
     const std::vector<double> im = mixedDoubles(longestLength(), 12);
     forEveryLayout<double>(
         sizeof(double),
-        [&](double* dst, const Layout& layout) {
+        [&](double* dst, const Layout& layout)
+        {
             auto a = sourceArray(re, layout);
             auto b = sourceArray(im, layout);
             kernel()(a.data(), b.data(), dst, static_cast<std::int32_t>(layout.n));

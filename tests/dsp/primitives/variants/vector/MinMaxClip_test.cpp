@@ -41,7 +41,8 @@ TEST_P(FillExtremeWideBuilds, MinimumEveryKeepsTheDestinationUnlessTheSourceIsLe
     for (const bool sameAlignment : {false, true})
         forEveryLayout<float>(
             sizeof(float),
-            [&](float* srcDst, const Layout& layout) {
+            [&](float* srcDst, const Layout& layout)
+            {
                 Layout sourceLayout = layout;
                 if (sameAlignment)
                     sourceLayout.sourceOffset = layout.destinationOffset;
@@ -102,7 +103,8 @@ TEST_P(FillExtremeSseBuilds, ClippingAtEveryLayoutModeAndLevel)
             for (const bool inPlace : {false, true})
                 forEveryLayout<float>(
                     sizeof(float),
-                    [&](float* dst, const Layout& layout) {
+                    [&](float* dst, const Layout& layout)
+                    {
                         auto src = sourceArray(input, layout);
                         const auto n = static_cast<std::int32_t>(layout.n);
                         if (inPlace)
@@ -116,10 +118,12 @@ TEST_P(FillExtremeSseBuilds, ClippingAtEveryLayoutModeAndLevel)
                     [&](std::size_t i, float got) { return sameBits(got, clipped(input[i], level, mode)); });
     std::vector<float> dst(37);
     const float level = 0.25f;
-    expectControlWordKept([&] {
-        kernel().clip(&level, input.data(), dst.data(), 37, 1);
-        kernel().clipInPlace(&level, dst.data(), 37, 0);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            kernel().clip(&level, input.data(), dst.data(), 37, 1);
+            kernel().clipInPlace(&level, dst.data(), 37, 0);
+        });
 }
 
 TEST_P(FillExtremeSseBuilds, ClippingFromAboveOnlyForModeOne)
@@ -188,16 +192,20 @@ TEST_P(FillExtremeSseBuilds, IndexedExtremeAtEveryLengthAndAlignment)
                     std::int32_t index = -1;
                     (greatest ? kernel().maxIndexF64 : kernel().minIndexF64)(src.data(), count, &value, &index);
                     const double expected = orderedExtreme(src.data(), count, greatest);
-                    ASSERT_TRUE(sameBits(value, expected)) << (greatest ? "max" : "min") << " of " << n << " at " << offset;
-                    ASSERT_EQ(index, firstWithBits(src.data(), expected)) << (greatest ? "max" : "min") << " of " << n << " at " << offset;
+                    ASSERT_TRUE(sameBits(value, expected))
+                        << (greatest ? "max" : "min") << " of " << n << " at " << offset;
+                    ASSERT_EQ(index, firstWithBits(src.data(), expected))
+                        << (greatest ? "max" : "min") << " of " << n << " at " << offset;
                 }
             }
     double value;
     std::int32_t index;
-    expectControlWordKept([&] {
-        kernel().minIndexF64(mixed.data(), 37, &value, &index);
-        kernel().maxIndexF64(mixed.data(), 37, &value, &index);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            kernel().minIndexF64(mixed.data(), 37, &value, &index);
+            kernel().maxIndexF64(mixed.data(), 37, &value, &index);
+        });
 }
 
 // Without NaNs and signed zeros the order cannot show: the true extreme and its first index.
@@ -287,10 +295,12 @@ TEST_P(FillExtremeSseBuilds, BlockExtremeSignExtensionAndTheSearchsGroups)
     // Only the low 16 bits of the value count.
     EXPECT_EQ(kernel().findFirstI16(x.data(), 0x7FFFFFF7), 17);
     EXPECT_EQ(kernel().findFirstI16(x.data(), 5), 0);
-    expectControlWordKept([&] {
-        kernel().blockMinI16(x.data(), 48);
-        kernel().findFirstI16(x.data(), -9);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            kernel().blockMinI16(x.data(), 48);
+            kernel().findFirstI16(x.data(), -9);
+        });
 }
 // Every 16-bit value once: the extremes, and long searches for every 61st value and the ends.
 TEST_P(FillExtremeSseBuilds, BlockExtremeAndSearchOverEveryShortValue)

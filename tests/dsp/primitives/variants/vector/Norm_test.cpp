@@ -45,15 +45,16 @@ std::vector<KernelCase<NormRow<T, R>>> normRows(const char* name, const std::vec
     return rows;
 }
 
-#define NORM_ROWS(T, R, entry, arguments, reference)                                                          \
-    normRows<T, R>(                                                                                          \
-        #entry, VARIANT_CASES(entry),                                                                        \
-        [](void (*k)(), const T* a, const T* b, std::uint32_t n) {                                           \
-            (void)b;                                                                                         \
-            R result{};                                                                                      \
-            reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments;                    \
-            return result;                                                                                   \
-        },                                                                                                   \
+#define NORM_ROWS(T, R, entry, arguments, reference)                                                                   \
+    normRows<T, R>(                                                                                                    \
+        #entry, VARIANT_CASES(entry),                                                                                  \
+        [](void (*k)(), const T* a, const T* b, std::uint32_t n)                                                       \
+        {                                                                                                              \
+            (void)b;                                                                                                   \
+            R result{};                                                                                                \
+            reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments;                              \
+            return result;                                                                                             \
+        },                                                                                                             \
         reference)
 #define ONE_VECTOR (a, n, &result)
 #define TWO_VECTORS (a, b, n, &result)
@@ -66,45 +67,57 @@ std::int64_t distance16(I16 a, I16 b)
 }
 
 const std::vector<KernelCase<NormRow<I16, std::int32_t>>> normRowsI16to32 = concatenatedCases({
-    NORM_ROWS(I16, std::int32_t, normInfKernel_I16, ONE_VECTOR, [](const I16* a, const I16*, std::uint32_t n) {
-        std::int32_t largest = n == 0 ? 32768 : 0;
-        for (std::uint32_t i = 0; i < n; ++i)
-            largest = std::max<std::int32_t>(largest, std::abs(std::int32_t{a[i]}));
-        return largest;
-    }),
-    NORM_ROWS(I16, std::int32_t, normL1Kernel_I16, ONE_VECTOR, [](const I16* a, const I16*, std::uint32_t n) {
-        std::int64_t sum = 0;
-        for (std::uint32_t i = 0; i < n; ++i)
-            sum += std::abs(std::int32_t{a[i]});
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
-    }),
+    NORM_ROWS(I16, std::int32_t, normInfKernel_I16, ONE_VECTOR,
+              [](const I16* a, const I16*, std::uint32_t n)
+              {
+                  std::int32_t largest = n == 0 ? 32768 : 0;
+                  for (std::uint32_t i = 0; i < n; ++i)
+                      largest = std::max<std::int32_t>(largest, std::abs(std::int32_t{a[i]}));
+                  return largest;
+              }),
+    NORM_ROWS(I16, std::int32_t, normL1Kernel_I16, ONE_VECTOR,
+              [](const I16* a, const I16*, std::uint32_t n)
+              {
+                  std::int64_t sum = 0;
+                  for (std::uint32_t i = 0; i < n; ++i)
+                      sum += std::abs(std::int32_t{a[i]});
+                  return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+              }),
 });
 
 const std::vector<KernelCase<NormRow<I16, std::int64_t>>> normRowsI16to64 = concatenatedCases({
-    NORM_ROWS(I16, std::int64_t, normL2SqKernel_I16, ONE_VECTOR, [](const I16* a, const I16*, std::uint32_t n) {
-        std::int64_t sum = 0;
-        for (std::uint32_t i = 0; i < n; ++i)
-            sum += std::int64_t{a[i]} * a[i];
-        return sum;
-    }),
-    NORM_ROWS(I16, std::int64_t, normDiffInfKernel_I16, TWO_VECTORS, [](const I16* a, const I16* b, std::uint32_t n) {
-        std::int64_t largest = 0;
-        for (std::uint32_t i = 0; i < n; ++i)
-            largest = std::max(largest, distance16(a[i], b[i]));
-        return largest;
-    }),
-    NORM_ROWS(I16, std::int64_t, normDiffL1Kernel_I16, TWO_VECTORS, [](const I16* a, const I16* b, std::uint32_t n) {
-        std::int64_t sum = 0;
-        for (std::uint32_t i = 0; i < n; ++i)
-            sum += distance16(a[i], b[i]);
-        return sum;
-    }),
-    NORM_ROWS(I16, std::int64_t, normDiffL2SqKernel_I16, TWO_VECTORS, [](const I16* a, const I16* b, std::uint32_t n) {
-        std::int64_t sum = 0;
-        for (std::uint32_t i = 0; i < n; ++i)
-            sum += distance16(a[i], b[i]) * distance16(a[i], b[i]);
-        return sum;
-    }),
+    NORM_ROWS(I16, std::int64_t, normL2SqKernel_I16, ONE_VECTOR,
+              [](const I16* a, const I16*, std::uint32_t n)
+              {
+                  std::int64_t sum = 0;
+                  for (std::uint32_t i = 0; i < n; ++i)
+                      sum += std::int64_t{a[i]} * a[i];
+                  return sum;
+              }),
+    NORM_ROWS(I16, std::int64_t, normDiffInfKernel_I16, TWO_VECTORS,
+              [](const I16* a, const I16* b, std::uint32_t n)
+              {
+                  std::int64_t largest = 0;
+                  for (std::uint32_t i = 0; i < n; ++i)
+                      largest = std::max(largest, distance16(a[i], b[i]));
+                  return largest;
+              }),
+    NORM_ROWS(I16, std::int64_t, normDiffL1Kernel_I16, TWO_VECTORS,
+              [](const I16* a, const I16* b, std::uint32_t n)
+              {
+                  std::int64_t sum = 0;
+                  for (std::uint32_t i = 0; i < n; ++i)
+                      sum += distance16(a[i], b[i]);
+                  return sum;
+              }),
+    NORM_ROWS(I16, std::int64_t, normDiffL2SqKernel_I16, TWO_VECTORS,
+              [](const I16* a, const I16* b, std::uint32_t n)
+              {
+                  std::int64_t sum = 0;
+                  for (std::uint32_t i = 0; i < n; ++i)
+                      sum += distance16(a[i], b[i]) * distance16(a[i], b[i]);
+                  return sum;
+              }),
 });
 
 template <class R>
@@ -151,8 +164,9 @@ void runNormRow(const NormRow<T, R>& row, const std::vector<T>& first, const std
             const auto* a = reinterpret_cast<const T*>(bytesA.data() + odd);
             const auto* b = reinterpret_cast<const T*>(bytesB.data() + 16 - odd);
             const R got = row.invoke(row.kernel, a, b, static_cast<std::uint32_t>(n));
-            const R expected = std::is_integral_v<T> ? row.reference(first.data(), second.data(), static_cast<std::uint32_t>(n))
-                                                     : row.reference(a, b, static_cast<std::uint32_t>(n));
+            const R expected = std::is_integral_v<T>
+                                   ? row.reference(first.data(), second.data(), static_cast<std::uint32_t>(n))
+                                   : row.reference(a, b, static_cast<std::uint32_t>(n));
             ASSERT_TRUE(sameResult(got, expected)) << n << " elements " << odd << " bytes past an aligned address";
         }
     std::vector<R> sink(1);
@@ -266,11 +280,13 @@ T valueAt(const T* p, std::size_t i)
 
 // A step of `lanes` elements from i into acc; missing lanes add +0 or meet +0 in the maximum.
 template <class T, std::size_t L>
-void stepInto(std::array<T, L>& acc, bool maximum, Value value, const T* a, const T* b, std::size_t i, std::size_t lanes)
+void stepInto(std::array<T, L>& acc, bool maximum, Value value, const T* a, const T* b, std::size_t i,
+              std::size_t lanes)
 {
     for (std::size_t lane = 0; lane < L; ++lane)
     {
-        const T v = lane < lanes ? contribution(value, valueAt(a, i + lane), b == nullptr ? T(0) : valueAt(b, i + lane)) : T(0);
+        const T v =
+            lane < lanes ? contribution(value, valueAt(a, i + lane), b == nullptr ? T(0) : valueAt(b, i + lane)) : T(0);
         acc[lane] = maximum ? largerOf(acc[lane], v) : acc[lane] + v;
     }
 }
@@ -324,10 +340,14 @@ T referenceNorm(bool maximum, Value value, const T* a, const T* b, std::uint32_t
         return maximum ? largerOf(S[0], S[1]) : S[0] + S[1];
 }
 
-#define FLOAT_NORM_ROWS(T, kernel, arguments, maximum, value)                                                                 \
-    NORM_ROWS(T, T, kernel, arguments, [](const T* a, const T* b, std::uint32_t n) {                                          \
-        return referenceNorm<T>(maximum, value, a, value == Value::distance || value == Value::squaredDistance ? b : nullptr, n); \
-    })
+#define FLOAT_NORM_ROWS(T, kernel, arguments, maximum, value)                                                          \
+    NORM_ROWS(T, T, kernel, arguments,                                                                                 \
+              [](const T* a, const T* b, std::uint32_t n)                                                              \
+              {                                                                                                        \
+                  return referenceNorm<T>(maximum, value, a,                                                           \
+                                          value == Value::distance || value == Value::squaredDistance ? b : nullptr,   \
+                                          n);                                                                          \
+              })
 
 const std::vector<KernelCase<NormRow<float, float>>> normRowsF32 = concatenatedCases({
     FLOAT_NORM_ROWS(float, normInfKernel_F32, ONE_VECTOR, true, Value::magnitude),

@@ -50,7 +50,9 @@ bool specialPhase(float x, float y, float& result)
     else if (std::isnan(y))
         result = clearedSignOf(y);
     else if (std::isinf(x))
-        result = std::isinf(y) ? withSignOfY(phaseConstant(x < 0 ? 0x4016cbe4u : 0x3f490fdbu), y) : x < 0 ? withSignOfY(pi, y) : 0.0f;
+        result = std::isinf(y) ? withSignOfY(phaseConstant(x < 0 ? 0x4016cbe4u : 0x3f490fdbu), y)
+                 : x < 0       ? withSignOfY(pi, y)
+                               : 0.0f;
     else if (std::isinf(y))
         result = withSignOfY(halfPi, y);
     else
@@ -81,8 +83,11 @@ float estimatedPhase(float x, float y, bool exact)
     const float z0 = std::min(exact ? ay / ax : refinedReciprocalOf(ax) * ay, std::numeric_limits<float>::max());
     const float z = z0 <= 1.0f ? z0 : reciprocalEstimate(z0) * (2.0f - z0 * reciprocalEstimate(z0));
     const float w = z * z;
-    const float numerator = (((phaseConstant(0x3c0c443bu) * w + phaseConstant(0x3e8f9e4bu)) * w + phaseConstant(0x3f8f63d4u)) * w + 1.0f) * z;
-    const float denominator = ((phaseConstant(0x3d48c6abu) * w + phaseConstant(0x3f10a5dfu)) * w + phaseConstant(0x3fba0e7du)) * w + 1.0f;
+    const float numerator =
+        (((phaseConstant(0x3c0c443bu) * w + phaseConstant(0x3e8f9e4bu)) * w + phaseConstant(0x3f8f63d4u)) * w + 1.0f) *
+        z;
+    const float denominator =
+        ((phaseConstant(0x3d48c6abu) * w + phaseConstant(0x3f10a5dfu)) * w + phaseConstant(0x3fba0e7du)) * w + 1.0f;
     const float a = refinedReciprocalOf(denominator) * numerator;
     float t = z0 <= 1.0f ? a : phaseConstant(0x3fc90fdbu) - a;
     if (x < 0)
@@ -122,7 +127,8 @@ TEST_P(SplitPhaseKernel, EveryElementFollowsTheMethod)
     std::size_t lastBlock = 0;
     forEveryLayout<float>(
         sizeof(float),
-        [&](float* dst, const Layout& layout) {
+        [&](float* dst, const Layout& layout)
+        {
             auto a = sourceArray(re, layout);
             auto b = sourceArray(im, layout);
             kernel()(a.data(), b.data(), dst, static_cast<std::int32_t>(layout.n));
@@ -130,8 +136,10 @@ TEST_P(SplitPhaseKernel, EveryElementFollowsTheMethod)
             expectedAtEnd = referencePhases(std::vector<float>(re.begin() + lastBlock, re.begin() + layout.n),
                                             std::vector<float>(im.begin() + lastBlock, im.begin() + layout.n));
         },
-        [&](std::size_t i, float got) {
-            const testing::AssertionResult same = sameValue(got, i < lastBlock ? expected[i] : expectedAtEnd[i - lastBlock]);
+        [&](std::size_t i, float got)
+        {
+            const testing::AssertionResult same =
+                sameValue(got, i < lastBlock ? expected[i] : expectedAtEnd[i - lastBlock]);
             // Three refined estimates and a rational fit: within 2^-20 of the angle (a few float units).
             const double angle = std::atan2(static_cast<double>(im[i]), static_cast<double>(re[i]));
             if (same && std::isfinite(angle) && std::fabs(got - angle) > 0x1p-20 * std::max(std::fabs(angle), 1e-30))
@@ -150,9 +158,16 @@ TEST_P(SplitPhaseKernel, SpecialValuesAndQuadrants)
         float re, im, expected;
     };
     const Case cases[] = {
-        {-1, 0, pi},          {-1, -0.0f, -pi},      {0, 5, phaseConstant(0x3fc90fdbu)}, {-0.0f, -5, -phaseConstant(0x3fc90fdbu)},
-        {0, 0, 0},            {-0.0f, -0.0f, 0},     {inf, -1, 0},                       {-inf, 1, pi},
-        {-inf, -inf, -phaseConstant(0x4016cbe4u)},   {inf, inf, phaseConstant(0x3f490fdbu)},
+        {-1, 0, pi},
+        {-1, -0.0f, -pi},
+        {0, 5, phaseConstant(0x3fc90fdbu)},
+        {-0.0f, -5, -phaseConstant(0x3fc90fdbu)},
+        {0, 0, 0},
+        {-0.0f, -0.0f, 0},
+        {inf, -1, 0},
+        {-inf, 1, pi},
+        {-inf, -inf, -phaseConstant(0x4016cbe4u)},
+        {inf, inf, phaseConstant(0x3f490fdbu)},
     };
     for (const Case& c : cases)
     {
@@ -202,10 +217,12 @@ TEST_P(SplitPhaseKernel, ClearsInvalidAndUnderflowAndKeepsTheControlWord)
     std::vector<float> dst(37);
     expectControlWordKept([&] { kernel()(re.data(), im.data(), dst.data(), 37); });
     unsigned flags = 0;
-    withControlWord((_mm_getcsr() & ~0x3Fu) | _MM_EXCEPT_INVALID | _MM_EXCEPT_UNDERFLOW | _MM_EXCEPT_INEXACT, [&] {
-        kernel()(re.data(), im.data(), dst.data(), 37);
-        flags = _mm_getcsr() & 0x3Fu;
-    });
+    withControlWord((_mm_getcsr() & ~0x3Fu) | _MM_EXCEPT_INVALID | _MM_EXCEPT_UNDERFLOW | _MM_EXCEPT_INEXACT,
+                    [&]
+                    {
+                        kernel()(re.data(), im.data(), dst.data(), 37);
+                        flags = _mm_getcsr() & 0x3Fu;
+                    });
     EXPECT_EQ(flags & (_MM_EXCEPT_INVALID | _MM_EXCEPT_UNDERFLOW), 0u);
     EXPECT_NE(flags & _MM_EXCEPT_INEXACT, 0u) << "other flags stay";
 }

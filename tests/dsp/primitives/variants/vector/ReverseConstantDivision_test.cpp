@@ -35,9 +35,12 @@ struct ReverseDivisionKernels
 
 std::vector<KernelCase<ReverseDivisionKernels>> reverseDivisionRows()
 {
-    return bundleCases<ReverseDivisionKernels>("reverseDivision", VARIANT_CASES(divRevConstKernel_F32), [](Build build) {
-        return ReverseDivisionKernels{VARIANT_IN(divRevConstKernel_F32, build), VARIANT_IN(divRevConstKernel_U16, build)};
-    });
+    return bundleCases<ReverseDivisionKernels>("reverseDivision", VARIANT_CASES(divRevConstKernel_F32),
+                                               [](Build build) {
+                                                   return ReverseDivisionKernels{
+                                                       VARIANT_IN(divRevConstKernel_F32, build),
+                                                       VARIANT_IN(divRevConstKernel_U16, build)};
+                                               });
 }
 
 class ReverseConstantDivision : public PerKernel<ReverseDivisionKernels>
@@ -90,7 +93,8 @@ ExpectedF32 modelF32(const std::vector<float>& x, float c, std::uintptr_t srcAdd
     ExpectedF32 e;
     e.values.resize(x.size());
     std::int64_t i = 0;
-    const auto group = [&](std::int64_t size) {
+    const auto group = [&](std::int64_t size)
+    {
         bool zero = false;
         for (std::int64_t k = i; k < i + size; ++k)
             zero = zero || x[static_cast<std::size_t>(k)] == 0.0f;
@@ -150,8 +154,10 @@ void checkF32(const ReverseDivisionKernels& k, const std::vector<float>& all, co
                     const std::vector<float> got = readFloats(dst);
                     for (std::size_t i = 0; i < n; ++i)
                         ASSERT_TRUE(sameValue(got[i], expected.values[i]))
-                            << c << " / " << x[i] << ", element " << i << " of " << n << ", source " << srcOffset << ", destination " << dstOffset;
-                    ASSERT_EQ(indication, expected.indication) << n << ", source " << srcOffset << ", destination " << dstOffset;
+                            << c << " / " << x[i] << ", element " << i << " of " << n << ", source " << srcOffset
+                            << ", destination " << dstOffset;
+                    ASSERT_EQ(indication, expected.indication)
+                        << n << ", source " << srcOffset << ", destination " << dstOffset;
                     ASSERT_TRUE(dst.guardsIntact()) << n << " at " << dstOffset;
                 }
 }
@@ -243,7 +249,8 @@ TEST_P(ReverseConstantDivision, F32ZeroDivisorAtEveryPositionAndPath)
             values[zeroAt] = 0.0f;
             Guarded<float> x(n, offset), q(n, offset);
             x.fill(values);
-            ASSERT_EQ(kernel().f32(x.data(), &c, q.data(), static_cast<std::int32_t>(n)), 1) << zeroAt << " at " << offset;
+            ASSERT_EQ(kernel().f32(x.data(), &c, q.data(), static_cast<std::int32_t>(n)), 1)
+                << zeroAt << " at " << offset;
             const std::vector<float> got = readFloats(q);
             for (std::size_t i = 0; i < n; ++i)
                 ASSERT_LE(ulpDistance(got[i], i == zeroAt ? -infinity : -1.6f), 3.0) << i << " at " << offset;
@@ -309,7 +316,8 @@ std::uint16_t blockQuotient(std::uint16_t c, std::uint16_t x)
 
 const std::vector<std::uint16_t>& everyElement()
 {
-    static const std::vector<std::uint16_t> all = [] {
+    static const std::vector<std::uint16_t> all = []
+    {
         std::vector<std::uint16_t> v(65536);
         for (std::size_t i = 0; i < v.size(); ++i)
             v[i] = static_cast<std::uint16_t>(i);
@@ -339,7 +347,8 @@ void checkEveryElement(const ReverseDivisionKernels& k, std::uint16_t c)
         // Only an exact half may round either way in a block.
         if (mode == Rounding::nearest && blocks[i] != exact)
         {
-            ASSERT_TRUE(2 * (c % x[i]) == x[i] && (blocks[i] == exact - 1 || blocks[i] == exact + 1)) << c << " / " << x[i];
+            ASSERT_TRUE(2 * (c % x[i]) == x[i] && (blocks[i] == exact - 1 || blocks[i] == exact + 1))
+                << c << " / " << x[i];
         }
     }
     Guarded<std::uint16_t> alone(7);
@@ -348,7 +357,8 @@ void checkEveryElement(const ReverseDivisionKernels& k, std::uint16_t c)
         const auto count = static_cast<std::int32_t>(std::min<std::size_t>(7, x.size() - i));
         k.u16(x.data() + i, c, alone.data(), count);
         for (std::int32_t j = 0; j < count; ++j)
-            ASSERT_EQ(alone[static_cast<std::size_t>(j)], exactQuotient(c, x[i + static_cast<std::size_t>(j)], mode)) << c << " / " << x[i + j];
+            ASSERT_EQ(alone[static_cast<std::size_t>(j)], exactQuotient(c, x[i + static_cast<std::size_t>(j)], mode))
+                << c << " / " << x[i + j];
     }
     ASSERT_TRUE(blocks.guardsIntact() && alone.guardsIntact());
 }
@@ -432,13 +442,13 @@ TEST_P(ReverseConstantDivision, U16ZeroElementAtEveryPositionAndPath)
             values[zeroAt] = 0;
             Guarded<std::uint16_t> x(n, (offset + 6) % 16), q(n, offset);
             x.fill(values);
-            ASSERT_NE(kernel().u16(x.data(), 700, q.data(), static_cast<std::int32_t>(n)), 0) << zeroAt << " at " << offset;
+            ASSERT_NE(kernel().u16(x.data(), 700, q.data(), static_cast<std::int32_t>(n)), 0)
+                << zeroAt << " at " << offset;
             for (std::size_t i = 0; i < n; ++i)
                 ASSERT_EQ(q[i], i == zeroAt ? 65535 : 100) << i << " at " << offset;
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ReverseConstantDivision,
-                         testing::ValuesIn(reverseDivisionRows()),
+INSTANTIATE_TEST_SUITE_P(Builds, ReverseConstantDivision, testing::ValuesIn(reverseDivisionRows()),
                          caseName<ReverseDivisionKernels>);
 } // namespace reverse_constant_division_test

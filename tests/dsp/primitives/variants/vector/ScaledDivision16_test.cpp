@@ -73,13 +73,14 @@ Paths pathsOfI16(Build build, int sf)
 constexpr Paths pathsOfU8{false, 8, 8, false};
 
 template <class T>
-testing::AssertionResult expectedOnPath(const Paths& paths, const T* dst, std::size_t i, std::size_t n, T got, std::int64_t y,
-                                        std::int64_t d, int sf, Rounding mode = Rounding::nearest)
+testing::AssertionResult expectedOnPath(const Paths& paths, const T* dst, std::size_t i, std::size_t n, T got,
+                                        std::int64_t y, std::int64_t d, int sf, Rounding mode = Rounding::nearest)
 {
     constexpr std::int64_t lowest = std::is_signed_v<T> ? -32768 : 0;
     constexpr std::int64_t highest = std::is_signed_v<T> ? 32767 : 255;
     const bool exact = paths.exact(dst, i, n) || (paths.blocksExactInDirectedModes && mode != Rounding::nearest);
-    return exact ? exactly(got, y, d, sf, lowest, highest, mode) : nearBoundaryCandidate(got, y, d, sf, lowest, highest, mode);
+    return exact ? exactly(got, y, d, sf, lowest, highest, mode)
+                 : nearBoundaryCandidate(got, y, d, sf, lowest, highest, mode);
 }
 
 template <class T>
@@ -116,7 +117,8 @@ void checkLayoutsAndModes(Fn kernel, PathsAt pathsAt, const std::vector<int>& fa
         std::size_t n = 0;
         forEveryLayout<T>(
             sizeof(T),
-            [&](T* out, const Layout& layout) {
+            [&](T* out, const Layout& layout)
+            {
                 auto d = sourceArray(divisors, layout);
                 auto y = sourceArray(dividends, layout);
                 dst = out;
@@ -135,13 +137,16 @@ void checkLayoutsAndModes(Fn kernel, PathsAt pathsAt, const std::vector<int>& fa
         {
             const Paths paths = pathsAt(sf);
             unsigned after = 0;
-            withControlWord(word, [&] {
-                kernel(divisors.data(), dividends.data(), out.data(), 1021, sf);
-                after = _mm_getcsr() & ~0x3Fu;
-            });
+            withControlWord(word,
+                            [&]
+                            {
+                                kernel(divisors.data(), dividends.data(), out.data(), 1021, sf);
+                                after = _mm_getcsr() & ~0x3Fu;
+                            });
             ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
             for (std::size_t i = 0; i < 1021; ++i)
-                ASSERT_TRUE(expectedOnPath(paths, out.data(), i, 1021, out[i], dividends[i], divisors[i], sf, roundingOf(word)))
+                ASSERT_TRUE(
+                    expectedOnPath(paths, out.data(), i, 1021, out[i], dividends[i], divisors[i], sf, roundingOf(word)))
                     << "MXCSR " << std::hex << word;
         }
 }
@@ -166,8 +171,9 @@ void expectBoundariesMostlyMet(Fn kernel, std::int64_t largestDividend, std::int
     while (divisors.size() < 4096)
     {
         const std::int64_t d = static_cast<std::int64_t>(engine() % largestDivisor) + 1;
-        const std::int64_t y = engine() % 2 == 0 || d % 2 != 0 ? d * static_cast<std::int64_t>(engine() % (largestDividend / d + 1))
-                                                             : d / 2 * (2 * static_cast<std::int64_t>(engine() % (largestDividend / d + 1)) + 1);
+        const std::int64_t y = engine() % 2 == 0 || d % 2 != 0
+                                   ? d * static_cast<std::int64_t>(engine() % (largestDividend / d + 1))
+                                   : d / 2 * (2 * static_cast<std::int64_t>(engine() % (largestDividend / d + 1)) + 1);
         if (y > largestDividend)
             continue;
         divisors.push_back(static_cast<T>(d));
@@ -177,12 +183,19 @@ void expectBoundariesMostlyMet(Fn kernel, std::int64_t largestDividend, std::int
     for (const unsigned word : callerControlWords())
         for (const int sf : {0, -2})
         {
-            withControlWord(word, [&] { kernel(divisors.data(), dividends.data(), out.data(), static_cast<std::int32_t>(divisors.size()), sf); });
+            withControlWord(word,
+                            [&] {
+                                kernel(divisors.data(), dividends.data(), out.data(),
+                                       static_cast<std::int32_t>(divisors.size()), sf);
+                            });
             std::size_t missed = 0;
             for (std::size_t i = 0; i < divisors.size(); ++i)
             {
-                ASSERT_TRUE(nearBoundaryCandidate(out[i], dividends[i], divisors[i], sf, lowest, highest, roundingOf(word)));
-                missed += exactScaledQuotient(dividends[i], divisors[i], sf, lowest, highest, roundingOf(word)) != out[i] ? 1 : 0;
+                ASSERT_TRUE(
+                    nearBoundaryCandidate(out[i], dividends[i], divisors[i], sf, lowest, highest, roundingOf(word)));
+                missed +=
+                    exactScaledQuotient(dividends[i], divisors[i], sf, lowest, highest, roundingOf(word)) != out[i] ? 1
+                                                                                                                    : 0;
             }
             EXPECT_LE(missed, divisors.size() / 100) << "scale factor " << sf << ", MXCSR " << std::hex << word;
         }
@@ -196,8 +209,8 @@ protected:
 
 TEST_P(ScaledDivisionI16, EveryLayoutAndEveryCallersMode)
 {
-    checkLayoutsAndModes<std::int16_t>(kernel(), [this](int sf) { return paths(sf); }, {0, 3, -3, -5, -6, -10},
-                                       GetParam().build == Build::sse3);
+    checkLayoutsAndModes<std::int16_t>(
+        kernel(), [this](int sf) { return paths(sf); }, {0, 3, -3, -5, -6, -10}, GetParam().build == Build::sse3);
 }
 
 // Every dividend against divisors where quotients are large, halves are frequent or the estimate
@@ -217,9 +230,10 @@ TEST_P(ScaledDivisionI16, EveryDividendAgainstSampledDivisors)
         int sf;
         int dividendStep;
     };
-    const std::vector<Factor> factors = exhaustive() ? std::vector<Factor>{{0, 1}, {-3, 1}}
-                                                     : std::vector<Factor>{{0, 1},   {1, 1},    {-5, 1},     {-6, 1},      {16, 13},
-                                                                           {17, 13}, {112, 13}, {-128, 13}, {-1023, 13}, {INT_MAX, 13}};
+    const std::vector<Factor> factors =
+        exhaustive() ? std::vector<Factor>{{0, 1}, {-3, 1}}
+                     : std::vector<Factor>{{0, 1},   {1, 1},    {-5, 1},    {-6, 1},     {16, 13},
+                                           {17, 13}, {112, 13}, {-128, 13}, {-1023, 13}, {INT_MAX, 13}};
     for (const Factor& f : factors)
     {
         std::vector<std::int16_t> dividends;
@@ -266,7 +280,8 @@ TEST_P(ScaledDivisionI16, ExactQuotientsStayExactInEveryMode)
             const std::int64_t largest = sf >= 0 ? 32768 / (magnitude * shift) : 32768 * shift / magnitude;
             if (largest == 0)
                 continue;
-            const std::int64_t v = static_cast<std::int64_t>(engine() % (2 * largest + 1)) - largest; // the scaled quotient
+            const std::int64_t v =
+                static_cast<std::int64_t>(engine() % (2 * largest + 1)) - largest; // the scaled quotient
             if (sf < 0 && v * d % shift != 0)
                 continue;
             const std::int64_t y = sf >= 0 ? v * d * shift : v * d / shift;
@@ -280,7 +295,11 @@ TEST_P(ScaledDivisionI16, ExactQuotientsStayExactInEveryMode)
             Guarded<std::int16_t> out(divisors.size(), offset);
             for (const unsigned word : callerControlWords())
             {
-                withControlWord(word, [&] { kernel()(divisors.data(), dividends.data(), out.data(), static_cast<std::int32_t>(divisors.size()), sf); });
+                withControlWord(word,
+                                [&] {
+                                    kernel()(divisors.data(), dividends.data(), out.data(),
+                                             static_cast<std::int32_t>(divisors.size()), sf);
+                                });
                 for (std::size_t i = 0; i < divisors.size(); ++i)
                     ASSERT_TRUE(exactly(out[i], dividends[i], divisors[i], sf, -32768, 32767, roundingOf(word)))
                         << "MXCSR " << std::hex << word << ", destination offset " << offset;
@@ -299,10 +318,11 @@ TEST_P(ScaledDivisionI16, WorkedValuesInHeadBlockAndTail)
         std::int16_t expected;
     };
     const Case cases[] = {
-        {3, 7, 0, 2},       {3, -7, 0, -2},     {1, 32767, 0, 32767}, {-1, -32768, 0, 32767}, {3, 100, 2, 8},
-        {3, 100, -3, 267},  {1, 1000, -10, 32767}, {1, -1000, -10, -32768}, {7, 3, -10, 439}, {0, 5, 0, 32767},
-        {0, -5, 0, -32768}, {0, 0, 0, 0},       {0, 5, -3, 32767},    {0, -5, 4, -32768},   {0, 5, -10, 32767},
-        {0, -5, -10, -32768}, {0, 0, -10, 0},
+        {3, 7, 0, 2},      {3, -7, 0, -2},     {1, 32767, 0, 32767},  {-1, -32768, 0, 32767},
+        {3, 100, 2, 8},    {3, 100, -3, 267},  {1, 1000, -10, 32767}, {1, -1000, -10, -32768},
+        {7, 3, -10, 439},  {0, 5, 0, 32767},   {0, -5, 0, -32768},    {0, 0, 0, 0},
+        {0, 5, -3, 32767}, {0, -5, 4, -32768}, {0, 5, -10, 32767},    {0, -5, -10, -32768},
+        {0, 0, -10, 0},
     };
     // 20 elements from 2 bytes past a 16-byte boundary: a head of 7, blocks, and a tail.
     for (const Case& c : cases)
@@ -312,7 +332,8 @@ TEST_P(ScaledDivisionI16, WorkedValuesInHeadBlockAndTail)
         const std::vector<std::int16_t> y(20, c.dividend);
         const std::int32_t zeroSeen = kernel()(d.data(), y.data(), dst.data(), 20, c.sf);
         for (std::size_t i = 0; i < 20; ++i)
-            EXPECT_EQ(dst[i], c.expected) << c.dividend << " / " << c.divisor << " at scale factor " << c.sf << ", element " << i;
+            EXPECT_EQ(dst[i], c.expected)
+                << c.dividend << " / " << c.divisor << " at scale factor " << c.sf << ", element " << i;
         EXPECT_EQ(zeroSeen != 0, c.divisor == 0);
     }
 }
@@ -330,7 +351,8 @@ TEST_P(ScaledDivisionI16, SingleElementsRoundHalvesToEven)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI16, testing::ValuesIn(VARIANT_CASES(divKernel_I16_Scaled)), caseName<DivideI16>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI16, testing::ValuesIn(VARIANT_CASES(divKernel_I16_Scaled)),
+                         caseName<DivideI16>);
 
 class ScaledDivisionU8 : public PerKernel<DivideU8>
 {
@@ -338,7 +360,8 @@ class ScaledDivisionU8 : public PerKernel<DivideU8>
 
 TEST_P(ScaledDivisionU8, EveryLayoutAndEveryCallersMode)
 {
-    checkLayoutsAndModes<std::uint8_t>(kernel(), [](int) { return pathsOfU8; }, {0, 3, -2, 9}, true);
+    checkLayoutsAndModes<std::uint8_t>(
+        kernel(), [](int) { return pathsOfU8; }, {0, 3, -2, 9}, true);
 }
 
 // Every dividend and divisor at every scale factor from -24 to 10 and far outside: in one long
@@ -359,10 +382,12 @@ TEST_P(ScaledDivisionU8, EveryPairAtEveryScaleFactor)
     Guarded<std::uint8_t> alone(1, 1);
     for (const int sf : factors)
     {
-        EXPECT_EQ(kernel()(divisors.data(), dividends.data(), out.data(), static_cast<std::int32_t>(divisors.size()), sf), 1);
+        EXPECT_EQ(
+            kernel()(divisors.data(), dividends.data(), out.data(), static_cast<std::int32_t>(divisors.size()), sf), 1);
         for (std::size_t i = 0; i < divisors.size(); ++i)
         {
-            ASSERT_TRUE(expectedOnPath(pathsOfU8, out.data(), i, divisors.size(), out[i], dividends[i], divisors[i], sf));
+            ASSERT_TRUE(
+                expectedOnPath(pathsOfU8, out.data(), i, divisors.size(), out[i], dividends[i], divisors[i], sf));
             const std::int32_t zeroSeen = kernel()(&divisors[i], &dividends[i], alone.data(), 1, sf);
             ASSERT_TRUE(exactly(alone[0], dividends[i], divisors[i], sf, 0, 255));
             ASSERT_EQ(zeroSeen, divisors[i] == 0 ? 1 : 0);
@@ -380,7 +405,8 @@ TEST_P(ScaledDivisionU8, WorkedValues)
         int sf;
         std::uint8_t expected;
     };
-    const Case cases[] = {{3, 7, 0, 2}, {1, 200, -1, 255}, {1, 255, 9, 0}, {255, 255, 9, 0}, {0, 9, 0, 255}, {0, 0, 0, 0}, {0, 9, 12, 255}};
+    const Case cases[] = {{3, 7, 0, 2},   {1, 200, -1, 255}, {1, 255, 9, 0}, {255, 255, 9, 0},
+                          {0, 9, 0, 255}, {0, 0, 0, 0},      {0, 9, 12, 255}};
     for (const Case& c : cases)
     {
         Guarded<std::uint8_t> dst(20, 3); // a head of 5, two blocks and a tail of 7
@@ -388,7 +414,8 @@ TEST_P(ScaledDivisionU8, WorkedValues)
         const std::vector<std::uint8_t> y(20, c.dividend);
         const std::int32_t zeroSeen = kernel()(d.data(), y.data(), dst.data(), 20, c.sf);
         for (std::size_t i = 0; i < 20; ++i)
-            EXPECT_EQ(dst[i], c.expected) << +c.dividend << " / " << +c.divisor << " at scale factor " << c.sf << ", element " << i;
+            EXPECT_EQ(dst[i], c.expected)
+                << +c.dividend << " / " << +c.divisor << " at scale factor " << c.sf << ", element " << i;
         EXPECT_EQ(zeroSeen, c.divisor == 0 ? 1 : 0);
     }
     const std::uint8_t two = 2, top = 255;
@@ -402,5 +429,6 @@ TEST_P(ScaledDivisionU8, EstimateBlocksMeetExactQuotients)
     expectBoundariesMostlyMet<std::uint8_t>(kernel(), 255, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionU8, testing::ValuesIn(VARIANT_CASES(divKernel_U8_Scaled)), caseName<DivideU8>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionU8, testing::ValuesIn(VARIANT_CASES(divKernel_U8_Scaled)),
+                         caseName<DivideU8>);
 } // namespace scaled_division16_test

@@ -23,7 +23,8 @@ using namespace vectorVariantHarness;
 using namespace scaledDivisionReference;
 
 using DivideI32 = std::int32_t (*)(const std::int32_t*, const std::int32_t*, std::int32_t*, std::int32_t, std::int32_t);
-using DivideI32ByI16 = std::int32_t (*)(const std::int16_t*, const std::int32_t*, std::int16_t*, std::int32_t, std::int32_t);
+using DivideI32ByI16 = std::int32_t (*)(const std::int16_t*, const std::int32_t*, std::int16_t*, std::int32_t,
+                                        std::int32_t);
 
 constexpr std::int64_t i32Min = INT32_MIN;
 constexpr std::int64_t i32Max = INT32_MAX;
@@ -52,7 +53,8 @@ bool anyZero(const auto* divisors, std::size_t n)
 // range, and values outside it.
 const std::vector<int>& sampleScaleFactors()
 {
-    static const std::vector<int> factors = {0, 1, 2, 7, 16, 31, 32, 40, -1, -2, -9, -16, -21, 63, 64, 65, 1022, 1023,
+    static const std::vector<int> factors = {0,    1,       2,   7,   16,    31,    32,    40,     -1,
+                                             -2,   -9,      -16, -21, 63,    64,    65,    1022,   1023,
                                              5000, INT_MAX, -64, -65, -1023, -1024, -5000, INT_MIN};
     return factors;
 }
@@ -68,13 +70,16 @@ TEST_P(ScaledDivisionI32, EveryLayoutIsExactAndReportsZeroDivisors)
     for (const int sf : {0, 5, -5})
         forEveryLayout<std::int32_t>(
             sizeof(std::int32_t),
-            [&](std::int32_t* dst, const Layout& layout) {
+            [&](std::int32_t* dst, const Layout& layout)
+            {
                 auto d = sourceArray(divisors, layout);
                 auto y = sourceArray(dividends, layout);
-                const std::int32_t zeroSeen = kernel()(d.data(), y.data(), dst, static_cast<std::int32_t>(layout.n), sf);
+                const std::int32_t zeroSeen =
+                    kernel()(d.data(), y.data(), dst, static_cast<std::int32_t>(layout.n), sf);
                 EXPECT_EQ(zeroSeen, anyZero(divisors.data(), layout.n) ? 1 : 0) << layout.n << " elements";
             },
-            [&](std::size_t i, std::int32_t got) { return exactly(got, dividends[i], divisors[i], sf, i32Min, i32Max); });
+            [&](std::size_t i, std::int32_t got)
+            { return exactly(got, dividends[i], divisors[i], sf, i32Min, i32Max); });
 }
 
 // 4096 seeded pairs with the extremes at every sample factor, under every mode a caller may have
@@ -88,10 +93,13 @@ TEST_P(ScaledDivisionI32, SeededSampleIsExactInEveryCallersMode)
         for (const int sf : sampleScaleFactors())
         {
             unsigned after = 0;
-            withControlWord(word, [&] {
-                kernel()(divisors.data(), dividends.data(), got.data(), static_cast<std::int32_t>(got.size()), sf);
-                after = _mm_getcsr() & ~0x3Fu;
-            });
+            withControlWord(word,
+                            [&]
+                            {
+                                kernel()(divisors.data(), dividends.data(), got.data(),
+                                         static_cast<std::int32_t>(got.size()), sf);
+                                after = _mm_getcsr() & ~0x3Fu;
+                            });
             ASSERT_EQ(after, word) << std::hex << "MXCSR set to " << word;
             for (std::size_t i = 0; i < got.size(); ++i)
                 ASSERT_TRUE(exactly(got[i], dividends[i], divisors[i], sf, i32Min, i32Max, roundingOf(word)))
@@ -108,9 +116,16 @@ TEST_P(ScaledDivisionI32, WorkedValues)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {3, 7, 0, 2},          {0, -5, 0, INT32_MIN}, {0, 0, 0, 0},          {-1, INT32_MIN, 0, INT32_MAX},
-        {1, 5, 1, 2},          {1, 7, 1, 4},          {1, 1 << 30, -1, INT32_MAX}, {0, 5, 0, INT32_MAX},
-        {2, -3, 0, -2},        {INT32_MIN, INT32_MIN, 0, 1},
+        {3, 7, 0, 2},
+        {0, -5, 0, INT32_MIN},
+        {0, 0, 0, 0},
+        {-1, INT32_MIN, 0, INT32_MAX},
+        {1, 5, 1, 2},
+        {1, 7, 1, 4},
+        {1, 1 << 30, -1, INT32_MAX},
+        {0, 5, 0, INT32_MAX},
+        {2, -3, 0, -2},
+        {INT32_MIN, INT32_MIN, 0, 1},
     };
     for (const Case& c : cases)
         for (const std::size_t offset : {0, 4}) // the single element and the pair path
@@ -125,7 +140,8 @@ TEST_P(ScaledDivisionI32, WorkedValues)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32, testing::ValuesIn(VARIANT_CASES(divKernel_I32_Scaled)), caseName<DivideI32>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32, testing::ValuesIn(VARIANT_CASES(divKernel_I32_Scaled)),
+                         caseName<DivideI32>);
 
 class ScaledDivisionI32ByI16 : public PerKernel<DivideI32ByI16>
 {
@@ -139,13 +155,16 @@ TEST_P(ScaledDivisionI32ByI16, EveryLayoutAndZeroDivisorsInEveryPosition)
     {
         forEveryLayout<std::int16_t>(
             sizeof(std::int32_t),
-            [&](std::int16_t* out, const Layout& layout) {
+            [&](std::int16_t* out, const Layout& layout)
+            {
                 auto d = sourceArray(divisors, layout);
                 auto y = sourceArray(dividends, layout);
-                const std::int32_t zeroSeen = kernel()(d.data(), y.data(), out, static_cast<std::int32_t>(layout.n), sf);
+                const std::int32_t zeroSeen =
+                    kernel()(d.data(), y.data(), out, static_cast<std::int32_t>(layout.n), sf);
                 EXPECT_EQ(zeroSeen != 0, anyZero(divisors.data(), layout.n)) << layout.n << " elements";
             },
-            [&](std::size_t i, std::int16_t got) { return exactly(got, dividends[i], divisors[i], sf, -32768, 32767); });
+            [&](std::size_t i, std::int16_t got)
+            { return exactly(got, dividends[i], divisors[i], sf, -32768, 32767); });
     }
 }
 
@@ -171,9 +190,11 @@ TEST_P(ScaledDivisionI32ByI16, EveryDivisorInEveryCallersMode)
         for (const int sf : defaultWord ? std::vector<int>{0, 1, -1, 15, 16, -16, 31, 64, 1000, INT_MAX, -1023, INT_MIN}
                                         : std::vector<int>{0, 2, -2})
         {
-            withControlWord(word, [&] {
-                kernel()(divisors.data(), dividends.data(), blocks.data(), static_cast<std::int32_t>(divisors.size()), sf);
-            });
+            withControlWord(word,
+                            [&] {
+                                kernel()(divisors.data(), dividends.data(), blocks.data(),
+                                         static_cast<std::int32_t>(divisors.size()), sf);
+                            });
             for (std::size_t i = 0; i < divisors.size(); ++i)
             {
                 ASSERT_TRUE(exactly(blocks[i], dividends[i], divisors[i], sf, -32768, 32767, mode))
@@ -181,7 +202,8 @@ TEST_P(ScaledDivisionI32ByI16, EveryDivisorInEveryCallersMode)
                 if (i % 8 != 0)
                     continue;
                 withControlWord(word, [&] { kernel()(&divisors[i], &dividends[i], alone.data(), 1, sf); });
-                ASSERT_TRUE(exactly(alone[0], dividends[i], divisors[i], sf, -32768, 32767, mode)) << "MXCSR " << std::hex << word;
+                ASSERT_TRUE(exactly(alone[0], dividends[i], divisors[i], sf, -32768, 32767, mode))
+                    << "MXCSR " << std::hex << word;
             }
         }
     }
@@ -199,8 +221,8 @@ TEST_P(ScaledDivisionI32ByI16, WorkedValues)
         std::int16_t expected;
     };
     const Case cases[] = {
-        {3, 100000, 0, 32767}, {3, -100000, 0, -32768}, {0, 5, 0, 32767},  {0, -5, 0, -32768}, {0, 0, 0, 0},
-        {1, 10, 2, 2},         {-1, INT32_MIN, 20, 2048}, {7, 22, -1, 6},  {1, 3, 1, 2},
+        {3, 100000, 0, 32767}, {3, -100000, 0, -32768},   {0, 5, 0, 32767}, {0, -5, 0, -32768}, {0, 0, 0, 0},
+        {1, 10, 2, 2},         {-1, INT32_MIN, 20, 2048}, {7, 22, -1, 6},   {1, 3, 1, 2},
     };
     for (const Case& c : cases)
         for (const std::size_t offset : {0, 2}) // a block of four and single elements
@@ -215,6 +237,6 @@ TEST_P(ScaledDivisionI32ByI16, WorkedValues)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32ByI16, testing::ValuesIn(VARIANT_CASES(divKernel_I32I16toI16_Scaled)),
-                         caseName<DivideI32ByI16>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledDivisionI32ByI16,
+                         testing::ValuesIn(VARIANT_CASES(divKernel_I32I16toI16_Scaled)), caseName<DivideI32ByI16>);
 } // namespace scaled_division32_test

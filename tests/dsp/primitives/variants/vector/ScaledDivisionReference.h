@@ -94,8 +94,8 @@ inline Fraction scaledFraction(Wide y, Wide d, int sf)
 }
 
 // The exact result of y / d * 2^-sf in [lowest, highest], with the zero-divisor value for d = 0.
-inline std::int64_t exactScaledQuotient(std::int64_t y, std::int64_t d, int sf, std::int64_t lowest, std::int64_t highest,
-                                        Rounding mode = Rounding::nearest, int nudge = 0)
+inline std::int64_t exactScaledQuotient(std::int64_t y, std::int64_t d, int sf, std::int64_t lowest,
+                                        std::int64_t highest, Rounding mode = Rounding::nearest, int nudge = 0)
 {
     if (d == 0)
         return y > 0 ? highest : y < 0 ? lowest : 0;
@@ -105,8 +105,9 @@ inline std::int64_t exactScaledQuotient(std::int64_t y, std::int64_t d, int sf, 
 
 // For a method that may round a quotient lying on a rounding boundary either way: the result must
 // be one of the two candidates (the exact one elsewhere, where both agree).
-inline testing::AssertionResult nearBoundaryCandidate(std::int64_t got, std::int64_t y, std::int64_t d, int sf, std::int64_t lowest,
-                                                      std::int64_t highest, Rounding mode = Rounding::nearest)
+inline testing::AssertionResult nearBoundaryCandidate(std::int64_t got, std::int64_t y, std::int64_t d, int sf,
+                                                      std::int64_t lowest, std::int64_t highest,
+                                                      Rounding mode = Rounding::nearest)
 {
     if (got == exactScaledQuotient(y, d, sf, lowest, highest, mode))
         return testing::AssertionSuccess();
@@ -114,17 +115,18 @@ inline testing::AssertionResult nearBoundaryCandidate(std::int64_t got, std::int
     const std::int64_t above = exactScaledQuotient(y, d, sf, lowest, highest, mode, +1);
     if (got == below || got == above)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got " << got << " for " << y << " / " << d << " at scale factor " << sf << ", expected "
-                                       << below << (below == above ? "" : " or the other candidate ") << (below == above ? "" : std::to_string(above));
+    return testing::AssertionFailure() << "got " << got << " for " << y << " / " << d << " at scale factor " << sf
+                                       << ", expected " << below << (below == above ? "" : " or the other candidate ")
+                                       << (below == above ? "" : std::to_string(above));
 }
 
-inline testing::AssertionResult exactly(std::int64_t got, std::int64_t y, std::int64_t d, int sf, std::int64_t lowest, std::int64_t highest,
-                                        Rounding mode = Rounding::nearest)
+inline testing::AssertionResult exactly(std::int64_t got, std::int64_t y, std::int64_t d, int sf, std::int64_t lowest,
+                                        std::int64_t highest, Rounding mode = Rounding::nearest)
 {
     const std::int64_t expected = exactScaledQuotient(y, d, sf, lowest, highest, mode);
     if (got == expected)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got " << got << " for " << y << " / " << d << " at scale factor " << sf << ", expected "
-                                       << expected;
+    return testing::AssertionFailure() << "got " << got << " for " << y << " / " << d << " at scale factor " << sf
+                                       << ", expected " << expected;
 }
 } // namespace scaledDivisionReference

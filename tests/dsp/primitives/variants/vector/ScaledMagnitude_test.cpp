@@ -83,7 +83,8 @@ std::vector<KernelCase<Int16Kernel>> int16MagnitudeRows()
     for (const auto& interleaved : VARIANT_CASES(magnitudeKernel_CI16_Scaled))
     {
         rows.push_back({interleaved.name, interleaved.build, {interleaved.kernel, nullptr}});
-        rows.push_back({"magnitudeKernel_I16_Split_Scaled", interleaved.build,
+        rows.push_back({"magnitudeKernel_I16_Split_Scaled",
+                        interleaved.build,
                         {nullptr, VARIANT_IN(magnitudeKernel_I16_Split_Scaled, interleaved.build)}});
     }
     return rows;
@@ -107,7 +108,8 @@ TEST_P(ScaledInt16Magnitude, EveryLayoutAtEachSignClass)
             expected[i] = expectedInt16(pairs[2 * i], pairs[2 * i + 1], sf);
         forEveryLayout<std::int16_t>(
             2 * sizeof(std::int16_t),
-            [&](std::int16_t* dst, const Layout& layout) {
+            [&](std::int16_t* dst, const Layout& layout)
+            {
                 const Int16Kernel k = kernel();
                 if (k.interleaved != nullptr)
                 {
@@ -142,7 +144,8 @@ TEST_P(ScaledInt16Magnitude, EveryAlignmentPairAtEachSignClass)
         SCOPED_TRACE(sf);
         forEveryAlignmentPair<std::int16_t>(
             Sources::everyAlignment, sizeof(std::int16_t),
-            [&](std::int16_t* dst, const Layout& layout) {
+            [&](std::int16_t* dst, const Layout& layout)
+            {
                 const Int16Kernel k = kernel();
                 if (k.interleaved != nullptr)
                 {
@@ -157,7 +160,8 @@ TEST_P(ScaledInt16Magnitude, EveryAlignmentPairAtEachSignClass)
                 }
                 k.split(re.data(), im.data(), dst, static_cast<std::int32_t>(layout.n), sf);
             },
-            [&](std::size_t i, std::int16_t got) { return sameInteger(got, expectedInt16(pairs[2 * i], pairs[2 * i + 1], sf)); });
+            [&](std::size_t i, std::int16_t got)
+            { return sameInteger(got, expectedInt16(pairs[2 * i], pairs[2 * i + 1], sf)); });
     }
 }
 
@@ -178,7 +182,8 @@ const ScaledInt16Table& scaledInt16Table(int sf)
     if (!added)
         return t;
     t.pairs = mixedIntegers<std::int16_t>(2 * 2048, 22);
-    const bool sweep = std::getenv("MELVORA_VARIANTS_EXHAUSTIVE") != nullptr || (sf >= -1 && sf <= 2) || sf == 15 || sf == 16;
+    const bool sweep =
+        std::getenv("MELVORA_VARIANTS_EXHAUSTIVE") != nullptr || (sf >= -1 && sf <= 2) || sf == 15 || sf == 16;
     for (int re = -32768; sweep && re <= 32767; ++re)
         for (const std::int16_t im : {0, 1})
         {
@@ -204,7 +209,8 @@ TEST_P(ScaledInt16Magnitude, EveryScaleFactorIsExactlyRounded)
         std::vector<std::int16_t> got(t.expected.size());
         kernel()(t.pairs, got.data(), got.size(), sf);
         for (std::size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(got[i], t.expected[i]) << "(" << t.pairs[2 * i] << ", " << t.pairs[2 * i + 1] << ") at scale factor " << sf;
+            ASSERT_EQ(got[i], t.expected[i])
+                << "(" << t.pairs[2 * i] << ", " << t.pairs[2 * i + 1] << ") at scale factor " << sf;
     }
 }
 
@@ -217,10 +223,22 @@ TEST_P(ScaledInt16Magnitude, WorkedValues)
         std::int16_t expected;
     };
     const Case cases[] = {
-        {3, 4, 0, 5},           {1, 1, 0, 1},        {2, 2, 0, 3},       {0, 0, 0, 0},
-        {32767, 32767, 0, 32767}, {-32768, -32768, 0, 32767}, {3, 0, 1, 2}, {5, 0, 1, 2},
-        {7, 0, 1, 4},           {1, 0, 1, 0},        {3, 4, -1, 10},     {16384, 0, -1, 32767},
-        {-32768, 0, 16, 0},     {-32768, 1, 16, 1},  {-32768, -32768, 20, 0}, {0, 1, -16, 32767},
+        {3, 4, 0, 5},
+        {1, 1, 0, 1},
+        {2, 2, 0, 3},
+        {0, 0, 0, 0},
+        {32767, 32767, 0, 32767},
+        {-32768, -32768, 0, 32767},
+        {3, 0, 1, 2},
+        {5, 0, 1, 2},
+        {7, 0, 1, 4},
+        {1, 0, 1, 0},
+        {3, 4, -1, 10},
+        {16384, 0, -1, 32767},
+        {-32768, 0, 16, 0},
+        {-32768, 1, 16, 1},
+        {-32768, -32768, 20, 0},
+        {0, 1, -16, 32767},
         {0, 0, -16, 0},
     };
     for (const Case& c : cases)
@@ -239,7 +257,8 @@ TEST_P(ScaledInt16Magnitude, LeavesTheControlWordAsFound)
         expectControlWordKept([&] { kernel()(pairs, dst.data(), 37, sf); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ScaledInt16Magnitude, testing::ValuesIn(int16MagnitudeKernels), caseName<Int16Kernel>);
+INSTANTIATE_TEST_SUITE_P(Kernels, ScaledInt16Magnitude, testing::ValuesIn(int16MagnitudeKernels),
+                         caseName<Int16Kernel>);
 
 class ScaledInt32Magnitude : public PerKernel<ScaledPairsI32>
 {
@@ -260,22 +279,26 @@ TEST_P(ScaledInt32Magnitude, EveryLayoutAndScaleFactor)
     for (const int sf : {0, 1, -1, 9, -9, 31, 33, -31, 1022, 1023, 1100, -1023, -1024, -1100, INT_MAX, INT_MIN})
     {
         const bool everyLayout = sf == 0 || sf == 9 || sf == -9;
-        for (const std::size_t n : everyLayout ? std::vector<std::size_t>{} : std::vector<std::size_t>{1, 2, 3, longestLength()})
+        for (const std::size_t n :
+             everyLayout ? std::vector<std::size_t>{} : std::vector<std::size_t>{1, 2, 3, longestLength()})
         {
             std::vector<std::int32_t> got(n);
             kernel()(pairs.data(), got.data(), static_cast<std::int32_t>(n), sf);
             for (std::size_t i = 0; i < n; ++i)
-                ASSERT_EQ(got[i], expectedInt32(pairs[2 * i], pairs[2 * i + 1], sf)) << "element " << i << " at scale factor " << sf;
+                ASSERT_EQ(got[i], expectedInt32(pairs[2 * i], pairs[2 * i + 1], sf))
+                    << "element " << i << " at scale factor " << sf;
         }
         if (!everyLayout)
             continue;
         forEveryLayout<std::int32_t>(
             2 * sizeof(std::int32_t),
-            [&](std::int32_t* dst, const Layout& layout) {
+            [&](std::int32_t* dst, const Layout& layout)
+            {
                 auto src = sourceArray(pairs, layout, 2);
                 kernel()(src.data(), dst, static_cast<std::int32_t>(layout.n), sf);
             },
-            [&](std::size_t i, std::int32_t got) { return sameInteger(got, expectedInt32(pairs[2 * i], pairs[2 * i + 1], sf)); });
+            [&](std::size_t i, std::int32_t got)
+            { return sameInteger(got, expectedInt32(pairs[2 * i], pairs[2 * i + 1], sf)); });
     }
 }
 
@@ -287,11 +310,13 @@ TEST_P(ScaledInt32Magnitude, RoundsToNearestEvenInEveryCallersModeAndPutsTheMode
         std::int32_t got[4] = {};
         std::int32_t halved[4] = {};
         unsigned after = 0;
-        withControlWord(word, [&] {
-            kernel()(pairs, got, 4, 0);
-            kernel()(pairs, halved, 4, 1);
-            after = _mm_getcsr() & ~0x3Fu;
-        });
+        withControlWord(word,
+                        [&]
+                        {
+                            kernel()(pairs, got, 4, 0);
+                            kernel()(pairs, halved, 4, 1);
+                            after = _mm_getcsr() & ~0x3Fu;
+                        });
         EXPECT_EQ(after, word) << std::hex << word;
         EXPECT_EQ(got[0], 5);
         EXPECT_EQ(got[1], 2147483647);

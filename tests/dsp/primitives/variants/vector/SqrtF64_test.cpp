@@ -52,10 +52,12 @@ TEST_P(SqrtF64Kernel, EveryLayoutRootsAndMasks)
             input[i] = std::fabs(input[i]);
     forEveryLayout<double>(
         sizeof(double),
-        [&](double* dst, const Layout& layout) {
+        [&](double* dst, const Layout& layout)
+        {
             auto src = sourceArray(input, layout);
             const std::int32_t mask = kernel()(src.data(), dst, static_cast<std::int32_t>(layout.n));
-            EXPECT_EQ(mask != 0, anyNegative(input, layout.n)) << layout.n << " elements at " << layout.destinationOffset;
+            EXPECT_EQ(mask != 0, anyNegative(input, layout.n))
+                << layout.n << " elements at " << layout.destinationOffset;
         },
         [&](std::size_t i, double got) { return rootOf(input[i], got); });
 }
@@ -103,7 +105,8 @@ TEST_P(SqrtF64Kernel, WorkedValues)
             const std::int32_t mask = kernel()(src.data(), dst.data(), static_cast<std::int32_t>(c.in.size()));
             EXPECT_EQ(mask != 0, c.negative) << "case of " << c.in.size() << " at " << offset;
             for (std::size_t i = 0; i < c.in.size(); ++i)
-                EXPECT_TRUE(sameValue(dst[i], c.out[i])) << "element " << i << " of " << c.in.size() << " at " << offset;
+                EXPECT_TRUE(sameValue(dst[i], c.out[i]))
+                    << "element " << i << " of " << c.in.size() << " at " << offset;
         }
 }
 
@@ -131,10 +134,12 @@ TEST_P(SqrtF64Kernel, LeavesTheCallersFlagsAndControlBits)
         for (const unsigned raisedBefore : {0u, unsigned{_MM_EXCEPT_INVALID}})
         {
             unsigned after = 0;
-            withControlWord(word | raisedBefore, [&] {
-                kernel()(negatives, out, 5);
-                after = _mm_getcsr();
-            });
+            withControlWord(word | raisedBefore,
+                            [&]
+                            {
+                                kernel()(negatives, out, 5);
+                                after = _mm_getcsr();
+                            });
             EXPECT_EQ(after & _MM_EXCEPT_INVALID, raisedBefore) << std::hex << word;
             EXPECT_EQ(after & ~0x3Fu, word) << std::hex << word;
         }

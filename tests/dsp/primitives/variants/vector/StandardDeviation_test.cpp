@@ -111,7 +111,8 @@ TEST_P(FillExtremeSseBuilds, DeviationOfDoublesInTheDocumentedOrder)
                 std::memcpy(bytes.data(), input.data(), n * sizeof(double));
                 double got = -1;
                 kernel().stdDevF64(reinterpret_cast<const double*>(bytes.data()), static_cast<std::int32_t>(n), &got);
-                ASSERT_TRUE(sameValue(got, orderedDeviation(input.data(), static_cast<std::int32_t>(n), (offset & 8) != 0)))
+                ASSERT_TRUE(
+                    sameValue(got, orderedDeviation(input.data(), static_cast<std::int32_t>(n), (offset & 8) != 0)))
                     << n << " at " << offset;
             }
     double out;
@@ -132,7 +133,9 @@ TEST_P(FillExtremeSseBuilds, DeviationOfDoublesWorkedValues)
 std::int32_t referenceDeviation16(std::int64_t s, std::int64_t q, std::int32_t n, std::int32_t sf)
 {
     const double root = deviation(static_cast<double>(s), static_cast<double>(q), n);
-    const double factor = sf >= 1023 ? 0.0 : sf <= -1024 ? std::numeric_limits<double>::infinity() : std::ldexp(1.0, -sf);
+    const double factor = sf >= 1023    ? 0.0
+                          : sf <= -1024 ? std::numeric_limits<double>::infinity()
+                                        : std::ldexp(1.0, -sf);
     const double scaled = root * factor;
     return static_cast<std::int32_t>(std::nearbyint(scaled <= 2147483647.0 ? scaled : 2147483647.0));
 }
@@ -179,8 +182,9 @@ TEST_P(FillExtremeSseBuilds, DeviationOfShortsScaleFactorsCapAndRounding)
         std::int32_t sf, expected;
     };
     const auto rootTimes2To30 = static_cast<std::int32_t>(std::nearbyint(std::sqrt(20.0 / 12.0) * 0x1p30));
-    for (const Case c : {Case{0, 1}, Case{-1, 3}, Case{-4, 21}, Case{1, 1}, Case{1022, 0}, Case{1023, 0}, Case{INT32_MAX, 0},
-                         Case{-1024, INT32_MAX}, Case{INT32_MIN, INT32_MAX}, Case{-31, INT32_MAX}, Case{-30, rootTimes2To30}})
+    for (const Case c :
+         {Case{0, 1}, Case{-1, 3}, Case{-4, 21}, Case{1, 1}, Case{1022, 0}, Case{1023, 0}, Case{INT32_MAX, 0},
+          Case{-1024, INT32_MAX}, Case{INT32_MIN, INT32_MAX}, Case{-31, INT32_MAX}, Case{-30, rootTimes2To30}})
         EXPECT_EQ(deviation16(kernel(), small, 4, c.sf), c.expected) << "scale factor " << c.sf;
     // A root of 0 times infinity is NaN, which also goes to the cap; so does a single element.
     const std::int16_t flat[] = {7, 7, 7};
@@ -213,7 +217,9 @@ TEST_P(FillExtremeSseBuilds, DeviationOfShortsAcrossTheirPartialSums)
     EXPECT_EQ(deviation16(kernel(), lowest.data(), n, -20), 0);
     const std::vector<std::int16_t> mixed = mixedIntegers<std::int16_t>(static_cast<std::size_t>(n) + 1, 104);
     for (const std::size_t shift : {0u, 3u})
-        EXPECT_EQ(deviation16(kernel(), mixed.data() + shift, n - 3, -8), referenceDeviation16(mixed.data() + shift, n - 3, -8)) << shift;
+        EXPECT_EQ(deviation16(kernel(), mixed.data() + shift, n - 3, -8),
+                  referenceDeviation16(mixed.data() + shift, n - 3, -8))
+            << shift;
 }
 
 // Every 16-bit value once: S = -32768, and Q exact in 64 bits.
@@ -226,7 +232,8 @@ TEST_P(FillExtremeSseBuilds, DeviationOfEveryShortValue)
         Guarded<unsigned char> bytes(2 * values.size(), offset);
         std::memcpy(bytes.data(), values.data(), bytes.count());
         for (const std::int32_t sf : {0, -15, 3})
-            EXPECT_EQ(deviation16(kernel(), bytes.data(), n, sf), referenceDeviation16(values.data(), n, sf)) << offset << ", " << sf;
+            EXPECT_EQ(deviation16(kernel(), bytes.data(), n, sf), referenceDeviation16(values.data(), n, sf))
+                << offset << ", " << sf;
     }
 }
 

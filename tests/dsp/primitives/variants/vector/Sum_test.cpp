@@ -35,12 +35,15 @@ struct SumKernels
 
 std::vector<KernelCase<SumKernels>> sumRows()
 {
-    return bundleCases<SumKernels>("sums", VARIANT_CASES(sumKernel_F64), [](Build build) {
-        return SumKernels{VARIANT_IN(sumKernel_F64, build),        VARIANT_IN(sumKernel_CF64, build),
-                          VARIANT_IN(sumKernel_CF32toCF64, build), VARIANT_IN(sumKernel_CF32toCF64_Chunked, build),
-                          VARIANT_IN(sumKernel_I16toF64, build),   VARIANT_IN(sumKernel_CI16toCF64, build),
-                          VARIANT_IN(scaleToI32Kernel_F64, build), VARIANT_IN(scaleToCI32Kernel_CF64, build)};
-    });
+    return bundleCases<SumKernels>(
+        "sums", VARIANT_CASES(sumKernel_F64),
+        [](Build build)
+        {
+            return SumKernels{VARIANT_IN(sumKernel_F64, build),        VARIANT_IN(sumKernel_CF64, build),
+                              VARIANT_IN(sumKernel_CF32toCF64, build), VARIANT_IN(sumKernel_CF32toCF64_Chunked, build),
+                              VARIANT_IN(sumKernel_I16toF64, build),   VARIANT_IN(sumKernel_CI16toCF64, build),
+                              VARIANT_IN(scaleToI32Kernel_F64, build), VARIANT_IN(scaleToCI32Kernel_CF64, build)};
+        });
 }
 
 class Sums : public PerKernel<SumKernels>
@@ -204,7 +207,8 @@ TEST_P(Sums, FloatSumsAddInTheStatedOrder)
                 f[i] = floats[i];
             double got[2] = {};
             kernel().cf32(f.data(), n, got);
-            ASSERT_TRUE(sameLanes(got, referenceSumCF32(f.data(), static_cast<std::int64_t>(n)))) << "CF32 " << n << " at " << offset;
+            ASSERT_TRUE(sameLanes(got, referenceSumCF32(f.data(), static_cast<std::int64_t>(n))))
+                << "CF32 " << n << " at " << offset;
             kernel().cf32Chunked(f.data(), count, got);
             ASSERT_TRUE(sameLanes(got, referenceSumChunked(f.data(), count))) << "chunked " << n << " at " << offset;
             if (offset % 8 != 0)
@@ -298,10 +302,20 @@ TEST_P(Sums, ScaledConversionLimitsRoundingAndScaleFactors)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0x1p40, 8, 2147483647}, {-5, 1, -2},          {1, -1024, 2147483647}, {0, -1024, INT32_MIN},
-        {1e300, 1023, 0},        {-1e300, 1023, 0},    {nan, 0, INT32_MIN},    {-0x1p40, 0, INT32_MIN},
-        {3, 1022, 0},            {1, INT32_MIN, 2147483647}, {5e9, INT32_MAX, 0}, {2.5, 0, 2},
-        {0x1p-1000, -1000, 1},   {7.5, -2, 30},
+        {0x1p40, 8, 2147483647},
+        {-5, 1, -2},
+        {1, -1024, 2147483647},
+        {0, -1024, INT32_MIN},
+        {1e300, 1023, 0},
+        {-1e300, 1023, 0},
+        {nan, 0, INT32_MIN},
+        {-0x1p40, 0, INT32_MIN},
+        {3, 1022, 0},
+        {1, INT32_MIN, 2147483647},
+        {5e9, INT32_MAX, 0},
+        {2.5, 0, 2},
+        {0x1p-1000, -1000, 1},
+        {7.5, -2, 30},
     };
     for (const Case& c : cases)
     {
@@ -314,7 +328,8 @@ TEST_P(Sums, ScaledConversionLimitsRoundingAndScaleFactors)
     // The caller's rounding mode decides: 2.5 rounds down to 2 or up to 3.
     const double half = 5;
     std::int32_t down = 0, up = 0;
-    withControlWord((_mm_getcsr() & ~_MM_ROUND_MASK & ~0x3Fu) | _MM_ROUND_DOWN, [&] { down = kernel().scale(&half, 1); });
+    withControlWord((_mm_getcsr() & ~_MM_ROUND_MASK & ~0x3Fu) | _MM_ROUND_DOWN,
+                    [&] { down = kernel().scale(&half, 1); });
     withControlWord((_mm_getcsr() & ~_MM_ROUND_MASK & ~0x3Fu) | _MM_ROUND_UP, [&] { up = kernel().scale(&half, 1); });
     EXPECT_EQ(down, 2);
     EXPECT_EQ(up, 3);
@@ -327,16 +342,18 @@ TEST_P(Sums, LeaveTheControlWordAsFound)
     const std::vector<std::int16_t> s = mixedIntegers<std::int16_t>(2 * 37, 75);
     double out[2];
     std::int32_t parts[2];
-    expectControlWordKept([&] {
-        kernel().f64(d.data(), 37, out);
-        kernel().cf64(d.data(), 37, out);
-        kernel().cf32(f.data(), 37, out);
-        kernel().cf32Chunked(f.data(), 37, out);
-        kernel().i16(s.data(), out, 37);
-        kernel().ci16(s.data(), out, 37);
-        kernel().scale(d.data(), 3);
-        kernel().scaleComplex(d.data(), parts, -3);
-    });
+    expectControlWordKept(
+        [&]
+        {
+            kernel().f64(d.data(), 37, out);
+            kernel().cf64(d.data(), 37, out);
+            kernel().cf32(f.data(), 37, out);
+            kernel().cf32Chunked(f.data(), 37, out);
+            kernel().i16(s.data(), out, 37);
+            kernel().ci16(s.data(), out, 37);
+            kernel().scale(d.data(), 3);
+            kernel().scaleComplex(d.data(), parts, -3);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Sums, testing::ValuesIn(sumRows()), caseName<SumKernels>);

@@ -50,11 +50,13 @@ TEST_P(FillExtremeSseBuilds, TableLookupOfEveryByteAtEveryLayoutInAndOutOfPlace)
         for (const bool inPlace : {false, true})
             forEveryLayout<std::uint8_t>(
                 1,
-                [&](std::uint8_t* dst, const Layout& layout) {
+                [&](std::uint8_t* dst, const Layout& layout)
+                {
                     auto src = sourceArray(input, layout);
                     if (inPlace)
                         std::memcpy(dst, input.data(), layout.n);
-                    kernel().tableLookup(inPlace ? dst : src.data(), dst, static_cast<std::int32_t>(layout.n), table.data());
+                    kernel().tableLookup(inPlace ? dst : src.data(), dst, static_cast<std::int32_t>(layout.n),
+                                         table.data());
                 },
                 [&](std::size_t i, std::uint8_t got) { return fillExtremeHarness::sameBits(got, table[input[i]]); });
     std::vector<std::uint8_t> dst(37);

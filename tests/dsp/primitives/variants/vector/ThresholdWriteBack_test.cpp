@@ -33,19 +33,27 @@ struct InPlaceRow
 };
 
 // The rows of one kernel, one per build its list entry names.
-#define WRITE_BACK_ROWS(entry, arguments, rule, stays, changes)                                             \
-    bundleCases<InPlaceRow>(#entry, VARIANT_CASES(entry), [](Build build) {                                 \
-        return InPlaceRow{[](void (*k)(), std::int32_t* array, std::int32_t count) {                        \
-                              reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments; \
-                          },                                                                                \
-                          reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)), rule, stays, changes};    \
-    })
+#define WRITE_BACK_ROWS(entry, arguments, rule, stays, changes)                                                        \
+    bundleCases<InPlaceRow>(#entry, VARIANT_CASES(entry),                                                              \
+                            [](Build build)                                                                            \
+                            {                                                                                          \
+                                return InPlaceRow{                                                                     \
+                                    [](void (*k)(), std::int32_t* array, std::int32_t count)                           \
+                                    { reinterpret_cast<decltype(VARIANT_CASES(entry).front().kernel)>(k) arguments; }, \
+                                    reinterpret_cast<void (*)()>(VARIANT_IN(entry, build)), rule, stays, changes};     \
+                            })
 
 const std::vector<KernelCase<InPlaceRow>> inPlaceRows = concatenatedCases({
-    WRITE_BACK_ROWS(thresholdKernel_I32_BelowInPlace, (array, count, 0), [](std::int32_t x) { return x < 0 ? 0 : x; }, 5, -5),
-    WRITE_BACK_ROWS(thresholdKernel_I32_AboveInPlace, (array, count, 100), [](std::int32_t x) { return x > 100 ? 100 : x; }, 100, 101),
-    WRITE_BACK_ROWS(thresholdKernel_I32_BelowAboveValueInPlace, (array, count, -10, 1, 200, 2),
-                    [](std::int32_t x) { return x < -10 ? 1 : x > 200 ? 2 : x; }, -10, 201),
+    WRITE_BACK_ROWS(
+        thresholdKernel_I32_BelowInPlace, (array, count, 0), [](std::int32_t x) { return x < 0 ? 0 : x; }, 5, -5),
+    WRITE_BACK_ROWS(
+        thresholdKernel_I32_AboveInPlace, (array, count, 100), [](std::int32_t x) { return x > 100 ? 100 : x; }, 100,
+        101),
+    WRITE_BACK_ROWS(
+        thresholdKernel_I32_BelowAboveValueInPlace, (array, count, -10, 1, 200, 2),
+        [](std::int32_t x) { return x < -10   ? 1
+                                    : x > 200 ? 2
+                                              : x; }, -10, 201),
 });
 
 // Three pages; the array starts 68 bytes before the second, so that the head takes one element and
@@ -112,15 +120,17 @@ class InPlaceThresholdWriteBack : public PerKernel<InPlaceRow>
 TEST_P(InPlaceThresholdWriteBack, BlocksThatStayAreNotStored)
 {
     const InPlaceRow& row = GetParam().kernel;
-    EXPECT_EXIT(runOverReadOnlyPage(row, [](std::int32_t, const InPlaceRow& r) { return r.stays; }), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runOverReadOnlyPage(row, [](std::int32_t, const InPlaceRow& r) { return r.stays; }),
+                testing::ExitedWithCode(0), "");
 }
 
 // The page does stop a store: with one element in it that changes, the child does not get through.
 TEST_P(InPlaceThresholdWriteBack, AChangedBlockInThePageIsStored)
 {
     const InPlaceRow& row = GetParam().kernel;
-    EXPECT_EXIT(runOverReadOnlyPage(row, [](std::int32_t i, const InPlaceRow& r) { return i == 500 ? r.changes : r.stays; }),
-                testing::ExitedWithCode(storedIntoTheReadOnlyPage), "");
+    EXPECT_EXIT(
+        runOverReadOnlyPage(row, [](std::int32_t i, const InPlaceRow& r) { return i == 500 ? r.changes : r.stays; }),
+        testing::ExitedWithCode(storedIntoTheReadOnlyPage), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, InPlaceThresholdWriteBack, testing::ValuesIn(inPlaceRows), caseName<InPlaceRow>);

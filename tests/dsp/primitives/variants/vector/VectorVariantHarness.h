@@ -62,7 +62,10 @@ inline const char* buildName(Build b)
 // The lowest processor level whose processors run a build (L23 is SSE2 code).
 inline int levelOf(Build b)
 {
-    return b == Build::avx ? cpuLevelAvx : b == Build::sse41 ? cpuLevelSse42 : b == Build::sse3 ? cpuLevelSse3 : cpuLevelSse2;
+    return b == Build::avx     ? cpuLevelAvx
+           : b == Build::sse41 ? cpuLevelSse42
+           : b == Build::sse3  ? cpuLevelSse3
+                               : cpuLevelSse2;
 }
 
 // One kernel of one build; Fn is the kernel's pointer type, shared by the rows of a table.
@@ -105,7 +108,8 @@ protected:
 // Every count from 1 to 67 (heads, blocks of up to 16 elements and every tail), then a few long ones.
 inline const std::vector<std::size_t>& lengths()
 {
-    static const std::vector<std::size_t> all = [] {
+    static const std::vector<std::size_t> all = []
+    {
         std::vector<std::size_t> v;
         for (std::size_t n = 1; n <= 67; ++n)
             v.push_back(n);
@@ -134,7 +138,8 @@ using variantHarness::kernelOfBuild;
 
 // One row per build of `builds`' kernel, each holding `bundle(build)`.
 template <class Bundle, class Fn, class MakeBundle>
-std::vector<KernelCase<Bundle>> bundleCases(const char* name, const std::vector<KernelCase<Fn>>& builds, MakeBundle bundle)
+std::vector<KernelCase<Bundle>> bundleCases(const char* name, const std::vector<KernelCase<Fn>>& builds,
+                                            MakeBundle bundle)
 {
     std::vector<KernelCase<Bundle>> rows;
     for (const auto& c : builds)
@@ -241,7 +246,8 @@ double ulpDistance(F a, F b)
     const F scale = std::max(std::fabs(a), std::fabs(b));
     const int exponent = std::ilogb(scale) - std::numeric_limits<F>::digits + 1;
     const int floorExponent = std::numeric_limits<F>::min_exponent - std::numeric_limits<F>::digits;
-    return std::fabs(static_cast<double>(a) - static_cast<double>(b)) / std::ldexp(1.0, std::max(exponent, floorExponent));
+    return std::fabs(static_cast<double>(a) - static_cast<double>(b)) /
+           std::ldexp(1.0, std::max(exponent, floorExponent));
 }
 
 // Same bits, or both NaN: which NaN an operation returns is not defined here.
@@ -272,9 +278,20 @@ inline const std::vector<double>& specialDoubles()
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     static const std::vector<double> values = {
-        0.0, -0.0, inf, -inf, std::bit_cast<double>(0x7FF8000000000001ull), std::bit_cast<double>(0xFFF8000000000123ull),
-        std::bit_cast<double>(1ull), -std::bit_cast<double>(1ull), std::numeric_limits<double>::min(),
-        -std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1.0, -1.0,
+        0.0,
+        -0.0,
+        inf,
+        -inf,
+        std::bit_cast<double>(0x7FF8000000000001ull),
+        std::bit_cast<double>(0xFFF8000000000123ull),
+        std::bit_cast<double>(1ull),
+        -std::bit_cast<double>(1ull),
+        std::numeric_limits<double>::min(),
+        -std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(),
+        1.0,
+        -1.0,
     };
     return values;
 }

@@ -34,8 +34,10 @@ AAX_Result describeGain(AAX_ICollection& collection)
 
     AAX_IPropertyMap* procedures = component->NewPropertyMap();
     procedures->AddProperty(aax_property::nativeProcessPresent, 1);
-    procedures->AddPointerProperty(aax_property::AAX_eProperty_NativeProcessProc, reinterpret_cast<const void*>(&ProcessTestGain));
-    procedures->AddPointerProperty(aax_property::nativeInitialisationProc, reinterpret_cast<const void*>(&InitialiseTestGain));
+    procedures->AddPointerProperty(aax_property::AAX_eProperty_NativeProcessProc,
+                                   reinterpret_cast<const void*>(&ProcessTestGain));
+    procedures->AddPointerProperty(aax_property::nativeInitialisationProc,
+                                   reinterpret_cast<const void*>(&InitialiseTestGain));
     procedures->AddProperty(aax_property::inputLayout, stereoLayout);
     procedures->AddProperty(aax_property::outputLayout, stereoLayout);
     std::uint32_t procedureIds[2] = {};

@@ -17,7 +17,8 @@ inline constexpr const char* manufacturer = "Tavrin";
 inline constexpr const char* package = "Melvora test module";
 inline constexpr std::uint32_t version = 0x00010300;
 
-inline constexpr std::uint32_t audioInField = 0, audioOutField = 1, lengthField = 2, gainPortField = 3, privateField = 4;
+inline constexpr std::uint32_t audioInField = 0, audioOutField = 1, lengthField = 2, gainPortField = 3,
+                               privateField = 4;
 inline constexpr std::uint32_t privateSize = 16;
 // Written into the private data by the initialisation procedure.
 inline constexpr std::uint32_t instanceMark = 0x6D6C564C;
