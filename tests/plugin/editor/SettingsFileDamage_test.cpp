@@ -5,7 +5,7 @@
 #include "plugin/editor/MicrotuningPresetStore.h"
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/UserSettings.h"
-#include "tests/plugin/editor/SettingsFileBytes.h"
+#include "tests/plugin/processor/SettingsFileBytes.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 #include "tests/support/MarkupText.h"
