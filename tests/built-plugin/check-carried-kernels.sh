@@ -3,6 +3,7 @@
 # the module's symbol table, and none of them is among the module's exports.
 # Usage: check-carried-kernels.sh NM MODULE ARCHIVE...
 set -euo pipefail
+source "$(dirname "$0")/name-lists.sh"
 nm_tool=$1
 module=$2
 shift 2
@@ -15,24 +16,14 @@ trap 'rm -f "$defined" "$carried" "$exported"' EXIT
 "$nm_tool" --defined-only "$module" | awk '$2 ~ /^[tT]$/ { print $3 }' | sort -u >"$carried"
 "$nm_tool" -D --defined-only "$module" | awk '{ print $NF }' | sort -u >"$exported"
 
-status=0
 count=$(wc -l <"$defined")
 if [ "$count" -eq 0 ]; then
   echo "the archives define no function: nothing to look for"
   exit 1
 fi
-missing=$(comm -23 "$defined" "$carried")
-if [ -n "$missing" ]; then
-  echo "$(echo "$missing" | wc -l) of $count functions missing from $module, for example:"
-  echo "$missing" | head -5
-  status=1
-fi
-leaked=$(comm -12 "$defined" "$exported")
-if [ -n "$leaked" ]; then
-  echo "$(echo "$leaked" | wc -l) of $count functions exported by $module, for example:"
-  echo "$leaked" | head -5
-  status=1
-fi
+status=0
+report_names "of $count functions missing from $module" "$(comm -23 "$defined" "$carried")" 5 || status=1
+report_names "of $count functions exported by $module" "$(comm -12 "$defined" "$exported")" 5 || status=1
 if [ $status -eq 0 ]; then
   echo "$module: all $count functions carried, none exported"
 fi

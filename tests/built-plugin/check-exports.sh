@@ -2,6 +2,7 @@
 # A built module exports exactly the names given: every one of them, and nothing else.
 # Usage: check-exports.sh NM MODULE NAME...
 set -euo pipefail
+source "$(dirname "$0")/name-lists.sh"
 nm_tool=$1
 module=$2
 shift 2
@@ -13,18 +14,8 @@ trap 'rm -f "$exported" "$expected"' EXIT
 printf '%s\n' "$@" | sort -u >"$expected"
 
 status=0
-missing=$(comm -13 "$exported" "$expected")
-if [ -n "$missing" ]; then
-  echo "not exported by $module:"
-  echo "$missing"
-  status=1
-fi
-extra=$(comm -23 "$exported" "$expected")
-if [ -n "$extra" ]; then
-  echo "$(echo "$extra" | wc -l) more names exported by $module, for example:"
-  echo "$extra" | head -10
-  status=1
-fi
+report_names "names not exported by $module" "$(comm -13 "$exported" "$expected")" $# || status=1
+report_names "more names exported by $module" "$(comm -23 "$exported" "$expected")" 10 || status=1
 if [ $status -eq 0 ]; then
   echo "$module exports exactly its $# names"
 fi

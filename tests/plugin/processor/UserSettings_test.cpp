@@ -2,6 +2,7 @@
 
 #include "plugin/processor/SettingsFile.h"
 #include "tests/plugin/processor/FileSizeLimit.h"
+#include "tests/plugin/processor/SettingsFileBytes.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
@@ -20,6 +21,9 @@
 namespace
 {
 using tavrin::melvora::UserSettings;
+using tavrin::test::binarySettingsFile;
+using tavrin::test::entryBody;
+using tavrin::test::SettingsEntries;
 using tavrin::test::TemporarySettingsHome;
 using SharedSettings = juce::SharedResourcePointer<UserSettings>;
 
@@ -250,12 +254,8 @@ TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
     juce::MemoryBlock randomBytes(300);
     juce::Random(17).fillBitsRandomly(randomBytes.getData(), randomBytes.getSize());
 
-    // An uncompressed file announcing three entries and holding one.
-    juce::MemoryOutputStream announcingMore;
-    announcingMore.write("PROP", 4);
-    announcingMore.writeInt(3);
-    announcingMore.writeString("MicrotuningPresets");
-    announcingMore.writeString("<MicrotuningPresets/>");
+    // Uncompressed files announcing more entries than the one they hold.
+    const SettingsEntries onlyEntry{{"MicrotuningPresets", "<MicrotuningPresets/>"}};
 
     const struct
     {
@@ -265,14 +265,8 @@ TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         {"random bytes", randomBytes},
         {"compressed, cut short", juce::MemoryBlock(complete.getData(), complete.getSize() / 2)},
         {"compressed, only its tag", juce::MemoryBlock(complete.getData(), 4)},
-        {"fewer entries than announced", announcingMore.getMemoryBlock()},
-        {"2^31-1 entries announced",
-         [&]
-         {
-             juce::MemoryBlock b(announcingMore.getMemoryBlock());
-             static_cast<juce::uint32*>(b.getData())[1] = juce::ByteOrder::swapIfBigEndian(0x7fffffffu);
-             return b;
-         }()},
+        {"fewer entries than announced", binarySettingsFile(entryBody(onlyEntry, 3), false)},
+        {"2^31-1 entries announced", binarySettingsFile(entryBody(onlyEntry, 0x7fffffff), false)},
     };
 
     for (const auto& c : cases)
@@ -485,11 +479,8 @@ TEST_F(UserSettingsTest, AWriteThatCannotCompleteFailsAndLosesNothing)
             "<MicrotuningPresets><Preset Name=\"a\"/><Preset Name=\"b\"/><Preset Name=\"c\"/></MicrotuningPresets>"));
 
     // An uncompressed file announcing two entries and holding one: the framework reads it in part.
-    juce::MemoryOutputStream announcingMore;
-    announcingMore.write("PROP", 4);
-    announcingMore.writeInt(2);
-    announcingMore.writeString("MicrotuningPresets");
-    announcingMore.writeString("<MicrotuningPresets><Preset Name=\"a\"/></MicrotuningPresets>");
+    const auto announcingMore = binarySettingsFile(
+        entryBody({{"MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"a\"/></MicrotuningPresets>"}}, 2), false);
 
     const struct
     {
@@ -499,7 +490,7 @@ TEST_F(UserSettingsTest, AWriteThatCannotCompleteFailsAndLosesNothing)
         bool setAside;
     } cases[] = {
         {"a healthy file", threePresets, {"a", "b", "c"}, false},
-        {"a file read in part", announcingMore.getMemoryBlock(), {"a"}, true},
+        {"a file read in part", announcingMore, {"a"}, true},
         {"a file the framework must not read",
          textBlock("<PROPERTIES><?p?>" + std::string(20000, ' ') + "</PROPERTIES>"),
          {},
