@@ -100,10 +100,14 @@ namespace referenceDft
 {
 // The DFT of n = 2^k complex values with the exponent's sign `sign`, in double: iterative radix 2,
 // each twiddle from the library's cos and sin of its exact angle. O(n log n), for the sizes the
-// direct sum is too slow for.
+// direct sum is too slow for. The twiddles of the last level serve every level at a power-of-two
+// stride: angle 2 pi k / length is 2 pi (k stride) / n to the bit, since only powers of two differ.
 inline std::vector<std::complex<double>> fft(std::vector<std::complex<double>> a, int sign)
 {
     const std::size_t n = a.size();
+    std::vector<std::complex<double>> turns(n / 2);
+    for (std::size_t k = 0; k < n / 2; ++k)
+        turns[k] = std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
     for (std::size_t i = 1, j = 0; i < n; ++i)
     {
         std::size_t bit = n >> 1;
@@ -115,15 +119,12 @@ inline std::vector<std::complex<double>> fft(std::vector<std::complex<double>> a
     }
     for (std::size_t length = 2; length <= n; length *= 2)
     {
-        std::vector<std::complex<double>> turns(length / 2);
-        for (std::size_t k = 0; k < length / 2; ++k)
-            turns[k] =
-                std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length));
+        const std::size_t stride = n / length;
         for (std::size_t start = 0; start < n; start += length)
             for (std::size_t k = 0; k < length / 2; ++k)
             {
                 const std::complex<double> even = a[start + k];
-                const std::complex<double> odd = a[start + k + length / 2] * turns[k];
+                const std::complex<double> odd = a[start + k + length / 2] * turns[k * stride];
                 a[start + k] = even + odd;
                 a[start + k + length / 2] = even - odd;
             }
