@@ -38,7 +38,8 @@ inline double norm(const std::vector<float>& x)
     return std::sqrt(s);
 }
 
-// X_k = sum_j x_j e^(-2 pi i jk/N), every angle reduced to an exact table index. O(N) per bin.
+// X_k = sum_j x_j e^(-2 pi i jk/N), every angle reduced to an exact table index (jk mod N, stepped
+// by k). O(N) per bin.
 class Dft
 {
 public:
@@ -55,16 +56,36 @@ public:
     {
         double re = 0;
         double im = 0;
-        for (int j = 0; j < n; ++j)
+        const int step = k % n;
+        for (int j = 0, index = 0; j < n; ++j)
         {
-            const auto index = static_cast<int>((static_cast<long long>(j) * k) % n);
             re += x[j] * cosine[index];
             im -= x[j] * sine[index];
+            index = stepped(index, step);
         }
         return {re, im};
     }
 
+    // Sample j of the unscaled inverse when x is a packed spectrum: DC, Nyquist and each bin k
+    // with its mirror N - k, from the same table.
+    double sampleOfPacked(int j) const
+    {
+        if (n == 1)
+            return x[0];
+        double sum = x[0] + (j % 2 == 0 ? 1.0 : -1.0) * x[1];
+        const int step = j % n;
+        for (int k = 1, index = step; k < n / 2; ++k)
+        {
+            sum += 2 * (x[2 * k] * cosine[index] - x[2 * k + 1] * sine[index]);
+            index = stepped(index, step);
+        }
+        return sum;
+    }
+
 private:
+    // (index + step) mod N for index and step in [0, N), as a wrap instead of a division.
+    int stepped(int index, int step) const { return index + step >= n ? index + step - n : index + step; }
+
     std::vector<float> x;
     int n;
     std::vector<double> cosine, sine;
