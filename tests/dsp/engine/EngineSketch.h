@@ -174,13 +174,9 @@ inline std::vector<int> offeredLevels()
     return levels;
 }
 
-// The scenario's run with `level` published throughout; empty output when that level could not be
-// published or the engine was refused.
-inline engineRun::Processed runScenario(const Scenario& s, int level)
+// The scenario's input: the signal, and in stereo a second channel a fifth up mixed with the first.
+inline engineRun::Audio scenarioInput(const Scenario& s)
 {
-    const PresentedLevel presented(level);
-    if (tvrfDispatchLevel() != level)
-        return {};
     engineRun::Audio in;
     in.push_back(signal(s.rate, 1.0, 17u));
     if (s.channels == 2)
@@ -190,6 +186,16 @@ inline engineRun::Processed runScenario(const Scenario& s, int level)
             right[i] = 0.5f * right[i] + 0.6f * in[0][i];
         in.push_back(std::move(right));
     }
+    return in;
+}
+
+// The scenario's run of `in` (its scenarioInput, made once for every level) with `level` published
+// throughout; empty output when that level could not be published or the engine was refused.
+inline engineRun::Processed runScenario(const Scenario& s, const engineRun::Audio& in, int level)
+{
+    const PresentedLevel presented(level);
+    if (tvrfDispatchLevel() != level)
+        return {};
     engineRun::EngineHandle e(processBlock, s.rate, s.channels);
     if (e.engine == nullptr)
         return {};

@@ -60,9 +60,9 @@ struct LevelRun
     std::vector<std::vector<BlockSketch>> sketches; // per channel
 };
 
-LevelRun runAt(const Scenario& s, int level)
+LevelRun runAt(const Scenario& s, const engineRun::Audio& in, int level)
 {
-    LevelRun r{level, runScenario(s, level).out, {}};
+    LevelRun r{level, runScenario(s, in, level).out, {}};
     for (const std::vector<float>& channel : r.out)
         r.sketches.push_back(sketch(channel));
     return r;
@@ -112,10 +112,11 @@ class EngineSketchTest : public testing::TestWithParam<Scenario>
 TEST_P(EngineSketchTest, EveryLevelAgreesWithLevel0AndTheOthers)
 {
     const Scenario s = GetParam();
+    const engineRun::Audio in = scenarioInput(s);
     std::vector<LevelRun> runs;
     for (const int level : offeredLevels())
     {
-        runs.push_back(runAt(s, level));
+        runs.push_back(runAt(s, in, level));
         ASSERT_EQ(runs.back().out.size(), static_cast<std::size_t>(s.channels)) << "level " << level;
     }
 

@@ -93,11 +93,12 @@ class InTuneTones : public testing::TestWithParam<Kind>
 TEST_P(InTuneTones, ComeOutAsThroughTheIdentityPath)
 {
     const Kind kind = GetParam();
+    const int length = lengthFor(kind);
     for (int midi = 36; midi <= 84; ++midi)
     {
         SCOPED_TRACE("MIDI note " + std::to_string(midi));
         const double f0 = note(midi);
-        const std::vector<float> in = tone(kind, f0, lengthFor(kind));
+        const std::vector<float> in = tone(kind, f0, length);
         const Rendered identity = render(kind, in, 0.0f);
         const Rendered corrected = render(kind, in, 1.0f);
         const std::vector<double> centres = partialsOf(f0, kind.partials);
@@ -125,6 +126,7 @@ TEST_P(DetunedTones, ReachTheirNotes)
 {
     const Kind kind = GetParam();
     constexpr double offsets[] = {-45.0, -25.0, -10.0, 10.0, 25.0, 45.0};
+    const int length = lengthFor(kind);
     int turn = 0;
     for (int midi = 36; midi <= 84; midi += 4)
     {
@@ -132,7 +134,7 @@ TEST_P(DetunedTones, ReachTheirNotes)
         SCOPED_TRACE("MIDI note " + std::to_string(midi) + ", " + std::to_string(offset) + " cents");
         const double target = note(midi);
         const double f0 = target * std::pow(2.0, offset / 1200.0);
-        const std::vector<float> in = tone(kind, f0, lengthFor(kind));
+        const std::vector<float> in = tone(kind, f0, length);
         const Rendered identity = render(kind, in, 0.0f);
         const Rendered corrected = render(kind, in, 1.0f);
         std::vector<double> centres = partialsOf(target, kind.partials);

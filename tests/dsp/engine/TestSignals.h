@@ -7,6 +7,7 @@
 #include "dsp/engine/AnalysisFrame.h"
 #include "dsp/vector/FftInterface.h"
 #include "dsp/vector/VectorTable.h"
+#include "tests/dsp/vector/ReferenceDft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,17 +167,26 @@ inline std::vector<double> hannWindowed(const float* x, int n)
 
 // The DTFT of x at `cycles` cycles over its length, X = sum x_j e^(-2 pi i cycles j / n), by
 // repeated rotation: drift over 10^5 steps stays near 1e-11.
+// The products are written out: the same arithmetic as std::complex's, kept inline when the tests
+// are compiled for debugging.
 inline std::complex<double> dtftAt(const std::vector<double>& x, double cycles)
 {
     const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * cycles / static_cast<double>(x.size()));
-    std::complex<double> rotor = 1.0;
-    std::complex<double> sum = 0.0;
+    const double stepRe = step.real();
+    const double stepIm = step.imag();
+    double rotorRe = 1.0;
+    double rotorIm = 0.0;
+    double sumRe = 0.0;
+    double sumIm = 0.0;
     for (const double v : x)
     {
-        sum += v * rotor;
-        rotor *= step;
+        sumRe += v * rotorRe;
+        sumIm += v * rotorIm;
+        const double re = rotorRe * stepRe - rotorIm * stepIm;
+        rotorIm = rotorRe * stepIm + rotorIm * stepRe;
+        rotorRe = re;
     }
-    return sum;
+    return {sumRe, sumIm};
 }
 
 // Bin k of the n-point DFT of x, X_k = sum x_j e^(-2 pi i k j / n).
@@ -213,12 +223,16 @@ inline double peakFrequency(const float* x, int n, double sampleRate, double loH
     return (best + offset) * sampleRate / n;
 }
 
-// Energy of the n-point DFT of windowed (n its length) in bins first .. last of each band against
-// the energy everywhere else, in dB: each bin counted once with its mirror n - k, the total from
-// Parseval's theorem.
+// Energy of the n-point DFT of windowed (n its length, a power of two) in bins first .. last of each
+// band against the energy everywhere else, in dB: each bin counted once with its mirror n - k, the
+// total from Parseval's theorem. The bins come from one double-precision FFT (each within about
+// 1e-15 of the frame's norm), which costs what seven bins summed one by one would.
 inline double bandShareDb(const std::vector<double>& windowed, const std::vector<std::pair<int, int>>& bands)
 {
     const int n = static_cast<int>(windowed.size());
+    if (n < 2 || (n & (n - 1)) != 0)
+        throw std::invalid_argument("the band share needs a power of two");
+    const std::vector<std::complex<double>> spectrum = referenceDft::fft({windowed.begin(), windowed.end()}, -1);
     double total = 0.0;
     for (const double v : windowed)
         total += v * v;
@@ -232,7 +246,7 @@ inline double bandShareDb(const std::vector<double>& windowed, const std::vector
             if (counted[static_cast<std::size_t>(k)])
                 continue;
             counted[static_cast<std::size_t>(k)] = true;
-            inBands += 2.0 * std::norm(dftBin(windowed, k)); // bin k and its mirror n - k
+            inBands += 2.0 * std::norm(spectrum[static_cast<std::size_t>(k)]); // bin k and its mirror n - k
         }
     }
     return 10.0 * std::log10(inBands / std::max(total - inBands, 1e-300));

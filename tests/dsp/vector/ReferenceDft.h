@@ -38,7 +38,8 @@ inline double norm(const std::vector<float>& x)
     return std::sqrt(s);
 }
 
-// X_k = sum_j x_j e^(-2 pi i jk/N), every angle reduced to an exact table index. O(N) per bin.
+// X_k = sum_j x_j e^(-2 pi i jk/N), every angle reduced to an exact table index (jk mod N, stepped
+// by k). O(N) per bin.
 class Dft
 {
 public:
@@ -55,16 +56,36 @@ public:
     {
         double re = 0;
         double im = 0;
-        for (int j = 0; j < n; ++j)
+        const int step = k % n;
+        for (int j = 0, index = 0; j < n; ++j)
         {
-            const auto index = static_cast<int>((static_cast<long long>(j) * k) % n);
             re += x[j] * cosine[index];
             im -= x[j] * sine[index];
+            index = stepped(index, step);
         }
         return {re, im};
     }
 
+    // Sample j of the unscaled inverse when x is a packed spectrum: DC, Nyquist and each bin k
+    // with its mirror N - k, from the same table.
+    double sampleOfPacked(int j) const
+    {
+        if (n == 1)
+            return x[0];
+        double sum = x[0] + (j % 2 == 0 ? 1.0 : -1.0) * x[1];
+        const int step = j % n;
+        for (int k = 1, index = step; k < n / 2; ++k)
+        {
+            sum += 2 * (x[2 * k] * cosine[index] - x[2 * k + 1] * sine[index]);
+            index = stepped(index, step);
+        }
+        return sum;
+    }
+
 private:
+    // (index + step) mod N for index and step in [0, N), as a wrap instead of a division.
+    int stepped(int index, int step) const { return index + step >= n ? index + step - n : index + step; }
+
     std::vector<float> x;
     int n;
     std::vector<double> cosine, sine;
@@ -100,10 +121,14 @@ namespace referenceDft
 {
 // The DFT of n = 2^k complex values with the exponent's sign `sign`, in double: iterative radix 2,
 // each twiddle from the library's cos and sin of its exact angle. O(n log n), for the sizes the
-// direct sum is too slow for.
+// direct sum is too slow for. The twiddles of the last level serve every level at a power-of-two
+// stride: angle 2 pi k / length is 2 pi (k stride) / n to the bit, since only powers of two differ.
 inline std::vector<std::complex<double>> fft(std::vector<std::complex<double>> a, int sign)
 {
     const std::size_t n = a.size();
+    std::vector<std::complex<double>> turns(n / 2);
+    for (std::size_t k = 0; k < n / 2; ++k)
+        turns[k] = std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
     for (std::size_t i = 1, j = 0; i < n; ++i)
     {
         std::size_t bit = n >> 1;
@@ -115,15 +140,12 @@ inline std::vector<std::complex<double>> fft(std::vector<std::complex<double>> a
     }
     for (std::size_t length = 2; length <= n; length *= 2)
     {
-        std::vector<std::complex<double>> turns(length / 2);
-        for (std::size_t k = 0; k < length / 2; ++k)
-            turns[k] =
-                std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length));
+        const std::size_t stride = n / length;
         for (std::size_t start = 0; start < n; start += length)
             for (std::size_t k = 0; k < length / 2; ++k)
             {
                 const std::complex<double> even = a[start + k];
-                const std::complex<double> odd = a[start + k + length / 2] * turns[k];
+                const std::complex<double> odd = a[start + k + length / 2] * turns[k * stride];
                 a[start + k] = even + odd;
                 a[start + k + length / 2] = even - odd;
             }

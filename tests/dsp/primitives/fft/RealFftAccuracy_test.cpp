@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 
 using namespace realFftHarness;
@@ -65,20 +66,66 @@ std::vector<float> portable(std::vector<float> a, int direction)
     return a;
 }
 
-// Sample j of the unscaled inverse of a packed spectrum, in double.
-double referenceInverse(const std::vector<float>& y, int j)
+constexpr int lastDirectOrder = 15; // the O(N) reference per bin stays quick up to here
+
+// The forward test's input and what its transform is judged against, which depend on the order
+// alone: made for the first build that runs the order, shared by the others.
+struct ForwardReference
 {
-    const int n = static_cast<int>(y.size());
-    if (n == 1)
-        return y[0];
-    double sum = y[0] + (j % 2 == 0 ? 1.0 : -1.0) * y[1];
-    for (int k = 1; k < n / 2; ++k)
+    explicit ForwardReference(int order)
     {
-        const auto index = static_cast<long long>(j) * k % n;
-        const double angle = 2 * std::numbers::pi * static_cast<double>(index) / n;
-        sum += 2 * (y[2 * k] * std::cos(angle) - y[2 * k + 1] * std::sin(angle));
+        const int n = 1 << order;
+        x = referenceDft::noise(n, 7u + static_cast<unsigned>(n));
+        norm = referenceDft::norm(x);
+        if (order <= lastDirectOrder)
+        {
+            const referenceDft::Dft dft(x);
+            for (const int k : referenceDft::binsToCheck(n))
+                bins.push_back(dft.bin(k));
+        }
+        if (n >= portableMinimum)
+            portableSpectrum = portable(x, 1);
     }
-    return sum;
+
+    std::vector<float> x;
+    double norm;
+    std::vector<std::complex<double>> bins; // at referenceDft::binsToCheck
+    std::vector<float> portableSpectrum;
+};
+
+// The same for the inverse: its input spectrum, the samples at a spread of positions and the
+// portable FFT's.
+struct InverseReference
+{
+    explicit InverseReference(int order)
+    {
+        const int n = 1 << order;
+        y = referenceDft::noise(n, 11u + static_cast<unsigned>(n));
+        norm = referenceDft::norm(y);
+        if (order <= lastDirectOrder)
+        {
+            const referenceDft::Dft spectrum(y);
+            for (const int j : referenceDft::binsToCheck(n))
+                samples.push_back(spectrum.sampleOfPacked(j));
+        }
+        if (n >= portableMinimum)
+            portableSamples = portable(y, -1);
+    }
+
+    std::vector<float> y;
+    double norm;
+    std::vector<double> samples; // at referenceDft::binsToCheck
+    std::vector<float> portableSamples;
+};
+
+template <class Reference>
+const Reference& referenceOf(int order)
+{
+    static std::map<int, Reference> made;
+    auto found = made.find(order);
+    if (found == made.end())
+        found = made.try_emplace(order, order).first;
+    return found->second;
 }
 
 class RealFftAccuracy : public testing::TestWithParam<Case>
@@ -100,21 +147,22 @@ TEST_P(RealFftAccuracy, ForwardMatchesReferenceAndPortable)
 {
     const Record record(build(), GetParam().order);
     ASSERT_EQ(record.status, fftStatus::ok);
-    const std::vector<float> x = referenceDft::noise(n, 7u + static_cast<unsigned>(n));
+    const ForwardReference& reference = referenceOf<ForwardReference>(GetParam().order);
     std::vector<float> spectrum(static_cast<std::size_t>(n));
-    ASSERT_EQ(record.forward(x.data(), spectrum.data()), fftStatus::ok);
+    ASSERT_EQ(record.forward(reference.x.data(), spectrum.data()), fftStatus::ok);
 
-    const double scale = referenceDft::tolerance(n) * referenceDft::norm(x);
-    if (GetParam().order <= 15) // the O(N) reference per bin stays quick up to here
+    const double scale = referenceDft::tolerance(n) * reference.norm;
+    if (GetParam().order <= lastDirectOrder)
     {
-        const referenceDft::Dft dft(x);
-        for (const int k : referenceDft::binsToCheck(n))
-            EXPECT_LE(std::abs(referenceDft::packedBin(spectrum.data(), n, k) - dft.bin(k)), referenceUnits * scale)
-                << "bin " << k;
+        const std::vector<int> bins = referenceDft::binsToCheck(n);
+        for (std::size_t i = 0; i < bins.size(); ++i)
+            EXPECT_LE(std::abs(referenceDft::packedBin(spectrum.data(), n, bins[i]) - reference.bins[i]),
+                      referenceUnits * scale)
+                << "bin " << bins[i];
     }
     if (n >= portableMinimum)
     {
-        EXPECT_LE(largestDifference(spectrum, portable(x, 1)), portableUnits * scale);
+        EXPECT_LE(largestDifference(spectrum, reference.portableSpectrum), portableUnits * scale);
     }
 }
 
@@ -122,20 +170,22 @@ TEST_P(RealFftAccuracy, InverseMatchesReferenceAndPortable)
 {
     const Record record(build(), GetParam().order);
     ASSERT_EQ(record.status, fftStatus::ok);
-    const std::vector<float> y = referenceDft::noise(n, 11u + static_cast<unsigned>(n));
+    const InverseReference& reference = referenceOf<InverseReference>(GetParam().order);
     std::vector<float> samples(static_cast<std::size_t>(n));
-    ASSERT_EQ(record.inverse(y.data(), samples.data()), fftStatus::ok);
+    ASSERT_EQ(record.inverse(reference.y.data(), samples.data()), fftStatus::ok);
 
-    const double scale = inverseNormFactor * referenceDft::tolerance(n) * referenceDft::norm(y);
-    if (GetParam().order <= 15)
+    const double scale = inverseNormFactor * referenceDft::tolerance(n) * reference.norm;
+    if (GetParam().order <= lastDirectOrder)
     {
-        for (const int j : referenceDft::binsToCheck(n)) // a spread of sample positions
-            EXPECT_LE(std::abs(samples[static_cast<std::size_t>(j)] - referenceInverse(y, j)), referenceUnits * scale)
-                << "sample " << j;
+        const std::vector<int> positions = referenceDft::binsToCheck(n); // a spread of sample positions
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            EXPECT_LE(std::abs(samples[static_cast<std::size_t>(positions[i])] - reference.samples[i]),
+                      referenceUnits * scale)
+                << "sample " << positions[i];
     }
     if (n >= portableMinimum)
     {
-        EXPECT_LE(largestDifference(samples, portable(y, -1)), portableUnits * scale);
+        EXPECT_LE(largestDifference(samples, reference.portableSamples), portableUnits * scale);
     }
 }
 

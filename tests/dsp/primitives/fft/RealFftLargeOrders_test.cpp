@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace realFftHarness;
 
@@ -38,13 +39,62 @@ void PrintTo(const LargeCase& c, std::ostream* os)
     *os << caseName(c.build, c.order);
 }
 
+// Order by order, so that the builds of one order share its inputs and references.
 std::vector<LargeCase> largeCases()
 {
     std::vector<LargeCase> cases;
-    for (const BuildCase& b : buildCases)
-        for (int order = firstLargeOrder; order <= lastLargeOrder(); ++order)
+    for (int order = firstLargeOrder; order <= lastLargeOrder(); ++order)
+        for (const BuildCase& b : buildCases)
             cases.push_back({b, order});
     return cases;
+}
+
+// One order's inputs and their double-precision transforms, the same for every build. The double
+// FFTs cost more than a build's float transforms under the sanitizers, so each test keeps its latest
+// order's inputs, made again when it asks for another.
+struct PlacementInputs
+{
+    explicit PlacementInputs(int orderIn)
+        : order(orderIn),
+          x(referenceDft::noise(1 << order, 21u + static_cast<unsigned>(order))),
+          y(referenceDft::noise(1 << order, 22u + static_cast<unsigned>(order))),
+          spectrumOfX(referenceDft::packedSpectrum(x)),
+          samplesOfY(referenceDft::samplesOf(y)),
+          normOfX(referenceDft::norm(x)),
+          normOfY(referenceDft::norm(y))
+    {
+    }
+
+    int order;
+    std::vector<float> x, y;
+    std::vector<double> spectrumOfX, samplesOfY;
+    double normOfX, normOfY;
+};
+
+struct RoundTripInputs
+{
+    explicit RoundTripInputs(int orderIn)
+        : order(orderIn),
+          x(referenceDft::noise(1 << order, 23u)),
+          normOfX(referenceDft::norm(x))
+    {
+    }
+
+    int order;
+    std::vector<float> x;
+    double normOfX;
+};
+
+template <class Inputs>
+const Inputs& inputsOf(int order)
+{
+    static std::unique_ptr<Inputs> latest;
+    if (latest == nullptr || latest->order != order)
+    {
+        latest.reset(); // the old order's memory goes before the new one's is taken
+        latest = std::make_unique<Inputs>(order);
+    }
+    return *latest;
 }
 
 class RealFftLargeOrder : public testing::TestWithParam<LargeCase>
@@ -68,13 +118,14 @@ TEST_P(RealFftLargeOrder, MatchesDoubleFftInEveryPlacement)
     ASSERT_EQ(record.status, fftStatus::ok);
     const unsigned controlBefore = _mm_getcsr();
     const double units = 2.0 * referenceDft::tolerance(n);
+    const PlacementInputs& inputs = inputsOf<PlacementInputs>(order);
 
-    const std::vector<float> x = referenceDft::noise(n, 21u + static_cast<unsigned>(order));
+    const std::vector<float>& x = inputs.x;
     OddBlock alignedOut(4 * n, 0);
     auto* spectrum = static_cast<float*>(alignedOut.get());
     ASSERT_EQ(record.forward(x.data(), spectrum), fftStatus::ok);
     const std::vector<float> forward(spectrum, spectrum + n);
-    EXPECT_LE(largestDifference(forward, referenceDft::packedSpectrum(x)), units * referenceDft::norm(x));
+    EXPECT_LE(largestDifference(forward, inputs.spectrumOfX), units * inputs.normOfX);
 
     OddBlock odd(4 * n, 4);
     auto* inPlace = static_cast<float*>(odd.get());
@@ -82,10 +133,10 @@ TEST_P(RealFftLargeOrder, MatchesDoubleFftInEveryPlacement)
     ASSERT_EQ(record.forward(inPlace, inPlace), fftStatus::ok);
     EXPECT_EQ(std::memcmp(inPlace, forward.data(), forward.size() * 4), 0) << "unaligned, in place";
 
-    const std::vector<float> y = referenceDft::noise(n, 22u + static_cast<unsigned>(order));
+    const std::vector<float>& y = inputs.y;
     ASSERT_EQ(record.inverse(y.data(), spectrum), fftStatus::ok);
     const std::vector<float> inverse(spectrum, spectrum + n);
-    EXPECT_LE(largestDifference(inverse, referenceDft::samplesOf(y)), std::sqrt(2.0) * units * referenceDft::norm(y));
+    EXPECT_LE(largestDifference(inverse, inputs.samplesOfY), std::sqrt(2.0) * units * inputs.normOfY);
     std::memcpy(inPlace, y.data(), y.size() * 4);
     ASSERT_EQ(record.build.inverse(inPlace, inPlace, record.spec, nullptr), fftStatus::ok);
     EXPECT_EQ(std::memcmp(inPlace, inverse.data(), inverse.size() * 4), 0)
@@ -102,14 +153,15 @@ TEST_P(RealFftLargeOrder, ScaledRoundTrip)
     const int n = 1 << order;
     const Record record(*GetParam().build.build, order, fftScaling::bothBySqrtN);
     ASSERT_EQ(record.status, fftStatus::ok);
-    const std::vector<float> x = referenceDft::noise(n, 23u);
+    const RoundTripInputs& inputs = inputsOf<RoundTripInputs>(order);
+    const std::vector<float>& x = inputs.x;
     std::vector<float> a(x);
     ASSERT_EQ(record.forward(a.data(), a.data()), fftStatus::ok);
     ASSERT_EQ(record.inverse(a.data(), a.data()), fftStatus::ok);
     double worst = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
         worst = std::max(worst, std::abs(double(a[i]) - x[i]));
-    EXPECT_LE(worst, (4.0 * referenceDft::tolerance(n) + 2 * 0x1p-22) * referenceDft::norm(x));
+    EXPECT_LE(worst, (4.0 * referenceDft::tolerance(n) + 2 * 0x1p-22) * inputs.normOfX);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RealFftLargeOrder, testing::ValuesIn(largeCases()),

@@ -129,15 +129,29 @@ class Permutation : public testing::TestWithParam<PermutationCase>
 protected:
     void SetUp() override { FFT_VARIANT_SKIP_UNLESS_RUNNABLE(GetParam().build); }
 
+    // The random elements of an order and their permutation, the same at every offset.
+    struct Elements
+    {
+        std::vector<unsigned char> in, want;
+    };
+
+    Elements elementsOf(int order) const
+    {
+        const std::size_t width = GetParam().width;
+        auto in = randomBytes((std::size_t{1} << order) * width, static_cast<unsigned>(order));
+        auto want = reversedElements(in, width, order);
+        return {std::move(in), std::move(want)};
+    }
+
     // One call at 2^order elements with the data `offset` bytes past a 32-byte boundary; in place
     // kernels run twice, which must restore the input.
-    void check(int order, std::size_t offset)
+    void check(int order, std::size_t offset, const Elements& elements)
     {
         const PermutationCase& c = GetParam();
         SCOPED_TRACE(testing::Message() << "order " << order << ", offset " << offset);
         const std::size_t n = std::size_t{1} << order;
-        const auto in = randomBytes(n * c.width, static_cast<unsigned>(order));
-        const auto want = reversedElements(in, c.width, order);
+        const std::vector<unsigned char>& in = elements.in;
+        const std::vector<unsigned char>& want = elements.want;
         const auto table = tableFor(c.table, order);
         Guarded<unsigned char> data(n * c.width, offset);
         data.fill(in);
@@ -168,10 +182,16 @@ TEST_P(Permutation, ReversesEverySizeAtAnyAlignment)
     const PermutationCase& c = GetParam();
     const int first = c.table == Table::blockReversal ? 3 : 0;
     for (int order = first; order <= 16; ++order)
+    {
+        const Elements elements = elementsOf(order);
         for (const std::size_t offset : {std::size_t{0}, std::size_t{4}, std::size_t{8}})
-            check(order, offset);
+            check(order, offset, elements);
+    }
     if (c.table == Table::blockReversal && c.copy != nullptr)
-        check(c.width == 4 ? 18 : 17, 4);
+    {
+        const int order = c.width == 4 ? 18 : 17;
+        check(order, 4, elementsOf(order));
+    }
 }
 
 // Small sizes need no table: null proves the kernels read none.
