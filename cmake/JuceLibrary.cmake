@@ -54,6 +54,16 @@ function(melvora_juce_sources_keep_address_checks_only)
 endfunction()
 melvora_juce_sources_keep_address_checks_only()
 
+# JUCE's headers cost each unit that reads them 2 to 4.5 s of CPU: the user interface's libraries
+# (about twenty batches a build) read them precompiled, parsed once per build. A precompiled header
+# serves only units compiled alike, so it is made in an object library set up as those libraries are.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/melvora_juce_precompiled.cpp CONTENT "")
+add_library(melvora_juce_precompiled OBJECT ${CMAKE_BINARY_DIR}/melvora_juce_precompiled.cpp)
+target_link_libraries(melvora_juce_precompiled PRIVATE melvora_juce melvora_warnings)
+target_precompile_headers(melvora_juce_precompiled PRIVATE <juce_audio_processors/juce_audio_processors.h>
+                          <juce_audio_formats/juce_audio_formats.h>)
+set_target_properties(melvora_juce_precompiled PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN TRUE)
+
 # melvora_add_ui_library(<name> <sources>...): a library of the user interface's floors (the framework,
 # the processor, the editor) on the one JUCE library of the build, compiled as the plug-in's shared
 # code is: JUCE's symbols stay hidden in the plug-in's module, and the sources, which all read JUCE's
@@ -67,4 +77,5 @@ function(melvora_add_ui_library name)
     VISIBILITY_INLINES_HIDDEN TRUE
     UNITY_BUILD ON
     UNITY_BUILD_BATCH_SIZE 8)
+  target_precompile_headers(${name} REUSE_FROM melvora_juce_precompiled)
 endfunction()
