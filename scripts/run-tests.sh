@@ -7,13 +7,17 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# Half the processors, at least two: on the 8-processor virtual machine the tests run on, 8 jobs
+# finished this command 7 % sooner than 4 but spent 37 % more CPU time, the jobs slowing each other.
+jobs=$(($(nproc) / 2 > 2 ? $(nproc) / 2 : 2))
+
 build=build/sanitized
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=address,undefined -DMELVORA_WERROR=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 # CTest counts test suites; GoogleTest's own summaries count the cases.
 awk '/^\[  PASSED  \] [0-9]+ test/ { cases += $4 } END { print cases " GoogleTest cases passed" }' \
   "$build/Testing/Temporary/LastTest.log"
@@ -29,7 +33,7 @@ tsan_tests=(framework/binding/melvora-tests-framework-binding-stress plugin/proc
             built-plugin/melvora-tests-built-plugin-threads hosts/aax/module/melvora-tests-aax-module-threads
             hosts/aax/melvora/melvora-tests-aax-effect-threads)
 cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=thread -DMELVORA_BUILD_BENCH=OFF -DMELVORA_WERROR=ON >/dev/null
-cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]##*/}"
+cmake --build "$tsan_build" --parallel "$jobs" --target "${tsan_tests[@]##*/}"
 for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1 "$tsan_build/tests/$test"
 done
