@@ -1,12 +1,15 @@
 // Melvora.vst3 under a host that calls its process itself and breaks the block it agreed (stereo,
 // 44.1 kHz, at most 512 samples): every array the host hands over ends against a page that cannot be
 // read or written, so a step past any of them faults at once. A broken call must be turned away with
-// its outputs silent, and the ordinary blocks around it must come out as if it had never come.
+// its outputs silent, and the ordinary blocks around it must come out as if it had never come. A call
+// of no samples, whatever buses it gives, is a host flushing parameter changes and must pass them on;
+// a setup the wrapper cannot size its buffers for must be refused and leave it usable.
 
 #include "tests/built-plugin/HostedMelvora.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,10 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace melvora::test
@@ -75,6 +80,8 @@ struct BlockShape
     Steinberg::int32 sampleSize = Vst::kSample32;
     bool nullInputChannel = false; // the last channel of the first input bus
     bool noOutputArray = false;
+    bool noChannelArrays = false; // on every bus
+    bool nullSamples = false;     // every channel pointer of every bus
 };
 
 // One call's buffers, laid out as `shape` says, its sample buffers of either size.
@@ -98,6 +105,8 @@ public:
         lay(outputs.data(), busCount(shape.numOutputs), shape.outputChannels);
         if (shape.nullInputChannel && shape.numInputs > 0 && shape.inputChannels > 0)
             inputs.data()[0].channelBuffers32[shape.inputChannels - 1] = nullptr;
+        strip(inputs.data(), busCount(shape.numInputs));
+        strip(outputs.data(), busCount(shape.numOutputs));
     }
 
     // Samples from `position` of `signal` into every input channel (left and right in turn); every
@@ -163,11 +172,22 @@ private:
         }
     }
 
+    void strip(Vst::AudioBusBuffers* buses, std::size_t count) const
+    {
+        for (std::size_t b = 0; b < count; ++b)
+        {
+            if (shape.nullSamples)
+                std::fill_n(buses[b].channelBuffers32, std::max(buses[b].numChannels, 0), nullptr);
+            if (shape.noChannelArrays)
+                buses[b].channelBuffers32 = nullptr;
+        }
+    }
+
     template <typename Visit>
     void forEachChannel(Vst::AudioBusBuffers* buses, std::size_t count, Visit visit) const
     {
         for (std::size_t b = 0; b < count; ++b)
-            for (int c = 0; c < std::max(buses[b].numChannels, 0); ++c)
+            for (int c = 0; buses[b].channelBuffers32 != nullptr && c < std::max(buses[b].numChannels, 0); ++c)
                 if (buses[b].channelBuffers32[c] != nullptr)
                     shape.sampleSize == Vst::kSample64 ? visit(nullptr, buses[b].channelBuffers64[c], c)
                                                        : visit(buses[b].channelBuffers32[c], nullptr, c);
@@ -190,6 +210,20 @@ struct BrokenBlockCase
     friend void PrintTo(const BrokenBlockCase& c, std::ostream* out) { *out << c.label; }
 };
 
+// The module's audio processor behind the hosted instance; released with the returned holder.
+std::unique_ptr<Vst::IAudioProcessor, void (*)(Vst::IAudioProcessor*)>
+audioProcessorOf(juce::AudioPluginInstance& plugin)
+{
+    Vst::IAudioProcessor* audio = nullptr;
+    if (auto* component = vst3ComponentOf(plugin))
+        component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio));
+    return {audio, [](Vst::IAudioProcessor* a)
+            {
+                if (a != nullptr)
+                    a->release();
+            }};
+}
+
 class HostedMelvoraBrokenBlock : public HostedMelvora, public testing::WithParamInterface<BrokenBlockCase>
 {
 };
@@ -209,11 +243,8 @@ TEST_P(HostedMelvoraBrokenBlock, IsRefusedWithSilentOutputsAndTheBlocksAroundItC
     juce::MidiBuffer midi;
     plugin->processBlock(silence, midi);
 
-    Vst::IAudioProcessor* audio = nullptr;
-    auto* component = vst3ComponentOf(*plugin);
-    ASSERT_NE(component, nullptr);
-    ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)),
-              Steinberg::kResultOk);
+    const auto audio = audioProcessorOf(*plugin);
+    ASSERT_NE(audio, nullptr);
 
     // Ordinary blocks before the broken call, and after it enough for the blocks that follow it to
     // come out through the latency: 32 of them, more than 64-bit samples taken for floats were seen
@@ -242,7 +273,6 @@ TEST_P(HostedMelvoraBrokenBlock, IsRefusedWithSilentOutputsAndTheBlocksAroundItC
             output[c].insert(output[c].end(), ordinary.outputChannel(c), ordinary.outputChannel(c) + agreedBlock);
         position += agreedBlock;
     }
-    audio->release();
 
     ASSERT_GT(position, latency);
     for (int c = 0; c < agreedChannels; ++c)
@@ -274,5 +304,179 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenBlockCase{"NoBusesForSamples", {.numInputs = 0, .numOutputs = 0}, false},
                     BrokenBlockCase{"NoOutputArray", {.noOutputArray = true}, false}),
     [](const testing::TestParamInfo<BrokenBlockCase>& info) { return info.param.label; });
+
+// One change of one parameter at the start of a block, as a host hands it over.
+class OneChange final : public Vst::IParameterChanges, private Vst::IParamValueQueue
+{
+public:
+    OneChange(Vst::ParamID id, Vst::ParamValue value) : id(id), value(value) {}
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return 1; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
+    {
+        return index == 0 ? this : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, Steinberg::int32&) override
+    {
+        return nullptr;
+    }
+
+private:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
+                                           Vst::ParamValue& point) override
+    {
+        if (index != 0)
+            return Steinberg::kInvalidArgument;
+        offset = 0;
+        point = value;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Vst::ParamValue, Steinberg::int32&) override
+    {
+        return Steinberg::kResultFalse;
+    }
+
+    Vst::ParamID id;
+    Vst::ParamValue value;
+};
+
+Vst::ParamID vstIdOf(juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    const auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*>(host::findParameter(plugin, name));
+    return parameter == nullptr ? Vst::kNoParamId
+                                : static_cast<Vst::ParamID>(parameter->getParameterID().getLargeIntValue());
+}
+
+struct FlushCase
+{
+    std::string label;
+    BlockShape shape; // always of no samples
+    bool served;
+
+    friend void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class HostedMelvoraFlush : public HostedMelvora, public testing::WithParamInterface<FlushCase>
+{
+};
+
+TEST_P(HostedMelvoraFlush, PassesItsParameterChangesUnlessACountIsNegative)
+{
+    const auto& param = GetParam();
+    prepareWithLatency(44100.0, agreedBlock);
+    const auto audio = audioProcessorOf(*plugin);
+    ASSERT_NE(audio, nullptr);
+    const auto dryWet = vstIdOf(*plugin, "DryWet");
+    const auto pitchCorrect = vstIdOf(*plugin, "PitchCorrect");
+    ASSERT_NE(dryWet, Vst::kNoParamId);
+    ASSERT_NE(pitchCorrect, Vst::kNoParamId);
+
+    HostBlock ordinary(BlockShape{});
+    ASSERT_EQ(audio->process(ordinary.data), Steinberg::kResultOk);
+
+    OneChange quarterWet(dryWet, 0.25);
+    HostBlock flush(param.shape);
+    flush.data.inputParameterChanges = &quarterWet;
+    EXPECT_EQ(audio->process(flush.data), param.served ? Steinberg::kResultOk : Steinberg::kInvalidArgument);
+
+    // A flush of no buses, which every version passes, marks when the first call's changes have
+    // had time to reach the saved document: the state takes changes in the order they came.
+    OneChange marker(pitchCorrect, 0.9);
+    HostBlock plain({.numSamples = 0, .numInputs = 0, .numOutputs = 0});
+    plain.data.inputParameterChanges = &marker;
+    ASSERT_EQ(audio->process(plain.data), Steinberg::kResultOk);
+    ASSERT_TRUE(dispatchUntil([&] { return savedValue(*documentOf(*plugin), "PitchCorrect") == "90.0"; }));
+    EXPECT_EQ(savedValue(*documentOf(*plugin), "DryWet"), juce::String(param.served ? "25.0" : "100.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZeroSampleCalls, HostedMelvoraFlush,
+    testing::Values(FlushCase{"NoBuses", {.numSamples = 0, .numInputs = 0, .numOutputs = 0}, true},
+                    FlushCase{"BusesOfNoChannels", {.numSamples = 0, .inputChannels = 0, .outputChannels = 0}, true},
+                    FlushCase{"BusesOfNoChannelsWithoutArrays",
+                              {.numSamples = 0, .inputChannels = 0, .outputChannels = 0, .noChannelArrays = true},
+                              true},
+                    FlushCase{"NullSamplePointers", {.numSamples = 0, .nullSamples = true}, true},
+                    FlushCase{"NoChannelArrays", {.numSamples = 0, .noChannelArrays = true}, true},
+                    FlushCase{"AgreedBuses", {.numSamples = 0}, true},
+                    FlushCase{"MoreBusesThanAgreed", {.numSamples = 0, .numInputs = 2, .numOutputs = 2}, true},
+                    FlushCase{"NoOutputArray", {.numSamples = 0, .noOutputArray = true}, true},
+                    FlushCase{"NegativeBusCounts", {.numSamples = 0, .numInputs = -1, .numOutputs = -1}, false},
+                    FlushCase{"NegativeChannelCount", {.numSamples = 0, .inputChannels = -1}, false}),
+    [](const testing::TestParamInfo<FlushCase>& info) { return info.param.label; });
+
+struct SetupCase
+{
+    std::string label;
+    Steinberg::int32 maxSamplesPerBlock;
+    bool accepted;
+
+    friend void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class HostedMelvoraSetup : public HostedMelvora, public testing::WithParamInterface<SetupCase>
+{
+};
+
+TEST_P(HostedMelvoraSetup, ImpossibleMaximumIsRefusedAndTheNextSoundSetupServes)
+{
+    const auto& param = GetParam();
+    prepareWithLatency(44100.0, agreedBlock);
+    auto* component = vst3ComponentOf(*plugin);
+    const auto audio = audioProcessorOf(*plugin);
+    ASSERT_NE(audio, nullptr);
+    juce::AudioBuffer<float> silence(agreedChannels, agreedBlock);
+    silence.clear();
+    constexpr float unwritten = 0.25f;
+
+    // A sound block of `agreedBlock` samples under the setup in force: the result, and whether
+    // every output sample was written.
+    const auto processAgreedBlock = [&]
+    {
+        HostBlock block(BlockShape{});
+        block.fill(silence, 0, unwritten);
+        const auto result = audio->process(block.data);
+        return std::pair(result, block.outputsOtherThan(unwritten) == agreedChannels * agreedBlock);
+    };
+
+    ASSERT_EQ(component->setActive(false), Steinberg::kResultOk);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, param.maxSamplesPerBlock, 44100.0};
+    ASSERT_EQ(audio->setupProcessing(setup), param.accepted ? Steinberg::kResultOk : Steinberg::kResultFalse);
+    if (param.accepted)
+    {
+        // Blocks are then served up to the maximum and refused past it.
+        ASSERT_EQ(component->setActive(true), Steinberg::kResultOk);
+        EXPECT_EQ(processAgreedBlock().first,
+                  param.maxSamplesPerBlock >= agreedBlock ? Steinberg::kResultOk : Steinberg::kInvalidArgument);
+        ASSERT_EQ(component->setActive(false), Steinberg::kResultOk);
+    }
+
+    setup.maxSamplesPerBlock = agreedBlock;
+    ASSERT_EQ(audio->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_EQ(component->setActive(true), Steinberg::kResultOk);
+    const auto [result, written] = processAgreedBlock();
+    EXPECT_EQ(result, Steinberg::kResultOk);
+    EXPECT_TRUE(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(MaximumBlockSizes, HostedMelvoraSetup,
+                         testing::Values(SetupCase{"Zero", 0, true}, SetupCase{"One", 1, true},
+                                         SetupCase{"MinusOne", -1, true}, SetupCase{"MinusTwo", -2, true},
+                                         SetupCase{"TwoToThe20", 1 << 20, true}, SetupCase{"TwoToThe24", 1 << 24, true},
+                                         SetupCase{"MinusFour", -4, false},
+                                         SetupCase{"Lowest", std::numeric_limits<Steinberg::int32>::min(), false},
+                                         SetupCase{"JustPastTwoToThe24", (1 << 24) + 1, false},
+                                         SetupCase{"Highest", std::numeric_limits<Steinberg::int32>::max(), false}),
+                         [](const testing::TestParamInfo<SetupCase>& info) { return info.param.label; });
 } // namespace
 } // namespace melvora::test
