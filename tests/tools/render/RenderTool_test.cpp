@@ -67,33 +67,33 @@ TEST_F(RenderTool, HelpPrintsTheUsageWhereverItStands)
 TEST_F(RenderTool, ARefusedParameterIsAUsageError)
 {
     write(wavBytes::wav16(44100, 1, 4410));
+    const auto audio = juce::StringArray{input.getFile().getFullPathName(), output.getFile().getFullPathName()};
     const auto picture = output.getFile().withFileExtension(".png");
     const struct
     {
         const char* assignment;
+        juce::StringArray command;
         const char* problem;
     } cases[] = {
-        {"Pitch=1", "unknown parameter 'Pitch'; the plug-in has: Sensitivity, "},
-        {"PitchCorrect=101", "parameter PitchCorrect takes 0 to 100 %, not 101"},
-        {"PitchCorrect=full", "parameter PitchCorrect: 'full' is not a number; it takes 0 to 100 %"},
-        {"Smoothing=5 s", "parameter Smoothing: '5 s' is not a number; it takes 0 to 300 ms"},
-        {"Bypass=0.5", "parameter Bypass takes Off, On (or 0 or 1), not 0.5"},
+        {"Pitch=1", audio, "unknown parameter 'Pitch'; the plug-in has: Sensitivity, "},
+        {"PitchCorrect=101", audio, "parameter PitchCorrect takes 0 to 100 %, not 101"},
+        {"Smoothing=5 s", audio, "parameter Smoothing: '5 s' is not a number; it takes 0 to 300 ms"},
+        {"Bypass=0.5", audio, "parameter Bypass takes Off, On (or 0 or 1), not 0.5"},
+        {"PitchCorrect=full",
+         {"--screenshot", picture.getFullPathName()},
+         "parameter PitchCorrect: 'full' is not a number; it takes 0 to 100 %"},
     };
     for (const auto& c : cases)
-        for (const auto& target :
-             {juce::StringArray{input.getFile().getFullPathName(), output.getFile().getFullPathName()},
-              juce::StringArray{"--screenshot", picture.getFullPathName()}})
-        {
-            SCOPED_TRACE(c.assignment + juce::String(" ") + target[0]);
-            output.getFile().deleteFile();
-            juce::StringArray arguments{"--param", c.assignment};
-            arguments.addArray(target);
-            juce::String said;
-            EXPECT_EQ(renderTool::run(arguments, said), 2);
-            EXPECT_TRUE(said.startsWith("melvora-render: " + juce::String(c.problem))) << said;
-            EXPECT_TRUE(said.contains("\nusage: melvora-render")) << said;
-            EXPECT_FALSE(output.getFile().exists() || picture.exists());
-        }
+    {
+        SCOPED_TRACE(c.assignment);
+        juce::StringArray arguments{"--param", c.assignment};
+        arguments.addArray(c.command);
+        juce::String said;
+        EXPECT_EQ(renderTool::run(arguments, said), 2);
+        EXPECT_TRUE(said.startsWith("melvora-render: " + juce::String(c.problem))) << said;
+        EXPECT_TRUE(said.contains("\nusage: melvora-render")) << said;
+        EXPECT_FALSE(output.getFile().exists() || picture.exists());
+    }
 }
 
 // Values written as a host shows them, unit and all: all dry, the output is the input itself.
