@@ -31,7 +31,9 @@ TEST_F(RenderParameters, AValueInTheParametersOwnUnitsReachesItsNormalisedPositi
         {"Transpose", "-12", 0.25f},      {"Transients", "150", 1.0f},
         {"MapPoint3", "6", 6.0f / 11.0f}, {"Bypass", "On", 1.0f},
         {"Bypass", "off", 0.0f},          {"Bypass", "1", 1.0f},
-        {"Bypass", " 0 ", 0.0f},
+        {"Bypass", " 0 ", 0.0f},          {"PitchCorrect", "100%", 1.0f},
+        {"Smoothing", "75 ms", 0.25f},    {"Transpose", "-12st", 0.25f},
+        {"Transpose", " 12 st ", 0.75f},
     };
     for (const auto& c : cases)
     {
@@ -51,11 +53,15 @@ TEST_F(RenderParameters, AnUnknownNameOrAValueOutsideTheRangeIsRefusedWithItsRea
         const char* reason;
     } cases[] = {
         {"Pitch", "1", "unknown parameter 'Pitch'; the plug-in has: Sensitivity, Transients"},
-        {"PitchCorrect", "full", "is not a number"},
+        {"PitchCorrect", "full", "is not a number; it takes 0 to 100 %"},
+        {"Smoothing", "75 s", "'75 s' is not a number; it takes 0 to 300 ms"},
+        {"Transpose", "12st%", "is not a number"},
+        {"RootPitch", "D", "'D' is not a number; it takes 0 to 11"},
         {"PitchCorrect", "100.5", "takes 0 to 100 %"},
         {"Transpose", "-25", "takes -24 to 24 st"},
         {"MapPoint11", "12", "takes 0 to 11"},
-        {"Bypass", "2", "parameter Bypass takes Off, On (or 0 to 1), not 2"},
+        {"Bypass", "2", "parameter Bypass takes Off, On (or 0 or 1), not 2"},
+        {"Bypass", "0.5", "(or 0 or 1), not 0.5"},
         {"Bypass", "yes please", "takes Off, On"},
     };
     for (const auto& c : cases)

@@ -63,8 +63,8 @@ int main(int argc, char** argv)
         return 2;
     }
     juce::String error;
-    if (!melvora::host::writeWav(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]), renderMelody(),
-                                 melvora::example::sampleRate, error))
+    if (!melvora::host::writeWav(juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1])),
+                                 renderMelody(), melvora::example::sampleRate, error))
     {
         std::cerr << "melvora-example-melody: " << error << '\n';
         return 1;

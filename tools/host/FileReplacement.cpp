@@ -22,8 +22,11 @@ bool replaceFile(const juce::File& target, const FileWriter& write, juce::String
         error = refusal;
         return false;
     }
-    // Removes the temporary file unless the rename has taken it.
-    const juce::TemporaryFile temporary(target);
+    // A short name of its own, not the target's with a suffix: a target name near the 255-byte limit
+    // still has room beside it. Removed unless the rename has taken it.
+    const juce::TemporaryFile temporary(
+        target, target.getParentDirectory().getNonexistentChildFile(
+                    "melvora_temp" + juce::String::toHexString(juce::Random().nextInt()), ".tmp", false));
     if (!write(temporary.getFile(), error))
         return false;
     // rename() never replaces a folder, even one made at the name since the check above.

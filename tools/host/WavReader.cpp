@@ -128,15 +128,25 @@ bool isReadChunk(const std::uint8_t* id)
     return hasId(id, "fmt ") || hasId(id, "data");
 }
 
+// Some writers give their own chunks ids that are not text; a size that ends inside the file shows
+// such a chunk. Zeros (an empty size) and noise (a size past the end) show none.
+bool isChunkHeader(const std::uint8_t* head, std::uint64_t bytesAfterHeader)
+{
+    const std::uint32_t claimed = le32(head + 4);
+    return isChunkId(head) || (claimed > 0 && claimed <= bytesAfterHeader);
+}
+
 // Walks the chunks up to the end of the file, whatever the RIFF header says its end is, and stops at
-// the first header whose id is not text: the walk costs one read per chunk, never one per byte.
+// the first header that is not one: the walk costs one read per chunk, never one per byte, however
+// many zeros follow the last chunk.
 FoundChunks findChunks(ByteSource& source)
 {
     FoundChunks found;
     const std::uint64_t end = source.size();
     std::uint64_t at = riffHeaderBytes;
     std::uint8_t head[chunkHeaderBytes];
-    while (at + chunkHeaderBytes <= end && source.readAt(at, head, sizeof head) && isChunkId(head))
+    while (at + chunkHeaderBytes <= end && source.readAt(at, head, sizeof head) &&
+           isChunkHeader(head, end - at - chunkHeaderBytes))
     {
         const Chunk chunk{at + chunkHeaderBytes, le32(head + 4)};
         const std::uint64_t inFile = std::min(chunk.claimed, end - chunk.start);

@@ -23,6 +23,16 @@ std::optional<double> parseNumber(const juce::String& text)
     return value;
 }
 
+// The number of a text written as a host shows the parameter: plainly, or followed by the parameter's
+// unit, with or without a space ("100%", "0 ms").
+std::optional<double> numberInUnit(const juce::String& text, const juce::String& unit)
+{
+    auto number = text.trim();
+    if (unit.isNotEmpty() && number.endsWith(unit))
+        number = number.dropLastCharacters(unit.length());
+    return parseNumber(number);
+}
+
 juce::String knownNames(juce::AudioPluginInstance& plugin)
 {
     // Automatable parameters only: the VST3 wrapper adds hundreds of hidden MIDI controller ones.
@@ -34,8 +44,8 @@ juce::String knownNames(juce::AudioPluginInstance& plugin)
 }
 // A switch or a list, whose ends are words: each step is taken by its own text, in any case, or by its
 // index from 0.
-bool setStepFromText(juce::AudioProcessorParameter& parameter, const juce::String& name, const juce::String& valueText,
-                     juce::String& error)
+std::optional<float> stepFromText(juce::AudioProcessorParameter& parameter, const juce::String& name,
+                                  const juce::String& valueText, juce::String& error)
 {
     const int steps = std::max(2, parameter.getNumSteps());
     const auto text = valueText.trim();
@@ -46,54 +56,60 @@ bool setStepFromText(juce::AudioProcessorParameter& parameter, const juce::Strin
         const float normalised = static_cast<float>(k) / static_cast<float>(steps - 1);
         texts.add(parameter.getText(normalised, 1024));
         if (texts[k].equalsIgnoreCase(text) || (index && *index == k))
-        {
-            parameter.setValueNotifyingHost(normalised);
-            return true;
-        }
+            return normalised;
     }
-    error = "parameter " + name + " takes " + texts.joinIntoString(", ") + " (or 0 to " + juce::String(steps - 1) +
-            "), not " + valueText;
-    return false;
+    const auto indices = steps == 2 ? juce::String("0 or 1") : "a whole number from 0 to " + juce::String(steps - 1);
+    error = "parameter " + name + " takes " + texts.joinIntoString(", ") + " (or " + indices + "), not " + valueText;
+    return std::nullopt;
 }
 } // namespace
 
-bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
-                          juce::String& error)
+std::optional<float> normalisedFromText(juce::AudioPluginInstance& plugin, const juce::String& name,
+                                        const juce::String& valueText, juce::String& error)
 {
     auto* parameter = host::findParameter(plugin, name);
     if (parameter == nullptr)
     {
         error = "unknown parameter '" + name + "'; the plug-in has: " + knownNames(plugin);
-        return false;
+        return std::nullopt;
     }
-    const auto value = parseNumber(valueText);
+    const auto unit = parameter->getLabel();
+    const auto value = numberInUnit(valueText, unit);
     const auto lowEnd = parseNumber(parameter->getText(0.0f, 1024));
     const auto highEnd = parseNumber(parameter->getText(1.0f, 1024));
     if ((!lowEnd || !highEnd) && parameter->isDiscrete())
-        return setStepFromText(*parameter, name, valueText, error);
-    if (!value)
-    {
-        error = "parameter " + name + ": '" + valueText + "' is not a number";
-        return false;
-    }
+        return stepFromText(*parameter, name, valueText, error);
     if (!lowEnd || !highEnd)
     {
         error = "parameter " + name + " does not take numbers";
-        return false;
+        return std::nullopt;
     }
     const double low = std::min(*lowEnd, *highEnd);
     const double high = std::max(*lowEnd, *highEnd);
+    const auto range = juce::String(low) + " to " + juce::String(high) + (unit.isEmpty() ? "" : " " + unit);
+    if (!value)
+    {
+        error = "parameter " + name + ": '" + valueText + "' is not a number; it takes " + range;
+        return std::nullopt;
+    }
     // The ends come back through the plug-in's text, which may round them a little.
     const double slack = 1e-6 * (high - low);
     if (*value < low - slack || *value > high + slack)
     {
-        const auto unit = parameter->getLabel();
-        error = "parameter " + name + " takes " + juce::String(low) + " to " + juce::String(high) +
-                (unit.isEmpty() ? "" : " " + unit) + ", not " + valueText;
-        return false;
+        error = "parameter " + name + " takes " + range + ", not " + valueText;
+        return std::nullopt;
     }
-    parameter->setValueNotifyingHost(parameter->getValueForText(valueText.trim()));
-    return true;
+    // The text as given, unit and all: the plug-in's own conversion reads it.
+    return parameter->getValueForText(valueText.trim());
+}
+
+bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
+                          juce::String& error)
+{
+    const auto normalised = normalisedFromText(plugin, name, valueText, error);
+    if (normalised)
+        host::findParameter(plugin, name)->setValueNotifyingHost(*normalised);
+    return normalised.has_value();
 }
 
 bool renderCompensated(juce::AudioPluginInstance& plugin, int channels, juce::int64 length, int blockSize,

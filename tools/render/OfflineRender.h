@@ -8,14 +8,21 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <optional>
 
 namespace melvora::render
 {
-// Sets the parameter called `name` to `valueText`, a number in the parameter's own units, converted by
-// the plug-in's own text-to-value conversion. Refuses (false, `error` set) an unknown name, a text
-// that is not a number and a value outside the range the parameter shows at its two ends. A switch or
+// The normalised value of `valueText` for the parameter called `name`: a number in the parameter's own
+// units, plain or followed by its unit as a host shows it ("100", "100%", "0 ms"), converted by the
+// plug-in's own text-to-value conversion. Refuses (nullopt, `error` set) an unknown name, a text that
+// is not such a number and a value outside the range the parameter shows at its two ends. A switch or
 // a list whose ends are words (Bypass: Off, On) takes one of its steps' texts, in any case, or the
 // step's index from 0.
+std::optional<float> normalisedFromText(juce::AudioPluginInstance& plugin, const juce::String& name,
+                                        const juce::String& valueText, juce::String& error);
+
+// Sets the parameter called `name` to normalisedFromText's value; false with `error` set where that
+// refuses the text.
 bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,
                           juce::String& error);
 

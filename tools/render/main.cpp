@@ -1,9 +1,10 @@
 // melvora-render: loads Melvora.vst3 through JUCE's VST3 hosting, as a host does, and renders a WAV
 // file through it offline, or writes a picture of its editor as a PNG file. See usageText for the
-// options; -h or --help prints them and exits 0. Exits 2 on a usage error, 1 on any other failure (a
-// missing or unreadable file, a sample rate the effect does not process, an output that is a folder,
-// an unknown parameter, a plug-in that does not load), with the reason on standard error. An output
-// file is replaced only once the new one is written whole.
+// options; -h or --help, wherever it stands, prints them and exits 0. Exits 2 on a usage error (a
+// parameter that the plug-in refuses included), 1 on any other failure (a missing or unreadable file,
+// a sample rate the effect does not process, an output that is a folder, a plug-in that does not
+// load), with the reason on standard error. File names are the bytes given. An output file is
+// replaced only once the new one is written whole.
 
 #include "tools/host/FileReplacement.h"
 #include "tools/host/HostedPlugin.h"
@@ -50,7 +51,8 @@ constexpr const char* usageText =
     "       melvora-render -h | --help\n"
     "  --plugin      the VST3 bundle (default: the one this build makes)\n"
     "  --block       host block size in samples (default 512)\n"
-    "  --param       a host parameter by name, in its own units (e.g. PitchCorrect=100, Bypass=On); repeatable\n"
+    "  --param       a host parameter by name, in its own units (e.g. PitchCorrect=100, Smoothing=0 ms,\n"
+    "                Bypass=On); repeatable\n"
     "  --screenshot  opens the editor and writes its picture (needs an X display; Xvfb will do)\n"
     "  --view        the editor's view: 0 simple, 1 normal, 2 advanced, 3 microtuning\n";
 
@@ -77,43 +79,68 @@ std::optional<int> wholeNumber(const char* text, long low, long high)
     return static_cast<int>(n);
 }
 
+bool takesValue(const juce::String& arg)
+{
+    return arg == "--plugin" || arg == "--block" || arg == "--screenshot" || arg == "--view" || arg == "--param";
+}
+
+bool asksForHelp(const juce::StringArray& args)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "-h" || args[i] == "--help")
+            return true;
+        if (takesValue(args[i]))
+            ++i;
+    }
+    return false;
+}
+
+// The arguments as UTF-8, which keeps their bytes as the shell passed them: a file name names the
+// same file, whatever it holds beyond ASCII.
+juce::StringArray utf8Arguments(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    return args;
+}
+
 // Empty when the arguments make a command; otherwise what is wrong with them.
-juce::String parse(int argc, char** argv, Options& options)
+juce::String parse(const juce::StringArray& args, Options& options)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     std::vector<juce::File> files;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 0; i < args.size(); ++i)
     {
-        const juce::String arg(argv[i]);
-        const bool takesValue =
-            arg == "--plugin" || arg == "--block" || arg == "--screenshot" || arg == "--view" || arg == "--param";
-        if (takesValue && i + 1 == argc)
+        const auto& arg = args[i];
+        if (takesValue(arg) && i + 1 == args.size())
             return arg + " needs a value";
         if (arg == "--plugin")
-            options.plugin = cwd.getChildFile(argv[++i]);
+            options.plugin = cwd.getChildFile(args[++i]);
         else if (arg == "--block")
         {
-            const char* text = argv[++i];
-            const auto n = wholeNumber(text, 1, largestBlockSize);
+            const auto& text = args[++i];
+            const auto n = wholeNumber(text.toRawUTF8(), 1, largestBlockSize);
             if (!n)
-                return "--block " + juce::String(text) + ": the block size is a whole number of samples from 1 to " +
+                return "--block " + text + ": the block size is a whole number of samples from 1 to " +
                        juce::String(largestBlockSize);
             options.blockSize = *n;
         }
         else if (arg == "--screenshot")
-            options.screenshot = cwd.getChildFile(argv[++i]);
+            options.screenshot = cwd.getChildFile(args[++i]);
         else if (arg == "--view")
         {
-            const char* text = argv[++i];
-            const auto n = wholeNumber(text, melvora::render::firstView, melvora::render::lastView);
+            const auto& text = args[++i];
+            const auto n = wholeNumber(text.toRawUTF8(), melvora::render::firstView, melvora::render::lastView);
             if (!n)
-                return "--view " + juce::String(text) + ": the view is a whole number from " +
+                return "--view " + text + ": the view is a whole number from " +
                        juce::String(melvora::render::firstView) + " to " + juce::String(melvora::render::lastView);
             options.view = *n;
         }
         else if (arg == "--param")
         {
-            const juce::String assignment(argv[++i]);
+            const auto& assignment = args[++i];
             const int equals = assignment.indexOfChar('=');
             if (equals <= 0)
                 return "--param " + assignment + ": expects NAME=VALUE, for example PitchCorrect=100";
@@ -134,6 +161,17 @@ juce::String parse(int argc, char** argv, Options& options)
     options.output = files[1];
     return {};
 }
+
+// A parameter is an argument too, though only the loaded plug-in can judge it: empty when the plug-in
+// takes every one given.
+juce::String refusedParameter(juce::AudioPluginInstance& plugin, const Options& options)
+{
+    juce::String problem;
+    for (const auto& [name, value] : options.parameters)
+        if (!melvora::render::normalisedFromText(plugin, name, value, problem))
+            return problem;
+    return {};
+}
 } // namespace
 
 int screenshot(const Options& options)
@@ -142,6 +180,8 @@ int screenshot(const Options& options)
     auto plugin = melvora::host::loadVst3(options.plugin, screenshotSampleRate, options.blockSize, error);
     if (plugin == nullptr)
         return fail(error);
+    if (const auto problem = refusedParameter(*plugin, options); problem.isNotEmpty())
+        return usage(problem);
     if (!melvora::render::setParametersAndView(*plugin, options.parameters, options.view, screenshotSampleRate,
                                                options.blockSize, parametersTimeoutMs, error))
         return fail(error);
@@ -170,13 +210,14 @@ int screenshot(const Options& options)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (juce::String(argv[1]) == "-h" || juce::String(argv[1]) == "--help"))
+    const auto args = utf8Arguments(argc, argv);
+    if (asksForHelp(args))
     {
         std::cout << usageText;
         return 0;
     }
     Options options;
-    if (const auto problem = parse(argc, argv, options); problem.isNotEmpty())
+    if (const auto problem = parse(args, options); problem.isNotEmpty())
         return usage(problem);
     const auto& target = options.screenshot != juce::File() ? options.screenshot : options.output;
     if (const auto refusal = melvora::host::refusedOutput(target); refusal.isNotEmpty())
@@ -218,7 +259,7 @@ int main(int argc, char** argv)
 
     for (const auto& [name, value] : options.parameters)
         if (!melvora::render::setParameterFromText(*plugin, name, value, error))
-            return fail(error);
+            return usage(error);
 
     // An offline bounce, as a host tells the plug-in.
     plugin->setNonRealtime(true);

@@ -1,8 +1,9 @@
 // Seeded random damage to WAV files, sound ones and ones with the faults that writers leave (chunks
-// without pad bytes, sizes that run past the end, a second data chunk). Each result is either a reason,
-// or a header whose frames the file really holds, with finite samples and one warning at most per kind
-// of fault: the floats for them are never more than the file's bytes, and the warnings never more
-// than a handful, however many chunks the file has.
+// without pad bytes, sizes that run past the end, a second data chunk, ids that are not text, zeros
+// after the last chunk). Each result is either a reason, or a header whose frames the file really
+// holds, with finite samples and one warning at most per kind of fault: the floats for them are never
+// more than the file's bytes, and the warnings never more than a handful, however many chunks the
+// file has.
 // MELVORA_WAV_MUTATION_COUNT (files) and MELVORA_WAV_MUTATION_SEED run it longer or elsewhere.
 
 #include "tools/host/WavReader.h"
@@ -73,6 +74,9 @@ std::vector<Bytes> soundFiles()
               chunk("fmt ", formatContents(float32))}),
         riff({chunk("fmt ", formatContents(mono8)), chunk("fact", bytesOfSize(4, 5)),
               chunk("data", bytesOfSize(301, 6))}),
+        riff({chunk("\x01\x02\xFE\xFF", bytesOfSize(12, 11)), chunk("fmt ", formatContents({})),
+              chunk("\0\0\0\0", bytesOfSize(7, 12), std::nullopt, false), chunk("data", samples16(1, 80)),
+              Bytes(4096, 0)}),
     };
 }
 
@@ -107,7 +111,7 @@ private:
                                                18, 40, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
         static const std::uint16_t lies16[] = {0, 1, 2, 3, 7, 8, 24, 32, 64, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
         const std::size_t at = offsetIn(file);
-        switch (pick(7))
+        switch (pick(8))
         {
         case 0:
             if (at < file.size())
@@ -139,6 +143,11 @@ private:
         case 5:
             file.insert(file.begin() + static_cast<std::ptrdiff_t>(std::min(at, file.size())), 1 + pick(16),
                         static_cast<std::uint8_t>(pick(256)));
+            break;
+        case 7:
+            // An id that is not text, in any of the places where the walk may meet one.
+            for (std::size_t k = at; k < std::min(at + 4, file.size()); ++k)
+                file[k] = static_cast<std::uint8_t>(pick(2) == 0 ? pick(0x20) : 0x7F + pick(0x81));
             break;
         default:
             if (at < file.size())

@@ -176,6 +176,14 @@ TEST(WavReaderDamaged, EachFileGivesItsFramesAndWarningOrItsReason)
         {"no data chunk", riff({fmt(), list(8)}), "holds no audio (it has no data chunk)", 0, 0, nullptr},
         {"zeros where the next chunk header should be", appended(riff({fmt()}), Bytes(4096, 0)),
          "holds no audio (it has no data chunk)", 0, 0, nullptr},
+        {"chunk whose id is not text before the format",
+         riff({chunk("\x01\x02\xFE\xFF", Bytes(10, 'x')), fmt(), data(1, 10)}), nullptr, 1, 10, nullptr},
+        {"chunk whose id is zeros before the data, odd without its pad byte",
+         riff({fmt(), chunk("\0\0\0\0", Bytes(7, 0), std::nullopt, false), data(1, 10)}), nullptr, 1, 10,
+         "lacks the pad byte after an unnamed chunk of odd size"},
+        {"id that is not text claiming past the end",
+         riff({fmt(), chunk("\x01\x02\xFE\xFF", Bytes(4, 0), 1000), data(1, 10)}),
+         "holds no audio (it has no data chunk)", 0, 0, nullptr},
         {"chunk before the format claims past the end",
          riff({chunk("junk", Bytes(4, 0), claimsTwoGiB), fmt(), data(1, 4)}), nullptr, 1, 4,
          "has the 'junk' chunk claiming 2147483648 bytes, past the end of the file; found the format chunk after it, "
@@ -300,6 +308,7 @@ TEST(WavReaderDamaged, TheChunkWalkCostsReadsPerChunkNotPerByte)
     } cases[] = {
         {"1 MiB of zeros after the format chunk", appended(riff({fmt()}), Bytes(1 << 20, 0)), 8},
         {"a data chunk after 1000 empty chunks", riff({fmt(), repeated(chunk("JUNK", {}), 1000), data(1, 10)}), 1010},
+        {"1 MiB of 0xFF after the format chunk", appended(riff({fmt()}), Bytes(1 << 20, 0xFF)), 8},
     };
     for (const auto& c : cases)
     {

@@ -186,6 +186,10 @@ TEST_F(KeyToolFiles, DamagedAndUnsupportedFilesSayWhatWasWrong)
          " holds no audio (its header claims 264600 bytes of it, the file holds 0 bytes)"},
         {"8 kHz", wav16(8000, 1, 8000 * 14), 2,
          " is at 8000 Hz, below the rates Melvora processes (11025 Hz to 768000 Hz)"},
+        {"chunks whose ids are not text",
+         riff({chunk("\x01\x02\xFE\xFF", Bytes(10, 'x')), chunk("fmt ", formatContents(format)),
+               chunk("\0\0\0\0", Bytes(7, 0), std::nullopt, false), chunk("data", samples16(1, 4410))}),
+         0, " lacks the pad byte after an unnamed chunk of odd size"},
     };
     for (const auto& c : cases)
     {
@@ -195,7 +199,7 @@ TEST_F(KeyToolFiles, DamagedAndUnsupportedFilesSayWhatWasWrong)
         EXPECT_EQ(result.status, c.status);
         const auto prefix = c.status == 0 ? "melvora-key: warning: " : "melvora-key: ";
         EXPECT_EQ(result.err, prefix + path + c.err + "\n");
-        // The cut recording is 0.1 s long: the detection runs and ends with the recording.
+        // The files read are 0.1 s long: the detection runs and ends with the recording.
         EXPECT_EQ(result.out, c.status == 0 ? "the recording ended before the detection did (0.10 s long, 0.10 s of "
                                               "non-silent audio heard)\nnone\n"
                                             : "");
@@ -218,6 +222,17 @@ TEST_F(KeyToolFiles, SamplesThatAreNotNumbersAreCountedInOneWarning)
     EXPECT_EQ(result.err, "melvora-key: warning: " + path +
                               " holds 5 sample(s) that are not finite numbers (infinite, NaN or beyond float "
                               "range); read as 0\n");
+}
+
+// A name is the bytes given, beyond ASCII too.
+TEST_F(KeyToolFiles, ANameBeyondAsciiIsRead)
+{
+    path = testing::TempDir() + "cl\xC3\xA9-" + std::to_string(::getpid()) + ".wav";
+    wavBytes::writeFile(path, wavBytes::wav16(44100, 1, 4410));
+    const auto result = runOn(path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.substr(result.out.find('\n') + 1), "none\n");
 }
 
 TEST_F(KeyToolFiles, AFolderOrAMissingFileIsNamedForWhatItIs)

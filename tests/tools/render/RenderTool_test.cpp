@@ -45,14 +45,113 @@ TEST_F(RenderTool, AUsageErrorNamesTheArgumentAndWhy)
     }
 }
 
-TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds)
+TEST_F(RenderTool, HelpPrintsTheUsageWhereverItStands)
 {
-    for (const char* option : {"-h", "--help"})
+    const juce::StringArray commands[] = {
+        {"-h"},
+        {"--help"},
+        {"--block", "256", "-h"},
+        {"in.wav", "out.wav", "--help"},
+        {"--param", "PitchCorrect=100", "-h", "in.wav"},
+    };
+    for (const auto& arguments : commands)
     {
         juce::String said;
-        EXPECT_EQ(renderTool::run({option}, said), 0) << option;
+        EXPECT_EQ(renderTool::run(arguments, said), 0) << arguments.joinIntoString(" ");
         EXPECT_TRUE(said.startsWith("usage: melvora-render")) << said;
     }
+}
+
+// A parameter that the plug-in refuses is a wrong argument like any other, for audio and for the
+// picture alike, and nothing is written.
+TEST_F(RenderTool, ARefusedParameterIsAUsageError)
+{
+    write(wavBytes::wav16(44100, 1, 4410));
+    const auto audio = juce::StringArray{input.getFile().getFullPathName(), output.getFile().getFullPathName()};
+    const auto picture = output.getFile().withFileExtension(".png");
+    const struct
+    {
+        const char* assignment;
+        juce::StringArray command;
+        const char* problem;
+    } cases[] = {
+        {"Pitch=1", audio, "unknown parameter 'Pitch'; the plug-in has: Sensitivity, "},
+        {"PitchCorrect=101", audio, "parameter PitchCorrect takes 0 to 100 %, not 101"},
+        {"Smoothing=5 s", audio, "parameter Smoothing: '5 s' is not a number; it takes 0 to 300 ms"},
+        {"Bypass=0.5", audio, "parameter Bypass takes Off, On (or 0 or 1), not 0.5"},
+        {"PitchCorrect=full",
+         {"--screenshot", picture.getFullPathName()},
+         "parameter PitchCorrect: 'full' is not a number; it takes 0 to 100 %"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.assignment);
+        juce::StringArray arguments{"--param", c.assignment};
+        arguments.addArray(c.command);
+        juce::String said;
+        EXPECT_EQ(renderTool::run(arguments, said), 2);
+        EXPECT_TRUE(said.startsWith("melvora-render: " + juce::String(c.problem))) << said;
+        EXPECT_TRUE(said.contains("\nusage: melvora-render")) << said;
+        EXPECT_FALSE(output.getFile().exists() || picture.exists());
+    }
+}
+
+// Values written as a host shows them, unit and all: all dry, the output is the input itself.
+TEST_F(RenderTool, AValueWrittenAsTheHostShowsItIsTaken)
+{
+    using namespace wavBytes;
+    constexpr int frames = 4410;
+    write(wav16(44100, 1, frames));
+    juce::String said;
+    ASSERT_EQ(renderTool::run({"--param", "DryWet=0 %", "--param", "PitchCorrect=100%", "--param", "Smoothing=0 ms",
+                               "--param", "Transpose=12st", input.getFile().getFullPathName(),
+                               output.getFile().getFullPathName()},
+                              said),
+              0)
+        << said;
+    juce::String error;
+    const auto rendered = melvora::host::readWav(output.getFile(), error);
+    ASSERT_TRUE(rendered) << error;
+    ASSERT_EQ(rendered->samples.getNumSamples(), frames);
+    for (int k = 0; k < frames; ++k)
+        ASSERT_EQ(rendered->samples.getSample(0, k), static_cast<float>(static_cast<std::int16_t>(k * 7)) / 32768.0f)
+            << k;
+}
+
+// File names are the bytes given: UTF-8 beyond ASCII, bytes that are no UTF-8 at all, and an output
+// name at the 255-byte limit, with nothing left beside it.
+TEST_F(RenderTool, FileNamesAreTheBytesGiven)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto named = [&](const char* bytes) { return folder.getFile().getChildFile(juce::String::fromUTF8(bytes)); };
+    const auto longest = "x" + juce::String::repeatedString(juce::String::fromUTF8("\xC3\xA9"), 125) + ".wav";
+    ASSERT_EQ(longest.getNumBytesAsUTF8(), 255u);
+    const struct
+    {
+        juce::File in;
+        juce::File out;
+    } cases[] = {
+        {named("\xC3\xA9t\xC3\xA9.wav"), named("sortie-\xC3\xA9.wav")},
+        {named("\xE9t\xE9.wav"), named("sortie-\xE9.wav")},
+        {named("in.wav"), folder.getFile().getChildFile(longest)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.out.getFileName());
+        wavBytes::writeFile(c.in.getFullPathName().toStdString(), wavBytes::wav16(44100, 1, 4410));
+        juce::String said;
+        EXPECT_EQ(renderTool::run({"--param", "DryWet=0", c.in.getFullPathName(), c.out.getFullPathName()}, said), 0)
+            << said;
+        juce::String error;
+        const auto rendered = melvora::host::readWav(c.out, error);
+        ASSERT_TRUE(rendered) << error;
+        EXPECT_EQ(rendered->samples.getNumSamples(), 4410);
+        EXPECT_EQ(folder.getFile().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 2);
+        c.in.deleteFile();
+        c.out.deleteFile();
+    }
+    folder.getFile().deleteRecursively();
 }
 
 // A folder named as the output is refused before any work, whether it is empty or not, and stays as
@@ -114,6 +213,23 @@ TEST_F(RenderTool, AnUnreadableOrUnsupportedFileIsRefusedWithItsReason)
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName();
     EXPECT_EQ(renderTool::run({folder, output.getFile().getFullPathName()}, said), 1);
     EXPECT_EQ(said, "melvora-render: " + folder + " is a folder, not a WAV file\n");
+}
+
+// Chunks that some writers name with bytes that are not text are walked past by their sizes.
+TEST_F(RenderTool, ChunksWhoseIdsAreNotTextAreWalkedPast)
+{
+    using namespace wavBytes;
+    write(riff({chunk("\x01\x02\xFE\xFF", Bytes(10, 'x')), chunk("fmt ", formatContents({})),
+                chunk("\0\0\0\0", Bytes(7, 0), std::nullopt, false), chunk("data", samples16(1, 4410))}));
+    juce::String said;
+    EXPECT_EQ(renderTool::run({input.getFile().getFullPathName(), output.getFile().getFullPathName()}, said), 0);
+    EXPECT_TRUE(said.startsWith("melvora-render: warning: " + input.getFile().getFullPathName() +
+                                " lacks the pad byte after an unnamed chunk of odd size\n"))
+        << said;
+    juce::String error;
+    const auto rendered = melvora::host::readWav(output.getFile(), error);
+    ASSERT_TRUE(rendered) << error;
+    EXPECT_EQ(rendered->samples.getNumSamples(), 4410);
 }
 
 // A recording cut while it was written renders what it holds, and says that its header claims more.
