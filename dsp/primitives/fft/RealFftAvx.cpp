@@ -1,6 +1,7 @@
 // The AVX build of the real FFT, compiled with -mavx alone (no AVX2, no fused multiply-add). Every
 // kernel and helper lives in an anonymous namespace, so the linker can never hand this build's code
-// to another one; only the list's entries (RealFftPrimitives.h) leave it.
+// to another one; only the list's entries (RealFftPrimitives.h) and the small-kernel members
+// (RealFftSmallMembers.h) leave it.
 
 #include "dsp/primitives/fft/BuildSetting.h"
 #include "dsp/primitives/fft/RealFftKernels.h"
@@ -42,7 +43,6 @@ struct BuildSettings
     static constexpr std::size_t areaAlignment = 32;
     static constexpr bool widensGroups = true;
     static constexpr bool blockedSpectrumTables = false;
-    static constexpr SmallMembers smallMembers = SmallMembers::ownBeyondOnePoint;
     static int mulConst(float c, float* p, int n) { return vecMulConst_AVX(c, p, n); }
     static constexpr std::size_t firstPassStep = 16;     // block kernels' pass 1: values a step, 128 bytes
     static constexpr std::uintptr_t prefetchAhead = 512; // bytes; two lines a step
@@ -63,11 +63,16 @@ struct BuildSettings
 
 #define MELVORA_REAL_FFT_OWN_PASSES "dsp/primitives/fft/RealFftWidenAvx.h"
 #define MELVORA_REAL_FFT_BYTES "dsp/primitives/vector/ZeroBytesAvx.h"
+#define MELVORA_REAL_FFT_SMALL_KERNELS MELVORA_SMALL_KERNELS_AVX
 #include "dsp/primitives/fft/RealFftUnit.h"
 } // namespace
 } // namespace avxFft
 
 MELVORA_DEFINE_REAL_FFT(_AVX, avxFft, realFftAvx, "AVX")
 MELVORA_DEFINE_REAL_FFT_KERNELS(_AVX, avxFft, realFftKernelsAvx, "AVX")
+
+#define MELVORA_SMALL_BODIES avxFft
+MELVORA_DEFINE_SMALL_MEMBERS(MELVORA_SMALL_KERNELS_AVX)
+#undef MELVORA_SMALL_BODIES
 
 const std::array<FftSmallKernel, 52> fftSmallKernels_AVX = avxFft::fftSmallKernels;

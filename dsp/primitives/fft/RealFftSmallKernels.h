@@ -1,6 +1,7 @@
 // The fixed-size kernels of the small orders, written once for every build. Included inside a
-// build's anonymous namespace after <immintrin.h> and FftSseLanes.h; the build names its widest
-// lanes type (Wide) when it instantiates the rows.
+// build's anonymous namespace after <immintrin.h>, FftSseLanes.h and the alias Lanes of the build's
+// widest lanes. Every kernel is inlined into the named member that runs it (RealFftSmallMembers.h),
+// so each member is one whole function of its own.
 //
 // Real kernels turn N = 1 .. 32 samples into the packed spectrum (forward) or back (inverse):
 // scalar straight lines (the 16-point inverse's steps four to a 128-bit register), the same bits in
@@ -41,7 +42,7 @@ template <bool Scaled>
 // ---- Complex kernels ----
 
 template <bool Scaled>
-void smallComplex1(const float* src, float* dst, float scale)
+[[gnu::always_inline]] inline void smallComplex1(const float* src, float* dst, float scale)
 {
     if constexpr (Scaled)
     {
@@ -56,7 +57,7 @@ void smallComplex1(const float* src, float* dst, float scale)
 
 // Its own inverse: (z0 + z1, z0 - z1), the difference written first.
 template <bool Scaled>
-void smallComplex2(const float* src, float* dst, float scale)
+[[gnu::always_inline]] inline void smallComplex2(const float* src, float* dst, float scale)
 {
     const float sumRe = src[0] + src[2];
     const float sumIm = src[1] + src[3];
@@ -134,7 +135,7 @@ template <class Ln, int S>
 
 // Four values, one to a register, each moved with one 64-bit load or store.
 template <int S, bool Scaled>
-void smallComplex4(const float* src, float* dst, float scale)
+[[gnu::always_inline]] inline void smallComplex4(const float* src, float* dst, float scale)
 {
     using Ln = FftSseLanes;
     Ln::Reg x[4];
@@ -151,7 +152,7 @@ void smallComplex4(const float* src, float* dst, float scale)
 // four-point DFTs, column 1's outputs turned by e^(S i pi k1/4), and two-point DFTs across, each
 // output stored on its own in natural order.
 template <int S, bool Scaled>
-void smallComplex8(const float* src, float* dst, float scale)
+[[gnu::always_inline]] inline void smallComplex8(const float* src, float* dst, float scale)
 {
     using Ln = FftSseLanes;
     using Reg = Ln::Reg;
@@ -312,20 +313,23 @@ template <class Wide, int M, int S, ScaleAt Scale, bool Aligned>
         }
 }
 
-template <class Wide, int M, int S, ScaleAt Scale>
-void wideComplexKernel(const float* src, float* dst, float scale)
+// The complex kernels of 16 values and more, in the build's widest lanes and scaled where
+// wideScaleAt says.
+template <int M, int S, bool Scaled>
+[[gnu::always_inline]] inline void smallComplexWide(const float* src, float* dst, float scale)
 {
+    constexpr ScaleAt scaleAt = Scaled ? wideScaleAt<Lanes>(M) : ScaleAt::nowhere;
     const auto addresses = reinterpret_cast<std::uintptr_t>(src) | reinterpret_cast<std::uintptr_t>(dst);
-    if (addresses % (sizeof(float) * Wide::lanes) == 0)
-        wideDft<Wide, M, S, Scale, true>(src, dst, scale);
+    if (addresses % (sizeof(float) * Lanes::lanes) == 0)
+        wideDft<Lanes, M, S, scaleAt, true>(src, dst, scale);
     else
-        wideDft<Wide, M, S, Scale, false>(src, dst, scale);
+        wideDft<Lanes, M, S, scaleAt, false>(src, dst, scale);
 }
 
 // ---- Real forward kernels ----
 
 template <bool Scaled>
-void smallRealForward1(const float* src, float* dst, float scale)
+[[gnu::always_inline]] inline void smallRealForward1(const float* src, float* dst, float scale)
 {
     if constexpr (Scaled)
         dst[0] = scale * src[0];
@@ -334,7 +338,7 @@ void smallRealForward1(const float* src, float* dst, float scale)
 }
 // The two-point kernel is its own inverse: (x0 + x1, x0 - x1).
 template <bool Scaled>
-void smallReal2(const float* src, float* dst, float scale)
+[[gnu::always_inline]] inline void smallReal2(const float* src, float* dst, float scale)
 {
     const float sum = firstStep<Scaled>(src[0] + src[1], scale);
     const float difference = firstStep<Scaled>(src[0] - src[1], scale);
@@ -343,7 +347,7 @@ void smallReal2(const float* src, float* dst, float scale)
 }
 
 template <bool Scaled>
-void smallRealForward4(const float* x, float* dst, float scale)
+[[gnu::always_inline]] inline void smallRealForward4(const float* x, float* dst, float scale)
 {
     const float a = firstStep<Scaled>(x[0] + x[2], scale);
     const float b = firstStep<Scaled>(x[1] + x[3], scale);
@@ -356,7 +360,7 @@ void smallRealForward4(const float* x, float* dst, float scale)
 }
 
 template <bool Scaled>
-void smallRealForward8(const float* x, float* dst, float scale)
+[[gnu::always_inline]] inline void smallRealForward8(const float* x, float* dst, float scale)
 {
     float a[4], d[4];
 #pragma GCC unroll 64
@@ -383,7 +387,7 @@ void smallRealForward8(const float* x, float* dst, float scale)
 // Four columns of four: the column DFTs' sums and differences, their twiddles by the eighth and
 // sixteenth roots, then four-point DFTs across, with every conjugate-symmetric value formed once.
 template <bool Scaled>
-void smallRealForward16(const float* x, float* dst, float scale)
+[[gnu::always_inline]] inline void smallRealForward16(const float* x, float* dst, float scale)
 {
     float a[8], d[8];
 #pragma GCC unroll 64
@@ -465,7 +469,7 @@ void smallRealForward16(const float* x, float* dst, float scale)
 // e^(-2 pi i r/32); the eight-point DFT across the columns gives X_(1 + 4 k), which holds the odd
 // bins above 16 as the conjugates of those below.
 template <bool Scaled>
-void smallRealForward32(const float* x, float* dst, float scale)
+[[gnu::always_inline]] inline void smallRealForward32(const float* x, float* dst, float scale)
 {
     float a[16];
     float d[16];
@@ -763,138 +767,16 @@ template <bool Scaled>
 }
 
 // The first layer holds every input, so the samples may go straight to dst, even in place.
+// The 32-point kernel's operations are counted in its SSE4.1 member, scalar code for SSE2 alone:
+// compile dsp/primitives/fft/RealFftSmallShared.cpp with g++ -std=c++20 -O3 -ffp-contract=off
+// -fno-tree-vectorize -I. -S and count the addss, subss and mulss from the label
+// _Z27fftSmallRealInverse32_SSE41PKfPff to its .cfi_endproc: 99 + 79 and 44 (the scaled member's
+// label _Z33fftSmallRealInverseScaled32_SSE41PKfPff, 32 mulss more).
 template <int N, bool Scaled>
-void smallRealInverse(const float* src, float* dst, float scale)
+[[gnu::always_inline]] inline void smallRealInverse(const float* src, float* dst, float scale)
 {
     if constexpr (N == 16)
         pairedRealInverse16<Scaled>(src, dst, scale);
     else
         inverseFromLayer<N>(inverseLayer<N, Scaled>(src, scale), dst, 1);
-}
-
-// The rows of 1, 2 and 4 points that a table may hold as shared members (RealFftSmallKernelTables.h)
-// or as its build's own kernels: all but the unscaled 1-point copies, which every table shares.
-struct SmallLowRows
-{
-    FftSmallKernel realScaled1;
-    FftSmallKernel real2;
-    FftSmallKernel realScaled2;
-    FftSmallKernel realForward4;
-    FftSmallKernel realForwardScaled4;
-    FftSmallKernel realInverse4;
-    FftSmallKernel realInverseScaled4;
-    FftSmallKernel complexScaled1;
-    FftSmallKernel complex2;
-    FftSmallKernel complexScaled2;
-};
-
-// The shared members, or the build's own kernels for those rows; the 1- and 2-point kernels serve
-// both directions.
-template <bool Shared>
-constexpr SmallLowRows smallLowRows()
-{
-    if constexpr (Shared)
-        return {::fftSmallRealScaled1_SSE41,        ::fftSmallReal2_SSE41,
-                ::fftSmallRealScaled2_SSE41,        ::fftSmallRealForward4_SSE41,
-                ::fftSmallRealForwardScaled4_SSE41, ::fftSmallRealInverse4_SSE41,
-                ::fftSmallRealInverseScaled4_SSE41, ::fftSmallComplexScaled1_SSE41,
-                ::fftSmallComplex2_SSE41,           ::fftSmallComplexScaled2_SSE41};
-    else
-        return {smallRealForward1<true>,   smallReal2<false>,       smallReal2<true>,
-                smallRealForward4<false>,  smallRealForward4<true>, smallRealInverse<4, false>,
-                smallRealInverse<4, true>, smallComplex1<true>,     smallComplex2<false>,
-                smallComplex2<true>};
-}
-
-// The rows above those: real kernels of 8, 16 and 32 points and complex kernels of 4, 8, 16 and
-// 32 values, each [unscaled, scaled][size].
-struct SmallSizedRows
-{
-    FftSmallKernel realForward[2][3];
-    FftSmallKernel realInverse[2][3];
-    FftSmallKernel complexForward[2][4];
-    FftSmallKernel complexInverse[2][4];
-};
-
-// The complex kernels of 16 values and more in Wide's registers, scaled where wideScaleAt says.
-template <class Wide, int M, int S, bool Scaled>
-constexpr FftSmallKernel wideComplex = wideComplexKernel<Wide, M, S, Scaled ? wideScaleAt<Wide>(M) : ScaleAt::nowhere>;
-
-// The shared members, or the build's own kernels for those rows, the kernels of 16 values and more
-// in Wide's registers; one body serves each set of sizes, scalings and directions.
-template <class Wide, bool Shared>
-constexpr SmallSizedRows smallSizedRows()
-{
-    if constexpr (Shared)
-        return {{{::fftSmallRealForward8_SSE41, ::fftSmallRealForward16_SSE41, ::fftSmallRealForward32_SSE41},
-                 {::fftSmallRealForwardScaled8_SSE41, ::fftSmallRealForwardScaled16_SSE41,
-                  ::fftSmallRealForwardScaled32_SSE41}},
-                {{::fftSmallRealInverse8_SSE41, ::fftSmallRealInverse16_SSE41, ::fftSmallRealInverse32_SSE41},
-                 {::fftSmallRealInverseScaled8_SSE41, ::fftSmallRealInverseScaled16_SSE41,
-                  ::fftSmallRealInverseScaled32_SSE41}},
-                {{::fftSmallComplexForward4_SSE41, ::fftSmallComplexForward8_SSE41, ::fftSmallComplexForward16_SSE41,
-                  ::fftSmallComplexForward32_SSE41},
-                 {::fftSmallComplexForwardScaled4_SSE41, ::fftSmallComplexForwardScaled8_SSE41,
-                  ::fftSmallComplexForwardScaled16_SSE41, ::fftSmallComplexForwardScaled32_SSE41}},
-                {{::fftSmallComplexInverse4_SSE41, ::fftSmallComplexInverse8_SSE41, ::fftSmallComplexInverse16_SSE41,
-                  ::fftSmallComplexInverse32_SSE41},
-                 {::fftSmallComplexInverseScaled4_SSE41, ::fftSmallComplexInverseScaled8_SSE41,
-                  ::fftSmallComplexInverseScaled16_SSE41, ::fftSmallComplexInverseScaled32_SSE41}}};
-    else
-        return {{{smallRealForward8<false>, smallRealForward16<false>, smallRealForward32<false>},
-                 {smallRealForward8<true>, smallRealForward16<true>, smallRealForward32<true>}},
-                {{smallRealInverse<8, false>, smallRealInverse<16, false>, smallRealInverse<32, false>},
-                 {smallRealInverse<8, true>, smallRealInverse<16, true>, smallRealInverse<32, true>}},
-                {{smallComplex4<-1, false>, smallComplex8<-1, false>, wideComplex<Wide, 16, -1, false>,
-                  wideComplex<Wide, 32, -1, false>},
-                 {smallComplex4<-1, true>, smallComplex8<-1, true>, wideComplex<Wide, 16, -1, true>,
-                  wideComplex<Wide, 32, -1, true>}},
-                {{smallComplex4<1, false>, smallComplex8<1, false>, wideComplex<Wide, 16, 1, false>,
-                  wideComplex<Wide, 32, 1, false>},
-                 {smallComplex4<1, true>, smallComplex8<1, true>, wideComplex<Wide, 16, 1, true>,
-                  wideComplex<Wide, 32, 1, true>}}};
-}
-
-// The rows of a build's small-kernel table, forward half then inverse half, each half: real
-// kernels of 2^k points (k = 0 .. 5), the same scaled, complex kernels of 2^c values (c = 0 ..
-// ComplexOrders - 1), the same scaled; Members says which rows hold the shared members, and the
-// build's own kernels of 16 values and more use Wide's registers.
-template <class Wide, int ComplexOrders, SmallMembers Members>
-constexpr std::array<FftSmallKernel, 2 * (12 + 2 * ComplexOrders)> smallKernelRows()
-{
-    constexpr int half = 12 + 2 * ComplexOrders;
-    constexpr SmallLowRows low = smallLowRows<Members != SmallMembers::ownBeyondOnePoint>();
-    constexpr SmallSizedRows sized = smallSizedRows<Wide, Members == SmallMembers::allShared>();
-    std::array<FftSmallKernel, 2 * half> rows{};
-    for (int s = 0; s < 2; ++s)
-    {
-        const bool scaled = s == 1;
-        const int real = 6 * s;
-        const int complex = 12 + ComplexOrders * s;
-        rows[real + 0] = scaled ? low.realScaled1 : ::fftSmallReal1;
-        rows[half + real + 0] = rows[real + 0];
-        rows[real + 1] = scaled ? low.realScaled2 : low.real2;
-        rows[half + real + 1] = rows[real + 1];
-        rows[real + 2] = scaled ? low.realForwardScaled4 : low.realForward4;
-        rows[half + real + 2] = scaled ? low.realInverseScaled4 : low.realInverse4;
-        for (int k = 3; k <= 5; ++k)
-        {
-            rows[real + k] = sized.realForward[s][k - 3];
-            rows[half + real + k] = sized.realInverse[s][k - 3];
-        }
-        // One and two values are their own inverses.
-        rows[complex + 0] = rows[half + complex + 0] = scaled ? low.complexScaled1 : ::fftSmallComplex1;
-        rows[complex + 1] = rows[half + complex + 1] = scaled ? low.complexScaled2 : low.complex2;
-        for (int c = 2; c <= 5; ++c)
-        {
-            rows[complex + c] = sized.complexForward[s][c - 2];
-            rows[half + complex + c] = sized.complexInverse[s][c - 2];
-        }
-        if constexpr (ComplexOrders > 6)
-        {
-            rows[complex + 6] = scaled ? wideComplex<Wide, 64, -1, true> : wideComplex<Wide, 64, -1, false>;
-            rows[half + complex + 6] = scaled ? wideComplex<Wide, 64, 1, true> : wideComplex<Wide, 64, 1, false>;
-        }
-    }
-    return rows;
 }

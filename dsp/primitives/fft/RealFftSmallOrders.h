@@ -1,6 +1,6 @@
 // The entry points' paths for the orders below the direct core, written once for every build.
 // Included after RealFftSpectrum.h; besides BuildSettings (BuildSettings::complexLimit, the largest order that
-// runs a complex kernel) it uses the build's table fftSmallKernels of RealFftSmallKernels.h's rows.
+// runs a complex kernel) it uses the build's table fftSmallKernels, made from its list (RealFftSmallMembers.h).
 //
 // Orders 0 to 4 run one real kernel; the orders up to BuildSettings::complexLimit view the N samples as N/2
 // complex values, run the complex kernel of N/2 points and the real spectrum processing around it.

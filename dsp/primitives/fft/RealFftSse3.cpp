@@ -44,7 +44,6 @@ struct BuildSettings
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
     static constexpr bool blockedSpectrumTables = true;
-    static constexpr SmallMembers smallMembers = SmallMembers::sharedLowest;
     static int mulConst(float c, float* p, int n) { return vecMulConst_SSE2(c, p, n); }
     static constexpr std::size_t firstPassStep = 8;    // block kernels' pass 1: values a step
     static constexpr std::uintptr_t prefetchAhead = 0; // no prefetching
@@ -69,6 +68,7 @@ struct BuildSettings
 };
 
 #define MELVORA_REAL_FFT_BYTES "dsp/primitives/fft/RealFftCopyBytesSse.h"
+#define MELVORA_REAL_FFT_SMALL_KERNELS MELVORA_SMALL_KERNELS_SSE3
 #include "dsp/primitives/fft/RealFftUnit.h"
 } // namespace
 } // namespace sse3Fft

@@ -43,7 +43,6 @@ struct BuildSettings
     static constexpr std::size_t areaAlignment = 16;
     static constexpr bool widensGroups = false;
     static constexpr bool blockedSpectrumTables = false;
-    static constexpr SmallMembers smallMembers = SmallMembers::allShared;
     static int mulConst(float c, float* p, int n) { return vecMulConst_SSE41(c, p, n); }
     static constexpr std::size_t firstPassStep = 8;      // block kernels' pass 1: values a step, 64 bytes
     static constexpr std::uintptr_t prefetchAhead = 256; // bytes; one line a step
@@ -65,6 +64,7 @@ struct BuildSettings
 };
 
 #define MELVORA_REAL_FFT_BYTES "dsp/primitives/fft/RealFftCopyBytesSse.h"
+#define MELVORA_REAL_FFT_SMALL_KERNELS MELVORA_SMALL_KERNELS_SSE41
 #include "dsp/primitives/fft/RealFftUnit.h"
 } // namespace
 } // namespace sse41Fft

@@ -4,6 +4,7 @@
 // - BuildSettings, its settings, as RealFftBuildSettings below states them;
 // - MELVORA_REAL_FFT_BYTES, the header of its byte kernels (zeroing, and the copy's body if the
 //   settings only declare it);
+// - MELVORA_REAL_FFT_SMALL_KERNELS, its list of small-kernel members (RealFftSmallMembers.h);
 // - optionally MELVORA_REAL_FFT_OWN_PASSES, a header of passes of its own, read right after the
 //   shared ones.
 // Before its namespace the unit includes what the bodies use: BuildSetting.h, the intrinsics, the
@@ -39,8 +40,6 @@ concept RealFftBuildSettings = requires
     requires BuildSetting<decltype(Settings::widensGroups), bool>;
     requires !Settings::widensGroups || std::is_function_v<decltype(Settings::template widenPass<-1>)>;
     requires BuildSetting<decltype(Settings::blockedSpectrumTables), bool>;
-    // Which rows of its small-kernel table hold the members compiled for SSE2 alone.
-    requires BuildSetting<decltype(Settings::smallMembers), SmallMembers>;
     // Its constant multiply.
     requires BuildSetting<decltype(Settings::mulConst(0.0f, nullptr, 0)), int>;
     // The values a step of the block kernels' pass 1, and the bytes ahead (0 for none) and lines a
@@ -71,10 +70,12 @@ using Lanes = BuildSettings::Lanes;
 #include "dsp/primitives/fft/RealFftPermutation.h"
 #include "dsp/primitives/fft/RealFftLarge.h"
 #include "dsp/primitives/fft/RealFftSmallKernels.h"
-constexpr auto fftSmallKernels = smallKernelRows<Lanes, BuildSettings::complexLimit, BuildSettings::smallMembers>();
+constexpr auto fftSmallKernels =
+    std::to_array<FftSmallKernel>({MELVORA_REAL_FFT_SMALL_KERNELS(MELVORA_SMALL_ROW, MELVORA_SMALL_ROW)});
 #include "dsp/primitives/fft/RealFftSmallOrders.h"
 #include MELVORA_REAL_FFT_BYTES
 #include "dsp/primitives/fft/RealFftEntries.h"
 
 #undef MELVORA_REAL_FFT_OWN_PASSES
 #undef MELVORA_REAL_FFT_BYTES
+#undef MELVORA_REAL_FFT_SMALL_KERNELS

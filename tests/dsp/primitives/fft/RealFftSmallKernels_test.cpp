@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <span>
@@ -415,48 +416,101 @@ TEST(SmallKernelTables, ShareTheirSmallestMembers)
 }
 
 // The SSE4.1 table holds the members built for SSE2 alone in its larger rows too, where the SSE3
-// table keeps kernels of its own.
+// table holds members of its own (compiled from the same body, under other names).
 TEST(SmallKernelTables, TheSse41TableHoldsSse2BuiltMembersThroughout)
 {
     struct SharedRow
     {
         std::size_t row;
         FftSmallKernel member;
+        FftSmallKernel sse3Member;
     };
     const SharedRow sse41Rows[] = {
-        {3, fftSmallRealForward8_SSE41},
-        {4, fftSmallRealForward16_SSE41},
-        {5, fftSmallRealForward32_SSE41},
-        {9, fftSmallRealForwardScaled8_SSE41},
-        {10, fftSmallRealForwardScaled16_SSE41},
-        {11, fftSmallRealForwardScaled32_SSE41},
-        {14, fftSmallComplexForward4_SSE41},
-        {15, fftSmallComplexForward8_SSE41},
-        {16, fftSmallComplexForward16_SSE41},
-        {17, fftSmallComplexForward32_SSE41},
-        {20, fftSmallComplexForwardScaled4_SSE41},
-        {21, fftSmallComplexForwardScaled8_SSE41},
-        {22, fftSmallComplexForwardScaled16_SSE41},
-        {23, fftSmallComplexForwardScaled32_SSE41},
-        {27, fftSmallRealInverse8_SSE41},
-        {28, fftSmallRealInverse16_SSE41},
-        {29, fftSmallRealInverse32_SSE41},
-        {33, fftSmallRealInverseScaled8_SSE41},
-        {34, fftSmallRealInverseScaled16_SSE41},
-        {35, fftSmallRealInverseScaled32_SSE41},
-        {38, fftSmallComplexInverse4_SSE41},
-        {39, fftSmallComplexInverse8_SSE41},
-        {40, fftSmallComplexInverse16_SSE41},
-        {41, fftSmallComplexInverse32_SSE41},
-        {44, fftSmallComplexInverseScaled4_SSE41},
-        {45, fftSmallComplexInverseScaled8_SSE41},
-        {46, fftSmallComplexInverseScaled16_SSE41},
-        {47, fftSmallComplexInverseScaled32_SSE41},
+        {3, fftSmallRealForward8_SSE41, fftSmallRealForward8_SSE3},
+        {4, fftSmallRealForward16_SSE41, fftSmallRealForward16_SSE3},
+        {5, fftSmallRealForward32_SSE41, fftSmallRealForward32_SSE3},
+        {9, fftSmallRealForwardScaled8_SSE41, fftSmallRealForwardScaled8_SSE3},
+        {10, fftSmallRealForwardScaled16_SSE41, fftSmallRealForwardScaled16_SSE3},
+        {11, fftSmallRealForwardScaled32_SSE41, fftSmallRealForwardScaled32_SSE3},
+        {14, fftSmallComplexForward4_SSE41, fftSmallComplexForward4_SSE3},
+        {15, fftSmallComplexForward8_SSE41, fftSmallComplexForward8_SSE3},
+        {16, fftSmallComplexForward16_SSE41, fftSmallComplexForward16_SSE3},
+        {17, fftSmallComplexForward32_SSE41, fftSmallComplexForward32_SSE3},
+        {20, fftSmallComplexForwardScaled4_SSE41, fftSmallComplexForwardScaled4_SSE3},
+        {21, fftSmallComplexForwardScaled8_SSE41, fftSmallComplexForwardScaled8_SSE3},
+        {22, fftSmallComplexForwardScaled16_SSE41, fftSmallComplexForwardScaled16_SSE3},
+        {23, fftSmallComplexForwardScaled32_SSE41, fftSmallComplexForwardScaled32_SSE3},
+        {27, fftSmallRealInverse8_SSE41, fftSmallRealInverse8_SSE3},
+        {28, fftSmallRealInverse16_SSE41, fftSmallRealInverse16_SSE3},
+        {29, fftSmallRealInverse32_SSE41, fftSmallRealInverse32_SSE3},
+        {33, fftSmallRealInverseScaled8_SSE41, fftSmallRealInverseScaled8_SSE3},
+        {34, fftSmallRealInverseScaled16_SSE41, fftSmallRealInverseScaled16_SSE3},
+        {35, fftSmallRealInverseScaled32_SSE41, fftSmallRealInverseScaled32_SSE3},
+        {38, fftSmallComplexInverse4_SSE41, fftSmallComplexInverse4_SSE3},
+        {39, fftSmallComplexInverse8_SSE41, fftSmallComplexInverse8_SSE3},
+        {40, fftSmallComplexInverse16_SSE41, fftSmallComplexInverse16_SSE3},
+        {41, fftSmallComplexInverse32_SSE41, fftSmallComplexInverse32_SSE3},
+        {44, fftSmallComplexInverseScaled4_SSE41, fftSmallComplexInverseScaled4_SSE3},
+        {45, fftSmallComplexInverseScaled8_SSE41, fftSmallComplexInverseScaled8_SSE3},
+        {46, fftSmallComplexInverseScaled16_SSE41, fftSmallComplexInverseScaled16_SSE3},
+        {47, fftSmallComplexInverseScaled32_SSE41, fftSmallComplexInverseScaled32_SSE3},
     };
     for (const SharedRow& r : sse41Rows)
     {
         EXPECT_EQ(fftSmallKernels_SSE41[r.row], r.member) << "SSE4.1 row " << r.row;
-        EXPECT_NE(fftSmallKernels_SSE3[r.row], r.member) << "SSE3 row " << r.row;
+        EXPECT_EQ(fftSmallKernels_SSE3[r.row], r.sse3Member) << "SSE3 row " << r.row;
+        EXPECT_NE(r.sse3Member, r.member) << "row " << r.row;
+    }
+}
+
+// Quiet NaNs of distinct payloads and both signs: where an operation meets two NaNs, the processor
+// keeps the payload of the operand it reads first, so any two kernels whose operations take their
+// operands in different orders give different bits here.
+std::vector<std::uint32_t> bitsOf(const std::vector<float>& values)
+{
+    std::vector<std::uint32_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    return bits;
+}
+
+float nanWithPayload(std::uint32_t payload, bool negative)
+{
+    const std::uint32_t bits = (negative ? 0xFFC00000u : 0x7FC00000u) | payload;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Every row of the SSE3 table gives the bits of the SSE4.1 table's row on input that holds NaNs:
+// every value a NaN of its own, NaNs among finite values, the first two complex values NaNs with
+// the rest zero, each with a finite and a NaN scale.
+TEST(SmallKernelTables, SseTablesGiveTheSameBitsForNaNs)
+{
+    if (!runnable(smallTables[1].build) || !runnable(smallTables[2].build))
+        GTEST_SKIP() << "this processor cannot run both SSE builds";
+    for (const KernelRow& row : rowsOfTable(smallTables[1]))
+    {
+        const std::size_t n = static_cast<std::size_t>(row.floats);
+        std::vector<std::vector<float>> inputs(3, std::vector<float>(n, 0.0f));
+        const std::vector<float> finite = referenceDft::noise(row.floats, 500u + static_cast<unsigned>(row.index));
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            inputs[0][i] = nanWithPayload(static_cast<std::uint32_t>(i + 1), i % 3 == 1);
+            inputs[1][i] = i % 2 == (row.index % 2) ? nanWithPayload(static_cast<std::uint32_t>(0x100 + i), i % 4 == 0)
+                                                    : finite[i];
+        }
+        inputs[2][0] = nanWithPayload(1, false);
+        if (n > 2)
+            inputs[2][2] = nanWithPayload(2, false);
+        for (const float scale : {0.375f, nanWithPayload(0x3FFFFF, true)})
+            for (std::size_t k = 0; k < inputs.size(); ++k)
+            {
+                std::vector<float> sse41(n), sse3(n);
+                fftSmallKernels_SSE41[row.index](inputs[k].data(), sse41.data(), scale);
+                fftSmallKernels_SSE3[row.index](inputs[k].data(), sse3.data(), scale);
+                EXPECT_EQ(bitsOf(sse3), bitsOf(sse41))
+                    << "row " << row.index << " (" << row.floats << " floats), input " << k << ", scale " << scale;
+            }
     }
 }
 
