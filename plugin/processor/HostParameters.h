@@ -2,10 +2,10 @@
 
 // The effect's named host parameters (the map points aside), one row each, in the order the host
 // lists them and the state document saves them. setHostParameterDefaults gives the state model's
-// bindings their defaults from these rows; the processor builds its parameters, their engine bindings
-// and the ranges its audio thread reads from them; the state
-// document saves and restores them from the same rows; the editor's controls take their range,
-// default and unit from the parameters built here. A new host parameter is a new row (and its
+// bindings their defaults from these rows; the processor builds its parameters, their engine
+// bindings and the ranges its audio thread reads from them; the state document saves and restores
+// them from the same rows; the editor's controls take their range, default and unit from the
+// parameters built here, and its knobs their bindings. A new host parameter is a new row (and its
 // identifier in ParameterIds.h).
 //
 // Built once, when the module is loaded; read-only after that, so any thread may read it.
