@@ -110,14 +110,14 @@ void ViewSelectorStyle::ViewSelectorLookAndFeel::drawButtonBackground(juce::Grap
     g.fillPath(icon);
 }
 
-void ViewSelectorStyle::apply(juce::Button& simple, juce::Button& normal, juce::Button& advanced)
+void ViewSelectorStyle::apply(const juce::Array<juce::Button*>& row)
 {
-    simple.setConnectedEdges(juce::Button::ConnectedOnRight);
-    normal.setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-    advanced.setConnectedEdges(juce::Button::ConnectedOnLeft);
-
-    for (auto* button : {&simple, &normal, &advanced})
-        viewSelectorLook.applyTo(*button);
+    for (int i = 0; i < row.size(); ++i)
+    {
+        row[i]->setConnectedEdges((i > 0 ? juce::Button::ConnectedOnLeft : 0) |
+                                  (i < row.size() - 1 ? juce::Button::ConnectedOnRight : 0));
+        viewSelectorLook.applyTo(*row[i]);
+    }
 }
 
 MicrotuningButtonStyle::MicrotuningButtonLookAndFeel::MicrotuningButtonLookAndFeel(

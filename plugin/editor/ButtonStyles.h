@@ -1,7 +1,7 @@
 #pragma once
 
-// The button kinds that the plug-in draws itself: the stacked arrow buttons beside a value, the three
-// joined view selector buttons and the pitch matrix's microtuning view button. Both draw the whole button in its
+// The button kinds that the plug-in draws itself: the stacked arrow buttons beside a value, the row
+// of joined view selector buttons and the pitch matrix's microtuning view button. Both draw the whole button in its
 // background and no text. Their looks are shared (SharedLookAndFeel.h). Message thread.
 
 #include "framework/ui/DrawHelperLookAndFeel.h"
@@ -29,8 +29,9 @@ struct UpDownButtonsStyle
 
 struct ViewSelectorStyle
 {
-    // A box with an icon of the view's shape: a strip (simple), a full panel (normal) or a panel
-    // with a side column (advanced), told apart by the button's connected edges.
+    // A box with an icon of the view's shape: a strip (simple, the first), a full panel (normal, in
+    // between) or a panel with a side column (advanced, the last), told apart by the button's
+    // connected edges.
     class ViewSelectorLookAndFeel : public DrawHelperLookAndFeel
     {
     public:
@@ -44,7 +45,8 @@ struct ViewSelectorStyle
         static juce::Array<juce::Rectangle<float>> iconRectangles(float width, float height, int connectedEdgeFlags);
     };
 
-    static void apply(juce::Button& simple, juce::Button& normal, juce::Button& advanced);
+    // The buttons from left to right, each joined to its neighbours.
+    static void apply(const juce::Array<juce::Button*>& row);
 };
 
 struct MicrotuningButtonStyle

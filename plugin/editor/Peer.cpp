@@ -3,9 +3,15 @@
 #include "dsp/engine/MelvoraIf.h"
 #include "plugin/editor/EditorMarkups.h"
 #include "plugin/editor/MelvoraProductInformation.h"
+#include "plugin/editor/PeerControlNames.h"
 #include "plugin/editor/commands/ShowInfoPanelCommand.h"
 #include "plugin/editor/commands/ShowPreferencePanelCommand.h"
 #include "plugin/processor/MelvoraPlugin.h"
+
+namespace
+{
+namespace Names = tavrin::melvora::PeerControlNames;
+} // namespace
 
 Peer::Peer(MelvoraPlugin& plugin)
     : pitchMatrix(
@@ -40,7 +46,7 @@ Peer::~Peer()
 
     // A button that triggers a command listens to the command manager until the button goes, and
     // the buttons outlive the manager: they let go of it first.
-    for (const auto* name : {"PreferencesButton", "HelpButton"})
+    for (const auto* name : {Names::preferencesButton, Names::helpButton})
         if (auto* button = components.find<juce::Button>(name))
             button->setCommandToTrigger(nullptr, 0, false);
 
@@ -55,7 +61,7 @@ void Peer::paint(juce::Graphics& g)
 
 void Peer::resized()
 {
-    if (auto* layoutRoot = components.find("layoutRoot"))
+    if (auto* layoutRoot = components.find(Names::layoutRoot))
         layoutRoot->setBounds(0, 0, getWidth(), getHeight());
 }
 
@@ -90,7 +96,7 @@ tavrin::Layout::Section* Peer::section(const juce::String& path) const
 
 void Peer::buildLayout()
 {
-    auto& layoutRoot = components.add("layoutRoot", std::make_unique<juce::Component>());
+    auto& layoutRoot = components.add(Names::layoutRoot, std::make_unique<juce::Component>());
     addAndMakeVisible(layoutRoot);
     rootSection = std::make_unique<tavrin::Layout::Section>("Root", &layoutRoot);
 
@@ -112,6 +118,7 @@ void Peer::registerCommands()
     commandManager.registerAllCommandsForTarget(&commandTarget);
     commandManager.setFirstCommandTarget(&commandTarget);
 
-    components.find<juce::Button>("PreferencesButton")->setCommandToTrigger(&commandManager, preferencesCommand, false);
-    components.find<juce::Button>("HelpButton")->setCommandToTrigger(&commandManager, informationCommand, false);
+    components.find<juce::Button>(Names::preferencesButton)
+        ->setCommandToTrigger(&commandManager, preferencesCommand, false);
+    components.find<juce::Button>(Names::helpButton)->setCommandToTrigger(&commandManager, informationCommand, false);
 }

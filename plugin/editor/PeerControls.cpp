@@ -7,6 +7,9 @@
 #include "framework/ui/EmbeddedPng.h"
 #include "plugin/editor/ButtonStyles.h"
 #include "plugin/editor/ControlStyles.h"
+#include "plugin/editor/EditorViews.h"
+#include "plugin/editor/PeerControlNames.h"
+#include "plugin/editor/PeerKnobs.h"
 #include "plugin/processor/MelvoraPlugin.h"
 #include "plugin/processor/ParameterIds.h"
 
@@ -15,6 +18,7 @@
 namespace
 {
 namespace ParameterIds = tavrin::melvora::ParameterIds;
+namespace Names = tavrin::melvora::PeerControlNames;
 
 const juce::Colour captionGrey(0xff9c9c9c);
 const juce::Colour valueBlue(0xffa5d2ff);
@@ -44,66 +48,70 @@ void Peer::createControls()
 
 void Peer::createHeaderControls()
 {
-    const juce::StringArray views{"Simple", "Normal", "Advanced"};
-    for (const auto& view : views)
+    juce::Array<juce::Button*> viewButtons;
+    for (const auto& view : tavrin::melvora::editorViews)
     {
+        if (view.button == nullptr)
+            continue;
+
         auto button = std::make_unique<juce::TextButton>();
         button->setRadioGroupId(1);
         button->setClickingTogglesState(true);
-        placeComponent("*/ViewSelector/" + view, view + "ViewButton", std::move(button));
+        viewButtons.add(button.get());
+        placeComponent("*/ViewSelector/" + juce::String(view.button), tavrin::melvora::viewButtonName(view),
+                       std::move(button));
     }
-    tavrin::melvora::ViewSelectorStyle::apply(*components.find<juce::Button>("SimpleViewButton"),
-                                              *components.find<juce::Button>("NormalViewButton"),
-                                              *components.find<juce::Button>("AdvancedViewButton"));
+    tavrin::melvora::ViewSelectorStyle::apply(viewButtons);
 
     placeComponent("*/InputScale/Label",
                    &components.createLabel("InputScaleLabel", "In", juce::Justification::right, 15.0f, captionGrey));
     placeComponent("*/InputScale/Root",
-                   &components.createComboBox("InputScaleRootComboBox", juce::Button::ConnectedOnRight,
+                   &components.createComboBox(Names::inputScaleRootComboBox, juce::Button::ConnectedOnRight,
                                               juce::BorderSize<int>(1, 9, 1, 0), 15.0f, valueBlue));
-    placeComponent("*/InputScale/Root/*/Up", "InputScaleRootUpButton", std::make_unique<juce::TextButton>());
-    placeComponent("*/InputScale/Root/*/Down", "InputScaleRootDownButton", std::make_unique<juce::TextButton>());
-    placeComponent("*/InputScale/Scale", &components.createComboBox("InputScaleComboBox", juce::Button::ConnectedOnLeft,
-                                                                    {}, 14.0f, valueBlue));
-    tavrin::melvora::UpDownButtonsStyle::apply(*components.find<juce::Button>("InputScaleRootUpButton"),
-                                               *components.find<juce::Button>("InputScaleRootDownButton"));
+    placeComponent("*/InputScale/Root/*/Up", Names::inputScaleRootUpButton, std::make_unique<juce::TextButton>());
+    placeComponent("*/InputScale/Root/*/Down", Names::inputScaleRootDownButton, std::make_unique<juce::TextButton>());
+    placeComponent(
+        "*/InputScale/Scale",
+        &components.createComboBox(Names::inputScaleComboBox, juce::Button::ConnectedOnLeft, {}, 14.0f, valueBlue));
+    tavrin::melvora::UpDownButtonsStyle::apply(*components.find<juce::Button>(Names::inputScaleRootUpButton),
+                                               *components.find<juce::Button>(Names::inputScaleRootDownButton));
 }
 
 void Peer::createContentControls()
 {
-    components.createRoundedBorder("ContentBorder", false, 0);
-    components.add("LogoSimpleView", makePicture(productLogo(), juce::RectanglePlacement::centred));
+    components.createRoundedBorder(Names::contentBorder, false, 0);
+    components.add(Names::logoSimpleView, makePicture(productLogo(), juce::RectanglePlacement::centred));
     placeComponent("*/Logo", "Logo", makePicture(productLogo(), juce::RectanglePlacement::centred));
     // The picture reaches 2 pixels above and 3 below the header.
     if (auto* logo = section("*/Logo"))
         logo->setComponentInsets(juce::BorderSize<int>(-2, 0, -3, 0));
 
-    // A knob's section and controls are named after its parameter.
-    struct Knob
+    // Each group's knobs lie on its background.
+    const auto placeKnobs = [this](int group)
     {
-        const juce::String& id;
-        const char* label;
-    };
-    const auto placeKnob = [this](const Knob& knob)
-    {
-        placeComponent(
-            "*/" + knob.id + "/Label",
-            &components.createLabel(knob.id + "Label", knob.label, juce::Justification::centred, 14.0f, captionGrey));
-        placeComponent("*/" + knob.id + "/Slider",
-                       &components.createRotarySlider(knob.id + "Slider", *processor->findParameter(knob.id)));
+        for (const auto& knob : tavrin::melvora::peerKnobs)
+        {
+            if (knob.group != group)
+                continue;
+
+            const auto& id = knob.parameterId;
+            placeComponent("*/" + id + "/Label",
+                           &components.createLabel(tavrin::melvora::knobLabelName(knob), knob.label,
+                                                   juce::Justification::centred, 14.0f, captionGrey));
+            placeComponent("*/" + id + "/Slider", &components.createRotarySlider(tavrin::melvora::knobSliderName(knob),
+                                                                                 *processor->findParameter(id)));
+        }
     };
 
     placeComponent("*/Content/Advanced/Group1",
                    &components.createRoundedBackground("AdvancedContentGroup1Background", groupBackground,
                                                        juce::Button::ConnectedOnBottom));
-    for (const auto& knob : {Knob{ParameterIds::sensitivity, "Sensitivity"},
-                             Knob{ParameterIds::transients, "Transients"}, Knob{ParameterIds::smoothing, "Smoothing"}})
-        placeKnob(knob);
+    placeKnobs(1);
 
     placeComponent("*/Content/Advanced/Group2",
                    &components.createRoundedBackground("AdvancedContentGroup2Background", groupBackground,
                                                        juce::Button::ConnectedOnTop));
-    placeKnob({ParameterIds::dryWet, "Dry/Wet"});
+    placeKnobs(2);
 }
 
 void Peer::createFooterValueControls()
@@ -114,33 +122,34 @@ void Peer::createFooterValueControls()
                    &components.createRoundedBorder("OutputScaleRootBorder", false, juce::Button::ConnectedOnRight));
     placeComponent(
         "*/OutputScale/Root/Label",
-        &components.createLabel("OutputScaleRootLabel", {}, juce::Justification::centred, 15.0f, captionGrey));
+        &components.createLabel(Names::outputScaleRootLabel, {}, juce::Justification::centred, 15.0f, captionGrey));
     placeComponent(
         "*/OutputScale/Scale",
-        &components.createComboBox("OutputScaleComboBox", juce::Button::ConnectedOnLeft, {}, 14.0f, valueBlue));
+        &components.createComboBox(Names::outputScaleComboBox, juce::Button::ConnectedOnLeft, {}, 14.0f, valueBlue));
 
     const auto& parameter = *processor->findParameter(ParameterIds::pitchCorrect);
-    auto pitchCorrect = std::make_unique<juce::Slider>("PitchCorrectSlider");
+    auto pitchCorrect = std::make_unique<juce::Slider>(Names::pitchCorrectSlider);
     tavrin::melvora::PitchCorrectSliderStyle::apply(*pitchCorrect);
     pitchCorrect->setDoubleClickReturnValue(true, parameter.getDefaultPlainValue(), juce::ModifierKeys::altModifier);
     pitchCorrect->setRange(parameter.toPlain(0.0f), parameter.toPlain(1.0f), 0.0);
-    placeComponent("*/PitchCorrect", "PitchCorrectSlider", std::move(pitchCorrect));
+    placeComponent("*/PitchCorrect", Names::pitchCorrectSlider, std::move(pitchCorrect));
 
     placeComponent("*/Transpose/Label",
                    &components.createLabel("TransposeLabel", "Trans", juce::Justification::right, 15.0f, captionGrey));
     placeComponent("*/Transpose/Value", &components.createRoundedBorder("TransposeValue", true, 0));
-    placeComponent("*/Transpose/*/Up", "TransposeUpButton", std::make_unique<juce::TextButton>());
-    placeComponent("*/Transpose/*/Down", "TransposeDownButton", std::make_unique<juce::TextButton>());
-    placeComponent("*/Transpose/*/Editor", &components.createLabel("TransposeEditor", {}, juce::Justification::centred,
-                                                                   14.0f, valueBlue, true, 0.0));
-    tavrin::melvora::UpDownButtonsStyle::apply(*components.find<juce::Button>("TransposeUpButton"),
-                                               *components.find<juce::Button>("TransposeDownButton"));
+    placeComponent("*/Transpose/*/Up", Names::transposeUpButton, std::make_unique<juce::TextButton>());
+    placeComponent("*/Transpose/*/Down", Names::transposeDownButton, std::make_unique<juce::TextButton>());
+    placeComponent(
+        "*/Transpose/*/Editor",
+        &components.createLabel(Names::transposeEditor, {}, juce::Justification::centred, 14.0f, valueBlue, true, 0.0));
+    tavrin::melvora::UpDownButtonsStyle::apply(*components.find<juce::Button>(Names::transposeUpButton),
+                                               *components.find<juce::Button>(Names::transposeDownButton));
 }
 
 void Peer::createProductInformationButtons()
 {
-    placeComponent("*/Preferences", "PreferencesButton", std::make_unique<juce::TextButton>());
-    placeComponent("*/Help", "HelpButton", std::make_unique<juce::TextButton>());
-    tavrin::melvora::ProductInformationButtonsStyle::apply(*components.find<juce::Button>("PreferencesButton"),
-                                                           *components.find<juce::Button>("HelpButton"));
+    placeComponent("*/Preferences", Names::preferencesButton, std::make_unique<juce::TextButton>());
+    placeComponent("*/Help", Names::helpButton, std::make_unique<juce::TextButton>());
+    tavrin::melvora::ProductInformationButtonsStyle::apply(*components.find<juce::Button>(Names::preferencesButton),
+                                                           *components.find<juce::Button>(Names::helpButton));
 }

@@ -4,32 +4,14 @@
 
 #include "plugin/editor/Peer.h"
 
+#include "plugin/editor/EditorViews.h"
+#include "plugin/editor/PeerControlNames.h"
 #include "plugin/processor/MelvoraPlugin.h"
-#include "plugin/processor/SelectedViews.h"
-
-#include <iterator>
 
 namespace
 {
 namespace SelectedViews = tavrin::melvora::SelectedViews;
-
-struct ViewLayout
-{
-    int width;
-    int height;
-    bool columns;     // the logo, the panel buttons and one of the side columns are shown
-    bool microtuning; // the microtuning column replaces the advanced one
-    int contentInset; // around the main area's picture or matrix
-};
-
-// In the order of SelectedViews: simple, normal, advanced, microtuning.
-constexpr ViewLayout viewLayouts[]{
-    {393, 127, false, false, 10},
-    {393, 453, false, false, 4},
-    {474, 453, true, false, 4},
-    {474, 453, true, true, 4},
-};
-static_assert(std::size(viewLayouts) == SelectedViews::count);
+namespace Names = tavrin::melvora::PeerControlNames;
 
 void showOrCollapse(tavrin::Layout::Section* section, bool shown)
 {
@@ -46,11 +28,11 @@ void Peer::selectedViewChanged(const tavrin::DataBinding::ValueChangedEvent<int>
     if (rootSection == nullptr || !juce::isPositiveAndBelow(view, SelectedViews::count))
         return;
 
-    const auto& layout = viewLayouts[view];
-    auto* border = components.find("ContentBorder");
+    const auto& layout = tavrin::melvora::editorViews[view];
+    auto* border = components.find(Names::contentBorder);
     juce::Component* content = &pitchMatrix;
-    if (view == SelectedViews::simple)
-        content = components.find("LogoSimpleView");
+    if (layout.logoContent)
+        content = components.find(Names::logoSimpleView);
 
     // The microtuning view draws the border round the matrix and the microtuning column together.
     if (layout.microtuning)

@@ -4,7 +4,7 @@
 #include "framework/binding/GenericProvider.h"
 #include "plugin/editor/ButtonStyles.h"
 #include "plugin/editor/EditorMarkups.h"
-#include "plugin/processor/SelectedViews.h"
+#include "plugin/editor/EditorViews.h"
 
 namespace tavrin::melvora
 {
@@ -69,11 +69,9 @@ PitchMatrix::PitchMatrix(MappingManager& mappings, ChromaSource chroma, DataBind
     auto* button = new juce::TextButton();
     MicrotuningButtonStyle::apply(*button);
     rootSection->findByPath("*/Microtuning")->setComponent(button, true);
-    // Lit in the microtuning view; a click selects it, or goes back to the advanced view.
-    selectedView.addProvider(new DataBinding::ButtonProvider<int>(*button, SelectedViews::microtuning,
-                                                                  SelectedViews::advanced,
-                                                                  {SelectedViews::microtuning}),
-                             &providers, true);
+    // Lit in the matrix's own view; a click selects it, or goes back to the view it belongs to.
+    selectedView.addProvider(
+        new DataBinding::ButtonProvider<int>(*button, matrixView, viewLeftFromMatrix, {matrixView}), &providers, true);
 
     auto& enabled = configurationStack.back().enabled;
     enabled.topShadowColour = enabled.topShadowColour.withAlpha(static_cast<juce::uint8>(0x99));

@@ -1,8 +1,8 @@
 #include "plugin/editor/PitchMatrix.h"
 
 #include "framework/ui/Palette.h"
+#include "plugin/editor/EditorViews.h"
 #include "plugin/editor/PitchClassNames.h"
-#include "plugin/processor/SelectedViews.h"
 
 namespace tavrin::melvora
 {
@@ -163,8 +163,7 @@ void PitchMatrix::KeyboardCellComponent::mouseUp(const juce::MouseEvent&)
     }
 
     const int view = matrix.selectedView.getValue();
-    matrix.selectedView.setValue(view < SelectedViews::microtuning ? SelectedViews::microtuning
-                                                                   : SelectedViews::advanced,
+    matrix.selectedView.setValue(view == matrixView ? viewLeftFromMatrix : matrixView,
                                  DataBinding::ValueChangeSourceType::Component);
 }
 

@@ -86,19 +86,19 @@ void PreferencePanel::build()
           components.createLabel("MidiQuantizationRangeLabel", "MIDI quantization range", centredLeft, 14.0f,
                                  labelColour));
     place("Content/*/MidiQuantizationRange/ComboBox",
-          components.createComboBox("MidiQuantizationRangeComboBox", 0, juce::BorderSize<int>(0), 14.0f, valueColour));
+          components.createComboBox(quantizationRangeComboBox, 0, juce::BorderSize<int>(0), 14.0f, valueColour));
     place("Content/*/MidiInputIsActive/Label",
           components.createLabel("MIDIInputLabel", "MIDI input", centredLeft, 14.0f, labelColour));
     place("Content/*/MIDIToHostPropagation/Label",
           components.createLabel("MIDIToHostPropagationLabel", " Set map point parameters on MIDI input", centredLeft,
                                  14.0f, labelColour));
-    place("Content/*/MidiInputIsActive/*/Button", components.createToggleSwitch("MIDIInputButton", "on", "off"));
+    place("Content/*/MidiInputIsActive/*/Button", components.createToggleSwitch(midiInputButton, "on", "off"));
     place("Content/*/MIDIToHostPropagation/*/Button",
-          components.createToggleSwitch("MIDIToHostPropagationButton", "on", "off"));
+          components.createToggleSwitch(mapPointsFromMidiButton, "on", "off"));
     place("Content/*/Separator", components.createPlainBackground("ContentSeparator1", separatorColour()));
-    place("Footer/*/OkButton", components.createTextButton("OkButton", "OK"));
-    place("Footer/*/ApplyButton", components.createTextButton("ApplyButton", "Apply"));
-    place("Footer/*/CancelButton", components.createTextButton("CancelButton", "Cancel"));
+    place("Footer/*/OkButton", components.createTextButton(okButton, "OK"));
+    place("Footer/*/ApplyButton", components.createTextButton(applyButton, "Apply"));
+    place("Footer/*/CancelButton", components.createTextButton(cancelButton, "Cancel"));
 
     for (const auto* path : {"Header", "Footer"})
         if (auto* section = rootSection->findByPath(path))
@@ -106,8 +106,8 @@ void PreferencePanel::build()
     if (auto* separator = rootSection->findByPath("Content/*/Separator"))
         separator->setComponentInsets(juce::BorderSize<int>(0, 10, 0, 10));
 
-    components.find("ApplyButton")->setEnabled(false);
-    for (const auto* name : {"OkButton", "ApplyButton", "CancelButton"})
+    components.find(applyButton)->setEnabled(false);
+    for (const auto* name : {okButton, applyButton, cancelButton})
         components.find<juce::Button>(name)->addListener(this);
 }
 
@@ -117,19 +117,18 @@ void PreferencePanel::bindLocalCopies()
     constexpr auto label = "PreferencePanel::preferencesChanged";
 
     midiInput.setDefaultValue(state.midiInputIsActive.getValue());
-    midiInput.addProvider(new DataBinding::ToggleButtonProvider(*components.find<juce::Button>("MIDIInputButton")),
-                          true);
+    midiInput.addProvider(new DataBinding::ToggleButtonProvider(*components.find<juce::Button>(midiInputButton)), true);
     midiInput.addProvider(new GenericProvider<bool>(label, this, &PreferencePanel::preferencesChanged), false);
 
     mapPointsFromMidi.setDefaultValue(state.setMapPointParametersOnMidiInput.getValue());
     mapPointsFromMidi.addProvider(
-        new DataBinding::ToggleButtonProvider(*components.find<juce::Button>("MIDIToHostPropagationButton")), true);
+        new DataBinding::ToggleButtonProvider(*components.find<juce::Button>(mapPointsFromMidiButton)), true);
     mapPointsFromMidi.addProvider(new GenericProvider<bool>(label, this, &PreferencePanel::preferencesChanged), false);
 
     quantizationRange.setDefaultValue(state.midiQuantizationRange.getValue());
     quantizationRange.setValidation(new AllowedValuesValidation<int>(quantizationRanges()));
     quantizationRange.addProvider(new DataBinding::AllowedValuesAwareComboBoxProvider<int>(
-                                      *components.find<juce::ComboBox>("MidiQuantizationRangeComboBox")),
+                                      *components.find<juce::ComboBox>(quantizationRangeComboBox)),
                                   true);
     quantizationRange.addProvider(new GenericProvider<int>(label, this, &PreferencePanel::preferencesChanged), false);
 }
@@ -141,16 +140,16 @@ void PreferencePanel::resized()
 
 void PreferencePanel::buttonClicked(juce::Button* button)
 {
-    if (button == components.find("OkButton"))
+    if (button == components.find(okButton))
     {
         applyPreferences();
         closeWithResult(0);
     }
-    else if (button == components.find("ApplyButton"))
+    else if (button == components.find(applyButton))
     {
         applyPreferences();
     }
-    else if (button == components.find("CancelButton"))
+    else if (button == components.find(cancelButton))
     {
         closeWithResult(1);
     }
@@ -162,17 +161,17 @@ void PreferencePanel::applyPreferences()
     state.midiQuantizationRange.setValue(quantizationRange.getValue(), Source::Internal);
     state.midiInputIsActive.setValue(midiInput.getValue(), Source::Internal);
     state.setMapPointParametersOnMidiInput.setValue(mapPointsFromMidi.getValue(), Source::Internal);
-    components.find("ApplyButton")->setEnabled(false);
+    components.find(applyButton)->setEnabled(false);
 }
 
 void PreferencePanel::preferencesChanged(const DataBinding::ValueChangedEvent<int>&)
 {
-    components.find("ApplyButton")->setEnabled(true);
+    components.find(applyButton)->setEnabled(true);
 }
 
 void PreferencePanel::preferencesChanged(const DataBinding::ValueChangedEvent<bool>&)
 {
-    components.find("ApplyButton")->setEnabled(true);
+    components.find(applyButton)->setEnabled(true);
 }
 
 } // namespace tavrin::melvora

@@ -24,6 +24,14 @@ public:
     static constexpr int width = 400;
     static constexpr int height = 300;
 
+    // The controls that the panel makes and then couples or listens to, by their names in its factory.
+    static constexpr const char* quantizationRangeComboBox = "MidiQuantizationRangeComboBox";
+    static constexpr const char* midiInputButton = "MIDIInputButton";
+    static constexpr const char* mapPointsFromMidiButton = "MIDIToHostPropagationButton";
+    static constexpr const char* okButton = "OkButton";
+    static constexpr const char* applyButton = "ApplyButton";
+    static constexpr const char* cancelButton = "CancelButton";
+
     // The command manager is the editor's, taken for the command's sake; the panel does not use it.
     PreferencePanel(StateModel& stateModel, juce::ApplicationCommandManager& commandManager);
     ~PreferencePanel() override;

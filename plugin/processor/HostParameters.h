@@ -1,10 +1,11 @@
 #pragma once
 
-// The seven host parameters, one row each, in the order the host lists them and the state document
-// saves them. The state model takes its bindings' defaults from these rows; the processor builds its
-// parameters, their engine bindings and the ranges its audio thread reads from them; the state
-// document saves and restores them from the same rows; the editor's controls take their range,
-// default and unit from the parameters built here. A new host parameter is a new row (and its
+// The effect's named host parameters (the map points aside), one row each, in the order the host
+// lists them and the state document saves them. setHostParameterDefaults gives the state model's
+// bindings their defaults from these rows; the processor builds its parameters, their engine
+// bindings and the ranges its audio thread reads from them; the state document saves and restores
+// them from the same rows; the editor's controls take their range, default and unit from the
+// parameters built here, and its knobs their bindings. A new host parameter is a new row (and its
 // identifier in ParameterIds.h).
 //
 // Built once, when the module is loaded; read-only after that, so any thread may read it.
@@ -52,5 +53,29 @@ inline const HostParameter hostParameters[]{
 };
 
 inline constexpr auto hostParameterCount = std::extent_v<decltype(hostParameters)>;
+
+// The row named id; null for any other id.
+inline const HostParameter* findHostParameter(const juce::String& id)
+{
+    for (const auto& row : hostParameters)
+        if (row.id == id)
+            return &row;
+
+    return nullptr;
+}
+
+// Each row's binding takes the row's default as its default and value; an int binding takes it
+// truncated, as it takes the parameter's values. On the thread that builds the model.
+inline void setHostParameterDefaults(StateModel& model)
+{
+    for (const auto& row : hostParameters)
+        std::visit(
+            [&](auto member)
+            {
+                auto& binding = model.*member;
+                binding.setDefaultValue(static_cast<std::decay_t<decltype(binding.getValue())>>(row.defaultValue));
+            },
+            row.binding);
+}
 
 } // namespace tavrin::melvora

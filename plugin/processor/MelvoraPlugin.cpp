@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <variant>
 
@@ -31,6 +32,7 @@ using tavrin::DataBinding::ValueChangedEvent;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 namespace ParameterIds = tavrin::melvora::ParameterIds;
 namespace KeyDetectionStates = tavrin::melvora::KeyDetectionStates;
+using tavrin::melvora::HostParameter;
 using tavrin::melvora::hostParameterCount;
 using tavrin::melvora::hostParameters;
 using tavrin::melvora::pitchClasses;
@@ -44,6 +46,15 @@ constexpr int sliceSize = 8192;
 constexpr double keyDetectionSeconds = 10.0;
 // Dry delay lines hold the engine latency plus room for the chunk written before it is read.
 constexpr int dryDelayHeadroom = 4096;
+
+// Into the row's engine range; without one the engine takes the normalised value as it stands.
+tavrin::ValueConverter<float, float>* engineConverterOf(const HostParameter& row)
+{
+    if (row.engineRange)
+        return new tavrin::NormalisableRangeConverter<float>(*row.engineRange);
+
+    return new tavrin::NullValueConverter<float>();
+}
 
 // The engine factory takes a float: a rate no float can hold is handed on as 0, which it refuses.
 float engineRateOf(double sampleRate) noexcept
@@ -65,19 +76,16 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
 {
     juce::LookAndFeel::setDefaultLookAndFeel(&sharedLookAndFeel.get());
 
-    for (const auto& row : hostParameters)
-    {
-        hostRanges.set(row.id, row.hostRange);
-
-        if (row.engineRange)
-            engineRanges.set(row.id, *row.engineRange);
-    }
+    tavrin::melvora::setHostParameterDefaults(stateModel);
 
     for (std::size_t i = 0; i < hostParameterCount; ++i)
     {
         const auto& row = hostParameters[i];
-        hostParameterObjects[i] = std::visit(
-            [&](auto member) { return addHostParameter(row.id, row.unit, stateModel.*member); }, row.binding);
+        hostParameterObjects[i] =
+            std::visit([&](auto member) { return addHostParameter(row, stateModel.*member); }, row.binding);
+
+        if (row.setter != nullptr)
+            parameterEngineBindings.add(hostParameterObjects[i], row.setter, engineConverterOf(row));
     }
 
     stateModel.transpose.addProvider(
@@ -111,11 +119,6 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
     transposeValue = resolveBlockParameter(ParameterIds::transpose);
     dryWetValue = resolveBlockParameter(ParameterIds::dryWet);
 
-    for (std::size_t i = 0; i < hostParameterCount; ++i)
-        if (hostParameters[i].setter != nullptr)
-            parameterEngineBindings.add(hostParameterObjects[i], hostParameters[i].setter,
-                                        engineConverterOf(hostParameters[i].id));
-
     mappingManager.addListener(this);
 
     stateModel.midiInputIsActive.setValue(true, Source::Internal);
@@ -131,11 +134,10 @@ MelvoraPlugin::~MelvoraPlugin()
 }
 
 template <typename T>
-AudioParameterFloat* MelvoraPlugin::addHostParameter(const juce::String& id, const juce::String& unit,
-                                                     Binding<T>& binding)
+AudioParameterFloat* MelvoraPlugin::addHostParameter(const HostParameter& row, Binding<T>& binding)
 {
-    auto* parameter = new AudioParameterFloat(id, static_cast<float>(binding.getDefaultValue()), unit,
-                                              new tavrin::NormalisableRangeConverter<float>(hostRanges[id]));
+    auto* parameter = new AudioParameterFloat(row.id, static_cast<float>(binding.getDefaultValue()), row.unit,
+                                              new tavrin::NormalisableRangeConverter<float>(row.hostRange));
     addParameter(parameter);
     binding.addProvider(new AudioParameterFloatProvider<T>(*parameter, new tavrin::StaticCastConverter<float, T>()),
                         false);
@@ -170,32 +172,25 @@ void MelvoraPlugin::mappingChanged(const Mapping& old, const Mapping& now, bool 
     tavrin::melvora::followMappingChange(old, now, fromAudioThread, mapPointParameters, scaleList, stateModel);
 }
 
-AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
+AudioParameterFloat* MelvoraPlugin::parameterOf(const HostParameter& row) const
 {
-    for (std::size_t i = 0; i < hostParameterCount; ++i)
-        if (hostParameters[i].id == id)
-            return hostParameterObjects[i];
-
-    return nullptr;
+    return hostParameterObjects[static_cast<std::size_t>(&row - std::begin(hostParameters))];
 }
 
-// Into the engine range of id; without one the engine takes the normalised value as it stands.
-tavrin::ValueConverter<float, float>* MelvoraPlugin::engineConverterOf(const juce::String& id) const
+AudioParameterFloat* MelvoraPlugin::findParameter(const juce::String& id) const
 {
-    if (engineRanges.contains(id))
-        return new tavrin::NormalisableRangeConverter<float>(engineRanges[id]);
-
-    return new tavrin::NullValueConverter<float>();
+    const auto* row = tavrin::melvora::findHostParameter(id);
+    return row != nullptr ? parameterOf(*row) : nullptr;
 }
 
 MelvoraPlugin::BlockParameter MelvoraPlugin::resolveBlockParameter(const juce::String& id) const
 {
-    BlockParameter resolved{findParameter(id), {}};
+    const auto* row = tavrin::melvora::findHostParameter(id);
 
-    if (engineRanges.contains(id))
-        resolved.range = engineRanges[id];
+    if (row == nullptr)
+        return {};
 
-    return resolved;
+    return {parameterOf(*row), row->engineRange.value_or(juce::NormalisableRange<float>{})};
 }
 
 float MelvoraPlugin::getEngineParameterValue(const juce::String& id) const

@@ -1,8 +1,8 @@
 #pragma once
 
 // The effect as the host drives it. The processor owns the state model, the scale list, the
-// pitch-class map with its mapping manager, the seven host parameters and the twelve map-point
-// parameters, and, while prepared, the engine with its first-in first-out buffers and dry delay
+// pitch-class map with its mapping manager, the host parameters of HostParameters.h and the twelve
+// map-point parameters, and, while prepared, the engine with its first-in first-out buffers and dry delay
 // lines. It cuts the host's audio into chunks of 1024 samples for the engine, mixes the result with
 // the input delayed by the engine latency, and reports the engine latency plus 1024 samples.
 //
@@ -28,6 +28,7 @@
 #include "framework/binding/ScopedOwnerConstruction.h"
 #include "framework/ui/RobotoTypefaceLookAndFeel.h"
 #include "plugin/processor/BlockValues.h"
+#include "plugin/processor/HostParameters.h"
 #include "plugin/processor/KeyDetectionRunner.h"
 #include "plugin/processor/MapPointParameter.h"
 #include "plugin/processor/MappingManager.h"
@@ -83,7 +84,7 @@ public:
 
     void mappingChanged(const Mapping& old, const Mapping& now, bool fromAudioThread) override;
 
-    // The first of the seven host parameters named id; null for any other id.
+    // The host parameter (one of HostParameters.h's rows) named id; null for any other id.
     tavrin::AudioParameterFloat* findParameter(const juce::String& id) const;
 
     // The parameter's value in the range the engine or the processor consumes it in; the normalised
@@ -107,8 +108,6 @@ public:
     const juce::CriticalSection& getDisplayLock() const noexcept { return displayLock; }
 
 private:
-    using RangeTable = juce::HashMap<juce::String, juce::NormalisableRange<float>>;
-
     // A host parameter that the audio thread reads each block, resolved once while the processor is
     // built so that no block looks a parameter up by name.
     struct BlockParameter
@@ -121,19 +120,19 @@ private:
 
     // The parameter named id with its engine range; a null parameter for an unknown id.
     BlockParameter resolveBlockParameter(const juce::String& id) const;
+    // The parameter built from the row.
+    tavrin::AudioParameterFloat* parameterOf(const tavrin::melvora::HostParameter& row) const;
 
     // Holds a construction scope while the processor is built, so that the model's bindings take the
     // values the constructor sets without waiting for the message thread (a host may build the
     // processor on a thread the message thread waits for).
     explicit MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction& constructionScope);
 
-    // The host parameter id in its host range, coupled to its binding in the model (an int binding
-    // takes the plain value truncated); the base owns it.
+    // The row's parameter in its host range, starting at its binding's default and coupled to the
+    // binding (an int binding takes the plain value truncated); the base owns it.
     template <typename T>
-    tavrin::AudioParameterFloat* addHostParameter(const juce::String& id, const juce::String& unit,
+    tavrin::AudioParameterFloat* addHostParameter(const tavrin::melvora::HostParameter& row,
                                                   tavrin::DataBinding::Binding<T>& binding);
-    // The converter of id's engine binding, for the caller to own.
-    tavrin::ValueConverter<float, float>* engineConverterOf(const juce::String& id) const;
 
     void transposeChanged(const tavrin::DataBinding::ValueChangedEvent<float>& event);
     void inputScaleRootChanged(const tavrin::DataBinding::ValueChangedEvent<int>& event);
@@ -155,8 +154,6 @@ private:
     template <typename Chunk>
     void reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noexcept;
 
-    RangeTable hostRanges; // filled from hostParameters; an unknown id yields 0..1
-    RangeTable engineRanges;
     tavrin::melvora::StateModel stateModel;
     juce::SharedResourcePointer<tavrin::melvora::UserSettings> userSettings;
     juce::CriticalSection processorLock;
@@ -181,7 +178,7 @@ private:
     juce::CriticalSection displayLock;
     std::array<float, 12> chromaDisplay{};
     juce::Array<tavrin::melvora::MapPointParameter*> mapPointParameters; // owned by the base
-    // The seven host parameters in the order of their rows, as they were built; owned by the base.
+    // The host parameters in the order of their rows, as they were built; owned by the base.
     std::array<tavrin::AudioParameterFloat*, tavrin::melvora::hostParameterCount> hostParameterObjects{};
     bool engineResetPending = false;
     tavrin::melvora::MidiInputMapper midiInputMapper;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The identifiers of the seven host parameters: their names for the host and the keys of their rows
+// The identifiers of the named host parameters: their names for the host and the keys of their rows
 // in HostParameters.h. Made once, when the module is loaded, so that the audio thread can look
 // parameters up without building strings.
 

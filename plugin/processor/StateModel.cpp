@@ -1,13 +1,11 @@
 #include "plugin/processor/StateModel.h"
 
 #include "framework/binding/MinMaxValidation.h"
-#include "plugin/processor/HostParameters.h"
 #include "plugin/processor/KeyDetectionStates.h"
 #include "plugin/processor/PitchClasses.h"
 #include "plugin/processor/SelectedViews.h"
 
 #include <string>
-#include <variant>
 
 namespace tavrin::melvora
 {
@@ -17,19 +15,10 @@ namespace
 // MinMaxValidation modes: 1 clamps to the bound crossed, 2 continues at the opposite bound.
 constexpr int clampMode = 1;
 constexpr int wrapMode = 2;
-
-// An int binding takes the row's default truncated, as it takes the parameter's values.
-template <typename T>
-void setDefaultFromRow(DataBinding::Binding<T>& binding, float defaultValue)
-{
-    binding.setDefaultValue(static_cast<T>(defaultValue));
-}
 } // namespace
 
 StateModel::StateModel()
 {
-    for (const auto& row : hostParameters)
-        std::visit([&](auto member) { setDefaultFromRow(this->*member, row.defaultValue); }, row.binding);
     inputScale.setDefaultValue(0);
     outputScaleRoot.setValue(0, DataBinding::ValueChangeSourceType::Internal);
     outputScale.setDefaultValue(0);

@@ -10,7 +10,9 @@
 // getMicrotuning are safe on any thread. getMicrotuning takes the microtuning lock only to index the
 // array, which is filled during construction and never changes afterwards.
 // MicrotuningPreset starts at −1 (no preset). Bindings without an initial value here
-// (MidiInputIsActive, SetMapPointParametersOnMidiInput) hold false until their owner sets them.
+// (MidiInputIsActive, SetMapPointParametersOnMidiInput) hold false until their owner sets them; the
+// host parameters' bindings hold zero until setHostParameterDefaults (HostParameters.h) gives them
+// their rows' defaults.
 
 #include "framework/binding/Binding.h"
 

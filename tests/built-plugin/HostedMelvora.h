@@ -54,7 +54,7 @@ struct ParameterCase
     double defaultValue;
 };
 
-// The effect's nineteen parameters in host order: the seven named ones, then MapPoint0 to MapPoint11.
+// The effect's parameters in host order: the named ones, then MapPoint0 to MapPoint11.
 std::vector<ParameterCase> expectedParameters();
 
 // The host block of the instance's state, as a host saves it in a project.

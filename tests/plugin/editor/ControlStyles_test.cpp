@@ -219,7 +219,7 @@ TEST_F(ControlStylesTest, ASharedLookLivesFromItsFirstUserToOneDispatchAfterItsL
          {
              auto b = std::make_unique<juce::TextButton>();
              juce::TextButton other1, other2;
-             ViewSelectorStyle::apply(*b, other1, other2);
+             ViewSelectorStyle::apply({b.get(), &other1, &other2});
              return std::unique_ptr<juce::Component>(std::move(b));
          }},
     };
@@ -295,10 +295,20 @@ TEST(ViewSelectorIconTest, IconsFillTheAreaInsetByFractionsOfTheWidth)
 TEST_F(ControlStylesTest, SelectorIconTakesTheOutlineColourOfItsState)
 {
     juce::TextButton simple, normal, advanced;
-    ViewSelectorStyle::apply(simple, normal, advanced);
+    ViewSelectorStyle::apply({&simple, &normal, &advanced});
     EXPECT_EQ(simple.getConnectedEdgeFlags(), juce::Button::ConnectedOnRight);
     EXPECT_EQ(normal.getConnectedEdgeFlags(), juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     EXPECT_EQ(advanced.getConnectedEdgeFlags(), juce::Button::ConnectedOnLeft);
+
+    // A longer row joins every inner button on both sides; a single button stands alone.
+    juce::TextButton first, second, third, fourth, alone;
+    ViewSelectorStyle::apply({&first, &second, &third, &fourth});
+    EXPECT_EQ(first.getConnectedEdgeFlags(), juce::Button::ConnectedOnRight);
+    for (const auto* inner : {&second, &third})
+        EXPECT_EQ(inner->getConnectedEdgeFlags(), juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    EXPECT_EQ(fourth.getConnectedEdgeFlags(), juce::Button::ConnectedOnLeft);
+    ViewSelectorStyle::apply({&alone});
+    EXPECT_EQ(alone.getConnectedEdgeFlags(), 0);
 
     tavrin::test::RenderSheet sheet("editor-view-selector");
     for (auto* b : {&simple, &normal, &advanced})

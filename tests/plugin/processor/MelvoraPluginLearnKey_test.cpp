@@ -64,14 +64,14 @@ keyMaterial::Signal pianoCadence(keyMaterial::Key key, double seconds)
 // and the state returns to idle.
 TEST_F(MelvoraPluginLearnKeyTest, LearnsAMinorAndAppliesIt)
 {
-    setState(1);
+    setState(KeyDetectionStates::detecting);
     const long played = playUntilResult(pianoCadence({9, false}, 12.0));
     ASSERT_EQ(model.keyDetectionState.getValue(), KeyDetectionStates::ready);
     EXPECT_LT(played, static_cast<long>(10.0 * learnRate)); // settled: ended before the cap
     EXPECT_EQ(model.keyDetectionResultRoot.getValue(), 9);
     EXPECT_EQ(model.keyDetectionResultScale.getValue(), plugin->getScaleList().indexOfName("minor"));
 
-    setState(3);
+    setState(KeyDetectionStates::apply);
     ASSERT_TRUE(runUntil([this] { return model.keyDetectionState.getValue() == KeyDetectionStates::idle; }));
     EXPECT_EQ(model.inputScaleRoot.getValue(), 9);
     EXPECT_EQ(model.inputScale.getValue(), 5);
@@ -81,7 +81,7 @@ TEST_F(MelvoraPluginLearnKeyTest, LearnsAMinorAndAppliesIt)
 // and the second, after the engine's set-up, are steady too).
 TEST_F(MelvoraPluginLearnKeyTest, DetectingAllocatesNothingOnTheAudioThread)
 {
-    setState(1);
+    setState(KeyDetectionStates::detecting);
     const auto material = pianoCadence({5, true}, 1.0);
     ScopedAllocationCount allocations;
     for (size_t start = 0; start + learnBlockSize <= material[0].size(); start += learnBlockSize)
@@ -96,7 +96,7 @@ TEST_F(MelvoraPluginLearnKeyTest, DetectingAllocatesNothingOnTheAudioThread)
 
 TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
 {
-    setState(1);
+    setState(KeyDetectionStates::detecting);
     const keyMaterial::Signal silence(2, std::vector<float>(static_cast<size_t>(12.0 * learnRate), 0.0f));
     playUntilResult(silence);
     ASSERT_TRUE(runUntilIdle());
@@ -108,7 +108,7 @@ TEST_F(MelvoraPluginLearnKeyTest, SilentInputNeverEndsADetection)
 // Noise never settles: the detection ends after 10 s of non-silent audio, at the first block past it.
 TEST_F(MelvoraPluginLearnKeyTest, EndsAtTheTenSecondCap)
 {
-    setState(1);
+    setState(KeyDetectionStates::detecting);
     keyMaterial::Signal noise(2, std::vector<float>(static_cast<size_t>(11.0 * learnRate)));
     std::uint32_t state = 7;
     for (size_t k = 0; k < noise[0].size(); ++k)
@@ -127,8 +127,8 @@ TEST_F(MelvoraPluginLearnKeyTest, ApplyingNoKeyChangesNothingButTheState)
     const auto scale = model.inputScale.getValue();
     model.keyDetectionResultRoot.setValue(-1, Source::Internal);
     model.keyDetectionResultScale.setValue(0, Source::Internal);
-    setState(2);
-    setState(3);
+    setState(KeyDetectionStates::ready);
+    setState(KeyDetectionStates::apply);
     ASSERT_TRUE(runUntil([this] { return model.keyDetectionState.getValue() == KeyDetectionStates::idle; }));
     EXPECT_EQ(model.inputScaleRoot.getValue(), root);
     EXPECT_EQ(model.inputScale.getValue(), scale);
@@ -138,7 +138,7 @@ TEST_F(MelvoraPluginLearnKeyTest, ApplyingNoKeyChangesNothingButTheState)
 // instance for the new preparation and still finds the key.
 TEST_F(MelvoraPluginLearnKeyTest, PreparingAgainMidwayStillFindsTheKey)
 {
-    setState(1);
+    setState(KeyDetectionStates::detecting);
     playUntilResult(pianoCadence({3, true}, 2.0));
     plugin->releaseResources();
     plugin->prepareToPlay(48000.0, learnBlockSize);

@@ -2,6 +2,7 @@
 
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/HostEventLog.h"
+#include "tests/plugin/processor/MapPointIndex.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using Mapping = MelvoraPlugin::Mapping;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 
 constexpr int midiBlockSize = 512;
-constexpr int firstMapPoint = 7; // host index of "MapPoint0", after the seven other parameters
+using tavrin::test::firstMapPointIndex;
 
 juce::MidiBuffer midiOf(std::initializer_list<juce::MidiMessage> messages)
 {
@@ -53,7 +54,8 @@ protected:
 
     tavrin::melvora::MapPointParameter& mapPoint(int pitchClass) const
     {
-        return *static_cast<tavrin::melvora::MapPointParameter*>(plugin->getParameters()[firstMapPoint + pitchClass]);
+        return *static_cast<tavrin::melvora::MapPointParameter*>(
+            plugin->getParameters()[firstMapPointIndex + pitchClass]);
     }
 
     std::unique_ptr<MelvoraPlugin> plugin = std::make_unique<MelvoraPlugin>();

@@ -6,6 +6,7 @@
 #include "plugin/processor/StateDocument.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/StateDocumentFuzzer.h"
+#include "tests/plugin/processor/MapPointIndex.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
@@ -26,7 +27,7 @@ using Mapping = MelvoraPlugin::Mapping;
 using Source = tavrin::DataBinding::ValueChangeSourceType;
 namespace SelectedViews = tavrin::melvora::SelectedViews;
 
-constexpr int firstMapPointIndex = 7; // host index of "MapPoint0", after the seven other parameters
+using tavrin::test::firstMapPointIndex;
 constexpr int stateBlockSize = 512;
 
 juce::MemoryBlock stateOf(MelvoraPlugin& plugin)

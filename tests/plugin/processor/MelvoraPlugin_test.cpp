@@ -3,6 +3,7 @@
 #include "dsp/vector/platform/AllocHooks.h"
 #include "plugin/processor/ParameterIds.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
+#include "tests/plugin/processor/MapPointIndex.h"
 #include "tests/plugin/processor/MappingRecorder.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/HangWatchdog.h"
@@ -14,7 +15,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -24,6 +27,7 @@
 namespace
 {
 namespace ParameterIds = tavrin::melvora::ParameterIds;
+using tavrin::test::firstMapPointIndex;
 using Mapping = MelvoraPlugin::Mapping;
 using Signal = std::vector<std::vector<float>>; // per channel
 
@@ -542,7 +546,7 @@ TEST_F(MelvoraPluginTest, HostParametersStartAtTheModelDefaults)
 {
     MelvoraPlugin plugin;
     const auto& parameters = plugin.getParameters();
-    ASSERT_EQ(parameters.size(), 19);
+    ASSERT_EQ(parameters.size(), firstMapPointIndex + 12);
 
     struct Expected
     {
@@ -561,11 +565,12 @@ TEST_F(MelvoraPluginTest, HostParametersStartAtTheModelDefaults)
         {"Transpose", "st", 24.0f / 48.0f},
     };
 
-    for (int i = 0; i < 7; ++i)
+    ASSERT_EQ(std::size(hostParameters), tavrin::melvora::hostParameterCount);
+    for (std::size_t i = 0; i < std::size(hostParameters); ++i)
     {
         const auto& e = hostParameters[i];
         SCOPED_TRACE(e.name);
-        auto* parameter = parameters[i];
+        auto* parameter = parameters[static_cast<int>(i)];
         EXPECT_EQ(parameter->getName(100), e.name);
         EXPECT_EQ(parameter->getLabel(), e.unit);
         EXPECT_FLOAT_EQ(parameter->getDefaultValue(), e.normalisedDefault);
@@ -575,7 +580,7 @@ TEST_F(MelvoraPluginTest, HostParametersStartAtTheModelDefaults)
 
     for (int i = 0; i < 12; ++i)
     {
-        auto* parameter = parameters[7 + i];
+        auto* parameter = parameters[firstMapPointIndex + i];
         EXPECT_EQ(parameter->getName(100), "MapPoint" + juce::String(i));
         EXPECT_FLOAT_EQ(parameter->getValue(), static_cast<float>(i) / 11.0f);
     }
@@ -622,7 +627,7 @@ TEST_F(MelvoraPluginTest, HostAutomatedMapPointsReachTheMap)
 {
     auto plugin = makePlugin(rate44, 512, 1.0f);
     const auto input = makeNoise(2, 512);
-    auto* mapPoint3 = plugin->getParameters()[7 + 3];
+    auto* mapPoint3 = plugin->getParameters()[firstMapPointIndex + 3];
 
     mapPoint3->setValue(0.5f); // 11 × 0.5 = 5.5, rounded away from zero
     render(*plugin, input, 512);
@@ -669,7 +674,9 @@ TEST_F(MelvoraPluginTest, MapEditOnTheMessageThreadSurvivesABlockRunningMeanwhil
     manager.removeListener(&observer);
     EXPECT_EQ(manager.getMapping(), edited);
     EXPECT_TRUE(laterCalls.empty()) << "the map went back and forth";
-    EXPECT_EQ(static_cast<tavrin::melvora::MapPointParameter*>(plugin->getParameters()[7 + 4])->getTarget(), 9);
+    EXPECT_EQ(
+        static_cast<tavrin::melvora::MapPointParameter*>(plugin->getParameters()[firstMapPointIndex + 4])->getTarget(),
+        9);
 }
 
 TEST_F(MelvoraPluginTest, SilentChunksShowNoPitchClasses)
@@ -769,13 +776,13 @@ TEST_F(MelvoraPluginTest, QueuedMessagesOutliveNoProcessor)
     plugin->getMappingManager().addListener(&listener);
 
     // Alive, the processor's block map reaches the listeners through the queue.
-    plugin->getParameters()[7 + 2]->setValue(1.0f);
+    plugin->getParameters()[firstMapPointIndex + 2]->setValue(1.0f);
     render(*plugin, input, 512);
     dispatchPending();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].fromAudioThread);
 
-    plugin->getParameters()[7 + 2]->setValue(0.0f);
+    plugin->getParameters()[firstMapPointIndex + 2]->setValue(0.0f);
     render(*plugin, input, 512);
     plugin->releaseResources();
     plugin.reset();

@@ -33,6 +33,7 @@ struct HandBuiltState
 {
     HandBuiltState()
     {
+        setHostParameterDefaults(model);
         model.midiInputIsActive.setValue(true, Source::Internal);
         model.setMapPointParametersOnMidiInput.setValue(true, Source::Internal);
 

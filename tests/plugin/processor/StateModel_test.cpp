@@ -23,24 +23,18 @@ protected:
 
 TEST_F(StateModelTest, NewModelHoldsItsInitialValuesAsValuesAndDefaults)
 {
+    // The host parameters' bindings take their defaults from their rows (HostParameters_test.cpp).
     const struct
     {
         const tavrin::DataBinding::Binding<float>& binding;
         const char* name;
-        float initial;
     } floats[] = {
-        {model.sensitivity, "Sensitivity", 50.0f}, {model.transients, "Transients", 100.0f},
-        {model.smoothing, "Smoothing", 46.0f},     {model.pitchCorrect, "PitchCorrect", 0.0f},
-        {model.dryWet, "DryWet", 100.0f},          {model.transpose, "Transpose", 0.0f},
+        {model.sensitivity, "Sensitivity"},   {model.transients, "Transients"}, {model.smoothing, "Smoothing"},
+        {model.pitchCorrect, "PitchCorrect"}, {model.dryWet, "DryWet"},         {model.transpose, "Transpose"},
     };
 
     for (const auto& expected : floats)
-    {
-        SCOPED_TRACE(expected.name);
         EXPECT_EQ(expected.binding.getName(), expected.name);
-        EXPECT_EQ(expected.binding.getValue(), expected.initial);
-        EXPECT_EQ(expected.binding.getDefaultValue(), expected.initial);
-    }
 
     const struct
     {
@@ -158,7 +152,7 @@ TEST_F(StateModelTest, BuildsOnAWorkerInsideItsOwnersConstructionScope)
         {
             const tavrin::DataBinding::ScopedOwnerConstruction scope;
             StateModel workerModel;
-            return workerModel.smoothing.getValue() == 46.0f &&
+            return workerModel.midiQuantizationRange.getValue() == 6 &&
                    workerModel.selectedView.getValue() == SelectedViews::advanced &&
                    workerModel.getMicrotuning(11)->getValue() == 0.0f;
         });

@@ -68,7 +68,7 @@ protected:
     }
 };
 
-// Under the AAX wrapper the seven host parameters drop the next nine host values and take the
+// Under the AAX wrapper the named host parameters drop the next nine host values and take the
 // tenth; each map point ignores its first ten. A value the plug-in drops is not kept by the host.
 TEST_F(MelvoraAax, HostChangesFollowThePluginsFirstChangesRule)
 {
