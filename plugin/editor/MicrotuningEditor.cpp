@@ -96,10 +96,14 @@ void MicrotuningEditor::resized()
 
 void MicrotuningEditor::mappingChanged(const MappingManager::Mapping& old, const MappingManager::Mapping& now, bool)
 {
+    // A change stored off the message thread is heard late, maybe after a newer map was set: the
+    // colour comes from the map in force.
+    const auto current = mappingManager.getMapping();
+
     for (int k = 0; k < 12; ++k)
         if (isInUse(old, k) != isInUse(now, k))
             if (auto* slider = getSlider(k))
-                MicrotuningSliderStyle::setEnabledColour(*slider, isInUse(now, k));
+                MicrotuningSliderStyle::setEnabledColour(*slider, isInUse(current, k));
 }
 
 void MicrotuningEditor::microtuningChanged(const DataBinding::ValueChangedEvent<float>& event)

@@ -27,7 +27,8 @@ ScaleList::Pattern outputPatternOf(const MappingManager::Mapping& mapping) noexc
     return pattern;
 }
 
-void followMappingChange(const MappingManager::Mapping& old, const MappingManager::Mapping& now, bool fromAudioThread,
+void followMappingChange(const MappingManager::Mapping& old, const MappingManager::Mapping& now,
+                         const MappingManager::Mapping& current, bool fromAudioThread,
                          const juce::Array<MapPointParameter*>& mapPointParameters, const ScaleList& scaleList,
                          StateModel& model)
 {
@@ -38,9 +39,9 @@ void followMappingChange(const MappingManager::Mapping& old, const MappingManage
                 if (auto* parameter = mapPointParameters[i])
                     parameter->setTargetWithGesture(now.getTarget(i));
 
-    model.inputScale.setValueAsync(scaleList.indexOfPattern(inputPatternOf(now)),
+    model.inputScale.setValueAsync(scaleList.indexOfPattern(inputPatternOf(current)),
                                    DataBinding::ValueChangeSourceType::Internal);
-    model.outputScale.setValueAsync(scaleList.indexOfPattern(outputPatternOf(now)),
+    model.outputScale.setValueAsync(scaleList.indexOfPattern(outputPatternOf(current)),
                                     DataBinding::ValueChangeSourceType::Internal);
 }
 

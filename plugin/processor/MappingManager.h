@@ -49,6 +49,8 @@ public:
         std::uint32_t activeMask;
     };
 
+    // Called on the message thread for every change. A change stored off the message thread is heard
+    // late, maybe after newer ones: `old` and `now` say what it touched, getMapping() what to show.
     class Listener
     {
     public:

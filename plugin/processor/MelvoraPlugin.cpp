@@ -169,7 +169,8 @@ void MelvoraPlugin::inputOrOutputScaleChanged(const ValueChangedEvent<int>& even
 
 void MelvoraPlugin::mappingChanged(const Mapping& old, const Mapping& now, bool fromAudioThread)
 {
-    tavrin::melvora::followMappingChange(old, now, fromAudioThread, mapPointParameters, scaleList, stateModel);
+    tavrin::melvora::followMappingChange(old, now, mappingManager.getMapping(), fromAudioThread, mapPointParameters,
+                                         scaleList, stateModel);
 }
 
 AudioParameterFloat* MelvoraPlugin::parameterOf(const HostParameter& row) const

@@ -64,9 +64,10 @@ protected:
         }
     }
 
+    // Heard while `now` is still the map in force.
     void follow(const Mapping& now, bool fromAudioThread)
     {
-        followMappingChange(manager.getMapping(), now, fromAudioThread, parameters, scales, model);
+        followMappingChange(manager.getMapping(), now, now, fromAudioThread, parameters, scales, model);
     }
 
     StateModel model;
@@ -93,6 +94,20 @@ TEST_F(FollowMappingChangeTest, PostsMinusOneForAMapThatMatchesNoScale)
 
     follow(odd, true);
     ASSERT_TRUE(runUntil([&] { return model.inputScale.getValue() == -1 && model.outputScale.getValue() == -1; }));
+}
+
+// An audio-thread change heard after the message thread set a newer map: the scales name the newer
+// map, not the one the late change carries.
+TEST_F(FollowMappingChangeTest, ALateChangePostsTheScalesOfTheMapInForce)
+{
+    Mapping odd;
+    for (int i = 2; i < 12; ++i)
+        odd.setActive(i, false);
+
+    followMappingChange(Mapping(), odd, majorToMinor(), true, parameters, scales, model);
+    ASSERT_TRUE(runUntil([&] { return model.inputScale.getValue() != 3 && model.outputScale.getValue() != 3; }));
+    EXPECT_EQ(model.inputScale.getValue(), 0);
+    EXPECT_EQ(model.outputScale.getValue(), 5);
 }
 
 TEST_F(FollowMappingChangeTest, AMessageThreadChangeMovesTheParametersOfTheChangedClasses)
