@@ -1,6 +1,7 @@
 #include "tests/plugin/editor/EditorFixture.h"
 
 #include "plugin/processor/MapPointParameter.h"
+#include "tests/plugin/processor/MapPointIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ namespace
 using Mapping = MelvoraPlugin::Mapping;
 
 constexpr int raceBlock = 256;
-constexpr int firstMapPoint = 7; // host index of "MapPoint0", after the seven other parameters
 constexpr int majorScale = 0;
 constexpr int dorianScale = 1;
 constexpr int minorScale = 5;
@@ -46,7 +46,7 @@ protected:
     tavrin::melvora::MapPointParameter& mapPoint(int pitchClass)
     {
         return *static_cast<tavrin::melvora::MapPointParameter*>(
-            processor->getParameters()[firstMapPoint + pitchClass]);
+            processor->getParameters()[tavrin::test::firstMapPointIndex + pitchClass]);
     }
 
     // A host moves map points and then runs the block, on a thread of its own; what the host thread
