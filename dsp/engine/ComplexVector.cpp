@@ -194,8 +194,9 @@ void ComplexVector::Section::setPhase(float c, float s) noexcept
         const float y = im[2 * i];
         float m = std::sqrt(x * x + y * y);
         // The float squares overflow from about 1.8e19 (a loud spectrum at large N); only then is
-        // the magnitude taken without them.
-        if (!(m < HUGE_VALF))
+        // the magnitude taken without them. An infinity or NaN fed in keeps the sum's answer:
+        // hypot would call (NaN, inf) infinite.
+        if (m == HUGE_VALF && std::isfinite(x) && std::isfinite(y))
             m = std::hypot(x, y);
         re[2 * i] = m * c;
         im[2 * i] = m * s;

@@ -458,13 +458,9 @@ void MelvoraPlugin::reblock(juce::AudioBuffer<float>& buffer, Chunk&& chunk) noe
 
 void MelvoraPlugin::processChunk(bool silent) noexcept
 {
-    // The dry path keeps to the engine's bound as well: a NaN reaches the mix even at DryWet 100 %
-    // (times 0 is still NaN), and a sample at FLT_MAX rounds past it at DryWet below 0.02 %.
+    // The engine bounds what it is fed itself; the dry path is bounded where the mix reads it.
     for (int c = 0; c < preparedChannels; ++c)
-    {
-        limitInput(inputWork.getWritePointer(c), chunkSize);
         dryDelayLines.getUnchecked(c)->write(inputWork.getReadPointer(c), chunkSize);
-    }
 
     // process writes a whole chunk also while its pipeline fills (zeros then), and its latency counts
     // those samples: the whole chunk goes on, so that the wet and the dry signal stay aligned.
@@ -483,6 +479,10 @@ void MelvoraPlugin::processChunk(bool silent) noexcept
         auto* ring = dryDelayLines.getUnchecked(c);
         ring->peek(dry, chunkSize);
         ring->advance(chunkSize);
+        // The line holds what a bypass passed on untouched as well. Kept to the engine's bound: a
+        // NaN reaches the mix even at DryWet 100 % (times 0 is still NaN), and a sample at FLT_MAX
+        // rounds past it at DryWet below 0.02 %.
+        limitInput(dry, chunkSize);
 
         auto* mixed = wet[c];
 

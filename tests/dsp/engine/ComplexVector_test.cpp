@@ -13,9 +13,13 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <random>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -324,6 +328,43 @@ TEST(ComplexVectorSection, SetPhaseKeepsMagnitudesBeyondTheFloatSquares)
         const double m = std::abs(Complex(static_cast<float>(values[i].real()), static_cast<float>(values[i].imag())));
         EXPECT_NEAR(std::abs(at(v, i)), m, fewRoundings * m) << i;
         EXPECT_NEAR(std::arg(at(v, i)), 0.7, kernelPrecision) << i;
+    }
+}
+
+// A magnitude is the root of the sum of squares also where an input is not finite: infinity with
+// NaN is NaN (inf + NaN), while only finite inputs whose squares overflow are measured without them.
+TEST(ComplexVectorSection, SetPhaseTakesNonFiniteMagnitudesFromTheSumOfSquares)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> pairs[] = {{nan, inf},  {nan, -inf},     {inf, nan},   {-inf, nan},
+                                             {nan, 0.0f}, {nan, nan},      {inf, 0.0f},  {0.0f, -inf},
+                                             {inf, -inf}, {-1e30f, 1e30f}, {0.3f, 0.4f}, {0.0f, 0.0f}};
+    constexpr float c = 0.6f;
+    constexpr float s = -0.8f;
+    ComplexVector v;
+    v.resize(static_cast<int>(std::size(pairs)));
+    for (int i = 0; i < v.getSize(); ++i)
+        std::tie(*v.element(i).re, *v.element(i).im) = pairs[i];
+    v.section(0, v.getSize()).setPhase(c, s);
+
+    for (int i = 0; i < v.getSize(); ++i)
+    {
+        const auto [x, y] = pairs[i];
+        SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        // In double the squares of any float stay finite: no overflow to step around.
+        const double m = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y);
+        const Complex want{m * c, m * s};
+        const Complex got = at(v, i);
+        for (const auto& [g, w] : {std::pair{got.real(), want.real()}, std::pair{got.imag(), want.imag()}})
+        {
+            if (std::isnan(w))
+                EXPECT_TRUE(std::isnan(g)) << g;
+            else if (std::isinf(w))
+                EXPECT_EQ(g, w);
+            else
+                EXPECT_NEAR(g, w, fewRoundings * m);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -347,6 +348,56 @@ TEST_F(MelvoraPluginTest, BypassKeepsTheOutputAligned)
         render(*plugin, input, 1000, [](int block) { return (block / 3) % 2 == 0 ? Road::processed : Road::bypassed; });
 
     EXPECT_EQ(firstMisalignment(input, output, latency44), -1);
+}
+
+// A bypass hands on what it is fed bit for bit, odd samples included; those still in the dry delay
+// when processing resumes reach the mix, which must take them as the processed road would.
+TEST_F(MelvoraPluginTest, OddSamplesFedDuringABypassComeOutFiniteAfterIt)
+{
+    constexpr int blockSize = 512;
+    constexpr int resume = 16 * 1024; // a chunk boundary: every chunk before it is a bypassed one
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    // Output before this came from bypassed chunks: the one waiting in the output buffer included.
+    constexpr auto firstMixed = static_cast<size_t>(resume + 1024);
+
+    for (const float odd : {std::numeric_limits<float>::quiet_NaN(), infinity, -infinity})
+    {
+        // Odd samples over the bypass's last 8192: the older ones leave during the bypass, the
+        // newer ones (the dry delay is 6656) after it.
+        auto input = makeSine(2, resume + 16 * 1024, 330.0, rate44, 0.5f);
+        for (auto& channel : input)
+            for (int k = resume - 8192; k < resume; k += 97)
+                channel[static_cast<size_t>(k)] = odd;
+
+        for (const float dryWet : {0.0f, 0.5f, 1.0f})
+        {
+            SCOPED_TRACE(juce::String(odd) + " at DryWet " + juce::String(dryWet));
+            auto plugin = makePlugin(rate44, blockSize, dryWet);
+            const auto output =
+                render(*plugin, input, blockSize,
+                       [](int block) { return block < resume / blockSize ? Road::bypassed : Road::processed; });
+
+            long changed = 0;
+            long nonFinite = 0;
+            long oddPassed = 0;
+            for (size_t c = 0; c < output.size(); ++c)
+                for (size_t k = 0; k < output[c].size(); ++k)
+                {
+                    const float got = output[c][k];
+                    if (k >= firstMixed)
+                        nonFinite += std::isfinite(got) ? 0 : 1;
+                    else
+                    {
+                        const float sent = k < latency44 ? 0.0f : input[c][k - latency44];
+                        changed += std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(sent) ? 1 : 0;
+                        oddPassed += std::isfinite(sent) ? 0 : 1;
+                    }
+                }
+            EXPECT_EQ(changed, 0) << "the bypass changed what it passed";
+            EXPECT_GT(oddPassed, 0) << "no odd sample left during the bypass";
+            EXPECT_EQ(nonFinite, 0);
+        }
+    }
 }
 
 // The engine has not heard the bypassed audio: the first processed block after a bypass restarts
