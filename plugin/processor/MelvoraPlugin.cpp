@@ -63,8 +63,6 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
                                .withInput("Main", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Main", juce::AudioChannelSet::stereo(), true))
 {
-    juce::LookAndFeel::setDefaultLookAndFeel(&sharedLookAndFeel.get());
-
     for (const auto& row : hostParameters)
     {
         hostRanges.set(row.id, row.hostRange);
