@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (the
-# project's own warnings as errors), and runs every test; then builds the stress tests alone with
-# ThreadSanitizer and runs them.
+# project's own warnings as errors), compiles the project's own sources at -O3 (warnings as errors
+# again), and runs every test; then builds the stress tests alone with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,10 @@ jobs=$(($(nproc) / 2 > 2 ? $(nproc) / 2 : 2))
 build=build/sanitized
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_SANITIZE=address,undefined -DMELVORA_WERROR=ON >/dev/null
 cmake --build "$build" --parallel "$jobs"
+
+# The optimiser at -O3 warns where -Og does not: the project's own sources compiled once as Release
+# compiles them, warnings as errors, nothing linked.
+python3 scripts/check-release-warnings.py build/release-warnings "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config binutils patch clang-format
+  cmake g++ make ninja-build pkg-config binutils patch clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   juce-modules-source juce-tools

@@ -5,10 +5,9 @@
 // else Regular); every other font is left to JUCE. Nothing else differs from LookAndFeel_V4.
 //
 // Sharing: one instance per process, held through juce::SharedResourcePointer (created by the first
-// holder, deleted with the last) and installed as JUCE's default look-and-feel by the processor.
-// Threads: constructed and destroyed wherever plug-in instances are; used for drawing on the message
-// thread only. The first holder of embedded faces in the process copies the five of them (about
-// 1.5 MB) into FreeType faces (framework/ui/RobotoFaces.h).
+// holder, deleted with the last) and installed as JUCE's default look-and-feel by the editor.
+// Threads: message thread. The first holder of embedded faces in the process copies the five of them
+// (about 1.5 MB) into FreeType faces (framework/ui/RobotoFaces.h).
 
 #include "framework/ui/RobotoFaces.h"
 

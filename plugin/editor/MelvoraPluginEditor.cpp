@@ -3,6 +3,11 @@
 #include "framework/ui/Panel.h"
 #include "plugin/processor/MelvoraPlugin.h"
 
+MelvoraEditorLook::MelvoraEditorLook()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel(&look.get());
+}
+
 MelvoraPluginEditor::MelvoraPluginEditor(MelvoraPlugin& processor)
     : juce::AudioProcessorEditor(processor),
       peer(processor)

@@ -74,8 +74,6 @@ MelvoraPlugin::MelvoraPlugin(const tavrin::DataBinding::ScopedOwnerConstruction&
                                .withInput("Main", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Main", juce::AudioChannelSet::stereo(), true))
 {
-    juce::LookAndFeel::setDefaultLookAndFeel(&sharedLookAndFeel.get());
-
     tavrin::melvora::setHostParameterDefaults(stateModel);
 
     for (std::size_t i = 0; i < hostParameterCount; ++i)

@@ -26,7 +26,6 @@
 #include "dsp/engine/MelvoraIf.h"
 #include "framework/binding/AudioParameterFloat.h"
 #include "framework/binding/ScopedOwnerConstruction.h"
-#include "framework/ui/RobotoTypefaceLookAndFeel.h"
 #include "plugin/processor/BlockValues.h"
 #include "plugin/processor/HostParameters.h"
 #include "plugin/processor/KeyDetectionRunner.h"
@@ -185,7 +184,6 @@ private:
     BlockParameter rootPitchValue;
     BlockParameter transposeValue;
     BlockParameter dryWetValue;
-    juce::SharedResourcePointer<tavrin::RobotoTypefaceLookAndFeel> sharedLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MelvoraPlugin)
 };

@@ -1,5 +1,6 @@
 #include "plugin/editor/MelvoraPluginEditor.h"
 
+#include "framework/ui/RobotoTypefaceLookAndFeel.h"
 #include "plugin/processor/MelvoraPlugin.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 
@@ -62,6 +63,27 @@ TEST_F(MelvoraPluginEditorTest, PaintsItsBackgroundBlackUnderThePeersGrey)
         EXPECT_EQ(alone.getPixelAt(point.x, point.y).getARGB(), 0xff000000u) << point.toString();
         EXPECT_EQ(whole.getPixelAt(point.x, point.y).getARGB(), 0xff363636u) << point.toString();
     }
+}
+
+// A processor leaves JUCE's default look alone (the Roboto faces would have JUCE read every font of the
+// system first); the Roboto look is the default while any editor is open, and only then.
+TEST_F(MelvoraPluginEditorTest, OnlyOpenEditorsMakeTheRobotoLookTheDefault)
+{
+    const auto robotoIsTheDefault = [] {
+        return dynamic_cast<tavrin::RobotoTypefaceLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
+    };
+
+    MelvoraPlugin processor;
+    MelvoraPlugin second;
+    EXPECT_FALSE(robotoIsTheDefault());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    EXPECT_TRUE(robotoIsTheDefault());
+    std::unique_ptr<juce::AudioProcessorEditor> secondEditor(second.createEditor());
+    editor.reset();
+    EXPECT_TRUE(robotoIsTheDefault());
+    secondEditor.reset();
+    EXPECT_FALSE(robotoIsTheDefault());
 }
 
 } // namespace

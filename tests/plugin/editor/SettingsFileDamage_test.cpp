@@ -73,7 +73,7 @@ std::string presetsFillingTheFile(std::size_t bytesShort)
     std::string inside;
     int n = 0;
     while (around + inside.size() + 400 < target)
-        inside += preset("p" + std::to_string(n++));
+        inside += preset(std::string("p").append(std::to_string(n++)));
     const auto padding = target - around - inside.size() - preset("pad").size();
     inside += preset("pad" + std::string(padding, 'x'));
     return presets(inside);

@@ -361,7 +361,7 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
         ASSERT_TRUE(placed.replaceWithData(original.getData(), original.getSize()));
         const StoredPreset added{"fuzz new", maker.playableCents()};
         // A disk that fills up during the store, at any size of what it writes.
-        const auto diskLimit = maker.below(8) == 0 ? std::optional<int>(maker.below(512)) : std::nullopt;
+        const int diskLimit = maker.below(8) == 0 ? maker.below(512) : -1; // -1: no limit
 
         watchdog.arm(where, std::chrono::seconds(120));
         {
@@ -376,8 +376,8 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             const bool ok = [&]
             {
                 std::optional<FileSizeLimit> full;
-                if (diskLimit)
-                    full.emplace(static_cast<rlim_t>(*diskLimit));
+                if (diskLimit >= 0)
+                    full.emplace(static_cast<rlim_t>(diskLimit));
                 return store.addPreset(added.name, added.cents);
             }();
             const auto after = userPresets(store.getPresets());
@@ -406,7 +406,7 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                 ASSERT_TRUE(afterStore == beforeStore) << "a refused store wrote";
                 ASSERT_TRUE(before == after);
                 ++refused;
-                diskFull += diskLimit ? 1 : 0;
+                diskFull += diskLimit >= 0 ? 1 : 0;
             }
             kept += keptWhole ? 1 : 0;
 
