@@ -448,7 +448,9 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                                                 ".melvora",         "r\xC3\xA9glages.settings", "a.b.c"};
             const auto name = juce::String::fromUTF8(maker.pick(names));
             place = dotfiles.getChildFile(name);
-            ASSERT_TRUE(place.replaceWithData(original.getData(), original.getSize()));
+            // An empty file too: juce::File::replaceWithData deletes the file for no bytes.
+            ASSERT_TRUE(original.isEmpty() ? place.create().wasOk()
+                                           : place.replaceWithData(original.getData(), original.getSize()));
             if (placement == 1)
             {
                 link(name, dotfiles.getChildFile("current"));
