@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -51,6 +54,26 @@ bool writeAll(int fd, const char* data, std::size_t size)
     }
 
     return true;
+}
+
+// As juce::TemporaryFile(target) names the new file: the hexadecimal digits are those of a random int.
+bool isNamedAsNewFileOf(const juce::String& name, const juce::File& target)
+{
+    const auto start = target.getFileNameWithoutExtension() + "_temp";
+    const auto end = target.getFileExtension();
+    const auto digits = name.length() - start.length() - end.length();
+
+    return digits >= 1 && digits <= 8 && name.startsWith(start) && name.endsWith(end) &&
+           name.substring(start.length(), start.length() + digits).containsOnly("0123456789abcdef");
+}
+
+bool isRegularFileItself(const juce::File& file)
+{
+    struct stat status
+    {
+    };
+
+    return ::lstat(file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG(status.st_mode);
 }
 } // namespace
 
@@ -111,6 +134,38 @@ bool replaceFileWithBytes(const juce::File& target, const juce::MemoryBlock& byt
         return false;
 
     return std::rename(writtenPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+juce::File fileBehindLink(const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat itself
+    {
+    };
+    struct stat behind
+    {
+    };
+
+    if (::lstat(path.toRawUTF8(), &itself) != 0 || !S_ISLNK(itself.st_mode) || ::stat(path.toRawUTF8(), &behind) != 0 ||
+        !S_ISREG(behind.st_mode))
+        return file;
+
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.toRawUTF8(), nullptr), &std::free);
+
+    if (resolved == nullptr)
+        return file;
+
+    // A path that is not UTF-8 would not come back from juce::File as it is, and a store would write
+    // somewhere else.
+    const juce::File target(juce::String::fromUTF8(resolved.get()));
+    return std::strcmp(target.getFullPathName().toRawUTF8(), resolved.get()) == 0 ? target : file;
+}
+
+void removeReplacementLeftovers(const juce::File& target)
+{
+    for (const auto& found : target.getParentDirectory().findChildFiles(juce::File::findFiles, false))
+        if (isNamedAsNewFileOf(found.getFileName(), target) && isRegularFileItself(found))
+            ::unlink(found.getFullPathName().toRawUTF8());
 }
 
 } // namespace tavrin::melvora

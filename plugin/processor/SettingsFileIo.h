@@ -23,6 +23,16 @@ FileBytes readFileBytes(const juce::File& file, std::size_t limit, juce::MemoryB
 
 // Writes the bytes into a new file beside `target`, makes sure all of them are on the disk, then
 // moves it into place. False, and `target` left as it was, when any step fails (a full disk).
+// The new file is named "<target's name without extension>_temp<1 to 8 hex digits><extension>".
 bool replaceFileWithBytes(const juce::File& target, const juce::MemoryBlock& bytes);
+
+// Where a file's content lives: when `file` is a link (or a chain of them) that ends at a regular
+// file, that file, so that replacing it keeps the link; otherwise `file` itself.
+juce::File fileBehindLink(const juce::File& file);
+
+// Deletes the new files that replaceFileWithBytes(target, ...) left beside `target` when it was
+// stopped before its rename: regular files of exactly that naming, nothing else. Call it only while
+// no other replacement of `target` can be under way (holding its lock).
+void removeReplacementLeftovers(const juce::File& target);
 
 } // namespace tavrin::melvora

@@ -16,6 +16,63 @@ namespace
 {
 constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for another process, then fails
 const char* const presetsKey = "MicrotuningPresets";
+
+// False, and nothing written, when the file with these entries would not read back whole.
+bool storeWhileLocked(const juce::File& place, const juce::StringPairArray& entries)
+{
+    // Written only when it will read back: within the size limit, every entry intact.
+    const auto bytes = encodeCompressedSettings(entries);
+
+    return examineSettingsFile(bytes) == SettingsFileCondition::readable &&
+           place.getParentDirectory().createDirectory() && replaceFileWithBytes(place, bytes);
+}
+
+// Whether a copy beside the file, other than `other`, holds these bytes.
+bool isKeptAside(const juce::File& place, const juce::MemoryBlock& bytes, const juce::File& other)
+{
+    for (const auto& kept :
+         place.getParentDirectory().findChildFiles(juce::File::findFiles, false, place.getFileName() + "*.unreadable"))
+    {
+        juce::MemoryBlock content;
+
+        if (kept != other && readFileBytes(kept, bytes.getSize(), content) == FileBytes::read && content == bytes)
+            return true;
+    }
+
+    return false;
+}
+
+juce::File asideName(const juce::File& place)
+{
+    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on.
+    return place.getSiblingFile(place.getFileName() + ".unreadable").getNonexistentSibling(false);
+}
+
+bool keepCopy(const juce::File& place, const juce::MemoryBlock& bytes)
+{
+    // One copy of each unreadable content, written from the bytes that were checked, and counted only
+    // once it is complete.
+    return isKeptAside(place, bytes, {}) || replaceFileWithBytes(asideName(place), bytes);
+}
+
+bool moveAside(const juce::File& place)
+{
+    // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when another
+    // program put a different file in its place since it was read.
+    const auto aside = asideName(place);
+
+    if (std::rename(place.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    // A content that was kept before is not kept twice.
+    juce::MemoryBlock moved;
+
+    if (readFileBytes(aside, maxDocumentBytes, moved) == FileBytes::read && moved.getSize() <= maxDocumentBytes &&
+        isKeptAside(place, moved, aside))
+        aside.deleteFile();
+
+    return true;
+}
 } // namespace
 
 // Holds no file of its own, so that the framework never reads the path (what it read could differ from
@@ -48,6 +105,15 @@ UserSettings::UserSettings()
     // delete the file the first one had just put in place). Without the lock the move still runs.
     const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
     migrateSettingsFile();
+
+    // Only under the lock: without it, another process's store may be writing its new file now.
+    if (fileLock.isLocked())
+    {
+        removeReplacementLeftovers(file);
+
+        if (const auto behind = fileBehindLink(file); behind != file)
+            removeReplacementLeftovers(behind);
+    }
 }
 
 UserSettings::~UserSettings() = default;
@@ -96,7 +162,7 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
     {
         // Presets the list could not show are kept whole, in a copy of the file, before the new
         // element replaces them.
-        if (stored.isNotEmpty() && !keepCopy(now.bytes))
+        if (stored.isNotEmpty() && !keepCopy(now.place, now.bytes))
             return false;
 
         presets = createMicrotuningPresetsElement();
@@ -109,7 +175,7 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
     auto entries = properties->getAllProperties();
     entries.set(presetsKey, text);
 
-    if (parseScreenedXml(text) == nullptr || !storeWhileLocked(entries))
+    if (parseScreenedXml(text) == nullptr || !storeWhileLocked(now.place, entries))
         return false;
 
     properties->getAllProperties().set(presetsKey, text);
@@ -129,8 +195,9 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
 UserSettings::FileNow UserSettings::readWhileLocked() const
 {
     FileNow now;
+    now.place = fileBehindLink(file);
 
-    switch (readFileBytes(file, maxDocumentBytes, now.bytes))
+    switch (readFileBytes(now.place, maxDocumentBytes, now.bytes))
     {
     case FileBytes::absent:
         now.replaceable = true;
@@ -152,10 +219,15 @@ UserSettings::FileNow UserSettings::readWhileLocked() const
     // The framework's entries are shown; the file is replaced only once it is kept whole.
     case SettingsFileCondition::incomplete:
         now.entries = std::move(reading.entries);
-        now.replaceable = keepCopy(now.bytes);
+        now.replaceable = keepCopy(now.place, now.bytes);
         break;
     case SettingsFileCondition::refused:
-        now.replaceable = moveAside();
+        now.replaceable = moveAside(now.place);
+
+        // An empty file at once where a link leads, or the link would lead nowhere until the next
+        // store, and that store would put a file in the link's place.
+        if (now.replaceable && now.place != file)
+            storeWhileLocked(now.place, {});
         break;
     }
 
@@ -172,68 +244,16 @@ UserSettings::FileNow UserSettings::loadWhileLocked()
     return now;
 }
 
-bool UserSettings::storeWhileLocked(const juce::StringPairArray& entries) const
-{
-    // Written only when it will read back: within the size limit, every entry intact.
-    const auto bytes = encodeCompressedSettings(entries);
-
-    return examineSettingsFile(bytes) == SettingsFileCondition::readable &&
-           file.getParentDirectory().createDirectory() && replaceFileWithBytes(file, bytes);
-}
-
 void UserSettings::storeDirectChange()
 {
     // Called with the properties' lock held, as every call here takes it first.
     const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
-    if (fileLock.isLocked() && readWhileLocked().replaceable)
-        storeWhileLocked(properties->getAllProperties());
-}
+    if (!fileLock.isLocked())
+        return;
 
-bool UserSettings::isKeptAside(const juce::MemoryBlock& bytes, const juce::File& other) const
-{
-    for (const auto& kept :
-         file.getParentDirectory().findChildFiles(juce::File::findFiles, false, file.getFileName() + "*.unreadable"))
-    {
-        juce::MemoryBlock content;
-
-        if (kept != other && readFileBytes(kept, bytes.getSize(), content) == FileBytes::read && content == bytes)
-            return true;
-    }
-
-    return false;
-}
-
-juce::File UserSettings::asideName() const
-{
-    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on.
-    return file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false);
-}
-
-bool UserSettings::keepCopy(const juce::MemoryBlock& bytes) const
-{
-    // One copy of each unreadable content, written from the bytes that were checked, and counted only
-    // once it is complete.
-    return isKeptAside(bytes, {}) || replaceFileWithBytes(asideName(), bytes);
-}
-
-bool UserSettings::moveAside() const
-{
-    // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when another
-    // program put a different file in its place since it was read.
-    const auto aside = asideName();
-
-    if (std::rename(file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
-        return false;
-
-    // A content that was kept before is not kept twice.
-    juce::MemoryBlock moved;
-
-    if (readFileBytes(aside, maxDocumentBytes, moved) == FileBytes::read && moved.getSize() <= maxDocumentBytes &&
-        isKeptAside(moved, aside))
-        aside.deleteFile();
-
-    return true;
+    if (const auto now = readWhileLocked(); now.replaceable)
+        storeWhileLocked(now.place, properties->getAllProperties());
 }
 
 } // namespace tavrin::melvora

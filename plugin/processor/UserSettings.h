@@ -2,8 +2,9 @@
 
 // The per-user settings file, one object per process: hold it through
 // juce::SharedResourcePointer<UserSettings>, and every processor instance (and its editor) shares
-// it. The first holder moves a file left by an older release into the current folder; the file
-// itself is opened and read on first use.
+// it. The first holder moves a file left by an older release into the current folder and, when it
+// holds the lock, deletes the new files of stores that were stopped before they moved them into place;
+// the file itself is opened and read on first use.
 //
 // Presets: other instances, and other processes (both plug-in modules), save to the same file.
 // readMicrotuningPresets and updateMicrotuningPresets read the file again first, and an update writes
@@ -16,7 +17,9 @@
 // reader must not see (SettingsFileCheck.h, DocumentScreen.h) is moved there instead, and the
 // instance starts without it. Something at the file's place that is not a regular file, or cannot be
 // read, is neither read nor moved, and nothing replaces it. A file is replaced only by a complete new
-// one moved into its place (SettingsFileIo.h), so that a full disk leaves it as it was.
+// one moved into its place (SettingsFileIo.h), so that a full disk leaves it as it was. A link at the
+// file's path that leads to a regular file stays a link: the file it leads to is read, set aside and
+// replaced in its own folder.
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all, an update fails (false) and writes nothing.
@@ -57,9 +60,11 @@ private:
     class Properties;
 
     // What the file holds now (its bytes as read, and the entries taken from them), and whether a new
-    // file may take its place: when it is absent, readable, or set aside whole.
+    // file may take its place: when it is absent, readable, or set aside whole. `place` is where its
+    // content lives: the file, or the regular file a link at its path leads to.
     struct FileNow
     {
+        juce::File place;
         juce::MemoryBlock bytes;
         juce::StringPairArray entries{true};
         bool replaceable = false;
@@ -68,14 +73,7 @@ private:
     FileNow readWhileLocked() const;
     // Reads the file again, and the properties hold its entries.
     FileNow loadWhileLocked();
-    // False, and nothing written, when the file with these entries would not read back whole.
-    bool storeWhileLocked(const juce::StringPairArray& entries) const;
     void storeDirectChange();
-    // Whether a copy beside the file, other than `other`, holds these bytes.
-    bool isKeptAside(const juce::MemoryBlock& bytes, const juce::File& other) const;
-    juce::File asideName() const;
-    bool keepCopy(const juce::MemoryBlock& bytes) const;
-    bool moveAside() const;
 
     const juce::PropertiesFile::Options options;
     const juce::File file;

@@ -1,10 +1,13 @@
 // Damaged settings files, made at random, met as the editor meets them: open the settings, list the
 // presets, store one, list again; some stores meet a disk that fills up, and some cases put a pipe or
-// a link to a device where the file belongs. A crash fails under the sanitizers and a hang through
+// a link to a device where the file belongs. Some files live in a folder of the user's behind a link,
+// some links lead nowhere, and some cases put the new files of killed stores beside the settings, and
+// entries whose names come close to theirs. A crash fails under the sanitizers and a hang through
 // the watchdog. After each case: every preset listed before the store is listed after it, or the file
-// is kept whole beside the settings file; a store that succeeded left a file that reads back whole,
+// is kept whole beside where it lives; a store that succeeded left a file that reads back whole,
 // without the code under test, and lists what that reading finds; a store that failed wrote nothing;
-// no file beside the settings file is a part of one.
+// no file beside the settings file (or the file a link leads to) is a part of one; every link to a
+// file is as it was; the killed stores' files are gone and the look-alikes are as they were.
 //
 // MELVORA_SETTINGS_FUZZ_CASES and MELVORA_SETTINGS_FUZZ_SEED run it longer by hand.
 
@@ -55,6 +58,47 @@ public:
     const T& pick(const T (&items)[N])
     {
         return items[static_cast<std::size_t>(below(static_cast<int>(N)))];
+    }
+
+    juce::String hexDigits(int count)
+    {
+        juce::String digits;
+        while (--count >= 0)
+            digits += juce::String::charToString("0123456789abcdef"[below(16)]);
+        return digits;
+    }
+
+    // The name of a store's new file beside `target`.
+    juce::String leftoverName(const juce::File& target)
+    {
+        return target.getFileNameWithoutExtension() + "_temp" + hexDigits(1 + below(8)) + target.getFileExtension();
+    }
+
+    // A name close to that of a store's new file beside `target`, which no store gives.
+    juce::String lookAlikeName(const juce::File& target)
+    {
+        const auto stem = target.getFileNameWithoutExtension();
+        const auto extension = target.getFileExtension();
+        const auto hex = hexDigits(1 + below(8));
+        const auto at = below(hex.length());
+        switch (below(7))
+        {
+        case 0:
+            return stem + "_temp" + extension;
+        case 1:
+            return stem + "_temp" + hexDigits(9 + below(4)) + extension;
+        case 2:
+            return stem + "_temp" + hex.substring(0, at) + juce::String::charToString("ABCDEFGx"[below(8)]) +
+                   hex.substring(at + 1) + extension;
+        case 3:
+            return stem + "_temp" + hex + extension + ".bak";
+        case 4:
+            return "x" + stem + "_temp" + hex + extension;
+        case 5:
+            return stem + "-temp" + hex + extension;
+        default:
+            return stem.toUpperCase() + "_TEMP" + hex + extension;
+        }
     }
 
     std::array<float, 12> playableCents()
@@ -304,6 +348,29 @@ std::vector<StoredPreset> userPresets(const std::vector<MicrotuningPreset>& list
     return presets;
 }
 
+// What is at `file` now, itself: "nothing", "folder", "link to <its text>", or "file" and the bytes.
+std::string entryState(const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) != 0)
+        return "nothing";
+    if (S_ISDIR(status.st_mode))
+        return "folder";
+    if (S_ISLNK(status.st_mode))
+    {
+        std::string text(4096, '\0');
+        const auto length = ::readlink(path.c_str(), text.data(), text.size());
+        text.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+        return "link to " + text;
+    }
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    return "file " + std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+}
+
 // Every preset of `before` (as many times as it is there) is in `after`.
 bool keepsEvery(const std::vector<StoredPreset>& before, const std::vector<StoredPreset>& after)
 {
@@ -321,7 +388,12 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
     const auto settingsFile = home.currentSettingsFile();
     SettingsFileMaker maker(seed);
     melvora::test::HangWatchdog watchdog;
-    int stored = 0, kept = 0, refused = 0, listing = 0, diskFull = 0, special = 0;
+    int stored = 0, kept = 0, refused = 0, listing = 0, diskFull = 0, special = 0, linked = 0, dangling = 0,
+        leftoversRemoved = 0, lookAlikesKept = 0;
+    // A folder of the user's, as a repository of configuration files, and a file elsewhere.
+    const auto dotfiles = home.home().getChildFile("dotfiles");
+    const auto elsewhere = home.home().getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.replaceWithText("elsewhere"));
     const auto start = std::chrono::steady_clock::now();
 
     for (juce::int64 n = 0; n < cases; ++n)
@@ -356,9 +428,79 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
         }
 
         const auto original = maker.file();
-        const auto placed = maker.below(10) == 0 ? home.olderSettingsFile() : settingsFile;
-        ASSERT_TRUE(placed.getParentDirectory().createDirectory());
-        ASSERT_TRUE(placed.replaceWithData(original.getData(), original.getSize()));
+        // Where the content lives: at the settings' place, in the older release's folder, or behind a
+        // link (absolute, relative, or to a second link) in the user's folder; or the link leads nowhere.
+        ASSERT_TRUE(dotfiles.createDirectory());
+        auto place = settingsFile;
+        std::vector<std::pair<juce::File, std::string>> links;
+        const auto link = [&](const juce::String& text, const juce::File& at)
+        {
+            ASSERT_EQ(::symlink(text.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+            links.emplace_back(at, entryState(at));
+        };
+        const auto placement = maker.below(20);
+        const bool leadsNowhere = placement == 0;
+        if (leadsNowhere)
+            link(dotfiles.getChildFile("gone.settings").getFullPathName(), settingsFile);
+        else if (placement <= 4)
+        {
+            static const char* const names[] = {"melvora.settings", "Melvora.settings",         "settings",
+                                                ".melvora",         "r\xC3\xA9glages.settings", "a.b.c"};
+            const auto name = juce::String::fromUTF8(maker.pick(names));
+            place = dotfiles.getChildFile(name);
+            // An empty file too: juce::File::replaceWithData deletes the file for no bytes.
+            ASSERT_TRUE(original.isEmpty() ? place.create().wasOk()
+                                           : place.replaceWithData(original.getData(), original.getSize()));
+            if (placement == 1)
+            {
+                link(name, dotfiles.getChildFile("current"));
+                link(dotfiles.getChildFile("current").getFullPathName(), settingsFile);
+            }
+            else
+                link(placement == 2 ? "../../../home/dotfiles/" + name : place.getFullPathName(), settingsFile);
+            ++linked;
+        }
+        else
+        {
+            const auto placed = placement <= 6 ? home.olderSettingsFile() : settingsFile;
+            ASSERT_TRUE(placed.getParentDirectory().createDirectory());
+            ASSERT_TRUE(placed.replaceWithData(original.getData(), original.getSize()));
+        }
+        dangling += leadsNowhere ? 1 : 0;
+
+        // New files of killed stores beside where stores write (and, behind a link, beside the link,
+        // where earlier builds wrote them): whole copies, parts, other files; and look-alikes, among
+        // them a folder and a link of the very naming.
+        std::vector<juce::File> leftovers;
+        std::vector<std::pair<juce::File, std::string>> lookAlikes;
+        for (int i = maker.below(4) == 0 ? 1 + maker.below(3) : 0; --i >= 0;)
+        {
+            const auto beside = maker.below(2) == 0 ? place : settingsFile;
+            const auto leftover = beside.getSiblingFile(maker.leftoverName(beside));
+            if (entryState(leftover) != "nothing")
+                continue;
+            auto content = maker.below(2) == 0 ? original : maker.file();
+            content.setSize(maker.below(2) == 0 ? content.getSize() : static_cast<std::size_t>(maker.below(64)));
+            ASSERT_TRUE(leftover.replaceWithData(content.getData(), content.getSize()));
+            leftovers.push_back(leftover);
+        }
+        for (int i = maker.below(4) == 0 ? 1 + maker.below(3) : 0; --i >= 0;)
+        {
+            const auto beside = maker.below(2) == 0 ? place : settingsFile;
+            const auto kind = maker.below(6);
+            const auto lookAlike =
+                beside.getSiblingFile(kind <= 3 ? maker.lookAlikeName(beside) : maker.leftoverName(beside));
+            if (entryState(lookAlike) != "nothing")
+                continue;
+            if (kind == 4)
+                ASSERT_TRUE(lookAlike.getChildFile("inside").create());
+            else if (kind == 5)
+                ASSERT_EQ(::symlink(elsewhere.getFullPathName().toRawUTF8(), lookAlike.getFullPathName().toRawUTF8()),
+                          0);
+            else
+                ASSERT_TRUE(lookAlike.replaceWithText(lookAlike.getFileName()));
+            lookAlikes.emplace_back(lookAlike, entryState(lookAlike));
+        }
         const StoredPreset added{"fuzz new", maker.playableCents()};
         // A disk that fills up during the store, at any size of what it writes.
         const int diskLimit = maker.below(8) == 0 ? maker.below(512) : -1; // -1: no limit
@@ -381,7 +523,7 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                 return store.addPreset(added.name, added.cents);
             }();
             const auto after = userPresets(store.getPresets());
-            const bool keptWhole = isKeptBeside(settingsFile, original);
+            const bool keptWhole = isKeptBeside(place, original);
 
             ASSERT_TRUE(keepsEvery(before, after) || keptWhole) << "a listed preset is gone";
 
@@ -410,17 +552,50 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             }
             kept += keptWhole ? 1 : 0;
 
-            // Beside the settings file only whole copies of what was there.
-            for (const auto& f : settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false))
-                if (f != settingsFile)
+            // Beside the settings file, and the file a link leads to, only whole copies of what was there.
+            const auto isPlaced = [&](const juce::File& f)
+            {
+                const auto among = [&f](const auto& entries)
+                { return std::any_of(entries.begin(), entries.end(), [&f](const auto& e) { return e.first == f; }); };
+                return f == settingsFile || f == place || among(links) || among(lookAlikes);
+            };
+            for (const auto& folder : {settingsFile.getParentDirectory(), dotfiles})
+                for (const auto& f : folder.findChildFiles(juce::File::findFiles, false))
+                    if (!isPlaced(f))
+                    {
+                        juce::MemoryBlock content;
+                        ASSERT_TRUE(f.loadFileAsData(content));
+                        ASSERT_TRUE(content == original) << f.getFileName() << " is not a whole copy";
+                    }
+
+            // A link that leads nowhere is the file's place, as though nothing were there.
+            for (const auto& [at, state] : links)
+            {
+                if (!(leadsNowhere && ok))
                 {
-                    juce::MemoryBlock content;
-                    ASSERT_TRUE(f.loadFileAsData(content));
-                    ASSERT_TRUE(content == original) << f.getFileName() << " is not a whole copy";
+                    ASSERT_EQ(entryState(at), state) << at.getFullPathName() << " changed";
                 }
+            }
+            if (leadsNowhere)
+            {
+                ASSERT_TRUE(before.empty());
+                ASSERT_EQ(entryState(dotfiles.getChildFile("gone.settings")), "nothing");
+                if (ok)
+                {
+                    ASSERT_EQ(entryState(settingsFile).rfind("file ", 0), 0u);
+                }
+            }
         }
         watchdog.disarm();
+
+        for (const auto& leftover : leftovers)
+            ASSERT_EQ(entryState(leftover), "nothing") << leftover.getFileName() << " is left";
+        for (const auto& [at, state] : lookAlikes)
+            ASSERT_EQ(entryState(at), state) << at.getFileName() << " changed";
+        leftoversRemoved += static_cast<int>(leftovers.size());
+        lookAlikesKept += static_cast<int>(lookAlikes.size());
         ASSERT_TRUE(home.config().getChildFile("Tavrin").deleteRecursively());
+        ASSERT_TRUE(dotfiles.deleteRecursively());
     }
 
     // The generator reaches every outcome.
@@ -430,11 +605,16 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
     EXPECT_GT(listing, 0);
     EXPECT_GT(diskFull, 0);
     EXPECT_GT(special, 0);
+    EXPECT_GT(linked, 0);
+    EXPECT_GT(dangling, 0);
+    EXPECT_GT(leftoversRemoved, 0);
+    EXPECT_GT(lookAlikesKept, 0);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%lld settings cases in %.1f s: %d listing user presets, %d stored, %d refused (%d on a full disk), "
-                "%d kept aside, %d not a file (seed %lld)\n",
-                static_cast<long long>(cases), seconds, listing, stored, refused, diskFull, kept, special,
-                static_cast<long long>(seed));
+                "%d kept aside, %d not a file, %d behind a link, %d a link that leads nowhere, %d killed stores' "
+                "files removed, %d look-alikes kept (seed %lld)\n",
+                static_cast<long long>(cases), seconds, listing, stored, refused, diskFull, kept, special, linked,
+                dangling, leftoversRemoved, lookAlikesKept, static_cast<long long>(seed));
 }
 
 } // namespace

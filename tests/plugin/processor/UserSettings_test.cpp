@@ -1,6 +1,7 @@
 #include "plugin/processor/UserSettings.h"
 
 #include "plugin/processor/SettingsFile.h"
+#include "plugin/processor/SettingsFileLock.h"
 #include "tests/plugin/processor/FileSizeLimit.h"
 #include "tests/plugin/processor/SettingsFileBytes.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
@@ -164,6 +165,28 @@ TEST_F(UserSettingsTest, TheFirstHolderMovesAnOlderReleasesFile)
 
     EXPECT_FALSE(older.exists());
     EXPECT_EQ(namesIn(settings->readMicrotuningPresets().get()), std::vector<juce::String>{"kept"});
+}
+
+// A store's new file beside the settings file, while another holder has the lock, may be a store under
+// way: the first holder deletes it only once it holds the lock itself.
+TEST_F(UserSettingsTest, TheFirstHolderDeletesAStoresNewFileOnlyUnderTheLock)
+{
+    const auto underWay = settingsFile.getSiblingFile("Melvora_temp1a2b3c4d.settings");
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(underWay.replaceWithText("a store under way"));
+    melvora::test::HangWatchdog watchdog;
+    watchdog.arm("opening while another holds the lock", std::chrono::seconds(60));
+
+    {
+        const tavrin::melvora::SettingsFileLock held(settingsFile, 0);
+        ASSERT_TRUE(held.isLocked());
+        const UserSettings settings;
+        EXPECT_TRUE(underWay.existsAsFile());
+    }
+
+    const UserSettings settings;
+    EXPECT_FALSE(underWay.exists());
+    watchdog.disarm();
 }
 
 TEST_F(UserSettingsTest, InstancesSavingAtTheSameTimeKeepEveryPreset)
