@@ -351,7 +351,7 @@ TEST(ComplexVectorSection, SetPhaseTakesNonFiniteMagnitudesFromTheSumOfSquares)
     for (int i = 0; i < v.getSize(); ++i)
     {
         const auto [x, y] = pairs[i];
-        SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
         // In double the squares of any float stay finite: no overflow to step around.
         const double m = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y);
         const Complex want{m * c, m * s};
