@@ -327,6 +327,10 @@ void MelvoraPlugin::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     tavrin::melvora::pushParametersToEngine(parameterEngineBindings, engine, true);
 
+    // Notes held across a restore return to what the restored state keeps. Taken before the map is
+    // read, so the block starts from the restored map or a newer one.
+    midiInputMapper.takeReturnAfterRestore();
+
     // A host's map points are in the map already: they go there when the host sets them.
     const auto blockStart = mappingManager.getMapping();
     auto blockMap = blockStart;

@@ -28,6 +28,14 @@ bool isHeld(std::uint16_t heldMask, int pitchClass) noexcept
 {
     return (heldMask >> pitchClass) & 1u;
 }
+
+// A return point in one word: twelve 4-bit targets, then the output scale plus one in 8 bits, then
+// a top bit that tells a handed-over word from none.
+constexpr int targetBits = 4;
+constexpr int scaleShift = 12 * targetBits;
+constexpr int scaleBits = 8;
+constexpr int largestPackedScale = (1 << scaleBits) - 2;
+constexpr std::uint64_t handedOver = std::uint64_t{1} << 63;
 } // namespace
 
 int pitchClassOf(int noteNumber) noexcept
@@ -193,6 +201,39 @@ void MidiInputMapper::restoreSavedTarget(int pitchClass, int target) noexcept
 void MidiInputMapper::restoreSavedOutputScale(int scaleIndex) noexcept
 {
     savedOutputScale.store(scaleIndex, std::memory_order_relaxed);
+}
+
+void MidiInputMapper::setReturnAfterRestore(const std::array<int, 12>& targets, int outputScale) noexcept
+{
+    std::uint64_t word = handedOver;
+
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        word |= static_cast<std::uint64_t>(pitchClassOf(targets[i])) << (static_cast<int>(i) * targetBits);
+
+    const int scale = outputScale >= -1 && outputScale <= largestPackedScale ? outputScale : -1;
+    word |= static_cast<std::uint64_t>(scale + 1) << scaleShift;
+
+    // Release: the restored map is stored before this, so a block that takes the word reads that map or a newer one.
+    returnAfterRestore.store(word, std::memory_order_release);
+}
+
+void MidiInputMapper::takeReturnAfterRestore() noexcept
+{
+    if (returnAfterRestore.load(std::memory_order_relaxed) == 0)
+        return;
+
+    const auto word = returnAfterRestore.exchange(0, std::memory_order_acquire);
+
+    if (word == 0 || !holding)
+        return;
+
+    constexpr std::uint64_t targetMask = (1u << targetBits) - 1u;
+    for (std::size_t i = 0; i < savedMap.size(); ++i)
+        savedMap[i].store(static_cast<int>((word >> (static_cast<int>(i) * targetBits)) & targetMask),
+                          std::memory_order_relaxed);
+
+    constexpr std::uint64_t scaleMask = (1u << scaleBits) - 1u;
+    savedOutputScale.store(static_cast<int>((word >> scaleShift) & scaleMask) - 1, std::memory_order_relaxed);
 }
 
 void MidiInputMapper::writeState(juce::XmlElement& midiInputElement) const

@@ -11,7 +11,8 @@
 //
 // Threads: counting, process and the transitions run on the audio thread; they allocate nothing and
 // take no lock. The saved map and saved output scale (part of the state document) may also be read
-// and restored on other threads: each value is one atomic.
+// and restored on other threads: each value is one atomic. What notes held across a restore return
+// to is handed to the audio thread as one atomic word, which it takes before it reads the block's map.
 
 #include "plugin/processor/BlockValues.h"
 #include "plugin/processor/MappingManager.h"
@@ -86,6 +87,15 @@ public:
     void restoreSavedTarget(int pitchClass, int target) noexcept;
     void restoreSavedOutputScale(int scaleIndex) noexcept;
 
+    // After a restore (any thread but the audio thread): what notes held across it return to when
+    // the last is released. Targets are taken modulo 12; an output scale outside -1..254 is kept as
+    // -1, which names no scale either.
+    void setReturnAfterRestore(const std::array<int, 12>& targets, int outputScale) noexcept;
+    // Audio thread, before the block reads the map: while notes are held, the saved map and output
+    // scale become what the last restore handed over; otherwise a note pressed later saves the map
+    // then in force, and the handed-over values are dropped.
+    void takeReturnAfterRestore() noexcept;
+
     // Appends "MappingBeforeMidiInput" (children "MapPoint0" to "MapPoint11") and
     // "OutputScaleIndexBeforeMidiInput" to the "MidiInput" element, each value as "currentValue".
     void writeState(juce::XmlElement& midiInputElement) const;
@@ -95,6 +105,7 @@ private:
     int quantizationRange = 1;
     std::atomic<int> savedOutputScale{0};
     std::array<std::atomic<int>, 12> savedMap{};
+    std::atomic<std::uint64_t> returnAfterRestore{0}; // 0: nothing handed over
     NoteCounter noteCounter;
 };
 

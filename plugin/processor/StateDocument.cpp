@@ -1,12 +1,14 @@
 #include "plugin/processor/StateDocument.h"
 
 #include "plugin/processor/DocumentScreen.h"
+#include "plugin/processor/MappingChangeHandling.h"
 #include "plugin/processor/PitchClasses.h"
 #include "plugin/processor/SelectedViews.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -180,6 +182,44 @@ bool isSafeToParse(const void* data, int sizeInBytes)
     return screenDocument(text) == DocumentVerdict::accepted;
 }
 
+// The mapper's saved map and output scale come back as the document has them. Notes held across the restore return to
+// them too, unless they are the values of a mapper that never held a note (every target 0, output scale 0): a state
+// saved before any note was held carries those, and its notes return to its own map and the output scale that map
+// spells. A hold cannot save that pair: the output scale follows the map, and a map of only target 0 spells no scale.
+void restoreMidiInput(const juce::XmlElement& document, const MappingManager::Mapping& restoredMap,
+                      StateTargets& targets)
+{
+    auto savedTargets = targets.mapper.getSavedMap();
+    auto savedScale = targets.mapper.getSavedOutputScale();
+
+    if (const auto* midiInput = childNamed(document, midiInputTag))
+    {
+        if (const auto* savedMap = childNamed(*midiInput, savedMapTag))
+            for (int i = 0; i < pitchClasses; ++i)
+                if (const auto target = readInt(*savedMap, "MapPoint" + juce::String(i), 0, pitchClasses - 1))
+                {
+                    targets.mapper.restoreSavedTarget(i, *target);
+                    savedTargets[static_cast<std::size_t>(i)] = *target;
+                }
+
+        // −1: the map matched no scale when MIDI mapping began.
+        if (const auto scale = readInt(*midiInput, savedOutputScaleTag, -1, targets.scales.size() - 1))
+        {
+            targets.mapper.restoreSavedOutputScale(*scale);
+            savedScale = *scale;
+        }
+    }
+
+    if (savedTargets == std::array<int, pitchClasses>{} && savedScale == 0)
+    {
+        for (int i = 0; i < pitchClasses; ++i)
+            savedTargets[static_cast<std::size_t>(i)] = restoredMap.getTarget(i);
+        savedScale = targets.scales.indexOfPattern(outputPatternOf(restoredMap));
+    }
+
+    targets.mapper.setReturnAfterRestore(savedTargets, savedScale);
+}
+
 void restoreOnMessageThread(const juce::XmlElement& document, StateTargets& targets)
 {
     auto& model = targets.model;
@@ -218,18 +258,7 @@ void restoreOnMessageThread(const juce::XmlElement& document, StateTargets& targ
     }
 
     targets.mappingManager.setMapping(map);
-
-    if (const auto* midiInput = childNamed(document, midiInputTag))
-    {
-        if (const auto* savedMap = childNamed(*midiInput, savedMapTag))
-            for (int i = 0; i < pitchClasses; ++i)
-                if (const auto target = readInt(*savedMap, "MapPoint" + juce::String(i), 0, pitchClasses - 1))
-                    targets.mapper.restoreSavedTarget(i, *target);
-
-        // −1: the map matched no scale when MIDI mapping began.
-        if (const auto scale = readInt(*midiInput, savedOutputScaleTag, -1, targets.scales.size() - 1))
-            targets.mapper.restoreSavedOutputScale(*scale);
-    }
+    restoreMidiInput(document, map, targets);
 }
 } // namespace
 

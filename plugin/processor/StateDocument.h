@@ -55,7 +55,9 @@ struct StateTargets
 };
 
 // Bindings change with program-code source, so their providers tell the host parameters and the
-// host; the map changes through the mapping manager, so its listeners hear of it.
+// host; the map changes through the mapping manager, so its listeners hear of it. Notes held on the
+// MIDI input across the restore return, once released, to the map and output scale the document
+// keeps for them: its saved ones, or its own where it was saved with no note held.
 void restoreStateDocument(const juce::XmlElement& document, StateTargets& targets);
 
 } // namespace tavrin::melvora

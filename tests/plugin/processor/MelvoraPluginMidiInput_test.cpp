@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,93 @@ TEST_F(MelvoraPluginMidiInputTest, BlocksWithNotesHeldAllocateNothing)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(currentMap(), held);
+}
+
+// The map as one line, class 0 first: each target, with "-" after a class that is not corrected.
+std::string midiInputMapText(const Mapping& map)
+{
+    std::ostringstream text;
+    for (int i = 0; i < 12; ++i)
+        text << (i > 0 ? " " : "") << map.getTarget(i) << (map.isActive(i) ? "" : "-");
+    return text.str();
+}
+
+// Notes held across a restore: their release brings back what the restored state keeps for it. A state saved with
+// no note held keeps its own map and output scale; one saved while notes were held keeps the map and output scale
+// in force before they were pressed.
+TEST_F(MelvoraPluginMidiInputTest, ReleasingNotesAfterARestoreBringsBackWhatTheRestoredStateKeeps)
+{
+    // Major mapped onto minor, as a preset saved with no note ever held.
+    MelvoraPlugin minorPreset;
+    minorPreset.getStateModel().outputScale.setValue(5, Source::Component);
+    dispatchPending();
+    juce::MemoryBlock minorDocument;
+    minorPreset.getStateInformation(minorDocument);
+
+    // Major mapped onto lydian, saved while E was held: its map is E everywhere.
+    MelvoraPlugin lydianHeld;
+    lydianHeld.getStateModel().outputScale.setValue(3, Source::Component);
+    dispatchPending();
+    lydianHeld.prepareToPlay(44100.0, midiBlockSize);
+    for (const auto& events : {midiOf({juce::MidiMessage::noteOn(1, 64, 0.8f)}), juce::MidiBuffer()})
+    {
+        auto blockMidi = events;
+        buffer.clear();
+        lydianHeld.processBlock(buffer, blockMidi);
+    }
+    dispatchPending();
+    juce::MemoryBlock lydianHeldDocument;
+    lydianHeld.getStateInformation(lydianHeldDocument);
+
+    const auto pressD = midiOf({juce::MidiMessage::noteOn(1, 62, 0.8f)});
+    const auto releaseD = midiOf({juce::MidiMessage::noteOff(1, 62)});
+
+    const struct
+    {
+        const char* name;
+        const juce::MemoryBlock& document;
+        bool heldAcrossRestore; // D held before the restore; otherwise only after it
+        const char* mapAfterRelease;
+        int outputScaleAfterRelease;
+    } cases[] = {
+        {"saved with no note held, D held across", minorDocument, true, "0 1- 2 3- 3 5 6- 7 8- 8 10- 10", 5},
+        {"saved while E was held, D held across", lydianHeldDocument, true, "0 1- 2 3- 4 6 6- 7 8- 9 10- 11", 3},
+        {"saved with no note held, D held after", minorDocument, false, "0 1- 2 3- 3 5 6- 7 8- 8 10- 10", 5},
+        // Restored with no note held, the map in force is the one saved under E: D returns to it.
+        {"saved while E was held, D held after", lydianHeldDocument, false, "4 4- 4 4- 4 4 4- 4 4- 4 4- 4", -1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin = std::make_unique<MelvoraPlugin>();
+        plugin->prepareToPlay(44100.0, midiBlockSize);
+        auto& state = plugin->getStateModel();
+        const auto restore = [&]
+        {
+            plugin->setStateInformation(c.document.getData(), static_cast<int>(c.document.getSize()));
+            dispatchPending();
+        };
+
+        if (!c.heldAcrossRestore)
+            restore();
+        runBlock(pressD);
+        runBlock({});
+        dispatchPending();
+        ASSERT_EQ(midiInputMapText(currentMap()), "2 2- 2 2- 2 2 2- 2 2- 2 2- 2");
+        if (c.heldAcrossRestore)
+            restore();
+
+        runBlock(releaseD);
+        dispatchPending();
+        runBlock({});
+        dispatchPending();
+
+        EXPECT_EQ(midiInputMapText(currentMap()), c.mapAfterRelease);
+        EXPECT_EQ(state.outputScale.getValue(), c.outputScaleAfterRelease);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(mapPoint(i).getTarget(), currentMap().getTarget(i)) << "class " << i;
+    }
 }
 
 } // namespace

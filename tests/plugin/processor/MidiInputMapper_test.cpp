@@ -494,4 +494,50 @@ TEST_F(MidiInputMapperBlocks, RestoredSavedStateIsWrittenAndComesBackAtTheEnd)
     EXPECT_EQ(outputScale.getValue(), -1);
 }
 
+// What a restore hands over reaches the saved map and output scale only while notes are held, and comes back whole
+// at the release: every target, and output scales at both ends of the list and beyond it.
+TEST_F(MidiInputMapperBlocks, ReturnHandedOverByARestoreIsTakenOnlyWhileNotesAreHeld)
+{
+    const std::array<int, 12> handed{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const std::array<int, 12> fromMap{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+    const struct
+    {
+        int outputScale;
+        int taken; // the output scale the release brings back
+    } scales[] = {{-1, -1}, {0, 0}, {10, 10}, {254, 254}, {255, -1}, {-2, -1}, {INT_MIN, -1}};
+
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE(scale.outputScale);
+        runBlock({noteOn(62)});
+        runBlock({});
+        ASSERT_TRUE(mapper.isHolding());
+        mapper.setReturnAfterRestore(handed, scale.outputScale);
+        mapper.takeReturnAfterRestore();
+        EXPECT_EQ(mapper.getSavedMap(), handed);
+        EXPECT_EQ(mapper.getSavedOutputScale(), scale.taken);
+
+        runBlock({noteOff(62)});
+        runBlock({});
+        EXPECT_EQ(mappedTargetsOf(map), std::vector<int>(handed.begin(), handed.end()));
+        EXPECT_EQ(outputScale.getValue(), scale.taken);
+
+        // Not holding: dropped, also for the blocks after the next press, which saves the map then in force.
+        for (int i = 0; i < 12; ++i)
+            map.setTarget(i, i);
+        outputScale.setValue(5, Source::Internal);
+        mapper.setReturnAfterRestore(handed, scale.outputScale);
+        mapper.takeReturnAfterRestore();
+        runBlock({noteOn(62)});
+        runBlock({});
+        mapper.takeReturnAfterRestore();
+        EXPECT_EQ(mapper.getSavedMap(), fromMap);
+        EXPECT_EQ(mapper.getSavedOutputScale(), 5);
+        runBlock({noteOff(62)});
+        runBlock({});
+        EXPECT_EQ(mappedTargetsOf(map), std::vector<int>(fromMap.begin(), fromMap.end()));
+    }
+}
+
 } // namespace
