@@ -1,5 +1,7 @@
 #include "framework/ui/DropShadowFX.h"
 
+#include "framework/ui/DesktopWindows.h"
+
 namespace tavrin
 {
 
@@ -118,7 +120,9 @@ void DropShadowFX::updateShadow()
 
     const juce::ScopedValueSetter<bool> guard(updating, true);
 
-    if (owner == nullptr || !owner->isShowing() || owner->getWidth() <= 0 || owner->getHeight() <= 0)
+    // Where nothing blends a desktop shadow window, it would cover the owner's surroundings in black.
+    if (owner == nullptr || !owner->isShowing() || owner->getWidth() <= 0 || owner->getHeight() <= 0 ||
+        (owner->isOnDesktop() && !displayBlendsTransparentWindows()))
     {
         deleteWindow();
         return;
@@ -146,7 +150,10 @@ void DropShadowFX::updateShadow()
     auto* shadowWindow = window.getComponent();
     const auto area = owner->getBounds().expanded(shadowMargin);
     shadowWindow->setBounds(area.getX(), area.getY(), juce::jmax(0, area.getWidth()), juce::jmax(0, area.getHeight()));
-    shadowWindow->toBehind(owner);
+    if (shadowWindow->isOnDesktop())
+        placeDirectlyBehind(*shadowWindow, *owner);
+    else
+        shadowWindow->toBehind(owner);
 }
 
 } // namespace tavrin

@@ -1,8 +1,9 @@
 #pragma once
 
 // A soft shadow behind a component, kept in a window of its own that follows the component: a
-// sibling just behind it when the component has a parent, a transparent desktop window when the
-// component is itself on the desktop. The window exists only while the component shows with a
+// sibling just behind it when the component has a parent, a transparent desktop window just under
+// the component's when the component is itself on the desktop and the display can blend such a
+// window (a compositor runs); else none. The window exists only while the component shows with a
 // positive size. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,38 +1,77 @@
 #include "framework/ui/BlurredPath.h"
+#include "framework/ui/DesktopWindows.h"
 #include "framework/ui/DropShadowFX.h"
 #include "framework/ui/HoverEffect.h"
 #include "tests/framework/ui/DesktopFixture.h"
+#include "tests/framework/ui/ScreenInspection.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace
 {
 using VisualEffectsTest = tavrin::test::DesktopFixture;
 
-TEST_F(VisualEffectsTest, ADesktopComponentGetsAShadowWindowOfItsOwn)
+// Where no compositor blends a desktop window with what lies behind it, its transparent pixels show
+// black: a desktop component then goes without a shadow window. Where one runs, the shadow window is
+// the one directly under the component's, and stays so when the component is brought to the front.
+TEST_F(VisualEffectsTest, ADesktopComponentGetsAShadowWindowOfItsOwnOnlyWhereTheDisplayBlendsIt)
 {
-    juce::Component owner;
-    owner.setBounds(200, 200, 120, 80);
-    owner.addToDesktop(0);
-    owner.setVisible(true);
-    tavrin::DropShadowFX shadow(juce::DropShadow(juce::Colour(0x90000000), 4, {}));
-    shadow.setOwner(&owner);
+    for (const bool compositing : {false, true})
+    {
+        SCOPED_TRACE(compositing ? "a compositor runs" : "no compositor");
+        std::optional<tavrin::test::CompositorClaim> compositor;
+        if (compositing)
+            compositor.emplace();
+        ASSERT_EQ(tavrin::displayBlendsTransparentWindows(), compositing);
 
-    auto* window = shadow.getShadowWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->isOnDesktop());
-    const int flags = window->getPeer()->getStyleFlags();
-    for (int flag : {juce::ComponentPeer::windowIgnoresKeyPresses, juce::ComponentPeer::windowIsTemporary,
-                     juce::ComponentPeer::windowIgnoresMouseClicks})
-        EXPECT_NE(flags & flag, 0) << flag;
-    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(160, 160, 200, 160));
-    bool clicksItself = true, clicksChildren = true;
-    window->getInterceptsMouseClicks(clicksItself, clicksChildren);
-    EXPECT_FALSE(clicksItself || clicksChildren);
+        juce::Component owner;
+        owner.setBounds(200, 200, 120, 80);
+        owner.addToDesktop(0);
+        owner.setVisible(true);
+        tavrin::DropShadowFX shadow(juce::DropShadow(juce::Colour(0x90000000), 4, {}));
+        shadow.setOwner(&owner);
 
-    owner.setTopLeftPosition(300, 250);
-    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(260, 210, 200, 160));
-    owner.removeFromDesktop();
-    owner.setVisible(false);
-    EXPECT_EQ(shadow.getShadowWindow(), nullptr);
+        const auto windowUnderOwner = [&owner]
+        {
+            const auto windows = tavrin::test::mappedTopLevelWindows();
+            const auto found = std::find_if(windows.begin(), windows.end(), [&owner](const auto& w)
+                                            { return w.id == tavrin::test::nativeWindowOf(owner); });
+            return found == windows.end() || found == windows.begin() ? 0UL : std::prev(found)->id;
+        };
+
+        auto* window = shadow.getShadowWindow();
+        if (!compositing)
+        {
+            EXPECT_EQ(window, nullptr);
+            owner.setTopLeftPosition(300, 250);
+            EXPECT_EQ(shadow.getShadowWindow(), nullptr);
+            owner.removeFromDesktop();
+            continue;
+        }
+
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isOnDesktop());
+        const int flags = window->getPeer()->getStyleFlags();
+        for (int flag : {juce::ComponentPeer::windowIgnoresKeyPresses, juce::ComponentPeer::windowIsTemporary,
+                         juce::ComponentPeer::windowIgnoresMouseClicks})
+            EXPECT_NE(flags & flag, 0) << flag;
+        EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(160, 160, 200, 160));
+        bool clicksItself = true, clicksChildren = true;
+        window->getInterceptsMouseClicks(clicksItself, clicksChildren);
+        EXPECT_FALSE(clicksItself || clicksChildren);
+        EXPECT_EQ(windowUnderOwner(), tavrin::test::nativeWindowOf(*window));
+
+        owner.setTopLeftPosition(300, 250);
+        EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(260, 210, 200, 160));
+        owner.toFront(false);
+        EXPECT_EQ(windowUnderOwner(), tavrin::test::nativeWindowOf(*window));
+
+        owner.removeFromDesktop();
+        owner.setVisible(false);
+        EXPECT_EQ(shadow.getShadowWindow(), nullptr);
+    }
 }
 
 TEST_F(VisualEffectsTest, BlurredPathsGoBehindEveryPathOfADrawable)

@@ -3,7 +3,12 @@
 #include "plugin/processor/StateModel.h"
 #include "tests/framework/ui/DesktopFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
+#include "tests/framework/ui/ScreenInspection.h"
+#include "tests/plugin/editor/EditorFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 
 // The preference panel shown modally, as the command shows it: what reaches the state model's bindings
@@ -197,6 +202,102 @@ TEST_F(PreferencePanelTest, AControlTurnedBackLeavesApplyEnabledAndOkWritesThePa
     EXPECT_FALSE(applyEnabled());
     EXPECT_TRUE(state.setMapPointParametersOnMidiInput.getValue());
     EXPECT_EQ(state.midiQuantizationRange.getValue(), 4);
+}
+
+// The panel as the editor's settings button opens it, with the editor in a window, judged by what the
+// display shows: where no compositor runs, and where one runs (only its claim on the screen: nothing
+// blends, but the panel's shadow takes it as running).
+class PreferencePanelOverTheEditorTest : public tavrin::test::EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        editor->setTopLeftPosition(100, 100);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+    }
+
+    // The share of the pixels that show what the panel paints (over black where it is transparent),
+    // among all and among those of its text and controls (any channel 0x60 or brighter: the panel's
+    // grey is 0x33, its bars 0x2e).
+    struct Likeness
+    {
+        double all = 0.0;
+        double ink = 0.0;
+    };
+    static Likeness likeness(const juce::Image& screen, const juce::Image& painted)
+    {
+        int alike = 0, ink = 0, inkAlike = 0;
+        for (int y = 0; y < painted.getHeight(); ++y)
+            for (int x = 0; x < painted.getWidth(); ++x)
+            {
+                const auto wanted = painted.getPixelAt(x, y);
+                const auto shown = screen.getPixelAt(x, y);
+                const auto channel = [&wanted](juce::uint8 value) { return value * wanted.getAlpha() / 255; };
+                const int expected[] = {channel(wanted.getRed()), channel(wanted.getGreen()), channel(wanted.getBlue())};
+                const int actual[] = {shown.getRed(), shown.getGreen(), shown.getBlue()};
+                bool same = true, bright = false;
+                for (int c = 0; c < 3; ++c)
+                {
+                    same = same && std::abs(expected[c] - actual[c]) <= 24;
+                    bright = bright || expected[c] >= 0x60;
+                }
+                alike += same;
+                ink += bright;
+                inkAlike += bright && same;
+            }
+        return {alike / static_cast<double>(painted.getWidth() * painted.getHeight()),
+                ink > 0 ? inkAlike / static_cast<double>(ink) : 0.0};
+    }
+};
+
+TEST_F(PreferencePanelOverTheEditorTest, ShowsItsControlsOnTopWithItsShadowDirectlyUnderItOrNone)
+{
+    tavrin::test::RenderSheet sheet("PreferencePanelOnScreen");
+
+    for (const bool compositing : {false, true})
+    {
+        const char* display = compositing ? "a compositor runs" : "no compositor";
+        SCOPED_TRACE(display);
+        std::optional<tavrin::test::CompositorClaim> compositor;
+        if (compositing)
+            compositor.emplace();
+
+        controlAs<juce::Button>("PreferencesButton").triggerClick();
+        PreferencePanel* panel = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); }));
+        const auto area = panel->getScreenBounds();
+
+        Likeness seen;
+        const bool shown = runUntil(
+            [&]
+            {
+                seen = likeness(tavrin::test::grabScreen(area), tavrin::test::renderComponent(*panel));
+                return seen.all >= 0.95 && seen.ink >= 0.95;
+            });
+        sheet.add(juce::String("the screen around the panel: ") + display,
+                  tavrin::test::grabScreen(area.expanded(tavrin::DropShadowFX::shadowMargin)));
+        EXPECT_TRUE(shown) << "alike: " << seen.all << " of all pixels, " << seen.ink << " of the text and controls";
+
+        // Nothing lies over the panel; its shadow window, where it has one, is the window directly under it.
+        const auto windows = tavrin::test::mappedTopLevelWindows();
+        const auto panelWindow = std::find_if(windows.begin(), windows.end(), [&](const auto& w)
+                                              { return w.id == tavrin::test::nativeWindowOf(*panel); });
+        ASSERT_NE(panelWindow, windows.end());
+        for (auto above = std::next(panelWindow); above != windows.end(); ++above)
+            EXPECT_FALSE(above->bounds.intersects(area)) << "\"" << above->name << "\" " << above->bounds.toString();
+        auto* shadow = panel->getShadow().getShadowWindow();
+        EXPECT_EQ(shadow != nullptr, compositing);
+        if (shadow != nullptr)
+        {
+            ASSERT_NE(panelWindow, windows.begin());
+            EXPECT_EQ(std::prev(panelWindow)->id, tavrin::test::nativeWindowOf(*shadow));
+        }
+
+        panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        ASSERT_TRUE(runUntil([&] { return findOnDesktop<PreferencePanel>() == nullptr; }));
+    }
 }
 
 } // namespace

@@ -1,0 +1,138 @@
+// JUCE hands its X11 connection only to units that ask for it before its header is read.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "tests/framework/ui/ScreenInspection.h"
+
+#include <string>
+
+namespace tavrin::test
+{
+
+namespace
+{
+::Display* jucesDisplay()
+{
+    return juce::XWindowSystem::getInstance()->getDisplay();
+}
+
+// JUCE names a window after its component, in UTF-8.
+juce::String nameOf(::Display* display, ::Window window)
+{
+    XTextProperty property{};
+    if (XGetWMName(display, window, &property) == 0 || property.value == nullptr)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(property.value);
+    const auto length = static_cast<int>(property.nitems);
+    const auto name = juce::CharPointer_UTF8::isValidString(text, length) ? juce::String::fromUTF8(text, length)
+                                                                           : juce::String();
+    XFree(property.value);
+    return name;
+}
+
+// The number of bits a channel mask is shifted by.
+int shiftOf(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+} // namespace
+
+std::vector<TopLevelWindow> mappedTopLevelWindows()
+{
+    std::vector<TopLevelWindow> windows;
+    auto* display = jucesDisplay();
+    if (display == nullptr)
+        return windows;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return windows;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        windows.push_back({children[i], nameOf(display, children[i]),
+                           {attributes.x, attributes.y, attributes.width, attributes.height}});
+    }
+    if (children != nullptr)
+        XFree(children);
+    return windows;
+}
+
+unsigned long nativeWindowOf(juce::Component& component)
+{
+    auto* peer = component.isOnDesktop() ? component.getPeer() : nullptr;
+    return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
+}
+
+juce::Image grabScreen(juce::Rectangle<int> area)
+{
+    juce::Image image(juce::Image::RGB, juce::jmax(1, area.getWidth()), juce::jmax(1, area.getHeight()), true,
+                      juce::SoftwareImageType());
+    auto* display = jucesDisplay();
+    if (display == nullptr || area.isEmpty())
+        return image;
+
+    XSync(display, False);
+    auto* grabbed = XGetImage(display, DefaultRootWindow(display), area.getX(), area.getY(),
+                              static_cast<unsigned int>(area.getWidth()), static_cast<unsigned int>(area.getHeight()),
+                              AllPlanes, ZPixmap);
+    if (grabbed == nullptr)
+        return image;
+
+    const int shifts[] = {shiftOf(grabbed->red_mask), shiftOf(grabbed->green_mask), shiftOf(grabbed->blue_mask)};
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel(grabbed, x, y);
+            image.setPixelAt(x, y,
+                             juce::Colour(static_cast<juce::uint8>((pixel & grabbed->red_mask) >> shifts[0]),
+                                          static_cast<juce::uint8>((pixel & grabbed->green_mask) >> shifts[1]),
+                                          static_cast<juce::uint8>((pixel & grabbed->blue_mask) >> shifts[2])));
+        }
+    XDestroyImage(grabbed);
+    return image;
+}
+
+namespace
+{
+::Atom compositorSelection(::Display* display)
+{
+    return XInternAtom(display, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(display))).c_str(), False);
+}
+} // namespace
+
+CompositorClaim::CompositorClaim()
+{
+    auto* own = XOpenDisplay(nullptr);
+    if (own == nullptr)
+        return;
+    display = own;
+
+    // The selection's owner is what a compositor announces itself by; an unmapped window will do.
+    const auto window = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(own, compositorSelection(own), window, CurrentTime);
+    XSync(own, False);
+}
+
+CompositorClaim::~CompositorClaim()
+{
+    // Given up and answered before the connection goes, so that the next question finds it free.
+    if (auto* own = static_cast<::Display*>(display))
+    {
+        XSetSelectionOwner(own, compositorSelection(own), None, CurrentTime);
+        XSync(own, False);
+        XCloseDisplay(own);
+    }
+}
+
+} // namespace tavrin::test
