@@ -118,9 +118,9 @@ TEST_F(RenderTool, AValueWrittenAsTheHostShowsItIsTaken)
             << k;
 }
 
-// File names are the bytes given: UTF-8 beyond ASCII, bytes that are no UTF-8 at all, and an output
-// name at the 255-byte limit, with nothing left beside it.
-TEST_F(RenderTool, FileNamesAreTheBytesGiven)
+// File names in UTF-8 beyond ASCII, and an output name at the 255-byte limit, with nothing left beside
+// it. (Names that are not UTF-8 are refused: tests/tools/arguments.)
+TEST_F(RenderTool, NamesBeyondAsciiAndAtTheLengthLimitAreTaken)
 {
     const juce::TemporaryFile folder;
     ASSERT_TRUE(folder.getFile().createDirectory());
@@ -133,7 +133,6 @@ TEST_F(RenderTool, FileNamesAreTheBytesGiven)
         juce::File out;
     } cases[] = {
         {named("\xC3\xA9t\xC3\xA9.wav"), named("sortie-\xC3\xA9.wav")},
-        {named("\xE9t\xE9.wav"), named("sortie-\xE9.wav")},
         {named("in.wav"), folder.getFile().getChildFile(longest)},
     };
     for (const auto& c : cases)
