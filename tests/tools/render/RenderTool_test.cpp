@@ -79,6 +79,10 @@ TEST_F(RenderTool, ARefusedParameterIsAUsageError)
         {"PitchCorrect=101", audio, "parameter PitchCorrect takes 0 to 100 %, not 101"},
         {"Smoothing=5 s", audio, "parameter Smoothing: '5 s' is not a number; it takes 0 to 300 ms"},
         {"Bypass=0.5", audio, "parameter Bypass takes Off, On (or 0 or 1), not 0.5"},
+        // Numbers that strtod reads but the plug-in reads as 0.
+        {"PitchCorrect=0x10", audio, "parameter PitchCorrect: the plug-in reads '0x10' as 0 %, not 16"},
+        {"Transpose=0x0c", audio, "parameter Transpose: the plug-in reads '0x0c' as 0 st, not 12"},
+        {"Transpose=0x1p3", audio, "parameter Transpose: the plug-in reads '0x1p3' as 0 st, not 8"},
         {"PitchCorrect=full",
          {"--screenshot", picture.getFullPathName()},
          "parameter PitchCorrect: 'full' is not a number; it takes 0 to 100 %"},
