@@ -1,8 +1,16 @@
+#include "tests/support/SpawnedTool.h"
 #include "tests/tools/host/WavBytes.h"
 #include "tests/tools/render/RenderToolProcess.h"
 #include "tools/host/WavFile.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
 
 // melvora-render's audio command on arguments and files that it must refuse or read with a warning.
 
@@ -155,6 +163,65 @@ TEST_F(RenderTool, NamesBeyondAsciiAndAtTheLengthLimitAreTaken)
         c.out.deleteFile();
     }
     folder.getFile().deleteRecursively();
+}
+
+// Ctrl-C or SIGTERM in the middle of a render: the half-written file goes, an output that was there
+// stays as it was, and the tool ends as the signal ends a process. The input holds hours of silence
+// (a sparse file), so the render is still running whenever the signal comes.
+TEST_F(RenderTool, ASignalledRenderLeavesNoTemporaryFile)
+{
+    const juce::TemporaryFile scratch;
+    ASSERT_TRUE(scratch.getFile().createDirectory());
+    const std::filesystem::path folder = scratch.getFile().getFullPathName().toStdString();
+    const auto in = folder / "in.wav";
+    const auto out = folder / "out.wav";
+    constexpr std::uint32_t dataBytes = 2'000'000'000u;
+    wavBytes::writeFile(in.string(), wavBytes::riff({wavBytes::chunk("fmt ", wavBytes::formatContents({})),
+                                                     wavBytes::chunk("data", {}, dataBytes)},
+                                                    dataBytes + 36));
+    std::filesystem::resize_file(in, 44 + std::uintmax_t{dataBytes});
+    const wavBytes::Bytes oldTake{'o', 'l', 'd'};
+    const auto names = [&]
+    {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+
+    for (const auto& [signal, outputBefore] : {std::pair{SIGINT, true}, std::pair{SIGTERM, false}})
+    {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(out);
+        if (outputBefore)
+            wavBytes::writeFile(out.string(), oldTake);
+        const auto left = names();
+        spawnedTool::Process render(MELVORA_RENDER_TOOL, {in.string(), out.string()});
+        ASSERT_GT(render.id(), 0);
+        // The temporary file appears once the plug-in is loaded.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        std::string temporary;
+        while (temporary.empty() && render.running() && std::chrono::steady_clock::now() < deadline)
+        {
+            for (const auto& name : names())
+                if (!left.contains(name))
+                    temporary = name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(temporary.empty()) << render.said();
+        ASSERT_EQ(::kill(render.id(), signal), 0);
+        const int status = render.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status << "\n" << render.said();
+        EXPECT_EQ(names(), left);
+        // Named after the output, so that one that SIGKILL leaves shows whose it was.
+        EXPECT_TRUE(temporary.starts_with("out.wav.melvora_temp") && temporary.ends_with(".tmp")) << temporary;
+        if (outputBefore)
+        {
+            std::ifstream kept(out, std::ios::binary);
+            EXPECT_EQ(wavBytes::Bytes(std::istreambuf_iterator<char>(kept), {}), oldTake);
+        }
+    }
+    scratch.getFile().deleteRecursively();
 }
 
 // A folder named as the output is refused before any work, whether it is empty or not, and stays as
