@@ -1,10 +1,11 @@
 // melvora-render: loads Melvora.vst3 through JUCE's VST3 hosting, as a host does, and renders a WAV
 // file through it offline, or writes a picture of its editor as a PNG file. See usageText for the
-// options; -h or --help, wherever it stands, prints them and exits 0. Exits 2 on a usage error (a
-// parameter that the plug-in refuses included, and an argument or a working folder's path that is
-// not UTF-8), 1 on any other failure (a missing or unreadable file, a sample rate the effect does not
-// process, an output that is a folder, a plug-in that does not load), with the reason on standard
-// error. An output file is replaced only once the new one is written whole.
+// options; -h or --help, wherever it stands as an argument of its own (not as an option's value),
+// prints them and exits 0. Exits 2 on a usage error (a parameter that the plug-in refuses included,
+// and an argument or a working folder's path that is not UTF-8), 1 on any other failure (a missing
+// or unreadable file, a sample rate the effect does not process, an output that is a folder, a
+// plug-in that does not load), with the reason on standard error. An output file is replaced only
+// once the new one is written whole.
 
 #include "tools/host/ArgumentFile.h"
 #include "tools/host/FileReplacement.h"

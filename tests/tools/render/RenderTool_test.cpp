@@ -43,6 +43,8 @@ TEST_F(RenderTool, AUsageErrorNamesTheArgumentAndWhy)
         {{"--frobnicate", "a.wav", "b.wav"}, "unknown option --frobnicate"},
         {{"a.wav", "b.wav", "--block"}, "--block needs a value"},
         {{"a.wav"}, "expects an input and an output WAV file, not 1 file(s)"},
+        // Help is an argument of its own, not an option's value.
+        {{"--block", "-h", "a.wav", "b.wav"}, "--block -h: the block size is a whole number"},
     };
     for (const auto& c : cases)
     {
