@@ -33,7 +33,8 @@ TEST_F(RenderParameters, AValueInTheParametersOwnUnitsReachesItsNormalisedPositi
         {"Bypass", "off", 0.0f},          {"Bypass", "1", 1.0f},
         {"Bypass", " 0 ", 0.0f},          {"PitchCorrect", "100%", 1.0f},
         {"Smoothing", "75 ms", 0.25f},    {"Transpose", "-12st", 0.25f},
-        {"Transpose", " 12 st ", 0.75f},
+        {"Transpose", " 12 st ", 0.75f},  {"PitchCorrect", "2.5e1", 0.25f},
+        {"Transpose", "+12", 0.75f},
     };
     for (const auto& c : cases)
     {

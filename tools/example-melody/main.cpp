@@ -1,7 +1,10 @@
 // melvora-example-melody <output.wav>: writes the example melody of ExampleMelody.h as a mono WAV
 // file: a voice-like harmonic tone, steady in pitch (no vibrato), each note detuned by its own amount.
+// A name that is not UTF-8 is refused (exit 2).
 
 #include "tools/example-melody/ExampleMelody.h"
+#include "tools/host/ArgumentFile.h"
+#include "tools/host/Utf8Arguments.h"
 #include "tools/host/WavFile.h"
 
 #include <array>
@@ -57,14 +60,25 @@ juce::AudioBuffer<float> renderMelody()
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "usage: melvora-example-melody <output.wav>\n";
     if (argc != 2)
     {
-        std::cerr << "usage: melvora-example-melody <output.wav>\n";
+        std::cerr << usage;
+        return 2;
+    }
+    if (const auto refusal = melvora::host::argumentNotUtf8({argv[1]}); !refusal.empty())
+    {
+        std::cerr << "melvora-example-melody: " << refusal << '\n' << usage;
         return 2;
     }
     juce::String error;
-    if (!melvora::host::writeWav(juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1])),
-                                 renderMelody(), melvora::example::sampleRate, error))
+    const auto output = melvora::host::fileFromArgument(juce::String::fromUTF8(argv[1]), error);
+    if (!output)
+    {
+        std::cerr << "melvora-example-melody: " << error << '\n' << usage;
+        return 2;
+    }
+    if (!melvora::host::writeWav(*output, renderMelody(), melvora::example::sampleRate, error))
     {
         std::cerr << "melvora-example-melody: " << error << '\n';
         return 1;

@@ -1,11 +1,31 @@
 #include "tools/host/FileReplacement.h"
 
+#include "tools/host/RemovalOnInterrupt.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace melvora::host
 {
+namespace
+{
+// Room left below the 255-byte limit of a name for the digits that getNonexistentChildFile adds when
+// the name is taken.
+constexpr int longestTemporaryName = 250;
+
+// Named after the target, so that one that a killed process leaves shows whose it was; a short name
+// of its own where the target's name is too long for that.
+juce::File temporaryBeside(const juce::File& target)
+{
+    const auto marker = "melvora_temp" + juce::String::toHexString(juce::Random().nextInt());
+    const auto named = target.getFileName() + "." + marker;
+    const juce::String suffix = ".tmp";
+    const bool fits = named.getNumBytesAsUTF8() + suffix.getNumBytesAsUTF8() <= longestTemporaryName;
+    return target.getParentDirectory().getNonexistentChildFile(fits ? named : marker, suffix, false);
+}
+} // namespace
+
 juce::String refusedOutput(const juce::File& target)
 {
     if (target.isDirectory())
@@ -22,11 +42,11 @@ bool replaceFile(const juce::File& target, const FileWriter& write, juce::String
         error = refusal;
         return false;
     }
-    // A short name of its own, not the target's with a suffix: a target name near the 255-byte limit
-    // still has room beside it. Removed unless the rename has taken it.
-    const juce::TemporaryFile temporary(
-        target, target.getParentDirectory().getNonexistentChildFile(
-                    "melvora_temp" + juce::String::toHexString(juce::Random().nextInt()), ".tmp", false));
+    const auto temporaryFile = temporaryBeside(target);
+    // Declared first, so that it still removes the file on a signal while the TemporaryFile goes.
+    const RemovalOnInterrupt removalOnInterrupt(temporaryFile.getFullPathName().toStdString());
+    // Removed unless the rename has taken it.
+    const juce::TemporaryFile temporary(target, temporaryFile);
     if (!write(temporary.getFile(), error))
         return false;
     // rename() never replaces a folder, even one made at the name since the check above.

@@ -2,7 +2,9 @@
 
 // Writing a file that the user names, without losing what was there: the new contents go into a
 // temporary file beside it, which takes the name by a rename only once it has been written and
-// checked. A folder at the name is refused and never replaced. Any thread; allocates.
+// checked. A folder at the name is refused and never replaced. The temporary file is named
+// "<target's name>.melvora_temp<hex>.tmp" ("melvora_temp<hex>.tmp" where that name would be too
+// long), and removed by SIGINT and SIGTERM too (RemovalOnInterrupt.h). Any thread; allocates.
 
 #include <juce_core/juce_core.h>
 

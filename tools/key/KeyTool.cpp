@@ -1,5 +1,6 @@
 #include "tools/key/KeyTool.h"
 
+#include "tools/host/Utf8Arguments.h"
 #include "tools/key/KeyOfAudio.h"
 
 #include <ostream>
@@ -24,6 +25,11 @@ int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader&
     {
         out << usage;
         return 0;
+    }
+    if (const auto refusal = host::argumentNotUtf8(arguments); !refusal.empty())
+    {
+        err << "melvora-key: " << refusal << "\n" << usage;
+        return 2;
     }
     if (arguments.size() != 1 || arguments[0].starts_with("-"))
     {

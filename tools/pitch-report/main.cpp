@@ -2,9 +2,11 @@
 // every note of the example melody over the middle half of the note, in both files, and prints how
 // many cents each misses its target before and after correction. Exits 1 when a corrected note
 // misses by more than the tolerance (5 cents unless given) or shows no pitch, 2 on a usage or file
-// error.
+// error (an argument that is not UTF-8 included).
 
 #include "tools/example-melody/ExampleMelody.h"
+#include "tools/host/ArgumentFile.h"
+#include "tools/host/Utf8Arguments.h"
 #include "tools/host/WavFile.h"
 #include "tools/pitch-report/PitchEstimator.h"
 
@@ -15,6 +17,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -53,6 +56,12 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (const auto refusal = melvora::host::argumentNotUtf8(std::vector<std::string>(argv + 1, argv + argc));
+        !refusal.empty())
+    {
+        std::cerr << "melvora-pitch-report: " << refusal << '\n';
+        return usage();
+    }
     std::string paths[2];
     int pathCount = 0;
     double tolerance = defaultToleranceCents;
@@ -78,7 +87,9 @@ int main(int argc, char** argv)
     for (int f = 0; f < 2; ++f)
     {
         juce::String error;
-        audio[f] = melvora::host::readWav(juce::File::getCurrentWorkingDirectory().getChildFile(paths[f]), error);
+        const auto file = melvora::host::fileFromArgument(juce::String::fromUTF8(paths[f].c_str()), error);
+        if (file)
+            audio[f] = melvora::host::readWav(*file, error);
         if (!audio[f])
         {
             std::cerr << "melvora-pitch-report: " << error << '\n';

@@ -3,6 +3,7 @@
 #include "tools/host/HostedPlugin.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +22,14 @@ std::optional<double> parseNumber(const juce::String& text)
     if (*end != '\0' || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// The shortest decimal text that reads back as `value`.
+juce::String decimalText(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return juce::String(text, static_cast<std::size_t>(written.ptr - text));
 }
 
 // The number of a text written as a host shows the parameter: plainly, or followed by the parameter's
@@ -99,8 +108,17 @@ std::optional<float> normalisedFromText(juce::AudioPluginInstance& plugin, const
         error = "parameter " + name + " takes " + range + ", not " + valueText;
         return std::nullopt;
     }
-    // The text as given, unit and all: the plug-in's own conversion reads it.
-    return parameter->getValueForText(valueText.trim());
+    // The text as given, unit and all: the plug-in's own conversion reads it. That reading may stop
+    // where strtod's does not (a hexadecimal "0x10" is 0 to it), so it must come to the number checked.
+    const auto normalised = parameter->getValueForText(valueText.trim());
+    if (normalised != parameter->getValueForText(decimalText(*value)))
+    {
+        error = "parameter " + name + ": the plug-in reads '" + valueText + "' as " +
+                parameter->getText(normalised, 1024) + (unit.isEmpty() ? "" : " " + unit) + ", not " +
+                decimalText(*value) + "; write the number in decimal";
+        return std::nullopt;
+    }
+    return normalised;
 }
 
 bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,

@@ -15,9 +15,10 @@ namespace melvora::render
 // The normalised value of `valueText` for the parameter called `name`: a number in the parameter's own
 // units, plain or followed by its unit as a host shows it ("100", "100%", "0 ms"), converted by the
 // plug-in's own text-to-value conversion. Refuses (nullopt, `error` set) an unknown name, a text that
-// is not such a number and a value outside the range the parameter shows at its two ends. A switch or
-// a list whose ends are words (Bypass: Off, On) takes one of its steps' texts, in any case, or the
-// step's index from 0.
+// is not such a number, a value outside the range the parameter shows at its two ends, and a text
+// that the plug-in reads as another number than strtod does (hexadecimal). A switch or a list whose
+// ends are words (Bypass: Off, On) takes one of its steps' texts, in any case, or the step's index
+// from 0.
 std::optional<float> normalisedFromText(juce::AudioPluginInstance& plugin, const juce::String& name,
                                         const juce::String& valueText, juce::String& error);
 

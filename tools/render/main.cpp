@@ -1,14 +1,17 @@
 // melvora-render: loads Melvora.vst3 through JUCE's VST3 hosting, as a host does, and renders a WAV
 // file through it offline, or writes a picture of its editor as a PNG file. See usageText for the
-// options; -h or --help, wherever it stands, prints them and exits 0. Exits 2 on a usage error (a
-// parameter that the plug-in refuses included), 1 on any other failure (a missing or unreadable file,
-// a sample rate the effect does not process, an output that is a folder, a plug-in that does not
-// load), with the reason on standard error. File names are the bytes given. An output file is
-// replaced only once the new one is written whole.
+// options; -h or --help, wherever it stands as an argument of its own (not as an option's value),
+// prints them and exits 0. Exits 2 on a usage error (a parameter that the plug-in refuses included,
+// and an argument or a working folder's path that is not UTF-8), 1 on any other failure (a missing
+// or unreadable file, a sample rate the effect does not process, an output that is a folder, a
+// plug-in that does not load), with the reason on standard error. An output file is replaced only
+// once the new one is written whole.
 
+#include "tools/host/ArgumentFile.h"
 #include "tools/host/FileReplacement.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/MelvoraSampleRates.h"
+#include "tools/host/Utf8Arguments.h"
 #include "tools/host/WavFile.h"
 #include "tools/host/WindowManagerAtoms.h"
 #include "tools/render/EditorScreenshot.h"
@@ -19,6 +22,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,14 +84,15 @@ std::optional<int> wholeNumber(const char* text, long low, long high)
     return static_cast<int>(n);
 }
 
-bool takesValue(const juce::String& arg)
+bool takesValue(std::string_view arg)
 {
     return arg == "--plugin" || arg == "--block" || arg == "--screenshot" || arg == "--view" || arg == "--param";
 }
 
-bool asksForHelp(const juce::StringArray& args)
+// Read from the bytes, so that help comes first whatever else is given.
+bool asksForHelp(const std::vector<std::string>& args)
 {
-    for (int i = 0; i < args.size(); ++i)
+    for (std::size_t i = 0; i < args.size(); ++i)
     {
         if (args[i] == "-h" || args[i] == "--help")
             return true;
@@ -96,28 +102,37 @@ bool asksForHelp(const juce::StringArray& args)
     return false;
 }
 
-// The arguments as UTF-8, which keeps their bytes as the shell passed them: a file name names the
-// same file, whatever it holds beyond ASCII.
-juce::StringArray utf8Arguments(int argc, char** argv)
+// Only once every argument is known to be UTF-8 (argumentNotUtf8): a juce::String made from other
+// bytes overruns its buffer.
+juce::StringArray utf8Arguments(const std::vector<std::string>& bytes)
 {
     juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
+    for (const auto& arg : bytes)
+        args.add(juce::String::fromUTF8(arg.c_str()));
     return args;
 }
 
 // Empty when the arguments make a command; otherwise what is wrong with them.
 juce::String parse(const juce::StringArray& args, Options& options)
 {
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
     std::vector<juce::File> files;
+    juce::String problem;
+    const auto file = [&](const juce::String& name, juce::File& into)
+    {
+        const auto named = melvora::host::fileFromArgument(name, problem);
+        into = named.value_or(juce::File());
+        return named.has_value();
+    };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        if (takesValue(arg) && i + 1 == args.size())
+        if (takesValue(arg.toRawUTF8()) && i + 1 == args.size())
             return arg + " needs a value";
         if (arg == "--plugin")
-            options.plugin = cwd.getChildFile(args[++i]);
+        {
+            if (!file(args[++i], options.plugin))
+                return problem;
+        }
         else if (arg == "--block")
         {
             const auto& text = args[++i];
@@ -128,7 +143,10 @@ juce::String parse(const juce::StringArray& args, Options& options)
             options.blockSize = *n;
         }
         else if (arg == "--screenshot")
-            options.screenshot = cwd.getChildFile(args[++i]);
+        {
+            if (!file(args[++i], options.screenshot))
+                return problem;
+        }
         else if (arg == "--view")
         {
             const auto& text = args[++i];
@@ -147,7 +165,10 @@ juce::String parse(const juce::StringArray& args, Options& options)
             options.parameters.emplace_back(assignment.substring(0, equals), assignment.substring(equals + 1));
         }
         else if (!arg.startsWith("-") || arg == "-")
-            files.push_back(cwd.getChildFile(arg));
+        {
+            if (!file(arg, files.emplace_back()))
+                return problem;
+        }
         else
             return "unknown option " + arg;
     }
@@ -210,14 +231,19 @@ int screenshot(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const auto args = utf8Arguments(argc, argv);
-    if (asksForHelp(args))
+    const std::vector<std::string> bytes(argv + 1, argv + argc);
+    if (asksForHelp(bytes))
     {
         std::cout << usageText;
         return 0;
     }
+    if (const auto refusal = melvora::host::argumentNotUtf8(bytes); !refusal.empty())
+        return usage(juce::String::fromUTF8(refusal.c_str()));
+    // JUCE's plug-in hosting makes a juce::String of the working folder's path, unchecked.
+    if (std::string why; melvora::host::utf8WorkingFolder(why).empty())
+        return usage(juce::String::fromUTF8(why.c_str()));
     Options options;
-    if (const auto problem = parse(args, options); problem.isNotEmpty())
+    if (const auto problem = parse(utf8Arguments(bytes), options); problem.isNotEmpty())
         return usage(problem);
     const auto& target = options.screenshot != juce::File() ? options.screenshot : options.output;
     if (const auto refusal = melvora::host::refusedOutput(target); refusal.isNotEmpty())

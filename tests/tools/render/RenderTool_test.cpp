@@ -1,8 +1,16 @@
+#include "tests/support/SpawnedTool.h"
 #include "tests/tools/host/WavBytes.h"
 #include "tests/tools/render/RenderToolProcess.h"
 #include "tools/host/WavFile.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
 
 // melvora-render's audio command on arguments and files that it must refuse or read with a warning.
 
@@ -35,6 +43,8 @@ TEST_F(RenderTool, AUsageErrorNamesTheArgumentAndWhy)
         {{"--frobnicate", "a.wav", "b.wav"}, "unknown option --frobnicate"},
         {{"a.wav", "b.wav", "--block"}, "--block needs a value"},
         {{"a.wav"}, "expects an input and an output WAV file, not 1 file(s)"},
+        // Help is an argument of its own, not an option's value.
+        {{"--block", "-h", "a.wav", "b.wav"}, "--block -h: the block size is a whole number"},
     };
     for (const auto& c : cases)
     {
@@ -79,6 +89,10 @@ TEST_F(RenderTool, ARefusedParameterIsAUsageError)
         {"PitchCorrect=101", audio, "parameter PitchCorrect takes 0 to 100 %, not 101"},
         {"Smoothing=5 s", audio, "parameter Smoothing: '5 s' is not a number; it takes 0 to 300 ms"},
         {"Bypass=0.5", audio, "parameter Bypass takes Off, On (or 0 or 1), not 0.5"},
+        // Numbers that strtod reads but the plug-in reads as 0.
+        {"PitchCorrect=0x10", audio, "parameter PitchCorrect: the plug-in reads '0x10' as 0 %, not 16"},
+        {"Transpose=0x0c", audio, "parameter Transpose: the plug-in reads '0x0c' as 0 st, not 12"},
+        {"Transpose=0x1p3", audio, "parameter Transpose: the plug-in reads '0x1p3' as 0 st, not 8"},
         {"PitchCorrect=full",
          {"--screenshot", picture.getFullPathName()},
          "parameter PitchCorrect: 'full' is not a number; it takes 0 to 100 %"},
@@ -118,9 +132,9 @@ TEST_F(RenderTool, AValueWrittenAsTheHostShowsItIsTaken)
             << k;
 }
 
-// File names are the bytes given: UTF-8 beyond ASCII, bytes that are no UTF-8 at all, and an output
-// name at the 255-byte limit, with nothing left beside it.
-TEST_F(RenderTool, FileNamesAreTheBytesGiven)
+// File names in UTF-8 beyond ASCII, and an output name at the 255-byte limit, with nothing left beside
+// it. (Names that are not UTF-8 are refused: tests/tools/arguments.)
+TEST_F(RenderTool, NamesBeyondAsciiAndAtTheLengthLimitAreTaken)
 {
     const juce::TemporaryFile folder;
     ASSERT_TRUE(folder.getFile().createDirectory());
@@ -133,7 +147,6 @@ TEST_F(RenderTool, FileNamesAreTheBytesGiven)
         juce::File out;
     } cases[] = {
         {named("\xC3\xA9t\xC3\xA9.wav"), named("sortie-\xC3\xA9.wav")},
-        {named("\xE9t\xE9.wav"), named("sortie-\xE9.wav")},
         {named("in.wav"), folder.getFile().getChildFile(longest)},
     };
     for (const auto& c : cases)
@@ -152,6 +165,65 @@ TEST_F(RenderTool, FileNamesAreTheBytesGiven)
         c.out.deleteFile();
     }
     folder.getFile().deleteRecursively();
+}
+
+// Ctrl-C or SIGTERM in the middle of a render: the half-written file goes, an output that was there
+// stays as it was, and the tool ends as the signal ends a process. The input holds hours of silence
+// (a sparse file), so the render is still running whenever the signal comes.
+TEST_F(RenderTool, ASignalledRenderLeavesNoTemporaryFile)
+{
+    const juce::TemporaryFile scratch;
+    ASSERT_TRUE(scratch.getFile().createDirectory());
+    const std::filesystem::path folder = scratch.getFile().getFullPathName().toStdString();
+    const auto in = folder / "in.wav";
+    const auto out = folder / "out.wav";
+    constexpr std::uint32_t dataBytes = 2'000'000'000u;
+    wavBytes::writeFile(in.string(), wavBytes::riff({wavBytes::chunk("fmt ", wavBytes::formatContents({})),
+                                                     wavBytes::chunk("data", {}, dataBytes)},
+                                                    dataBytes + 36));
+    std::filesystem::resize_file(in, 44 + std::uintmax_t{dataBytes});
+    const wavBytes::Bytes oldTake{'o', 'l', 'd'};
+    const auto names = [&]
+    {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+
+    for (const auto& [signal, outputBefore] : {std::pair{SIGINT, true}, std::pair{SIGTERM, false}})
+    {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(out);
+        if (outputBefore)
+            wavBytes::writeFile(out.string(), oldTake);
+        const auto left = names();
+        spawnedTool::Process render(MELVORA_RENDER_TOOL, {in.string(), out.string()});
+        ASSERT_GT(render.id(), 0);
+        // The temporary file appears once the plug-in is loaded.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        std::string temporary;
+        while (temporary.empty() && render.running() && std::chrono::steady_clock::now() < deadline)
+        {
+            for (const auto& name : names())
+                if (!left.contains(name))
+                    temporary = name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(temporary.empty()) << render.said();
+        ASSERT_EQ(::kill(render.id(), signal), 0);
+        const int status = render.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status << "\n" << render.said();
+        EXPECT_EQ(names(), left);
+        // Named after the output, so that one that SIGKILL leaves shows whose it was.
+        EXPECT_TRUE(temporary.starts_with("out.wav.melvora_temp") && temporary.ends_with(".tmp")) << temporary;
+        if (outputBefore)
+        {
+            std::ifstream kept(out, std::ios::binary);
+            EXPECT_EQ(wavBytes::Bytes(std::istreambuf_iterator<char>(kept), {}), oldTake);
+        }
+    }
+    scratch.getFile().deleteRecursively();
 }
 
 // A folder named as the output is refused before any work, whether it is empty or not, and stays as

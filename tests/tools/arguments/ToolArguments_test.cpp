@@ -1,0 +1,162 @@
+#include "tests/support/SpawnedTool.h"
+#include "tests/tools/host/WavBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+// Arguments are bytes: each tool refuses one that is not UTF-8 with exit status 2 and says which, with
+// the bytes that are not UTF-8 shown as \xNN, before anything reads it as text; and so does a tool
+// that needs a working folder whose path is not UTF-8.
+
+namespace
+{
+const std::string render = MELVORA_RENDER_TOOL;
+const std::string key = MELVORA_KEY_TOOL;
+const std::string melody = MELVORA_EXAMPLE_MELODY_TOOL;
+const std::string pitchReport = MELVORA_PITCH_REPORT_TOOL;
+
+std::string toolName(const std::string& program)
+{
+    return std::filesystem::path(program).filename().string();
+}
+
+// A folder of the test's own, removed with what it holds.
+class ToolArguments : public testing::Test
+{
+protected:
+    std::string folder;
+
+    void SetUp() override
+    {
+        std::string pattern = testing::TempDir() + "tool-arguments-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::set<std::string> entries(const std::string& in) const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(in))
+            names.insert(entry.path().filename().native());
+        return names;
+    }
+};
+
+void expectNoSanitizerReport(const std::string& said)
+{
+    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("runtime error"), std::string::npos) << said;
+}
+
+TEST_F(ToolArguments, AnArgumentThatIsNotUtf8IsRefusedByEveryTool)
+{
+    const std::string as(120, 'a');
+    const struct
+    {
+        std::string bytes;
+        std::string shown;
+    } names[] = {
+        {"\xE0" + as, "\\xE0" + as},                  // a lead byte without its continuation
+        {"\x80" + as, "\\x80" + as},                  // a continuation without its lead
+        {"\xE0 faire.wav", "\\xE0 faire.wav"},        // Latin-1
+        {"\xC1\xA1\xC1\xA1", "\\xC1\\xA1\\xC1\\xA1"}, // "aa" in overlong forms
+        {"caf\xC3\xA9\xE9", "caf\xC3\xA9\\xE9"},      // UTF-8, then Latin-1
+    };
+    const std::string wav = folder + "in.wav";
+    const std::string out = folder + "out.wav";
+    wavBytes::writeFile(wav, wavBytes::wav16(44100, 1, 4410));
+    const std::string name = "NAME";
+    const struct
+    {
+        const std::string& tool;
+        std::vector<std::string> arguments; // NAME stands for the name
+    } commands[] = {
+        {render, {name, out}}, {render, {wav, name}}, {render, {"--param", "DryWet=0", wav, out, "--plugin", name}},
+        {key, {name}},         {melody, {name}},      {pitchReport, {wav, name}},
+    };
+    for (const auto& n : names)
+    {
+        // Each name names a readable recording: only its bytes are wrong.
+        wavBytes::writeFile(folder + n.bytes, wavBytes::wav16(44100, 1, 4410));
+        const auto before = entries(folder);
+        for (const auto& c : commands)
+        {
+            auto arguments = c.arguments;
+            for (auto& argument : arguments)
+                if (argument == name)
+                    argument = folder + n.bytes;
+            SCOPED_TRACE(toolName(c.tool) + " " + n.shown);
+            std::string said;
+            EXPECT_EQ(spawnedTool::run(c.tool, arguments, said), 2) << said;
+            EXPECT_EQ(said.rfind(toolName(c.tool) + ": argument \"" + folder + n.shown +
+                                     "\" is not valid UTF-8 (stray bytes shown as \\xNN)",
+                                 0),
+                      0u)
+                << said;
+            expectNoSanitizerReport(said);
+            EXPECT_EQ(entries(folder), before);
+        }
+        std::filesystem::remove(folder + n.bytes);
+    }
+}
+
+// JUCE reads the working folder for a relative name, and its plug-in hosting reads it always.
+TEST_F(ToolArguments, AWorkingFolderThatIsNotUtf8IsRefusedWhereAToolReadsIt)
+{
+    // Long enough after the stray byte for JUCE's overrun to pass its allocation's rounding.
+    const std::string tail(40, 'b');
+    const std::string shownFolder = folder + "dossier-\\xE0" + tail;
+    const std::string here = folder + "dossier-\xE0" + tail;
+    ASSERT_TRUE(std::filesystem::create_directory(here));
+    const std::string wav = folder + "in.wav";
+    wavBytes::writeFile(wav, wavBytes::wav16(44100, 1, 4410));
+    wavBytes::writeFile(here + "/in.wav", wavBytes::wav16(44100, 1, 4410));
+    const struct
+    {
+        const std::string& tool;
+        std::vector<std::string> arguments;
+        int status;
+    } commands[] = {
+        {render, {wav, folder + "out.wav"}, 2},
+        {melody, {"melody.wav"}, 2},
+        {pitchReport, {"in.wav", "in.wav"}, 2},
+        // Names from / need no working folder; the key tool reads its file without JUCE.
+        {melody, {folder + "melody.wav"}, 0},
+        {key, {"in.wav"}, 0},
+    };
+    for (const auto& c : commands)
+    {
+        SCOPED_TRACE(toolName(c.tool) + " " + c.arguments[0]);
+        std::string said;
+        EXPECT_EQ(spawnedTool::run(c.tool, c.arguments, said, here), c.status) << said;
+        if (c.status == 2)
+        {
+            EXPECT_EQ(said.rfind(toolName(c.tool) + ": the working folder \"" + shownFolder +
+                                     "\" is not valid UTF-8 (stray bytes shown as \\xNN)",
+                                 0),
+                      0u)
+                << said;
+        }
+        expectNoSanitizerReport(said);
+    }
+    EXPECT_EQ(entries(here), std::set<std::string>{"in.wav"});
+    EXPECT_EQ(entries(folder), (std::set<std::string>{"dossier-\xE0" + tail, "in.wav", "melody.wav"}));
+}
+
+// The example melody and its report take UTF-8 names beyond ASCII (the render and key tools' own
+// tests cover theirs).
+TEST_F(ToolArguments, NamesBeyondAsciiInUtf8AreTaken)
+{
+    const std::string name = "m\xC3\xA9lodie \xE2\x99\xAA.wav";
+    std::string said;
+    ASSERT_EQ(spawnedTool::run(melody, {folder + name}, said), 0) << said;
+    EXPECT_EQ(entries(folder), std::set<std::string>{name});
+    // The melody against itself: every note misses by its own detuning, at most 40 cents.
+    EXPECT_EQ(spawnedTool::run(pitchReport, {folder + name, name, "--tolerance", "50"}, said, folder), 0) << said;
+    expectNoSanitizerReport(said);
+}
+} // namespace

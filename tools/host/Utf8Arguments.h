@@ -1,0 +1,29 @@
+#pragma once
+
+// Command-line arguments are bytes: a name or a value that is not UTF-8 is refused before any text
+// type sees it (JUCE 7.0.5 makes a juce::String from such bytes by writing past its buffer). Plain
+// C++; any thread; allocates.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melvora::host
+{
+// Whether `bytes` is well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF. Stricter than juce::CharPointer_UTF8::isValidString, which
+// takes overlong forms, and juce::String then stores them in less room than they take.
+bool isUtf8(std::string_view bytes);
+
+// `bytes` fit for a terminal: each well-formed character as it is, and every other byte, and every
+// control character, as \xNN.
+std::string shownBytes(std::string_view bytes);
+
+// Why the first of `arguments` that is not UTF-8 is refused, showing it with shownBytes; empty when
+// every one is UTF-8.
+std::string argumentNotUtf8(const std::vector<std::string>& arguments);
+
+// The working folder's path, which places names that do not begin with '/' (and which JUCE's plug-in
+// hosting reads): empty, with `error` set, when it cannot be read or is not UTF-8.
+std::string utf8WorkingFolder(std::string& error);
+} // namespace melvora::host
