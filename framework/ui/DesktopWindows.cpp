@@ -44,8 +44,8 @@ bool displayBlendsTransparentWindows()
     auto& x = *juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const int screen = x.xDefaultScreen(display);
-    const auto selection = juce::XWindowSystemUtilities::Atoms::getCreating(
-        display, ("_NET_WM_CM_S" + juce::String(screen)).toRawUTF8());
+    const auto selection =
+        juce::XWindowSystemUtilities::Atoms::getCreating(display, ("_NET_WM_CM_S" + juce::String(screen)).toRawUTF8());
     if (x.xGetSelectionOwner(display, selection) == None)
         return false;
 

@@ -23,8 +23,8 @@ juce::String nameOf(::Display* display, ::Window window)
         return {};
     const auto* text = reinterpret_cast<const char*>(property.value);
     const auto length = static_cast<int>(property.nitems);
-    const auto name = juce::CharPointer_UTF8::isValidString(text, length) ? juce::String::fromUTF8(text, length)
-                                                                           : juce::String();
+    const auto name =
+        juce::CharPointer_UTF8::isValidString(text, length) ? juce::String::fromUTF8(text, length) : juce::String();
     XFree(property.value);
     return name;
 }
@@ -60,7 +60,8 @@ std::vector<TopLevelWindow> mappedTopLevelWindows()
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
-        windows.push_back({children[i], nameOf(display, children[i]),
+        windows.push_back({children[i],
+                           nameOf(display, children[i]),
                            {attributes.x, attributes.y, attributes.width, attributes.height}});
     }
     if (children != nullptr)

@@ -36,8 +36,9 @@ TEST_F(VisualEffectsTest, ADesktopComponentGetsAShadowWindowOfItsOwnOnlyWhereThe
         const auto windowUnderOwner = [&owner]
         {
             const auto windows = tavrin::test::mappedTopLevelWindows();
-            const auto found = std::find_if(windows.begin(), windows.end(), [&owner](const auto& w)
-                                            { return w.id == tavrin::test::nativeWindowOf(owner); });
+            const auto found =
+                std::find_if(windows.begin(), windows.end(),
+                             [&owner](const auto& w) { return w.id == tavrin::test::nativeWindowOf(owner); });
             return found == windows.end() || found == windows.begin() ? 0UL : std::prev(found)->id;
         };
 

@@ -235,7 +235,8 @@ protected:
                 const auto wanted = painted.getPixelAt(x, y);
                 const auto shown = screen.getPixelAt(x, y);
                 const auto channel = [&wanted](juce::uint8 value) { return value * wanted.getAlpha() / 255; };
-                const int expected[] = {channel(wanted.getRed()), channel(wanted.getGreen()), channel(wanted.getBlue())};
+                const int expected[] = {channel(wanted.getRed()), channel(wanted.getGreen()),
+                                        channel(wanted.getBlue())};
                 const int actual[] = {shown.getRed(), shown.getGreen(), shown.getBlue()};
                 bool same = true, bright = false;
                 for (int c = 0; c < 3; ++c)
@@ -266,7 +267,8 @@ TEST_F(PreferencePanelOverTheEditorTest, ShowsItsControlsOnTopWithItsShadowDirec
 
         controlAs<juce::Button>("PreferencesButton").triggerClick();
         PreferencePanel* panel = nullptr;
-        ASSERT_TRUE(runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); }));
+        ASSERT_TRUE(
+            runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); }));
         const auto area = panel->getScreenBounds();
 
         Likeness seen;
@@ -282,8 +284,9 @@ TEST_F(PreferencePanelOverTheEditorTest, ShowsItsControlsOnTopWithItsShadowDirec
 
         // Nothing lies over the panel; its shadow window, where it has one, is the window directly under it.
         const auto windows = tavrin::test::mappedTopLevelWindows();
-        const auto panelWindow = std::find_if(windows.begin(), windows.end(), [&](const auto& w)
-                                              { return w.id == tavrin::test::nativeWindowOf(*panel); });
+        const auto panelWindow =
+            std::find_if(windows.begin(), windows.end(),
+                         [&](const auto& w) { return w.id == tavrin::test::nativeWindowOf(*panel); });
         ASSERT_NE(panelWindow, windows.end());
         for (auto above = std::next(panelWindow); above != windows.end(); ++above)
             EXPECT_FALSE(above->bounds.intersects(area)) << "\"" << above->name << "\" " << above->bounds.toString();
