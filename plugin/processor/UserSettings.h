@@ -35,6 +35,8 @@
 namespace tavrin::melvora
 {
 
+class SettingsFileLock;
+
 class UserSettings final
 {
 public:
@@ -70,9 +72,10 @@ private:
         bool replaceable = false;
     };
 
-    FileNow readWhileLocked() const;
+    // The file is the lock's place, found when the lock was taken.
+    FileNow readWhileLocked(const SettingsFileLock& fileLock) const;
     // Reads the file again, and the properties hold its entries.
-    FileNow loadWhileLocked();
+    FileNow loadWhileLocked(const SettingsFileLock& fileLock);
     void storeDirectChange();
 
     const juce::PropertiesFile::Options options;
