@@ -19,7 +19,8 @@
 // read, is neither read nor moved, and nothing replaces it. A file is replaced only by a complete new
 // one moved into its place (SettingsFileIo.h), so that a full disk leaves it as it was. A link at the
 // file's path that leads to a regular file stays a link: the file it leads to is read, set aside and
-// replaced in its own folder.
+// replaced in its own folder, and is never left without a file; one whose path is not UTF-8 text is
+// met as something that is not a regular file.
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all, an update fails (false) and writes nothing.
