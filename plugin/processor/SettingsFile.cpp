@@ -1,20 +1,50 @@
 #include "plugin/processor/SettingsFile.h"
 
+#include "plugin/processor/Utf8Text.h"
+
+#include <cstdlib>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
+
 namespace tavrin::melvora
 {
 
 namespace
 {
+// An absolute folder named by the variable, when it holds one as UTF-8 text (the framework's reading
+// of the variable would overflow the heap on other bytes).
+std::optional<juce::File> absoluteFolderIn(const char* variable)
+{
+    const char* const value = std::getenv(variable);
+
+    if (value == nullptr || value[0] != '/' || !isUtf8Text(value))
+        return std::nullopt;
+
+    return juce::File(juce::String::fromUTF8(value));
+}
+
+juce::File homeFolder()
+{
+    if (const auto home = absoluteFolderIn("HOME"))
+        return *home;
+
+    // The account's own, as the framework would take it when HOME is unset.
+    if (const auto* account = ::getpwuid(::getuid());
+        account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/' && isUtf8Text(account->pw_dir))
+        return juce::File(juce::String::fromUTF8(account->pw_dir));
+
+    return juce::File("/");
+}
+
 juce::File configurationFolder()
 {
     // Relative values are invalid by the XDG rules and fall back like an unset one (the framework
     // would take a leading "~" as absolute; the shell did not expand it, so it is not).
-    const auto configured = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    if (const auto configured = absoluteFolderIn("XDG_CONFIG_HOME"))
+        return *configured;
 
-    if (configured.startsWithChar('/'))
-        return juce::File(configured);
-
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".config");
+    return homeFolder().getChildFile(".config");
 }
 } // namespace
 

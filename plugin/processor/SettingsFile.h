@@ -3,7 +3,7 @@
 // Where the per-user settings file lives, how a file left by an older release reaches the current
 // folder, and the element under which the user's microtuning presets are stored.
 //
-// Folders on Linux: $XDG_CONFIG_HOME (~/.config when it is unset, empty or not absolute) followed
+// Folders on Linux: $XDG_CONFIG_HOME (~/.config when it is unset, empty, not absolute or not UTF-8 text) followed
 // by "Tavrin/Melvora"; older releases used "Tavrin". The file is "Melvora.settings" in either.
 // Threads: any. Nothing here locks; UserSettings runs the move under its inter-process lock.
 

@@ -1,11 +1,15 @@
 #include "plugin/processor/SettingsFileIo.h"
 
+#include "plugin/processor/FolderEntries.h"
+#include "plugin/processor/Utf8Text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -56,24 +60,22 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// As juce::TemporaryFile(target) names the new file: the hexadecimal digits are those of a random int.
-bool isNamedAsNewFileOf(const juce::String& name, const juce::File& target)
+// As juce::TemporaryFile(target) names the new file, byte for byte: the hexadecimal digits are those of
+// a random int. A byte that the framework would decode as a digit (B0 to B9, C1 A1) is not one.
+bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::string_view extension)
 {
-    const auto start = target.getFileNameWithoutExtension() + "_temp";
-    const auto end = target.getFileExtension();
-    const auto digits = name.length() - start.length() - end.length();
+    constexpr std::string_view marker = "_temp";
 
-    return digits >= 1 && digits <= 8 && name.startsWith(start) && name.endsWith(end) &&
-           name.substring(start.length(), start.length() + digits).containsOnly("0123456789abcdef");
-}
+    if (name.size() < stem.size() + marker.size() + extension.size() ||
+        name.substr(0, stem.size()) != stem || name.substr(stem.size(), marker.size()) != marker ||
+        name.substr(name.size() - extension.size()) != extension)
+        return false;
 
-bool isRegularFileItself(const juce::File& file)
-{
-    struct stat status
-    {
-    };
+    const auto digits = name.substr(stem.size() + marker.size(),
+                                    name.size() - stem.size() - marker.size() - extension.size());
 
-    return ::lstat(file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG(status.st_mode);
+    return digits.size() >= 1 && digits.size() <= 8 &&
+           digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 } // namespace
 
@@ -117,26 +119,34 @@ FileBytes readFileBytes(const juce::File& file, std::size_t limit, juce::MemoryB
     return FileBytes::read;
 }
 
-bool replaceFileWithBytes(const juce::File& target, const juce::MemoryBlock& bytes)
+ReplacementFile::ReplacementFile(const juce::File& targetFile, const juce::MemoryBlock& bytes)
+    : target(targetFile),
+      file(targetFile)
 {
-    // The temporary file takes its name and goes when it was not moved into place.
-    const juce::TemporaryFile written(target);
-    const auto writtenPath = written.getFile().getFullPathName();
-    Descriptor fd(::open(writtenPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    Descriptor fd(::open(file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
 
     if (!fd.isOpen())
-        return false;
+        return;
 
     const bool complete =
         writeAll(fd.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) && ::fsync(fd.get()) == 0;
 
-    if (::close(fd.release()) != 0 || !complete)
-        return false;
-
-    return std::rename(writtenPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    written = ::close(fd.release()) == 0 && complete;
 }
 
-juce::File fileBehindLink(const juce::File& file)
+bool ReplacementFile::moveIntoPlace()
+{
+    return written &&
+           std::rename(file.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool replaceFileWithBytes(const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    ReplacementFile replacement(target, bytes);
+    return replacement.moveIntoPlace();
+}
+
+std::optional<juce::File> fileBehindLink(const juce::File& file)
 {
     const auto path = file.getFullPathName();
     struct stat itself
@@ -155,17 +165,41 @@ juce::File fileBehindLink(const juce::File& file)
     if (resolved == nullptr)
         return file;
 
-    // A path that is not UTF-8 would not come back from juce::File as it is, and a store would write
-    // somewhere else.
+    if (!isUtf8Text(resolved.get()))
+        return std::nullopt;
+
+    // A path the framework would spell otherwise would not come back as it is, and a store would
+    // write somewhere else.
     const juce::File target(juce::String::fromUTF8(resolved.get()));
-    return std::strcmp(target.getFullPathName().toRawUTF8(), resolved.get()) == 0 ? target : file;
+
+    if (std::strcmp(target.getFullPathName().toRawUTF8(), resolved.get()) != 0)
+        return std::nullopt;
+
+    return target;
 }
 
-void removeReplacementLeftovers(const juce::File& target)
+void removeReplacementLeftovers(const juce::File& target, const juce::File& keep)
 {
-    for (const auto& found : target.getParentDirectory().findChildFiles(juce::File::findFiles, false))
-        if (isNamedAsNewFileOf(found.getFileName(), target) && isRegularFileItself(found))
-            ::unlink(found.getFullPathName().toRawUTF8());
+    const auto stem = target.getFileNameWithoutExtension().toStdString();
+    const auto extension = target.getFileExtension().toStdString();
+    struct stat kept
+    {
+    };
+    const bool keepsAFile = ::stat(keep.getFullPathName().toRawUTF8(), &kept) == 0;
+
+    visitFolderEntries(target.getParentDirectory(),
+                       [&](int folder, const char* name)
+                       {
+                           struct stat status
+                           {
+                           };
+
+                           if (isNamedAsNewFileOf(name, stem, extension) &&
+                               ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               S_ISREG(status.st_mode) &&
+                               !(keepsAFile && status.st_dev == kept.st_dev && status.st_ino == kept.st_ino))
+                               ::unlinkat(folder, name, 0);
+                       });
 }
 
 } // namespace tavrin::melvora

@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace tavrin::melvora
 {
 
@@ -21,18 +23,40 @@ enum class FileBytes
 // opened without waiting (a pipe would block) and read only when, once open, it is a regular file.
 FileBytes readFileBytes(const juce::File& file, std::size_t limit, juce::MemoryBlock& bytes);
 
-// Writes the bytes into a new file beside `target`, makes sure all of them are on the disk, then
-// moves it into place. False, and `target` left as it was, when any step fails (a full disk).
-// The new file is named "<target's name without extension>_temp<1 to 8 hex digits><extension>".
+// A complete new file beside `target`, written and on the disk, that may then take its place; it is
+// deleted unless it did. Named "<target's name without extension>_temp<1 to 8 hex digits><extension>".
+class ReplacementFile final
+{
+public:
+    ReplacementFile(const juce::File& target, const juce::MemoryBlock& bytes);
+
+    // False when a step failed (a full disk): nothing may then be moved.
+    bool isWritten() const noexcept { return written; }
+
+    // Renames the new file onto `target`; false, and `target` as it was, when it cannot.
+    bool moveIntoPlace();
+
+private:
+    const juce::File target;
+    const juce::TemporaryFile file;
+    bool written = false;
+
+    JUCE_DECLARE_NON_COPYABLE(ReplacementFile)
+};
+
+// A ReplacementFile moved into place at once. False, and `target` left as it was, when any step fails.
 bool replaceFileWithBytes(const juce::File& target, const juce::MemoryBlock& bytes);
 
 // Where a file's content lives: when `file` is a link (or a chain of them) that ends at a regular
-// file, that file, so that replacing it keeps the link; otherwise `file` itself.
-juce::File fileBehindLink(const juce::File& file);
+// file, that file, so that replacing it keeps the link; otherwise `file` itself. Nothing when the
+// link ends at a file whose path is not UTF-8 text: no juce::File names it, and replacing the link
+// instead would lose it.
+std::optional<juce::File> fileBehindLink(const juce::File& file);
 
-// Deletes the new files that replaceFileWithBytes(target, ...) left beside `target` when it was
-// stopped before its rename: regular files of exactly that naming, nothing else. Call it only while
-// no other replacement of `target` can be under way (holding its lock).
-void removeReplacementLeftovers(const juce::File& target);
+// Deletes the new files that a ReplacementFile of `target` left beside it when it was stopped before
+// its rename: regular files of exactly that naming (compared as bytes), and never what `keep` leads
+// to. Only matching names are looked at more closely, so a large folder costs one listing. Call it
+// only while no other replacement of `target` can be under way (holding its lock).
+void removeReplacementLeftovers(const juce::File& target, const juce::File& keep);
 
 } // namespace tavrin::melvora

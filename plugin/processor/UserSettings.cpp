@@ -1,13 +1,17 @@
 #include "plugin/processor/UserSettings.h"
 
 #include "plugin/processor/DocumentScreen.h"
+#include "plugin/processor/FolderEntries.h"
 #include "plugin/processor/SettingsFile.h"
 #include "plugin/processor/SettingsFileCheck.h"
 #include "plugin/processor/SettingsFileIo.h"
 #include "plugin/processor/SettingsFileLock.h"
 #include "plugin/processor/SingleLineXml.h"
+#include "plugin/processor/Utf8Text.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace tavrin::melvora
 {
@@ -27,19 +31,30 @@ bool storeWhileLocked(const juce::File& place, const juce::StringPairArray& entr
            place.getParentDirectory().createDirectory() && replaceFileWithBytes(place, bytes);
 }
 
-// Whether a copy beside the file, other than `other`, holds these bytes.
+// Whether a copy beside the file, other than `other`, holds these bytes. The copies are named
+// "<file's name>…unreadable" (asideName); the file's own name is matched as it is, never as a pattern.
 bool isKeptAside(const juce::File& place, const juce::MemoryBlock& bytes, const juce::File& other)
 {
-    for (const auto& kept :
-         place.getParentDirectory().findChildFiles(juce::File::findFiles, false, place.getFileName() + "*.unreadable"))
-    {
-        juce::MemoryBlock content;
+    const auto start = place.getFileName().toStdString();
+    constexpr std::string_view end = ".unreadable";
+    bool kept = false;
 
-        if (kept != other && readFileBytes(kept, bytes.getSize(), content) == FileBytes::read && content == bytes)
-            return true;
-    }
+    visitFolderEntries(place.getParentDirectory(),
+                       [&](int, const char* entry)
+                       {
+                           const std::string_view name(entry);
 
-    return false;
+                           if (kept || name.size() < start.size() + end.size() || name.substr(0, start.size()) != start ||
+                               name.substr(name.size() - end.size()) != end || !isUtf8Text(name))
+                               return;
+
+                           const auto copy = place.getSiblingFile(juce::String::fromUTF8(entry));
+                           juce::MemoryBlock content;
+                           kept = copy != other && readFileBytes(copy, bytes.getSize(), content) == FileBytes::read &&
+                                  content == bytes;
+                       });
+
+    return kept;
 }
 
 juce::File asideName(const juce::File& place)
@@ -55,14 +70,25 @@ bool keepCopy(const juce::File& place, const juce::MemoryBlock& bytes)
     return isKeptAside(place, bytes, {}) || replaceFileWithBytes(asideName(place), bytes);
 }
 
-bool moveAside(const juce::File& place)
+// `filled`: a link leads to the place, and must keep leading to a file.
+bool moveAside(const juce::File& place, bool filled)
 {
+    // The empty file that takes the place is complete before anything moves: on a full disk the link
+    // would otherwise lead nowhere, and the next store would put a file in the link's place.
+    std::optional<ReplacementFile> empty;
+
+    if (filled && !empty.emplace(place, encodeCompressedSettings({})).isWritten())
+        return false;
+
     // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when another
     // program put a different file in its place since it was read.
     const auto aside = asideName(place);
 
     if (std::rename(place.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
         return false;
+
+    if (empty)
+        empty->moveIntoPlace();
 
     // A content that was kept before is not kept twice.
     juce::MemoryBlock moved;
@@ -103,16 +129,22 @@ UserSettings::UserSettings()
 {
     // Under the lock: two processes starting together must not both move (the second move would
     // delete the file the first one had just put in place). Without the lock the move still runs.
-    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-    migrateSettingsFile();
-
-    // Only under the lock: without it, another process's store may be writing its new file now.
-    if (fileLock.isLocked())
     {
-        removeReplacementLeftovers(file);
+        const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+        migrateSettingsFile();
 
-        if (const auto behind = fileBehindLink(file); behind != file)
-            removeReplacementLeftovers(behind);
+        // Only under the lock: without it, another process's store may be writing its new file now.
+        if (fileLock.isLocked() && fileLock.place())
+            removeReplacementLeftovers(*fileLock.place(), file);
+    }
+
+    // Where a link leads nowhere (or once did), stores write beside the link itself.
+    if (fileBehindLink(file) != file)
+    {
+        const SettingsFileLock linkLock(file, lockTimeoutMilliseconds, SettingsFileLock::Follow::nothing);
+
+        if (linkLock.isLocked())
+            removeReplacementLeftovers(file, file);
     }
 }
 
@@ -125,7 +157,7 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
     if (!opened)
     {
         const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-        loadWhileLocked();
+        loadWhileLocked(fileLock);
     }
 
     return properties.get();
@@ -137,7 +169,7 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
     const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
     // Without the lock the read still runs: files are replaced whole, never seen half-written.
-    loadWhileLocked();
+    loadWhileLocked(fileLock);
     return parseScreenedXml(properties->getValue(presetsKey));
 }
 
@@ -150,7 +182,7 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
         return false;
 
     // An unreadable file that cannot be kept aside is not overwritten.
-    const auto now = loadWhileLocked();
+    const auto now = loadWhileLocked(fileLock);
 
     if (!now.replaceable)
         return false;
@@ -192,10 +224,15 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
         });
 }
 
-UserSettings::FileNow UserSettings::readWhileLocked() const
+UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& fileLock) const
 {
     FileNow now;
-    now.place = fileBehindLink(file);
+
+    // A link to a file that cannot be named is met like something that is not a file.
+    if (!fileLock.place())
+        return now;
+
+    now.place = *fileLock.place();
 
     switch (readFileBytes(now.place, maxDocumentBytes, now.bytes))
     {
@@ -222,21 +259,16 @@ UserSettings::FileNow UserSettings::readWhileLocked() const
         now.replaceable = keepCopy(now.place, now.bytes);
         break;
     case SettingsFileCondition::refused:
-        now.replaceable = moveAside(now.place);
-
-        // An empty file at once where a link leads, or the link would lead nowhere until the next
-        // store, and that store would put a file in the link's place.
-        if (now.replaceable && now.place != file)
-            storeWhileLocked(now.place, {});
+        now.replaceable = moveAside(now.place, now.place != file);
         break;
     }
 
     return now;
 }
 
-UserSettings::FileNow UserSettings::loadWhileLocked()
+UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& fileLock)
 {
-    auto now = readWhileLocked();
+    auto now = readWhileLocked(fileLock);
     auto& entries = properties->getAllProperties();
     entries.clear();
     entries.addArray(now.entries);
@@ -252,7 +284,7 @@ void UserSettings::storeDirectChange()
     if (!fileLock.isLocked())
         return;
 
-    if (const auto now = readWhileLocked(); now.replaceable)
+    if (const auto now = readWhileLocked(fileLock); now.replaceable)
         storeWhileLocked(now.place, properties->getAllProperties());
 }
 

@@ -19,7 +19,8 @@
 // read, is neither read nor moved, and nothing replaces it. A file is replaced only by a complete new
 // one moved into its place (SettingsFileIo.h), so that a full disk leaves it as it was. A link at the
 // file's path that leads to a regular file stays a link: the file it leads to is read, set aside and
-// replaced in its own folder.
+// replaced in its own folder, and is never left without a file; one whose path is not UTF-8 text is
+// met as something that is not a regular file.
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all, an update fails (false) and writes nothing.
@@ -34,6 +35,8 @@
 
 namespace tavrin::melvora
 {
+
+class SettingsFileLock;
 
 class UserSettings final
 {
@@ -70,9 +73,10 @@ private:
         bool replaceable = false;
     };
 
-    FileNow readWhileLocked() const;
+    // The file is the lock's place, found when the lock was taken.
+    FileNow readWhileLocked(const SettingsFileLock& fileLock) const;
     // Reads the file again, and the properties hold its entries.
-    FileNow loadWhileLocked();
+    FileNow loadWhileLocked(const SettingsFileLock& fileLock);
     void storeDirectChange();
 
     const juce::PropertiesFile::Options options;

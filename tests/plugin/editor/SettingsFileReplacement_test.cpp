@@ -5,6 +5,8 @@
 
 #include "plugin/editor/MicrotuningPresetStore.h"
 #include "plugin/processor/UserSettings.h"
+#include "tests/plugin/processor/FileSizeLimit.h"
+#include "tests/plugin/processor/FolderBytes.h"
 #include "tests/plugin/processor/SettingsFileBytes.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
@@ -73,13 +75,13 @@ std::optional<Names> presetsStoredIn(const juce::File& file)
 // size and the hash of its content.
 using FolderContents = std::map<std::string, std::string>;
 
-void describe(const juce::File& folder, const std::string& prefix, FolderContents& contents)
+// Names as bytes: some are not UTF-8 text.
+void describe(const std::string& folder, const std::string& prefix, FolderContents& contents)
 {
-    for (const auto& entry :
-         folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    for (const auto& entry : namesIn(folder))
     {
-        const auto path = entry.getFullPathName().toStdString();
-        const auto name = prefix + entry.getFileName().toStdString();
+        const auto path = folder + "/" + entry;
+        const auto name = prefix + entry;
         struct stat status
         {
         };
@@ -95,15 +97,14 @@ void describe(const juce::File& folder, const std::string& prefix, FolderContent
         else if (S_ISDIR(status.st_mode))
         {
             contents[name] = "folder";
-            describe(entry, name + "/", contents);
+            describe(path, name + "/", contents);
         }
         else
         {
-            juce::MemoryBlock bytes;
-            ASSERT_TRUE(entry.loadFileAsData(bytes)) << path;
-            const std::string content(static_cast<const char*>(bytes.getData()), bytes.getSize());
-            contents[name] = "file of " + std::to_string(content.size()) + " bytes, hash " +
-                             std::to_string(std::hash<std::string>{}(content));
+            const auto content = bytesAt(path);
+            ASSERT_TRUE(content.has_value()) << path;
+            contents[name] = "file of " + std::to_string(content->size()) + " bytes, hash " +
+                             std::to_string(std::hash<std::string>{}(*content));
         }
     }
 }
@@ -137,8 +138,8 @@ public:
     FolderContents bothFolders()
     {
         FolderContents contents;
-        describe(settingsFile.getParentDirectory(), "settings/", contents);
-        describe(dotfiles, "dotfiles/", contents);
+        describe(settingsFile.getParentDirectory().getFullPathName().toStdString(), "settings/", contents);
+        describe(dotfiles.getFullPathName().toStdString(), "dotfiles/", contents);
         return contents;
     }
 
@@ -152,8 +153,8 @@ public:
 
     void clearBothFolders()
     {
-        ASSERT_TRUE(settingsFile.getParentDirectory().deleteRecursively());
-        ASSERT_TRUE(dotfiles.deleteRecursively());
+        ASSERT_TRUE(removeAll(settingsFile.getParentDirectory()));
+        ASSERT_TRUE(removeAll(dotfiles));
         SetUp();
     }
 };
@@ -229,6 +230,37 @@ TEST_F(SettingsFileReplacementTest, AStoreThroughALinkReplacesTheFileItLeadsToAn
          "dotfiles/melvora.settings",
          "dotfiles/melvora.settings.unreadable",
          refused},
+        // What the link leads to is not a store's leftover, whatever its name.
+        {"a link to a file beside it, named as a store's new file",
+         [&](SettingsFileReplacementTest& t)
+         {
+             t.put(t.settingsFile.getSiblingFile("Melvora_temp1.settings"), settingsWithPresets({"a"}));
+             t.link("Melvora_temp1.settings", t.settingsFile);
+         },
+         {"a"},
+         true,
+         {"a", "new"},
+         "settings/Melvora_temp1.settings",
+         {},
+         {}},
+        // No juce::File names the file, and replacing the link would lose it: met as something that is
+        // not a file, and nothing changes.
+        {"a link into a folder whose name is not UTF-8 text",
+         [&](SettingsFileReplacementTest& t)
+         {
+             const auto folder = pathIn(t.dotfiles, "\xE0 garder");
+             ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+             const auto content = settingsWithPresets({"a"});
+             ASSERT_TRUE(putBytes(folder + "/Melvora.settings",
+                                  std::string(static_cast<const char*>(content.getData()), content.getSize())));
+             t.link(folder + "/Melvora.settings", t.settingsFile);
+         },
+         {},
+         false,
+         {},
+         {},
+         {},
+         {}},
         // As without a link: nothing is there, and the store puts a file at the settings' place.
         {"a link that leads nowhere",
          [&](SettingsFileReplacementTest& t) { t.link(linkTo(linked), t.settingsFile); },
@@ -288,9 +320,61 @@ TEST_F(SettingsFileReplacementTest, AStoreThroughALinkReplacesTheFileItLeadsToAn
     }
 }
 
-// Names near those of a store's new file beside `target`, which no store ever gives: all are kept.
+// A file that must not be read, behind a link, on a full disk: it is neither set aside nor replaced
+// while nothing can take its place, so the link keeps leading to it; with room again it is set aside
+// and the store goes where the link leads.
+TEST_F(SettingsFileReplacementTest, ARefusedFileBehindALinkOnAFullDiskKeepsTheLink)
+{
+    const auto linked = dotfiles.getChildFile("melvora.settings");
+    const auto refused = bytesOf("<PROPERTIES><?p?>" + std::string(20000, ' ') + "</PROPERTIES>");
+    put(linked, refused);
+    link(linked.getFullPathName().toStdString(), settingsFile);
+    auto before = bothFolders();
+    watchdog.arm("a full disk", std::chrono::seconds(120));
+
+    {
+        const FileSizeLimit full(8);
+        UserSettings settings;
+        MicrotuningPresetStore store(&settings);
+        EXPECT_EQ(listedUserPresets(store), Names{});
+        EXPECT_FALSE(store.addPreset("new", anyCents));
+    }
+    EXPECT_EQ(bothFolders(), before);
+
+    {
+        UserSettings settings;
+        MicrotuningPresetStore store(&settings);
+        EXPECT_EQ(listedUserPresets(store), Names{});
+        EXPECT_TRUE(store.addPreset("new", anyCents));
+    }
+    watchdog.disarm();
+
+    auto after = bothFolders();
+    EXPECT_EQ(presetsStoredIn(linked), std::optional<Names>(Names{"new"}));
+    EXPECT_EQ(bytesAt(pathIn(dotfiles, "melvora.settings.unreadable")),
+              std::optional<std::string>(std::string(static_cast<const char*>(refused.getData()), refused.getSize())));
+    for (const auto* changed : {"dotfiles/melvora.settings", "dotfiles/melvora.settings.unreadable"})
+    {
+        before.erase(changed);
+        after.erase(changed);
+    }
+    EXPECT_EQ(after, before);
+}
+
+// Names near those of a store's new file beside `target`, which no store ever gives, and names that
+// are not UTF-8 text: all are kept.
 void putLookAlikes(SettingsFileReplacementTest& t, const juce::File& target)
 {
+    const auto start = target.getFileNameWithoutExtension().toStdString() + "_temp";
+    const auto end = target.getFileExtension().toStdString();
+    // Bytes the framework decodes as hexadecimal digits (B0 to B9 as 0 to 9, C1 A1 as a), a Latin-1
+    // name, and cut sequences before long and short tails.
+    for (const auto& name : {start + "\xB2\xB3" + end, start + "1\xB0" + end, start + "\xC1\xA1" + end,
+                             start + "\xC2\xB5" + "1" + end, std::string("\xE0 faire - notes de la r\xE9p\xE9tition.txt"),
+                             "\xE0 " + std::string(20, 'x'), "\xE0\x80" + std::string(120, 'x'),
+                             "\xF0" + std::string(60, 'y') + end})
+        ASSERT_TRUE(putBytes(pathIn(target.getParentDirectory(), name), name));
+
     const auto stem = target.getFileNameWithoutExtension();
     const auto extension = target.getFileExtension();
     for (const auto& name :

@@ -2,12 +2,14 @@
 // presets, store one, list again; some stores meet a disk that fills up, and some cases put a pipe or
 // a link to a device where the file belongs. Some files live in a folder of the user's behind a link,
 // some links lead nowhere, and some cases put the new files of killed stores beside the settings, and
-// entries whose names come close to theirs. A crash fails under the sanitizers and a hang through
+// entries whose names come close to theirs, or are not UTF-8 text; some open the settings through a
+// second spelling of the file (a linked folder, or a link to the settings path). A crash fails under the sanitizers and a hang through
 // the watchdog. After each case: every preset listed before the store is listed after it, or the file
 // is kept whole beside where it lives; a store that succeeded left a file that reads back whole,
 // without the code under test, and lists what that reading finds; a store that failed wrote nothing;
 // no file beside the settings file (or the file a link leads to) is a part of one; every link to a
-// file is as it was; the killed stores' files are gone and the look-alikes are as they were.
+// file is as it was; the killed stores' files are gone and the look-alikes are as they were. Folders
+// are read as bytes, never through the framework's listing.
 //
 // MELVORA_SETTINGS_FUZZ_CASES and MELVORA_SETTINGS_FUZZ_SEED run it longer by hand.
 
@@ -15,6 +17,7 @@
 #include "plugin/processor/DocumentScreen.h"
 #include "plugin/processor/UserSettings.h"
 #include "tests/plugin/processor/FileSizeLimit.h"
+#include "tests/plugin/processor/FolderBytes.h"
 #include "tests/plugin/processor/SettingsFileBytes.h"
 #include "tests/plugin/processor/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
@@ -98,6 +101,30 @@ public:
             return stem + "-temp" + hex + extension;
         default:
             return stem.toUpperCase() + "_TEMP" + hex + extension;
+        }
+    }
+
+    // Bytes that the framework decodes as hexadecimal digits where a store's new file has them, or a
+    // name that is not UTF-8 text at all; no store gives any of them.
+    std::string byteName(const juce::File& target)
+    {
+        static const char* const digitLookAlikes[] = {"\xB0", "\xB5", "\xB9",     "\xC1\xA1",
+                                                      "\xC1\xA6", "\xC2\xB5", "\xC0\xB1"};
+        static const char* const notText[] = {"\xE0", "\xC0", "\xF0", "\x80", "\xE9", "\xFF", "\xED\xA0\x80", "\xC1\xA1"};
+        const auto start = target.getFileNameWithoutExtension().toStdString() + "_temp";
+        const auto end = target.getFileExtension().toStdString();
+        const auto hex = hexDigits(below(8)).toStdString();
+        switch (below(3))
+        {
+        case 0:
+        {
+            const auto at = static_cast<std::size_t>(below(static_cast<int>(hex.size()) + 1));
+            return start + hex.substr(0, at) + pick(digitLookAlikes) + hex.substr(at) + end;
+        }
+        case 1:
+            return pick(notText) + std::string(" faire - notes de la r\xE9p\xE9tition") + (below(2) == 0 ? end : ".txt");
+        default:
+            return pick(notText) + std::string(static_cast<std::size_t>(1 + below(130)), "xa5"[below(3)]);
         }
     }
 
@@ -348,10 +375,9 @@ std::vector<StoredPreset> userPresets(const std::vector<MicrotuningPreset>& list
     return presets;
 }
 
-// What is at `file` now, itself: "nothing", "folder", "link to <its text>", or "file" and the bytes.
-std::string entryState(const juce::File& file)
+// What is at `path` now, itself: "nothing", "folder", "link to <its text>", or "file" and the bytes.
+std::string entryState(const std::string& path)
 {
-    const auto path = file.getFullPathName().toStdString();
     struct stat status
     {
     };
@@ -366,9 +392,17 @@ std::string entryState(const juce::File& file)
         text.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
         return "link to " + text;
     }
-    juce::MemoryBlock bytes;
-    file.loadFileAsData(bytes);
-    return "file " + std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    return "file " + bytesAt(path).value_or("");
+}
+
+std::string entryState(const juce::File& file)
+{
+    return entryState(file.getFullPathName().toStdString());
+}
+
+std::string pathOf(const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
 }
 
 // Every preset of `before` (as many times as it is there) is in `after`.
@@ -389,10 +423,12 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
     SettingsFileMaker maker(seed);
     melvora::test::HangWatchdog watchdog;
     int stored = 0, kept = 0, refused = 0, listing = 0, diskFull = 0, special = 0, linked = 0, dangling = 0,
-        leftoversRemoved = 0, lookAlikesKept = 0;
+        leftoversRemoved = 0, lookAlikesKept = 0, secondSpellings = 0;
     // A folder of the user's, as a repository of configuration files, and a file elsewhere.
     const auto dotfiles = home.home().getChildFile("dotfiles");
     const auto elsewhere = home.home().getChildFile("elsewhere");
+    // The configuration folder of a second spelling of the settings file.
+    const auto second = home.home().getChildFile("second");
     ASSERT_TRUE(elsewhere.replaceWithText("elsewhere"));
     const auto start = std::chrono::steady_clock::now();
 
@@ -423,7 +459,7 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             ASSERT_FALSE(S_ISREG(status.st_mode));
             ASSERT_EQ(settingsFile.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
             ++special;
-            ASSERT_TRUE(home.config().getChildFile("Tavrin").deleteRecursively());
+            ASSERT_TRUE(removeAll(home.config().getChildFile("Tavrin")));
             continue;
         }
 
@@ -432,11 +468,12 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
         // link (absolute, relative, or to a second link) in the user's folder; or the link leads nowhere.
         ASSERT_TRUE(dotfiles.createDirectory());
         auto place = settingsFile;
-        std::vector<std::pair<juce::File, std::string>> links;
+        std::vector<std::pair<std::string, std::string>> links;
         const auto link = [&](const juce::String& text, const juce::File& at)
         {
+            ASSERT_TRUE(at.getParentDirectory().createDirectory());
             ASSERT_EQ(::symlink(text.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
-            links.emplace_back(at, entryState(at));
+            links.emplace_back(pathOf(at), entryState(at));
         };
         const auto placement = maker.below(20);
         const bool leadsNowhere = placement == 0;
@@ -468,14 +505,29 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
         }
         dangling += leadsNowhere ? 1 : 0;
 
+        // Opened through a second spelling: its own configuration folder whose "Tavrin" is a link to
+        // the first's, or whose settings path is a link to the first's settings path when that holds
+        // the file (through a link that leads nowhere, a store replaces the second link; an empty
+        // original is no file at all).
+        const auto spelling = maker.below(5);
+        const bool linkedToSettingsPath = spelling == 1 && settingsFile.existsAsFile();
+        if (spelling == 0)
+            link(home.config().getChildFile("Tavrin").getFullPathName(), second.getChildFile("Tavrin"));
+        else if (linkedToSettingsPath)
+            link(settingsFile.getFullPathName(), second.getChildFile("Tavrin/Melvora/Melvora.settings"));
+        const bool secondSpelling = spelling == 0 || linkedToSettingsPath;
+        secondSpellings += secondSpelling ? 1 : 0;
+
         // New files of killed stores beside where stores write (and, behind a link, beside the link,
         // where earlier builds wrote them): whole copies, parts, other files; and look-alikes, among
         // them a folder and a link of the very naming.
         std::vector<juce::File> leftovers;
-        std::vector<std::pair<juce::File, std::string>> lookAlikes;
+        std::vector<std::pair<std::string, std::string>> lookAlikes;
+        // Through a link to the settings path, that path is only a step on the way, and nothing is
+        // written beside it.
         for (int i = maker.below(4) == 0 ? 1 + maker.below(3) : 0; --i >= 0;)
         {
-            const auto beside = maker.below(2) == 0 ? place : settingsFile;
+            const auto beside = maker.below(2) == 0 || linkedToSettingsPath ? place : settingsFile;
             const auto leftover = beside.getSiblingFile(maker.leftoverName(beside));
             if (entryState(leftover) != "nothing")
                 continue;
@@ -487,7 +539,16 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
         for (int i = maker.below(4) == 0 ? 1 + maker.below(3) : 0; --i >= 0;)
         {
             const auto beside = maker.below(2) == 0 ? place : settingsFile;
-            const auto kind = maker.below(6);
+            const auto kind = maker.below(8);
+            if (kind >= 6)
+            {
+                const auto path = pathIn(beside.getParentDirectory(), maker.byteName(beside));
+                if (entryState(path) != "nothing")
+                    continue;
+                ASSERT_TRUE(putBytes(path, path));
+                lookAlikes.emplace_back(path, entryState(path));
+                continue;
+            }
             const auto lookAlike =
                 beside.getSiblingFile(kind <= 3 ? maker.lookAlikeName(beside) : maker.leftoverName(beside));
             if (entryState(lookAlike) != "nothing")
@@ -499,13 +560,15 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                           0);
             else
                 ASSERT_TRUE(lookAlike.replaceWithText(lookAlike.getFileName()));
-            lookAlikes.emplace_back(lookAlike, entryState(lookAlike));
+            lookAlikes.emplace_back(pathOf(lookAlike), entryState(lookAlike));
         }
         const StoredPreset added{"fuzz new", maker.playableCents()};
         // A disk that fills up during the store, at any size of what it writes.
         const int diskLimit = maker.below(8) == 0 ? maker.below(512) : -1; // -1: no limit
 
         watchdog.arm(where, std::chrono::seconds(120));
+        if (secondSpelling)
+            TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", pathOf(second));
         {
             UserSettings settings;
             MicrotuningPresetStore store(&settings);
@@ -553,27 +616,32 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             kept += keptWhole ? 1 : 0;
 
             // Beside the settings file, and the file a link leads to, only whole copies of what was there.
-            const auto isPlaced = [&](const juce::File& f)
+            const auto isPlaced = [&](const std::string& path)
             {
-                const auto among = [&f](const auto& entries)
-                { return std::any_of(entries.begin(), entries.end(), [&f](const auto& e) { return e.first == f; }); };
-                return f == settingsFile || f == place || among(links) || among(lookAlikes);
+                const auto among = [&path](const auto& entries) {
+                    return std::any_of(entries.begin(), entries.end(), [&path](const auto& e) { return e.first == path; });
+                };
+                return path == pathOf(settingsFile) || path == pathOf(place) || among(links) || among(lookAlikes);
             };
+            const std::string originalBytes(static_cast<const char*>(original.getData()), original.getSize());
             for (const auto& folder : {settingsFile.getParentDirectory(), dotfiles})
-                for (const auto& f : folder.findChildFiles(juce::File::findFiles, false))
-                    if (!isPlaced(f))
+                for (const auto& name : namesIn(pathOf(folder)))
+                {
+                    const auto path = pathIn(folder, name);
+                    struct stat status
                     {
-                        juce::MemoryBlock content;
-                        ASSERT_TRUE(f.loadFileAsData(content));
-                        ASSERT_TRUE(content == original) << f.getFileName() << " is not a whole copy";
-                    }
+                    };
+                    if (isPlaced(path) || ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+                        continue;
+                    ASSERT_TRUE(bytesAt(path) == originalBytes) << name << " is not a whole copy";
+                }
 
             // A link that leads nowhere is the file's place, as though nothing were there.
             for (const auto& [at, state] : links)
             {
                 if (!(leadsNowhere && ok))
                 {
-                    ASSERT_EQ(entryState(at), state) << at.getFullPathName() << " changed";
+                    ASSERT_EQ(entryState(at), state) << at << " changed";
                 }
             }
             if (leadsNowhere)
@@ -587,15 +655,17 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             }
         }
         watchdog.disarm();
+        TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", pathOf(home.config()));
 
         for (const auto& leftover : leftovers)
             ASSERT_EQ(entryState(leftover), "nothing") << leftover.getFileName() << " is left";
         for (const auto& [at, state] : lookAlikes)
-            ASSERT_EQ(entryState(at), state) << at.getFileName() << " changed";
+            ASSERT_EQ(entryState(at), state) << at << " changed";
         leftoversRemoved += static_cast<int>(leftovers.size());
         lookAlikesKept += static_cast<int>(lookAlikes.size());
-        ASSERT_TRUE(home.config().getChildFile("Tavrin").deleteRecursively());
-        ASSERT_TRUE(dotfiles.deleteRecursively());
+        ASSERT_TRUE(removeAll(home.config().getChildFile("Tavrin")));
+        ASSERT_TRUE(removeAll(dotfiles));
+        ASSERT_TRUE(removeAll(second));
     }
 
     // The generator reaches every outcome.
@@ -609,12 +679,13 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
     EXPECT_GT(dangling, 0);
     EXPECT_GT(leftoversRemoved, 0);
     EXPECT_GT(lookAlikesKept, 0);
+    EXPECT_GT(secondSpellings, 0);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%lld settings cases in %.1f s: %d listing user presets, %d stored, %d refused (%d on a full disk), "
-                "%d kept aside, %d not a file, %d behind a link, %d a link that leads nowhere, %d killed stores' "
-                "files removed, %d look-alikes kept (seed %lld)\n",
+                "%d kept aside, %d not a file, %d behind a link, %d a link that leads nowhere, %d through a second "
+                "spelling, %d killed stores' files removed, %d look-alikes kept (seed %lld)\n",
                 static_cast<long long>(cases), seconds, listing, stored, refused, diskFull, kept, special, linked,
-                dangling, leftoversRemoved, lookAlikesKept, static_cast<long long>(seed));
+                dangling, secondSpellings, leftoversRemoved, lookAlikesKept, static_cast<long long>(seed));
 }
 
 } // namespace

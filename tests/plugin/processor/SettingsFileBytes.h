@@ -6,6 +6,7 @@
 // preset list shows them (a name, and twelve finite values within 50 cents either way).
 
 #include "plugin/processor/DocumentScreen.h"
+#include "tests/plugin/processor/FolderBytes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -205,16 +206,17 @@ inline juce::MemoryBlock bytesOf(const std::string& text)
     return juce::MemoryBlock(text.data(), text.size());
 }
 
-// Whether a copy of `original` lies beside the settings file, as "<name>*.unreadable".
+// Whether a copy of `original` lies beside the settings file, as "<name>…unreadable".
 inline bool isKeptBeside(const juce::File& settingsFile, const juce::MemoryBlock& original)
 {
-    for (const auto& kept : settingsFile.getParentDirectory().findChildFiles(
-             juce::File::findFiles, false, settingsFile.getFileName() + "*.unreadable"))
-    {
-        juce::MemoryBlock content;
-        if (kept.loadFileAsData(content) && content == original)
+    const auto start = settingsFile.getFileName().toStdString();
+    const std::string end = ".unreadable";
+    const std::string wanted(static_cast<const char*>(original.getData()), original.getSize());
+    const auto folder = settingsFile.getParentDirectory();
+    for (const auto& name : namesIn(folder.getFullPathName().toStdString()))
+        if (name.size() >= start.size() + end.size() && name.compare(0, start.size(), start) == 0 &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0 && bytesAt(pathIn(folder, name)) == wanted)
             return true;
-    }
     return false;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 using tavrin::melvora::makeSettingsFileOptions;
@@ -38,7 +40,11 @@ TEST(SettingsFileOptions, WithoutAnAbsoluteConfigurationFolderTheFileLivesUnderH
     const TemporarySettingsHome settingsHome;
     const auto expected = settingsHome.home().getChildFile(".config/Tavrin/Melvora/Melvora.settings");
 
-    for (const char* configured : {static_cast<const char*>(nullptr), "", "relative/folder", "~/config"})
+    // Also an absolute folder whose name is not UTF-8 text: a cut sequence before a long tail.
+    const auto notText = settingsHome.home().getFullPathName().toStdString() + "/\xE0\x80" + std::string(120, 'x');
+
+    for (const char* configured :
+         {static_cast<const char*>(nullptr), "", "relative/folder", "~/config", notText.c_str()})
     {
         SCOPED_TRACE(configured == nullptr ? "unset" : configured);
 

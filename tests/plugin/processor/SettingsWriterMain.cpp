@@ -1,11 +1,12 @@
 // A second process for the settings-file tests: opens the per-user settings file (the folder comes
 // from the environment, as in the plug-in), creates its ready file, waits until the start file
-// exists, so that every writer saves at the same time, then appends presets and fails when one of
-// them is refused.
+// exists, so that every writer saves at the same time, then appends presets, writes the name of each
+// one refused on a line of its own, and fails when there was one.
 // Usage: melvora-test-settings-writer <name prefix> <count> <ready file> <start file>
 
 #include "plugin/processor/UserSettings.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char* argv[])
@@ -34,14 +35,19 @@ int main(int argc, char* argv[])
         juce::Thread::sleep(1);
     }
 
+    int refused = 0;
+
     for (int i = 0; i < count; ++i)
     {
         juce::XmlElement preset("Preset");
         preset.setAttribute("Name", prefix + juce::String(i));
 
         if (!settings->appendMicrotuningPreset(preset))
-            return 1;
+        {
+            std::printf("%s\n", (prefix + juce::String(i)).toRawUTF8());
+            ++refused;
+        }
     }
 
-    return 0;
+    return refused == 0 ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 // of the per-user settings file never touch the user's own, and puts both back afterwards.
 // Child processes started meanwhile inherit the temporary folders.
 
+#include "tests/plugin/processor/FolderBytes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -30,7 +32,7 @@ public:
     {
         restore("HOME", savedHome);
         restore("XDG_CONFIG_HOME", savedConfig);
-        root.deleteRecursively();
+        removeAll(root);
     }
 
     juce::File home() const { return root.getChildFile("home"); }

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -259,6 +261,147 @@ TEST_F(UserSettingsTest, ProcessesSavingAtTheSameTimeKeepEveryPreset)
     EXPECT_EQ(names.size(), 3u * presetsEach);
     EXPECT_EQ(std::set<juce::String>(names.begin(), names.end()),
               expectedNames({"processA", "processB", "this"}, presetsEach));
+}
+
+// Two spellings of one settings file: two hosts with their own XDG_CONFIG_HOME, led to one file by
+// links, the file holding a preset already. A process stores through each at once while this one
+// opens the settings through the second again and again (each open deletes what killed stores left).
+// Every spelling takes the one lock: no store is refused, every stored preset is in the file, and the
+// links stay links.
+TEST_F(UserSettingsTest, ProcessesStoringThroughTwoSpellingsOfOneFileKeepEveryPreset)
+{
+    constexpr int presetsEach = 40;
+    const auto config = settingsHome.config();
+    const auto secondConfig = settingsHome.home().getChildFile("second");
+    const auto secondFile = secondConfig.getChildFile("Tavrin/Melvora/Melvora.settings");
+    const auto shared = settingsHome.home().getChildFile("dotfiles/melvora.settings");
+    const auto symlink = [](const juce::File& target, const juce::File& at)
+    {
+        ASSERT_TRUE(at.getParentDirectory().createDirectory());
+        ASSERT_EQ(::symlink(target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+    };
+    const auto isLink = [](const juce::File& at)
+    {
+        struct stat status
+        {
+        };
+        return ::lstat(at.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK(status.st_mode);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::File holder;
+        std::function<void()> make;
+        juce::File secondSpellingsConfig;
+        std::vector<juce::File> links;
+    } rows[] = {
+        {"one spelling", settingsFile, [] {}, config, {}},
+        {"a link and the file itself",
+         settingsFile,
+         [&] { symlink(settingsFile, secondFile); },
+         secondConfig,
+         {secondFile}},
+        {"two links to one file",
+         shared,
+         [&]
+         {
+             symlink(shared, settingsFile);
+             symlink(shared, secondFile);
+         },
+         secondConfig,
+         {settingsFile, secondFile}},
+        {"a linked folder",
+         settingsFile,
+         [&]
+         {
+             ASSERT_TRUE(secondConfig.createDirectory());
+             symlink(config.getChildFile("Tavrin"), secondConfig.getChildFile("Tavrin"));
+         },
+         secondConfig,
+         {secondConfig.getChildFile("Tavrin")}},
+    };
+
+    melvora::test::HangWatchdog watchdog;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.holder.getParentDirectory().createDirectory());
+        writeAsAnotherProgram(row.holder, presetsEntry("<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>"));
+        row.make();
+        watchdog.arm(row.name, std::chrono::seconds(120));
+        const auto start = settingsHome.home().getChildFile("start");
+        std::vector<std::unique_ptr<juce::ChildProcess>> writers;
+        std::vector<juce::File> readyFiles;
+
+        for (const auto& [prefix, spelling] : {std::pair{"first", config}, std::pair{"second", row.secondSpellingsConfig}})
+        {
+            readyFiles.push_back(settingsHome.home().getChildFile(juce::String("ready-") + prefix));
+            writers.push_back(std::make_unique<juce::ChildProcess>());
+            TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", spelling.getFullPathName().toStdString());
+            ASSERT_TRUE(writers.back()->start(juce::StringArray{MELVORA_SETTINGS_WRITER, prefix,
+                                                                juce::String(presetsEach),
+                                                                readyFiles.back().getFullPathName(),
+                                                                start.getFullPathName()},
+                                              juce::ChildProcess::wantStdOut));
+        }
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            while (!readyFiles[i].exists())
+            {
+                ASSERT_TRUE(writers[i]->isRunning()) << "writer " << i << " ended before it was ready";
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "writer " << i << " never became ready";
+                std::this_thread::yield();
+            }
+        ASSERT_TRUE(start.create());
+
+        // Still the second spelling's configuration folder.
+        int opens = 0;
+        while (std::any_of(writers.begin(), writers.end(), [](const auto& w) { return w->isRunning(); }) &&
+               std::chrono::steady_clock::now() < deadline)
+        {
+            const UserSettings opened;
+            ++opens;
+        }
+
+        std::set<juce::String> refused;
+        for (auto& writer : writers)
+        {
+            for (const auto& name : juce::StringArray::fromLines(writer->readAllProcessOutput()))
+                if (name.isNotEmpty())
+                    refused.insert(name);
+            ASSERT_TRUE(writer->waitForProcessToFinish(60000));
+        }
+        TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", config.getFullPathName().toStdString());
+
+        const auto names = presetNamesOnDisk(settingsFile);
+        const std::set<juce::String> onDisk(names.begin(), names.end());
+        int acknowledged = 0, lost = 0;
+        for (const auto& name : expectedNames({"first", "second"}, presetsEach))
+            if (refused.count(name) == 0)
+            {
+                ++acknowledged;
+                lost += onDisk.count(name) == 0 ? 1 : 0;
+            }
+        EXPECT_EQ(refused.size(), 0u) << acknowledged << " acknowledged, " << refused.size() << " refused, " << lost
+                                      << " acknowledged but lost, " << opens << " opens";
+        EXPECT_EQ(lost, 0) << acknowledged << " acknowledged, " << refused.size() << " refused, " << lost
+                           << " acknowledged but lost, " << opens << " opens";
+        EXPECT_EQ(names.size(), onDisk.size());
+        EXPECT_EQ(onDisk.count("kept"), 1u);
+        EXPECT_GT(opens, 0);
+        for (const auto& link : row.links)
+            EXPECT_TRUE(isLink(link)) << link.getFullPathName();
+        watchdog.disarm();
+
+        for (const auto& folder : {config.getChildFile("Tavrin"), secondConfig, shared.getParentDirectory()})
+            ASSERT_TRUE(folder.deleteRecursively(false));
+        start.deleteFile();
+        for (const auto& ready : readyFiles)
+            ready.deleteFile();
+    }
 }
 
 TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)

@@ -1,0 +1,39 @@
+#include "plugin/processor/FolderEntries.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace tavrin::melvora
+{
+
+bool visitFolderEntries(const juce::File& folder, const std::function<void(int, const char*)>& visit)
+{
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    // Owns the descriptor from here.
+    struct Closer
+    {
+        void operator()(DIR* folder) const { ::closedir(folder); }
+    };
+    const std::unique_ptr<DIR, Closer> listing(::fdopendir(fd));
+
+    if (listing == nullptr)
+    {
+        ::close(fd);
+        return false;
+    }
+
+    while (const auto* entry = ::readdir(listing.get()))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            visit(fd, entry->d_name);
+
+    return true;
+}
+
+} // namespace tavrin::melvora
