@@ -66,13 +66,12 @@ bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::strin
 {
     constexpr std::string_view marker = "_temp";
 
-    if (name.size() < stem.size() + marker.size() + extension.size() ||
-        name.substr(0, stem.size()) != stem || name.substr(stem.size(), marker.size()) != marker ||
-        name.substr(name.size() - extension.size()) != extension)
+    if (name.size() < stem.size() + marker.size() + extension.size() || name.substr(0, stem.size()) != stem ||
+        name.substr(stem.size(), marker.size()) != marker || name.substr(name.size() - extension.size()) != extension)
         return false;
 
-    const auto digits = name.substr(stem.size() + marker.size(),
-                                    name.size() - stem.size() - marker.size() - extension.size());
+    const auto digits =
+        name.substr(stem.size() + marker.size(), name.size() - stem.size() - marker.size() - extension.size());
 
     return digits.size() >= 1 && digits.size() <= 8 &&
            digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
@@ -195,8 +194,7 @@ void removeReplacementLeftovers(const juce::File& target, const juce::File& keep
                            };
 
                            if (isNamedAsNewFileOf(name, stem, extension) &&
-                               ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                               S_ISREG(status.st_mode) &&
+                               ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
                                !(keepsAFile && status.st_dev == kept.st_dev && status.st_ino == kept.st_ino))
                                ::unlinkat(folder, name, 0);
                        });

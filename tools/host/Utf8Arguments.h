@@ -10,11 +10,6 @@
 
 namespace melvora::host
 {
-// Whether `bytes` is well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
-// surrogate, nothing above U+10FFFF. Stricter than juce::CharPointer_UTF8::isValidString, which
-// takes overlong forms, and juce::String then stores them in less room than they take.
-bool isUtf8(std::string_view bytes);
-
 // `bytes` fit for a terminal: each well-formed character as it is, and every other byte, and every
 // control character, as \xNN.
 std::string shownBytes(std::string_view bytes);

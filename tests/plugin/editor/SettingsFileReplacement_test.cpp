@@ -369,10 +369,10 @@ void putLookAlikes(SettingsFileReplacementTest& t, const juce::File& target)
     const auto end = target.getFileExtension().toStdString();
     // Bytes the framework decodes as hexadecimal digits (B0 to B9 as 0 to 9, C1 A1 as a), a Latin-1
     // name, and cut sequences before long and short tails.
-    for (const auto& name : {start + "\xB2\xB3" + end, start + "1\xB0" + end, start + "\xC1\xA1" + end,
-                             start + "\xC2\xB5" + "1" + end, std::string("\xE0 faire - notes de la r\xE9p\xE9tition.txt"),
-                             "\xE0 " + std::string(20, 'x'), "\xE0\x80" + std::string(120, 'x'),
-                             "\xF0" + std::string(60, 'y') + end})
+    for (const auto& name :
+         {start + "\xB2\xB3" + end, start + "1\xB0" + end, start + "\xC1\xA1" + end, start + "\xC2\xB5" + "1" + end,
+          std::string("\xE0 faire - notes de la r\xE9p\xE9tition.txt"), "\xE0 " + std::string(20, 'x'),
+          "\xE0\x80" + std::string(120, 'x'), "\xF0" + std::string(60, 'y') + end})
         ASSERT_TRUE(putBytes(pathIn(target.getParentDirectory(), name), name));
 
     const auto stem = target.getFileNameWithoutExtension();

@@ -3,13 +3,12 @@
 // a link to a device where the file belongs. Some files live in a folder of the user's behind a link,
 // some links lead nowhere, and some cases put the new files of killed stores beside the settings, and
 // entries whose names come close to theirs, or are not UTF-8 text; some open the settings through a
-// second spelling of the file (a linked folder, or a link to the settings path). A crash fails under the sanitizers and a hang through
-// the watchdog. After each case: every preset listed before the store is listed after it, or the file
-// is kept whole beside where it lives; a store that succeeded left a file that reads back whole,
-// without the code under test, and lists what that reading finds; a store that failed wrote nothing;
-// no file beside the settings file (or the file a link leads to) is a part of one; every link to a
-// file is as it was; the killed stores' files are gone and the look-alikes are as they were. Folders
-// are read as bytes, never through the framework's listing.
+// second spelling of the file (a linked folder, or a link to the settings path). A crash fails under the sanitizers and
+// a hang through the watchdog. After each case: every preset listed before the store is listed after it, or the file is
+// kept whole beside where it lives; a store that succeeded left a file that reads back whole, without the code under
+// test, and lists what that reading finds; a store that failed wrote nothing; no file beside the settings file (or the
+// file a link leads to) is a part of one; every link to a file is as it was; the killed stores' files are gone and the
+// look-alikes are as they were. Folders are read as bytes, never through the framework's listing.
 //
 // MELVORA_SETTINGS_FUZZ_CASES and MELVORA_SETTINGS_FUZZ_SEED run it longer by hand.
 
@@ -108,9 +107,10 @@ public:
     // name that is not UTF-8 text at all; no store gives any of them.
     std::string byteName(const juce::File& target)
     {
-        static const char* const digitLookAlikes[] = {"\xB0", "\xB5", "\xB9",     "\xC1\xA1",
+        static const char* const digitLookAlikes[] = {"\xB0",     "\xB5",     "\xB9",    "\xC1\xA1",
                                                       "\xC1\xA6", "\xC2\xB5", "\xC0\xB1"};
-        static const char* const notText[] = {"\xE0", "\xC0", "\xF0", "\x80", "\xE9", "\xFF", "\xED\xA0\x80", "\xC1\xA1"};
+        static const char* const notText[] = {"\xE0", "\xC0", "\xF0",         "\x80",
+                                              "\xE9", "\xFF", "\xED\xA0\x80", "\xC1\xA1"};
         const auto start = target.getFileNameWithoutExtension().toStdString() + "_temp";
         const auto end = target.getFileExtension().toStdString();
         const auto hex = hexDigits(below(8)).toStdString();
@@ -122,7 +122,8 @@ public:
             return start + hex.substr(0, at) + pick(digitLookAlikes) + hex.substr(at) + end;
         }
         case 1:
-            return pick(notText) + std::string(" faire - notes de la r\xE9p\xE9tition") + (below(2) == 0 ? end : ".txt");
+            return pick(notText) + std::string(" faire - notes de la r\xE9p\xE9tition") +
+                   (below(2) == 0 ? end : ".txt");
         default:
             return pick(notText) + std::string(static_cast<std::size_t>(1 + below(130)), "xa5"[below(3)]);
         }
@@ -619,7 +620,8 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             const auto isPlaced = [&](const std::string& path)
             {
                 const auto among = [&path](const auto& entries) {
-                    return std::any_of(entries.begin(), entries.end(), [&path](const auto& e) { return e.first == path; });
+                    return std::any_of(entries.begin(), entries.end(),
+                                       [&path](const auto& e) { return e.first == path; });
                 };
                 return path == pathOf(settingsFile) || path == pathOf(place) || among(links) || among(lookAlikes);
             };

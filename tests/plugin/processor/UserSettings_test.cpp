@@ -328,23 +328,24 @@ TEST_F(UserSettingsTest, ProcessesStoringThroughTwoSpellingsOfOneFileKeepEveryPr
     {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(row.holder.getParentDirectory().createDirectory());
-        writeAsAnotherProgram(row.holder, presetsEntry("<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>"));
+        writeAsAnotherProgram(row.holder,
+                              presetsEntry("<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>"));
         row.make();
         watchdog.arm(row.name, std::chrono::seconds(120));
         const auto start = settingsHome.home().getChildFile("start");
         std::vector<std::unique_ptr<juce::ChildProcess>> writers;
         std::vector<juce::File> readyFiles;
 
-        for (const auto& [prefix, spelling] : {std::pair{"first", config}, std::pair{"second", row.secondSpellingsConfig}})
+        for (const auto& [prefix, spelling] :
+             {std::pair{"first", config}, std::pair{"second", row.secondSpellingsConfig}})
         {
             readyFiles.push_back(settingsHome.home().getChildFile(juce::String("ready-") + prefix));
             writers.push_back(std::make_unique<juce::ChildProcess>());
             TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", spelling.getFullPathName().toStdString());
-            ASSERT_TRUE(writers.back()->start(juce::StringArray{MELVORA_SETTINGS_WRITER, prefix,
-                                                                juce::String(presetsEach),
-                                                                readyFiles.back().getFullPathName(),
-                                                                start.getFullPathName()},
-                                              juce::ChildProcess::wantStdOut));
+            ASSERT_TRUE(
+                writers.back()->start(juce::StringArray{MELVORA_SETTINGS_WRITER, prefix, juce::String(presetsEach),
+                                                        readyFiles.back().getFullPathName(), start.getFullPathName()},
+                                      juce::ChildProcess::wantStdOut));
         }
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

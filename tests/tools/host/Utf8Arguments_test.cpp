@@ -1,5 +1,7 @@
 #include "tools/host/Utf8Arguments.h"
 
+#include "plugin/processor/Utf8Text.h"
+
 #include <gtest/gtest.h>
 
 // The ranges of well-formed UTF-8 as Unicode's table of byte sequences gives them, at their edges.
@@ -41,9 +43,9 @@ TEST(Utf8Arguments, WellFormedUtf8AndEveryOtherByteAreToldApartAndShownSafely)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.shown);
-        EXPECT_EQ(melvora::host::isUtf8(c.bytes), c.utf8);
+        EXPECT_EQ(tavrin::melvora::isUtf8Text(c.bytes), c.utf8);
         EXPECT_EQ(melvora::host::shownBytes(c.bytes), c.shown);
-        EXPECT_TRUE(melvora::host::isUtf8(melvora::host::shownBytes(c.bytes)));
+        EXPECT_TRUE(tavrin::melvora::isUtf8Text(melvora::host::shownBytes(c.bytes)));
     }
 }
 
