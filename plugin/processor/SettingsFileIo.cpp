@@ -66,12 +66,13 @@ bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::strin
 {
     constexpr std::string_view marker = "_temp";
 
-    if (name.size() < stem.size() + marker.size() + extension.size() || name.substr(0, stem.size()) != stem ||
-        name.substr(stem.size(), marker.size()) != marker || name.substr(name.size() - extension.size()) != extension)
+    const auto start = stem.size() + marker.size();
+
+    if (name.size() < start + extension.size() || !name.starts_with(stem) ||
+        !name.substr(stem.size()).starts_with(marker) || !name.ends_with(extension))
         return false;
 
-    const auto digits =
-        name.substr(stem.size() + marker.size(), name.size() - stem.size() - marker.size() - extension.size());
+    const auto digits = name.substr(start, name.size() - start - extension.size());
 
     return digits.size() >= 1 && digits.size() <= 8 &&
            digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;

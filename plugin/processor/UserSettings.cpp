@@ -44,9 +44,8 @@ bool isKeptAside(const juce::File& place, const juce::MemoryBlock& bytes, const 
                        {
                            const std::string_view name(entry);
 
-                           if (kept || name.size() < start.size() + end.size() ||
-                               name.substr(0, start.size()) != start || name.substr(name.size() - end.size()) != end ||
-                               !isUtf8Text(name))
+                           if (kept || name.size() < start.size() + end.size() || !name.starts_with(start) ||
+                               !name.ends_with(end) || !isUtf8Text(name))
                                return;
 
                            const auto copy = place.getSiblingFile(juce::String::fromUTF8(entry));
