@@ -81,4 +81,18 @@ void placeDirectlyBehind(juce::Component& window, juce::Component& owner)
     x.xFlush(display);
 }
 
+bool isViewableOnScreen(juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    auto* display = jucesDisplay();
+    if (peer == nullptr || display == nullptr)
+        return false;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes{};
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes(
+               display, reinterpret_cast<::Window>(peer->getNativeHandle()), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 } // namespace tavrin

@@ -20,4 +20,9 @@ bool displayBlendsTransparentWindows();
 // Moves `window`'s top-level window directly under `owner`'s; nothing unless both are on the desktop.
 void placeDirectlyBehind(juce::Component& window, juce::Component& owner);
 
+// True while the window that shows `component` is mapped and so are all its ancestors. A host that
+// hides the window it embeds an editor in leaves the editor's own window mapped and tells JUCE
+// nothing; this sees it. False without a window.
+bool isViewableOnScreen(juce::Component& component);
+
 } // namespace tavrin

@@ -82,8 +82,10 @@ void EditableComboBox::openPopup()
     menu.setOpaque(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId).isOpaque());
 
     const int height = popupHeight >= 0 ? popupHeight - getHeight() : getNumItems() * menu.getRowHeight() + 21 + 5;
-    const auto screen = getScreenBounds();
-    menu.setBounds(screen.getX(), screen.getBottom(), getWidth(), juce::jmax(0, height));
+    // The popup's window counts its bounds in the box's scale on screen.
+    const auto underTheBox =
+        (getScreenBounds().getBottomLeft().toFloat() / getApproximateScaleFactorForComponent(this)).roundToInt();
+    menu.setBounds(underTheBox.x, underTheBox.y, getWidth(), juce::jmax(0, height));
 
     menu.addToDesktop(lookAndFeel.getMenuWindowFlags() | juce::ComponentPeer::windowIsTemporary);
     menu.setVisible(true);

@@ -114,7 +114,8 @@ void EditablePopupMenu::ItemComponent::buttonClicked(juce::Button*)
 EditablePopupMenu::EditablePopupMenu(EditableComboBox& box, juce::Array<EditableComboBox::Listener*>* boxListeners)
     : juce::Component("menu"),
       comboBox(&box),
-      listeners(boxListeners)
+      listeners(boxListeners),
+      scale(juce::Component::getApproximateScaleFactorForComponent(&box))
 {
     // The rows are measured with the box's look, before the box hands it over.
     setLookAndFeel(&box.getLookAndFeel());
@@ -204,6 +205,11 @@ void EditablePopupMenu::resized()
         if (!viewport.getViewArea().contains(rowArea.getBottomLeft()))
             viewport.setViewPosition(rowArea.getTopLeft());
     }
+}
+
+float EditablePopupMenu::getDesktopScaleFactor() const
+{
+    return scale * juce::Component::getDesktopScaleFactor();
 }
 
 bool EditablePopupMenu::keyPressed(const juce::KeyPress& key)

@@ -3,7 +3,8 @@
 // The drop-down of an EditableComboBox: the box's items as rows in a viewport and an action row
 // with an add and a delete button. Modes: idle, adding (a name field below the rows) and deleting
 // (each unprotected row shows a delete button). Ends its modal state with the chosen item's index,
-// or -1 when closed without a choice. Created, shown and deleted by its box only. Message thread.
+// or -1 when closed without a choice. Its window takes the box's scale on screen, as the box was when
+// the popup was made. Created, shown and deleted by its box only. Message thread.
 
 #include "framework/layout/Section.h"
 #include "framework/ui/EditableComboBox.h"
@@ -45,6 +46,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    float getDesktopScaleFactor() const override;
     bool keyPressed(const juce::KeyPress& key) override;
     void inputAttemptWhenModal() override;
     void handleCommandMessage(int commandId) override;
@@ -80,6 +82,7 @@ private:
     juce::TextEditor nameEditor;
     int mode = idle;
     int buttonHeight = 21;
+    float scale;
 
     JUCE_DECLARE_NON_COPYABLE(EditablePopupMenu)
 };

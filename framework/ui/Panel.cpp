@@ -60,7 +60,15 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
         positioned = false;
     }
 
-    if (positioned)
+    if (owner == nullptr)
+    {
+        auto* source = scaleSource != nullptr ? scaleSource.get() : target.get();
+        scale = source != nullptr ? juce::Component::getApproximateScaleFactorForComponent(source) : 1.0f;
+    }
+
+    if (positioned && owner == nullptr)
+        setBounds(juce::Rectangle<int>(size.x, size.y).withPosition(placeOnScreen(centre, size)));
+    else if (positioned)
         setBounds(centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y);
     resized();
 
@@ -118,6 +126,22 @@ void Panel::showOnMessageThread()
         this);
 }
 
+float Panel::getDesktopScaleFactor() const
+{
+    return scale * juce::Component::getDesktopScaleFactor();
+}
+
+// A window's bounds count in its own scale; the screen's in the desktop's.
+juce::Point<int> Panel::placeOnScreen(juce::Point<int> centre, juce::Point<int> size) const
+{
+    const auto scaled = (size.toFloat() * scale).roundToInt();
+    auto area = juce::Rectangle<int>(centre.x - scaled.x / 2, centre.y - scaled.y / 2, scaled.x, scaled.y);
+    // Shifted into the work area; one larger than it keeps its top-left corner there.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(area))
+        area = area.constrainedWithin(display->userArea);
+    return (area.getPosition().toFloat() / scale).roundToInt();
+}
+
 void Panel::closeWithResult(int r)
 {
     result = r;
@@ -165,7 +189,7 @@ void Panel::mouseDrag(const juce::MouseEvent& e)
     }
     else
     {
-        setTopLeftPosition(e.getScreenPosition() - dragStart);
+        setTopLeftPosition((e.getScreenPosition().toFloat() / scale).roundToInt() - dragStart);
     }
 }
 

@@ -2,7 +2,9 @@
 
 // A floating panel over the editor: centred over its owner, over the editor under the mouse or over
 // the display, with a drop shadow; dragged by its background, kept inside its parent while dragged;
-// closed by Escape and optionally by a double click or a click outside it.
+// closed by Escape and optionally by a double click or a click outside it. Without an owner it opens
+// as a window of its own, inside the work area of its display and at the scale on screen of the
+// editor it opens over.
 //
 // Modal runs are asynchronous: show() returns at once and the callback given to it receives the
 // result when the modal state ends (Escape gives 0). A panel that is not keptAfterDismiss deletes
@@ -42,6 +44,11 @@ public:
     virtual juce::Component* getTargetComponent();
     virtual int getResult() { return result; }
 
+    // The component whose scale on screen a panel without an owner takes when shown (the editor it
+    // opens over); without one, its watched target's.
+    void setScaleSource(juce::Component* source) { scaleSource = source; }
+    float getDesktopScaleFactor() const override;
+
     juce::Component* getOwner() const { return owner.get(); }
     juce::Component* getWatchedTarget() const { return target.get(); }
     const DropShadowFX& getShadow() const { return shadow; }
@@ -70,6 +77,8 @@ protected:
 private:
     void stopWatchingTarget();
     void deleteSelf();
+    // The top-left corner, in the panel's own scale, of a window of `size` centred on a screen point.
+    juce::Point<int> placeOnScreen(juce::Point<int> centre, juce::Point<int> size) const;
 
     juce::WeakReference<juce::Component> owner;
     DropShadowFX shadow{juce::DropShadow(juce::Colour(0x90000000), 4, {})};
@@ -77,6 +86,8 @@ private:
     juce::Point<int> dragStart;
     juce::Rectangle<int> initialBounds;
     juce::WeakReference<juce::Component> target;
+    juce::WeakReference<juce::Component> scaleSource;
+    float scale = 1.0f; // of a panel without an owner, relative to the desktop's
     std::atomic<int> closing{0};
 
     JUCE_DECLARE_NON_COPYABLE(Panel)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command with an X server of its own: Xvfb, 1280x1024 at 24 bits, no window manager, no TCP,
-# no reset.
+# Runs a command with an X server of its own: Xvfb, 1280x1024 at 24 bits (or MELVORA_TEST_SCREEN's
+# width x height x depth), no window manager, no TCP, no reset.
 # Display numbers are tried from 99 up (as xvfb-run does: JUCE falls back to :0 when DISPLAY is unset,
 # so a server there would be joined by unrelated tests). Xvfb takes a number atomically and exits
 # when it is in use, so test processes started in parallel, by this checkout or any other on the
@@ -21,7 +21,7 @@ trap cleanup EXIT
 
 for number in $(seq 99 399); do
   : >"$readyFile"
-  Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$readyFile" 2>/dev/null &
+  Xvfb ":$number" -displayfd 3 -screen 0 "${MELVORA_TEST_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$readyFile" 2>/dev/null &
   server=$!
   # The server writes its number once it accepts clients; 30 s covers a heavily loaded machine.
   for _ in $(seq 300); do

@@ -1,5 +1,7 @@
 #include "plugin/editor/commands/ModalPanelHolder.h"
 
+#include "framework/ui/DesktopWindows.h"
+
 namespace tavrin::melvora
 {
 
@@ -8,6 +10,7 @@ juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Pan
     const auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
     auto* holder = new ModalPanelHolder(std::move(panel), editor);
     juce::WeakReference<ModalPanelHolder> reference(holder);
+    holder->panel->setScaleSource(editor);
 
     holder->panel->runModal(area,
                             [reference](int)
@@ -29,7 +32,12 @@ ModalPanelHolder::ModalPanelHolder(std::unique_ptr<Panel> panelToHold, juce::Com
       watchedEditor(editor)
 {
     if (editor != nullptr)
+    {
         editor->addComponentListener(this);
+        // Nothing reaches JUCE when a host hides the window it embeds the editor in: asked a few times a second.
+        editorSeenOnScreen = isViewableOnScreen(*editor);
+        startTimer(200);
+    }
 }
 
 ModalPanelHolder::~ModalPanelHolder()
@@ -39,6 +47,18 @@ ModalPanelHolder::~ModalPanelHolder()
         editor->removeComponentListener(this);
     // Deleting a modal panel ends its modal state; the callback then finds the holder gone.
     panel.reset();
+}
+
+void ModalPanelHolder::timerCallback()
+{
+    auto* editor = watchedEditor.getComponent();
+    if (editor == nullptr)
+        return;
+    const bool onScreen = isViewableOnScreen(*editor);
+    if (editorSeenOnScreen && !onScreen)
+        delete this;
+    else
+        editorSeenOnScreen = onScreen;
 }
 
 } // namespace tavrin::melvora

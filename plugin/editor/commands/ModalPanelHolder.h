@@ -1,10 +1,12 @@
 #pragma once
 
-// Owns a panel while it is modal over an editor, and deletes it at the first of three ends: its modal
-// state ending (the panel's buttons, Escape), the editor being deleted, or whoever opened it calling
-// close (the command's owner going away). After an end nothing touches the editor or the holder: the
-// modal callback and the editor's deletion reach the holder only through weak references, and a
-// deleted panel ends its modal state without a result reaching anyone. Message thread.
+// Owns a panel while it is modal over an editor, and deletes it at the first of four ends: its modal
+// state ending (the panel's buttons, Escape), the editor being deleted, the editor's window leaving
+// the screen after it was seen there (a host hides a plug-in window it does not delete), or whoever
+// opened it calling close (the command's owner going away). The panel takes the editor's scale on
+// screen. After an end nothing touches the editor or the holder: the modal callback and the
+// editor's deletion reach the holder only through weak references, and a deleted panel ends its
+// modal state without a result reaching anyone. Message thread.
 
 #include "framework/ui/Panel.h"
 
@@ -13,7 +15,7 @@
 namespace tavrin::melvora
 {
 
-class ModalPanelHolder final : private juce::ComponentListener
+class ModalPanelHolder final : private juce::ComponentListener, private juce::Timer
 {
 public:
     // Shows the panel modally, centred over the editor's screen bounds, or without an editor where
@@ -30,9 +32,13 @@ private:
     ~ModalPanelHolder() override;
 
     void componentBeingDeleted(juce::Component&) override { delete this; }
+    // Ends as at the editor's deletion, nothing applied, as Cancel: a modal panel kept hidden until
+    // the editor comes back would block every other editor of the process meanwhile.
+    void timerCallback() override;
 
     std::unique_ptr<Panel> panel;
     juce::Component::SafePointer<juce::Component> watchedEditor;
+    bool editorSeenOnScreen = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ModalPanelHolder)
     JUCE_DECLARE_NON_COPYABLE(ModalPanelHolder)

@@ -75,6 +75,14 @@ unsigned long nativeWindowOf(juce::Component& component)
     return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
 }
 
+bool isViewable(unsigned long window)
+{
+    auto* display = jucesDisplay();
+    XWindowAttributes attributes{};
+    return display != nullptr && XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 juce::Image grabScreen(juce::Rectangle<int> area)
 {
     juce::Image image(juce::Image::RGB, juce::jmax(1, area.getWidth()), juce::jmax(1, area.getHeight()), true,
@@ -102,6 +110,42 @@ juce::Image grabScreen(juce::Rectangle<int> area)
         }
     XDestroyImage(grabbed);
     return image;
+}
+
+HostTopLevelWindow::HostTopLevelWindow(juce::Rectangle<int> bounds)
+{
+    auto* own = XOpenDisplay(nullptr);
+    if (own == nullptr)
+        return;
+    display = own;
+
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True; // placed where asked, should a window manager run
+    window = XCreateWindow(own, DefaultRootWindow(own), bounds.getX(), bounds.getY(),
+                           static_cast<unsigned int>(bounds.getWidth()), static_cast<unsigned int>(bounds.getHeight()),
+                           0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    setMapped(true);
+}
+
+HostTopLevelWindow::~HostTopLevelWindow()
+{
+    if (auto* own = static_cast<::Display*>(display))
+    {
+        XDestroyWindow(own, window);
+        XCloseDisplay(own);
+    }
+}
+
+void HostTopLevelWindow::setMapped(bool mapped)
+{
+    if (auto* own = static_cast<::Display*>(display))
+    {
+        if (mapped)
+            XMapWindow(own, window);
+        else
+            XUnmapWindow(own, window);
+        XSync(own, False);
+    }
 }
 
 namespace

@@ -26,8 +26,30 @@ std::vector<TopLevelWindow> mappedTopLevelWindows();
 // The X window of a component on the desktop (0 when it has no window of its own).
 unsigned long nativeWindowOf(juce::Component& component);
 
+// Whether the X window and all its ancestors are mapped.
+bool isViewable(unsigned long window);
+
 // The screen's pixels inside the area, as an opaque image.
 juce::Image grabScreen(juce::Rectangle<int> area);
+
+// A host's top-level window, made on a connection of its own as another toolkit's would be: a plug-in's
+// editor is embedded in it (its id as the parent of the editor's window), and the host hides it and
+// shows it again without telling JUCE.
+class HostTopLevelWindow
+{
+public:
+    explicit HostTopLevelWindow(juce::Rectangle<int> bounds);
+    ~HostTopLevelWindow();
+
+    unsigned long getId() const { return window; }
+    void setMapped(bool mapped);
+
+private:
+    void* display = nullptr;
+    unsigned long window = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(HostTopLevelWindow)
+};
 
 class CompositorClaim
 {
