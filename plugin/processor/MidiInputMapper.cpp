@@ -113,20 +113,22 @@ bool MidiInputMapper::process(const juce::MidiBuffer& midi, BlockValues& values,
     if (!processMidi(midi))
         return false;
 
-    const bool wasHolding = holding;
-    holding = hasHeldNotes();
+    const bool wasHolding = holding.load(std::memory_order_relaxed);
+    const bool nowHolding = hasHeldNotes();
 
-    if (wasHolding && !holding)
+    if (wasHolding && !nowHolding)
     {
         endMidiMapping(values, map);
     }
-    else if (holding)
+    else if (nowHolding)
     {
         if (!wasHolding)
             beginMidiMapping(values, map);
         updateMapping(values, map);
     }
 
+    // Release, after the saving: a state written while notes hold the map carries what they return to.
+    holding.store(nowHolding, std::memory_order_release);
     return true;
 }
 
@@ -224,7 +226,7 @@ void MidiInputMapper::takeReturnAfterRestore() noexcept
 
     const auto word = returnAfterRestore.exchange(0, std::memory_order_acquire);
 
-    if (word == 0 || !holding)
+    if (word == 0 || !holding.load(std::memory_order_relaxed))
         return;
 
     constexpr std::uint64_t targetMask = (1u << targetBits) - 1u;
@@ -238,6 +240,10 @@ void MidiInputMapper::takeReturnAfterRestore() noexcept
 
 void MidiInputMapper::writeState(juce::XmlElement& midiInputElement) const
 {
+    // Read before the saved values, which the hold stored before it set the flag.
+    if (isHolding())
+        midiInputElement.setAttribute("notesHeld", 1);
+
     auto* savedTargets = midiInputElement.createNewChildElement("MappingBeforeMidiInput");
     const auto targets = getSavedMap();
     for (int i = 0; i < 12; ++i)

@@ -11,8 +11,9 @@
 //
 // Threads: counting, process and the transitions run on the audio thread; they allocate nothing and
 // take no lock. The saved map and saved output scale (part of the state document) may also be read
-// and restored on other threads: each value is one atomic. What notes held across a restore return
-// to is handed to the audio thread as one atomic word, which it takes before it reads the block's map.
+// and restored on other threads, and whether notes hold the map read there: each value is one
+// atomic. What notes held across a restore return to is handed to the audio thread as one atomic
+// word, which it takes before it reads the block's map.
 
 #include "plugin/processor/BlockValues.h"
 #include "plugin/processor/MappingManager.h"
@@ -69,7 +70,8 @@ public:
     // holding and not holding on the block's map and output scale. True when the set was unchanged.
     bool process(const juce::MidiBuffer& midi, BlockValues& values, Mapping& map) noexcept;
 
-    bool isHolding() const noexcept { return holding; }
+    // Any thread. Once it reads true, the saved map and output scale are those of the hold in force or a later one.
+    bool isHolding() const noexcept { return holding.load(std::memory_order_acquire); }
 
     // Saves the map's targets and the output scale.
     void beginMidiMapping(const BlockValues& values, const Mapping& map) noexcept;
@@ -97,11 +99,13 @@ public:
     void takeReturnAfterRestore() noexcept;
 
     // Appends "MappingBeforeMidiInput" (children "MapPoint0" to "MapPoint11") and
-    // "OutputScaleIndexBeforeMidiInput" to the "MidiInput" element, each value as "currentValue".
+    // "OutputScaleIndexBeforeMidiInput" to the "MidiInput" element, each value as "currentValue". While
+    // notes hold the map, it also marks the element notesHeld="1": the saved values are then what the
+    // notes return to, not a past hold's.
     void writeState(juce::XmlElement& midiInputElement) const;
 
 private:
-    bool holding = false;
+    std::atomic<bool> holding{false};
     int quantizationRange = 1;
     std::atomic<int> savedOutputScale{0};
     std::array<std::atomic<int>, 12> savedMap{};

@@ -27,6 +27,7 @@ const char* const valueAttribute = "currentValue";
 const char* const midiInputTag = "MidiInput";
 const char* const savedMapTag = "MappingBeforeMidiInput";
 const char* const savedOutputScaleTag = "OutputScaleIndexBeforeMidiInput";
+const char* const notesHeldAttribute = "notesHeld";
 
 // The editor offers these; a document can hold nothing else.
 constexpr int noMicrotuningPreset = -1;
@@ -182,18 +183,27 @@ bool isSafeToParse(const void* data, int sizeInBytes)
     return screenDocument(text) == DocumentVerdict::accepted;
 }
 
-// The mapper's saved map and output scale come back as the document has them. Notes held across the restore return to
-// them too, unless they are the values of a mapper that never held a note (every target 0, output scale 0): a state
-// saved before any note was held carries those, and its notes return to its own map and the output scale that map
-// spells. A hold cannot save that pair: the output scale follows the map, and a map of only target 0 spells no scale.
+// Only the text a save writes is the mark; any other, like none, reads as a state saved with no note held.
+bool wasSavedWhileNotesHeld(const juce::XmlElement& midiInput)
+{
+    return midiInput.hasAttribute(notesHeldAttribute) && midiInput.getStringAttribute(notesHeldAttribute) == "1";
+}
+
+// The mapper's saved map and output scale come back as the document has them. Notes held across the restore return
+// to them only where the document says it was saved while notes were held; otherwise they return to the restored map
+// and the output scale that map spells, as notes pressed after the restore would. The saved values alone cannot tell:
+// once a note has been released, a state saved with none held still carries that hold's values.
 void restoreMidiInput(const juce::XmlElement& document, const MappingManager::Mapping& restoredMap,
                       StateTargets& targets)
 {
     auto savedTargets = targets.mapper.getSavedMap();
     auto savedScale = targets.mapper.getSavedOutputScale();
+    bool savedWhileNotesHeld = false;
 
     if (const auto* midiInput = childNamed(document, midiInputTag))
     {
+        savedWhileNotesHeld = wasSavedWhileNotesHeld(*midiInput);
+
         if (const auto* savedMap = childNamed(*midiInput, savedMapTag))
             for (int i = 0; i < pitchClasses; ++i)
                 if (const auto target = readInt(*savedMap, "MapPoint" + juce::String(i), 0, pitchClasses - 1))
@@ -210,7 +220,7 @@ void restoreMidiInput(const juce::XmlElement& document, const MappingManager::Ma
         }
     }
 
-    if (savedTargets == std::array<int, pitchClasses>{} && savedScale == 0)
+    if (!savedWhileNotesHeld)
     {
         for (int i = 0; i < pitchClasses; ++i)
             savedTargets[static_cast<std::size_t>(i)] = restoredMap.getTarget(i);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The effect's state as the host keeps it in its project: an XML document "melvoraPlugin" of every
-// saved binding, the pitch-class map and the MIDI input mapper's saved map, in the framework's binary
-// wrapper (AudioProcessor::copyXmlToBinary).
+// saved binding, the pitch-class map and the MIDI input mapper's saved map (marked when saved while
+// notes were held), in the framework's binary wrapper (AudioProcessor::copyXmlToBinary).
 //
 // Writing reads each binding once (lock-free) and the map as one copy; any thread. The values that
 // host parameters carry come from the caller.
@@ -57,7 +57,8 @@ struct StateTargets
 // Bindings change with program-code source, so their providers tell the host parameters and the
 // host; the map changes through the mapping manager, so its listeners hear of it. Notes held on the
 // MIDI input across the restore return, once released, to the map and output scale the document
-// keeps for them: its saved ones, or its own where it was saved with no note held.
+// keeps for them: its saved ones where it is marked as saved while notes were held, or else its own
+// map and the output scale that map spells (also for a document of an earlier build, which has no mark).
 void restoreStateDocument(const juce::XmlElement& document, StateTargets& targets);
 
 } // namespace tavrin::melvora

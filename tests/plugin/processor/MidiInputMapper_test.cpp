@@ -463,6 +463,36 @@ TEST(MidiInputMapperState, FreshMapperWritesTwelveZeroTargetsAndOutputScaleZero)
               "</MappingBeforeMidiInput><OutputScaleIndexBeforeMidiInput currentValue=\"0\"/></MidiInput>");
 }
 
+// The mark goes with the hold whose saved values the element carries: not in the block that presses the first note
+// (nothing is saved yet), still in the block that releases the last (the map comes back only in the next). 123: all
+// notes off.
+TEST_F(MidiInputMapperBlocks, TheElementIsMarkedOnlyWhileTheSavedValuesAreTheHoldInForce)
+{
+    const struct
+    {
+        std::vector<Bytes> midi;
+        bool marked;
+    } blocks[] = {
+        {{}, false}, {{noteOn(62)}, false},
+        {{}, true},  {{noteOn(64)}, true},
+        {{}, true},  {{noteOff(62), noteOff(64)}, true},
+        {{}, false}, {{noteOn(60)}, false},
+        {{}, true},  {{controller(123)}, true},
+        {{}, false},
+    };
+
+    int n = 0;
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE(n++);
+        runBlock(block.midi);
+        juce::XmlElement midiInput("MidiInput");
+        mapper.writeState(midiInput);
+        EXPECT_EQ(midiInput.getStringAttribute("notesHeld"), block.marked ? "1" : "");
+        EXPECT_EQ(midiInput.getNumAttributes(), block.marked ? 1 : 0);
+    }
+}
+
 TEST_F(MidiInputMapperBlocks, RestoredSavedStateIsWrittenAndComesBackAtTheEnd)
 {
     mapper.restoreSavedTarget(0, 11);
