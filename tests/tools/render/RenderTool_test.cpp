@@ -95,6 +95,8 @@ TEST_F(RenderTool, ARefusedParameterIsAUsageError)
         {"PitchCorrect=0x10", audio, "parameter PitchCorrect: the plug-in reads '0x10' as 0 %, not 16"},
         {"Transpose=0x0c", audio, "parameter Transpose: the plug-in reads '0x0c' as 0 st, not 12"},
         {"Transpose=0x1p3", audio, "parameter Transpose: the plug-in reads '0x1p3' as 0 st, not 8"},
+        // A switch's step is a number too.
+        {"Bypass=0x1", audio, "parameter Bypass: the plug-in reads '0x1' as Off, not 1"},
         {"PitchCorrect=full",
          {"--screenshot", picture.getFullPathName()},
          "parameter PitchCorrect: 'full' is not a number; it takes 0 to 100 %"},
