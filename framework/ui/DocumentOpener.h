@@ -22,15 +22,12 @@ bool launchWithoutShell(const juce::StringArray& arguments);
 
 inline ProcessLauncher processLauncher = &launchWithoutShell;
 
+// False for an empty path, a missing file, a folder or a device.
+bool isRegularFile(const juce::String& path);
+
 // False without launching for an empty path, a missing file, a folder or a device.
 bool openLocalDocument(const juce::String& path);
 // False without launching for anything but an https address.
 bool openWebPage(const juce::String& address);
-
-// Where the installed manual lives on this system: "Tavrin/Melvora/Melvora Manual.pdf" under
-// $XDG_DATA_HOME (~/.local/share when unset), then under each folder of $XDG_DATA_DIRS
-// (/usr/local/share:/usr/share when unset). The first that exists as a file; the first candidate
-// when none does.
-juce::File findLocalManual();
 
 } // namespace tavrin

@@ -1,6 +1,6 @@
 #include "plugin/editor/MelvoraProductInformation.h"
 
-#include "framework/ui/DocumentOpener.h"
+#include "plugin/editor/LocalManual.h"
 #include "plugin/editor/ProductWebSite.h"
 
 namespace tavrin::melvora

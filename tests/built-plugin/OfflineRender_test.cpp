@@ -64,6 +64,7 @@ TEST_F(RenderParameters, AnUnknownNameOrAValueOutsideTheRangeIsRefusedWithItsRea
         {"Bypass", "2", "parameter Bypass takes Off, On (or 0 or 1), not 2"},
         {"Bypass", "0.5", "(or 0 or 1), not 0.5"},
         {"Bypass", "yes please", "takes Off, On"},
+        {"Bypass", "0x1", "parameter Bypass: the plug-in reads '0x1' as Off, not 1"},
     };
     for (const auto& c : cases)
     {

@@ -4,7 +4,8 @@
 // temporary file beside it, which takes the name by a rename only once it has been written and
 // checked. A folder at the name is refused and never replaced. The temporary file is named
 // "<target's name>.melvora_temp<hex>.tmp" ("melvora_temp<hex>.tmp" where that name would be too
-// long), and removed by SIGINT and SIGTERM too (RemovalOnInterrupt.h). Any thread; allocates.
+// long, and only hex digits where the path would pass the system's limit), and removed by SIGINT and
+// SIGTERM too (RemovalOnInterrupt.h). Any thread; allocates.
 
 #include <juce_core/juce_core.h>
 

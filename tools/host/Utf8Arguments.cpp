@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace melvora::host
@@ -20,6 +21,21 @@ bool isControl(std::string_view character)
 {
     const auto lead = static_cast<unsigned char>(character[0]);
     return lead < 0x20 || lead == 0x7F || (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0);
+}
+
+// nullopt, with errno set, when it cannot be read (a folder removed while the tool ran in it).
+std::optional<std::string> workingFolderBytes()
+{
+    const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+    if (path == nullptr)
+        return std::nullopt;
+    return path.get();
+}
+
+std::string notUtf8Folder(const std::string& path)
+{
+    return "the working folder \"" + shownBytes(path) +
+           "\" is not valid UTF-8 (stray bytes shown as \\xNN); work in one whose path is";
 }
 } // namespace
 
@@ -55,14 +71,19 @@ std::string argumentNotUtf8(const std::vector<std::string>& arguments)
 
 std::string utf8WorkingFolder(std::string& error)
 {
-    const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-    if (path == nullptr)
+    const auto path = workingFolderBytes();
+    if (!path)
         error = std::string("cannot read the working folder: ") + std::strerror(errno);
-    else if (!tavrin::melvora::isUtf8Text(path.get()))
-        error = "the working folder \"" + shownBytes(path.get()) +
-                "\" is not valid UTF-8 (stray bytes shown as \\xNN); work in one whose path is";
+    else if (!tavrin::melvora::isUtf8Text(*path))
+        error = notUtf8Folder(*path);
     else
-        return path.get();
+        return *path;
     return {};
+}
+
+std::string workingFolderNotUtf8()
+{
+    const auto path = workingFolderBytes();
+    return path && !tavrin::melvora::isUtf8Text(*path) ? notUtf8Folder(*path) : std::string();
 }
 } // namespace melvora::host

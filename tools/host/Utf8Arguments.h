@@ -21,4 +21,8 @@ std::string argumentNotUtf8(const std::vector<std::string>& arguments);
 // The working folder's path, which places names that do not begin with '/' (and which JUCE's plug-in
 // hosting reads): empty, with `error` set, when it cannot be read or is not UTF-8.
 std::string utf8WorkingFolder(std::string& error);
+
+// Why the working folder's path must not reach JUCE, which reads it by itself: its bytes are not
+// UTF-8. Empty when they are, and when it cannot be read (JUCE then reads it as empty).
+std::string workingFolderNotUtf8();
 } // namespace melvora::host

@@ -1,5 +1,6 @@
 #include "tools/key/KeyTool.h"
 
+#include "tools/host/HomeFolderNames.h"
 #include "tools/host/Utf8Arguments.h"
 #include "tools/key/KeyOfAudio.h"
 
@@ -44,8 +45,14 @@ int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader&
         return 2;
     }
     std::string error;
+    const auto path = host::withHomeFolder(arguments[0], error);
+    if (!path)
+    {
+        err << "melvora-key: " << error << "\n";
+        return 2;
+    }
     std::vector<std::string> warnings;
-    const auto recording = read(arguments[0], warnings, error);
+    const auto recording = read(*path, warnings, error);
     for (const auto& warning : warnings)
         err << "melvora-key: warning: " << warning << "\n";
     if (recording == nullptr)

@@ -51,8 +51,22 @@ juce::String knownNames(juce::AudioPluginInstance& plugin)
             names.add(parameter->getName(1024));
     return names.joinIntoString(", ");
 }
+// The plug-in's own reading of the text as given, unit and all. That reading may stop where strtod's
+// does not (a hexadecimal "0x10" is 0 to it), so it must come to `value`, the number checked.
+std::optional<float> readAsChecked(juce::AudioProcessorParameter& parameter, const juce::String& name,
+                                   const juce::String& valueText, double value, juce::String& error)
+{
+    const auto normalised = parameter.getValueForText(valueText.trim());
+    if (normalised == parameter.getValueForText(decimalText(value)))
+        return normalised;
+    const auto unit = parameter.getLabel();
+    error = "parameter " + name + ": the plug-in reads '" + valueText + "' as " + parameter.getText(normalised, 1024) +
+            (unit.isEmpty() ? "" : " " + unit) + ", not " + decimalText(value) + "; write the number in decimal";
+    return std::nullopt;
+}
+
 // A switch or a list, whose ends are words: each step is taken by its own text, in any case, or by its
-// index from 0.
+// index from 0, a number like any other.
 std::optional<float> stepFromText(juce::AudioProcessorParameter& parameter, const juce::String& name,
                                   const juce::String& valueText, juce::String& error)
 {
@@ -64,8 +78,10 @@ std::optional<float> stepFromText(juce::AudioProcessorParameter& parameter, cons
     {
         const float normalised = static_cast<float>(k) / static_cast<float>(steps - 1);
         texts.add(parameter.getText(normalised, 1024));
-        if (texts[k].equalsIgnoreCase(text) || (index && *index == k))
+        if (texts[k].equalsIgnoreCase(text))
             return normalised;
+        if (index && *index == k)
+            return readAsChecked(parameter, name, valueText, *index, error) ? std::optional(normalised) : std::nullopt;
     }
     const auto indices = steps == 2 ? juce::String("0 or 1") : "a whole number from 0 to " + juce::String(steps - 1);
     error = "parameter " + name + " takes " + texts.joinIntoString(", ") + " (or " + indices + "), not " + valueText;
@@ -108,17 +124,7 @@ std::optional<float> normalisedFromText(juce::AudioPluginInstance& plugin, const
         error = "parameter " + name + " takes " + range + ", not " + valueText;
         return std::nullopt;
     }
-    // The text as given, unit and all: the plug-in's own conversion reads it. That reading may stop
-    // where strtod's does not (a hexadecimal "0x10" is 0 to it), so it must come to the number checked.
-    const auto normalised = parameter->getValueForText(valueText.trim());
-    if (normalised != parameter->getValueForText(decimalText(*value)))
-    {
-        error = "parameter " + name + ": the plug-in reads '" + valueText + "' as " +
-                parameter->getText(normalised, 1024) + (unit.isEmpty() ? "" : " " + unit) + ", not " +
-                decimalText(*value) + "; write the number in decimal";
-        return std::nullopt;
-    }
-    return normalised;
+    return readAsChecked(*parameter, name, valueText, *value, error);
 }
 
 bool setParameterFromText(juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& valueText,

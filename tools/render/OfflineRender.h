@@ -18,7 +18,7 @@ namespace melvora::render
 // is not such a number, a value outside the range the parameter shows at its two ends, and a text
 // that the plug-in reads as another number than strtod does (hexadecimal). A switch or a list whose
 // ends are words (Bypass: Off, On) takes one of its steps' texts, in any case, or the step's index
-// from 0.
+// from 0, which the plug-in must read as that number too (Bypass=0x1 is refused).
 std::optional<float> normalisedFromText(juce::AudioPluginInstance& plugin, const juce::String& name,
                                         const juce::String& valueText, juce::String& error);
 

@@ -239,9 +239,10 @@ int main(int argc, char** argv)
     }
     if (const auto refusal = melvora::host::argumentNotUtf8(bytes); !refusal.empty())
         return usage(juce::String::fromUTF8(refusal.c_str()));
-    // JUCE's plug-in hosting makes a juce::String of the working folder's path, unchecked.
-    if (std::string why; melvora::host::utf8WorkingFolder(why).empty())
-        return usage(juce::String::fromUTF8(why.c_str()));
+    // JUCE's plug-in hosting makes a juce::String of the working folder's path, unchecked; a folder
+    // removed meanwhile it reads as empty, and only a relative name then needs it.
+    if (const auto refusal = melvora::host::workingFolderNotUtf8(); !refusal.empty())
+        return usage(juce::String::fromUTF8(refusal.c_str()));
     Options options;
     if (const auto problem = parse(utf8Arguments(bytes), options); problem.isNotEmpty())
         return usage(problem);

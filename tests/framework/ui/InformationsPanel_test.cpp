@@ -5,7 +5,6 @@
 #include "tests/framework/ui/DesktopFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -150,27 +149,6 @@ TEST(DocumentOpener, TheLauncherStartsTheProgramWithoutAShell)
     EXPECT_TRUE(launch({"test", "$(false)"}));
     EXPECT_FALSE(launch({"false"}));
     EXPECT_FALSE(launch({"/nonexistent/opener", "x"}));
-}
-
-TEST(DocumentOpener, FindsTheManualInTheDataFolders)
-{
-    juce::TemporaryFile home, system;
-    const auto relative = "Tavrin/Melvora/Melvora Manual.pdf";
-    ASSERT_TRUE(system.getFile().getChildFile(relative).create());
-    ::setenv("XDG_DATA_HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-    ::setenv("XDG_DATA_DIRS", ("/nonexistent:" + system.getFile().getFullPathName()).toRawUTF8(), 1);
-    EXPECT_EQ(tavrin::findLocalManual(), system.getFile().getChildFile(relative));
-
-    ASSERT_TRUE(home.getFile().getChildFile(relative).create());
-    EXPECT_EQ(tavrin::findLocalManual(), home.getFile().getChildFile(relative));
-
-    ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv("XDG_DATA_DIRS");
-    system.getFile().deleteRecursively();
-    home.getFile().deleteRecursively();
-    EXPECT_EQ(tavrin::findLocalManual(), juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-                                             .getChildFile(".local/share")
-                                             .getChildFile(relative));
 }
 
 TEST(SystemInformation, AttributesComeInTheirOrder)

@@ -1,15 +1,18 @@
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/SpawnedTool.h"
 #include "tests/tools/host/WavBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 // Arguments are bytes: each tool refuses one that is not UTF-8 with exit status 2 and says which, with
 // the bytes that are not UTF-8 shown as \xNN, before anything reads it as text; and so does a tool
-// that needs a working folder whose path is not UTF-8.
+// that needs a working folder or a home folder whose path is not UTF-8.
 
 namespace
 {
@@ -158,5 +161,137 @@ TEST_F(ToolArguments, NamesBeyondAsciiInUtf8AreTaken)
     // The melody against itself: every note misses by its own detuning, at most 40 cents.
     EXPECT_EQ(spawnedTool::run(pitchReport, {folder + name, name, "--tolerance", "50"}, said, folder), 0) << said;
     expectNoSanitizerReport(said);
+}
+
+// A quoted "~/" name (the shell left it alone) is placed in HOME, read as bytes: with a HOME that is not
+// UTF-8 text, or none, every tool refuses it, and nothing is written, neither in HOME nor at a path
+// cut short beside it.
+TEST_F(ToolArguments, ATildeNameNeedsAHomeInUtf8)
+{
+    const std::string wav = folder + "in.wav";
+    wavBytes::writeFile(wav, wavBytes::wav16(44100, 1, 4410));
+    const struct
+    {
+        const std::string& tool;
+        std::vector<std::string> arguments;
+    } commands[] = {
+        {melody, {"~/x.wav"}},
+        {render, {wav, "~/x.wav"}},
+        {render, {"~/in.wav", folder + "x.wav"}},
+        {render, {"--plugin", "~/x.vst3", wav, folder + "x.wav"}},
+        {render, {"--screenshot", "~/x.png"}},
+        {key, {"~/in.wav"}},
+        {pitchReport, {"~/in.wav", wav}},
+    };
+    const std::string as(120, 'a');
+    const struct
+    {
+        std::optional<std::string> home; // under the test's folder
+        std::string why;
+    } homes[] = {
+        {"\xE0 faire", "HOME \"" + folder + "\\xE0 faire\" is not valid UTF-8 (stray bytes shown as \\xNN)"},
+        {"\xE0" + as, "HOME \"" + folder + "\\xE0" + as + "\" is not valid UTF-8 (stray bytes shown as \\xNN)"},
+        {std::nullopt, "HOME is not set"},
+    };
+    for (const auto& h : homes)
+    {
+        const auto home = h.home ? std::optional(folder + *h.home) : std::nullopt;
+        if (home)
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(*home));
+            wavBytes::writeFile(*home + "/in.wav", wavBytes::wav16(44100, 1, 4410));
+        }
+        const auto before = entries(folder);
+        const scopedVariable::ScopedVariable homeVariable("HOME", home);
+        for (const auto& c : commands)
+        {
+            SCOPED_TRACE(toolName(c.tool) + " " + c.arguments[0] + (h.home ? " in " + *h.home : " without HOME"));
+            std::string said;
+            EXPECT_EQ(spawnedTool::run(c.tool, c.arguments, said), 2) << said;
+            const auto tilde = *std::find_if(c.arguments.begin(), c.arguments.end(),
+                                             [](const std::string& argument) { return argument.starts_with('~'); });
+            EXPECT_EQ(said.rfind(toolName(c.tool) + ": cannot place \"" + tilde + "\": " + h.why, 0), 0u) << said;
+            expectNoSanitizerReport(said);
+            EXPECT_EQ(entries(folder), before);
+            if (home)
+            {
+                EXPECT_EQ(entries(*home), std::set<std::string>{"in.wav"});
+            }
+        }
+        if (home)
+            std::filesystem::remove_all(*home);
+    }
+}
+
+// With a HOME in UTF-8, beyond ASCII, and "~" names for every file, each tool reads and writes there.
+TEST_F(ToolArguments, ATildeNameIsPlacedInHome)
+{
+    const std::string home = folder + "\xC3\xA0 faire/";
+    ASSERT_TRUE(std::filesystem::create_directory(home));
+    const scopedVariable::ScopedVariable homeVariable("HOME", home);
+    const struct
+    {
+        const std::string& tool;
+        std::vector<std::string> arguments;
+        std::set<std::string> inHome; // afterwards
+    } commands[] = {
+        {melody, {"~/melody.wav"}, {"melody.wav"}},
+        {key, {"~/melody.wav"}, {"melody.wav"}},
+        // The melody against itself: every note misses by its own detuning, at most 40 cents.
+        {pitchReport, {"~/melody.wav", "~/melody.wav", "--tolerance", "50"}, {"melody.wav"}},
+        {render, {"--param", "DryWet=0", "~/melody.wav", "~/out.wav"}, {"melody.wav", "out.wav"}},
+    };
+    for (const auto& c : commands)
+    {
+        SCOPED_TRACE(toolName(c.tool));
+        std::string said;
+        EXPECT_EQ(spawnedTool::run(c.tool, c.arguments, said), 0) << said;
+        expectNoSanitizerReport(said);
+        EXPECT_EQ(entries(home), c.inHome);
+    }
+    EXPECT_EQ(entries(folder), std::set<std::string>{"\xC3\xA0 faire"});
+}
+
+// A working folder removed while a tool runs in it: names from / need none, and a relative name is
+// refused with the reason.
+TEST_F(ToolArguments, AWorkingFolderThatIsGoneIsNeededOnlyByRelativeNames)
+{
+    const std::string wav = folder + "in.wav";
+    wavBytes::writeFile(wav, wavBytes::wav16(44100, 1, 4410));
+    const std::string gone = folder + "gone";
+    const struct
+    {
+        const std::string& tool;
+        std::vector<std::string> arguments;
+        int status;
+        std::set<std::string> written;
+    } commands[] = {
+        {render, {"--param", "DryWet=0", wav, folder + "out.wav"}, 0, {"out.wav"}},
+        {render, {wav, "out.wav"}, 2, {}},
+        {melody, {folder + "melody.wav"}, 0, {"melody.wav"}},
+        {melody, {"melody.wav"}, 2, {}},
+    };
+    for (const auto& c : commands)
+    {
+        SCOPED_TRACE(toolName(c.tool) + " " + c.arguments.back());
+        ASSERT_TRUE(std::filesystem::create_directory(gone));
+        // The shell enters the folder, removes it and becomes the tool.
+        std::vector<std::string> arguments{"-c", "cd \"$0\" && rmdir \"$0\" && exec \"$@\"", gone, c.tool};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string said;
+        EXPECT_EQ(spawnedTool::run("/bin/sh", arguments, said), c.status) << said;
+        if (c.status == 2)
+        {
+            EXPECT_EQ(said.rfind(toolName(c.tool) + ": cannot read the working folder: No such file or directory", 0),
+                      0u)
+                << said;
+        }
+        expectNoSanitizerReport(said);
+        auto expected = c.written;
+        expected.insert("in.wav");
+        EXPECT_EQ(entries(folder), expected);
+        for (const auto& name : c.written)
+            std::filesystem::remove(folder + name);
+    }
 }
 } // namespace

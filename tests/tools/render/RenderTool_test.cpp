@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +95,8 @@ TEST_F(RenderTool, ARefusedParameterIsAUsageError)
         {"PitchCorrect=0x10", audio, "parameter PitchCorrect: the plug-in reads '0x10' as 0 %, not 16"},
         {"Transpose=0x0c", audio, "parameter Transpose: the plug-in reads '0x0c' as 0 st, not 12"},
         {"Transpose=0x1p3", audio, "parameter Transpose: the plug-in reads '0x1p3' as 0 st, not 8"},
+        // A switch's step is a number too.
+        {"Bypass=0x1", audio, "parameter Bypass: the plug-in reads '0x1' as Off, not 1"},
         {"PitchCorrect=full",
          {"--screenshot", picture.getFullPathName()},
          "parameter PitchCorrect: 'full' is not a number; it takes 0 to 100 %"},
@@ -165,6 +169,44 @@ TEST_F(RenderTool, NamesBeyondAsciiAndAtTheLengthLimitAreTaken)
         c.out.deleteFile();
     }
     folder.getFile().deleteRecursively();
+}
+
+// Outputs at the longest paths that the system takes (PATH_MAX counts the zero byte), in folders
+// nested that deep, with a short name: each is written, and nothing is left beside it.
+TEST_F(RenderTool, OutputsAtTheLongestPathsAreWritten)
+{
+    write(wavBytes::wav16(44100, 1, 4410));
+    const juce::TemporaryFile scratch;
+    const std::string root = scratch.getFile().getFullPathName().toStdString();
+    const std::string name = "o.wav";
+    for (std::size_t length = PATH_MAX - 17; length <= PATH_MAX - 1; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::string folder = root;
+        const auto folderLength = length - 1 - name.size();
+        while (folder.size() < folderLength)
+        {
+            const auto left = folderLength - folder.size() - 1;
+            auto part = std::min<std::size_t>(200, left);
+            // No part of none left for the last one.
+            if (left - part == 1)
+                --part;
+            folder += "/" + std::string(part, 'd');
+        }
+        ASSERT_TRUE(std::filesystem::create_directories(folder));
+        const auto output = folder + "/" + name;
+        ASSERT_EQ(output.size(), length);
+        juce::String said;
+        EXPECT_EQ(renderTool::run({"--param", "DryWet=0", input.getFile().getFullPathName(), output}, said), 0) << said;
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, std::set<std::string>{name});
+        juce::String error;
+        const auto rendered = melvora::host::readWav(juce::File(output), error);
+        EXPECT_TRUE(rendered && rendered->samples.getNumSamples() == 4410) << error;
+        std::filesystem::remove_all(root);
+    }
 }
 
 // Ctrl-C or SIGTERM in the middle of a render: the half-written file goes, an output that was there
