@@ -7,7 +7,8 @@ namespace tavrin
 
 namespace
 {
-// Each look is one round trip to the X server; a black frame for a quarter of a second is tolerable.
+// Each look costs two short round trips to the X server; a black frame for a quarter of a second is
+// tolerable.
 constexpr int pollIntervalMs = 250;
 } // namespace
 
