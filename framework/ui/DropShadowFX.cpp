@@ -113,16 +113,25 @@ void DropShadowFX::deleteWindow()
     window = nullptr;
 }
 
+void DropShadowFX::compositingChanged()
+{
+    updateShadow();
+    // The owner may look different where nothing blends it (a panel's corners do).
+    if (owner != nullptr)
+        owner->repaint();
+}
+
 void DropShadowFX::updateShadow()
 {
     if (updating)
         return;
 
     const juce::ScopedValueSetter<bool> guard(updating, true);
+    compositing.follow(owner != nullptr && owner->isShowing() && owner->isOnDesktop());
 
     // Where nothing blends a desktop shadow window, it would cover the owner's surroundings in black.
     if (owner == nullptr || !owner->isShowing() || owner->getWidth() <= 0 || owner->getHeight() <= 0 ||
-        (owner->isOnDesktop() && !displayBlendsTransparentWindows()))
+        (owner->isOnDesktop() && !compositing.blends()))
     {
         deleteWindow();
         return;

@@ -6,6 +6,8 @@
 // window (a compositor runs); else none. The window exists only while the component shows with a
 // positive size. Message thread.
 
+#include "framework/ui/CompositingWatch.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tavrin
@@ -50,12 +52,15 @@ private:
     void updateParent();
     void updateShadow();
     void deleteWindow();
+    void compositingChanged();
 
     juce::Component* owner = nullptr;
     juce::DropShadow shadow;
     juce::Component::SafePointer<ShadowWindow> window;
     bool updating = false;
     juce::Component::SafePointer<juce::Component> parent;
+    // Followed while the owner shows on the desktop, where a compositor may stop or start at any time.
+    CompositingWatch compositing{[this] { compositingChanged(); }};
 
     JUCE_DECLARE_NON_COPYABLE(DropShadowFX)
 };

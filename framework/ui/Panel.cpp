@@ -1,6 +1,7 @@
 #include "framework/ui/Panel.h"
 
 #include "framework/ui/BasePeer.h"
+#include "framework/ui/DesktopWindows.h"
 #include "framework/ui/RunVariables.h"
 #include "framework/ui/TvrLookAndFeel.h"
 
@@ -201,9 +202,11 @@ void Panel::mouseDoubleClick(const juce::MouseEvent&)
 
 void Panel::paint(juce::Graphics& g)
 {
-    // Whatever the look-and-feel: a panel made without an owner keeps JUCE's default one.
-    tvrLookAndFeel::fillPanelBackground(g, getWidth(), getHeight());
-    tvrLookAndFeel::drawPanelOutline(g, getWidth(), getHeight());
+    // Whatever the look-and-feel: a panel made without an owner keeps JUCE's default one. Where nothing
+    // blends its desktop window, transparent corners would show black: they are square there.
+    const bool roundCorners = !isOnDesktop() || displayBlendsTransparentWindows();
+    tvrLookAndFeel::fillPanelBackground(g, getWidth(), getHeight(), roundCorners);
+    tvrLookAndFeel::drawPanelOutline(g, getWidth(), getHeight(), roundCorners);
 }
 
 bool Panel::keyPressed(const juce::KeyPress& key)

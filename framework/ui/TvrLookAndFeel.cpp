@@ -101,19 +101,20 @@ juce::Typeface::Ptr tvrLookAndFeel::getTypefaceForFont(const juce::Font& font)
     return juce::LookAndFeel::getTypefaceForFont(font);
 }
 
-void tvrLookAndFeel::fillPanelBackground(juce::Graphics& g, int width, int height)
+void tvrLookAndFeel::fillPanelBackground(juce::Graphics& g, int width, int height, bool roundCorners)
 {
     juce::Path panel;
-    panel.addRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), panelCornerRadius);
+    panel.addRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height),
+                              roundCorners ? panelCornerRadius : 0.0f);
     g.setGradientFill(juce::ColourGradient::vertical(panelColour, 0.0f, panelColour, static_cast<float>(height)));
     g.fillPath(panel);
 }
 
-void tvrLookAndFeel::drawPanelOutline(juce::Graphics& g, int width, int height)
+void tvrLookAndFeel::drawPanelOutline(juce::Graphics& g, int width, int height, bool roundCorners)
 {
     juce::Path outline;
     outline.addRoundedRectangle(0.5f, 0.5f, static_cast<float>(juce::jmax(0, width - 1)),
-                                static_cast<float>(juce::jmax(0, height - 1)), panelCornerRadius);
+                                static_cast<float>(juce::jmax(0, height - 1)), roundCorners ? panelCornerRadius : 0.0f);
     g.setGradientFill(juce::ColourGradient::vertical(panelColour.withBrightness(0.5f), 0.0f,
                                                      panelColour.withBrightness(0.1f), static_cast<float>(height)));
     g.strokePath(outline, juce::PathStrokeType(0.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));

@@ -50,10 +50,10 @@ public:
     // The version label's two lines: version, build and platform; the module's build date.
     static juce::String getVersionText();
 
-    // The dark panel, in two halves: fill first, then outline. They read nothing of an instance, so
-    // a panel under another look-and-feel paints the same.
-    static void fillPanelBackground(juce::Graphics& g, int width, int height);
-    static void drawPanelOutline(juce::Graphics& g, int width, int height);
+    // The dark panel, in two halves: fill first, then outline; round corners unless asked for square
+    // ones. They read nothing of an instance, so a panel under another look-and-feel paints the same.
+    static void fillPanelBackground(juce::Graphics& g, int width, int height, bool roundCorners = true);
+    static void drawPanelOutline(juce::Graphics& g, int width, int height, bool roundCorners = true);
     void drawPanelBackground(juce::Graphics& g, juce::Component& component);
 
     // The icon of a dialog kind; a null image for any other kind.

@@ -13,6 +13,16 @@ namespace
 {
 using VisualEffectsTest = tavrin::test::DesktopFixture;
 
+// The mapped top-level window directly under the component's, or 0.
+unsigned long windowUnder(juce::Component& component)
+{
+    const auto windows = tavrin::test::mappedTopLevelWindows();
+    const auto found =
+        std::find_if(windows.begin(), windows.end(),
+                     [&component](const auto& w) { return w.id == tavrin::test::nativeWindowOf(component); });
+    return found == windows.end() || found == windows.begin() ? 0UL : std::prev(found)->id;
+}
+
 // Where no compositor blends a desktop window with what lies behind it, its transparent pixels show
 // black: a desktop component then goes without a shadow window. Where one runs, the shadow window is
 // the one directly under the component's, and stays so when the component is brought to the front.
@@ -32,15 +42,6 @@ TEST_F(VisualEffectsTest, ADesktopComponentGetsAShadowWindowOfItsOwnOnlyWhereThe
         owner.setVisible(true);
         tavrin::DropShadowFX shadow(juce::DropShadow(juce::Colour(0x90000000), 4, {}));
         shadow.setOwner(&owner);
-
-        const auto windowUnderOwner = [&owner]
-        {
-            const auto windows = tavrin::test::mappedTopLevelWindows();
-            const auto found =
-                std::find_if(windows.begin(), windows.end(),
-                             [&owner](const auto& w) { return w.id == tavrin::test::nativeWindowOf(owner); });
-            return found == windows.end() || found == windows.begin() ? 0UL : std::prev(found)->id;
-        };
 
         auto* window = shadow.getShadowWindow();
         if (!compositing)
@@ -62,17 +63,47 @@ TEST_F(VisualEffectsTest, ADesktopComponentGetsAShadowWindowOfItsOwnOnlyWhereThe
         bool clicksItself = true, clicksChildren = true;
         window->getInterceptsMouseClicks(clicksItself, clicksChildren);
         EXPECT_FALSE(clicksItself || clicksChildren);
-        EXPECT_EQ(windowUnderOwner(), tavrin::test::nativeWindowOf(*window));
+        EXPECT_EQ(windowUnder(owner), tavrin::test::nativeWindowOf(*window));
 
         owner.setTopLeftPosition(300, 250);
         EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(260, 210, 200, 160));
         owner.toFront(false);
-        EXPECT_EQ(windowUnderOwner(), tavrin::test::nativeWindowOf(*window));
+        EXPECT_EQ(windowUnder(owner), tavrin::test::nativeWindowOf(*window));
 
         owner.removeFromDesktop();
         owner.setVisible(false);
         EXPECT_EQ(shadow.getShadowWindow(), nullptr);
     }
+}
+
+// A desktop may stop its compositor while the component shows, and start it again: the shadow window
+// goes as soon as nothing blends it, and comes back directly under the component.
+TEST_F(VisualEffectsTest, ADesktopShadowWindowGoesWhenTheCompositorStopsAndReturnsWithIt)
+{
+    std::optional<tavrin::test::CompositorClaim> compositor(std::in_place);
+    juce::Component owner;
+    owner.setBounds(200, 200, 120, 80);
+    owner.addToDesktop(0);
+    owner.setVisible(true);
+    tavrin::DropShadowFX shadow(juce::DropShadow(juce::Colour(0x90000000), 4, {}));
+    shadow.setOwner(&owner);
+    ASSERT_NE(shadow.getShadowWindow(), nullptr);
+    // The window system answers the new windows first, as it would long before a compositor stops.
+    ASSERT_TRUE(runUntilIdle());
+    const auto firstWindow = tavrin::test::nativeWindowOf(*shadow.getShadowWindow());
+
+    compositor.reset();
+    EXPECT_TRUE(runUntil([&] { return shadow.getShadowWindow() == nullptr; }));
+    const auto windows = tavrin::test::mappedTopLevelWindows();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [&](const auto& w) { return w.id == firstWindow; }));
+
+    compositor.emplace();
+    ASSERT_TRUE(runUntil([&] { return shadow.getShadowWindow() != nullptr; }));
+    EXPECT_EQ(shadow.getShadowWindow()->getBounds(), juce::Rectangle<int>(160, 160, 200, 160));
+    EXPECT_EQ(windowUnder(owner), tavrin::test::nativeWindowOf(*shadow.getShadowWindow()));
+
+    owner.removeFromDesktop();
+    owner.setVisible(false);
 }
 
 TEST_F(VisualEffectsTest, BlurredPathsGoBehindEveryPathOfADrawable)

@@ -251,6 +251,42 @@ protected:
         return {alike / static_cast<double>(painted.getWidth() * painted.getHeight()),
                 ink > 0 ? inkAlike / static_cast<double>(ink) : 0.0};
     }
+
+    // The pixels that show black now and did not before, in two pictures of the same area: outside
+    // the panel's bounds (in the picture), and in its four corners of 6 x 6.
+    struct BlackPixels
+    {
+        int around = 0;
+        int corners = 0;
+        bool operator==(const BlackPixels&) const = default;
+    };
+    static BlackPixels blackPixelsAdded(const juce::Image& before, const juce::Image& after,
+                                        juce::Rectangle<int> panelBounds)
+    {
+        const auto isBlack = [](juce::Colour c) { return (c.getARGB() & 0xffffff) == 0; };
+        const int corner = 6;
+        const juce::Rectangle<int> corners[] = {
+            panelBounds.withSize(corner, corner),
+            panelBounds.withSize(corner, corner).withRightX(panelBounds.getRight()),
+            panelBounds.withSize(corner, corner).withBottomY(panelBounds.getBottom()),
+            panelBounds.withSize(corner, corner)
+                .withRightX(panelBounds.getRight())
+                .withBottomY(panelBounds.getBottom())};
+
+        BlackPixels added;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                if (!isBlack(after.getPixelAt(x, y)) || isBlack(before.getPixelAt(x, y)))
+                    continue;
+                if (!panelBounds.contains(x, y))
+                    ++added.around;
+                else if (std::any_of(std::begin(corners), std::end(corners),
+                                     [x, y](const auto& r) { return r.contains(x, y); }))
+                    ++added.corners;
+            }
+        return added;
+    }
 };
 
 TEST_F(PreferencePanelOverTheEditorTest, ShowsItsControlsOnTopWithItsShadowDirectlyUnderItOrNone)
@@ -296,6 +332,67 @@ TEST_F(PreferencePanelOverTheEditorTest, ShowsItsControlsOnTopWithItsShadowDirec
         {
             ASSERT_NE(panelWindow, windows.begin());
             EXPECT_EQ(std::prev(panelWindow)->id, tavrin::test::nativeWindowOf(*shadow));
+        }
+
+        panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        ASSERT_TRUE(runUntil([&] { return findOnDesktop<PreferencePanel>() == nullptr; }));
+    }
+}
+
+// Where nothing blends the panel's window, nothing of it shows black over the editor: neither the
+// shadow's reach around it nor its corners, whether no compositor ran when it opened or the compositor
+// stops while it is open. A compositor that starts again brings the shadow back under the panel.
+TEST_F(PreferencePanelOverTheEditorTest, LeavesNothingBlackOverTheEditorWhereNothingBlendsIt)
+{
+    const auto reach = editor->getScreenBounds().expanded(tavrin::DropShadowFX::shadowMargin);
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            return likeness(tavrin::test::grabScreen(editor->getScreenBounds()), tavrin::test::renderComponent(*editor))
+                       .all >= 0.99;
+        }));
+    const auto editorAlone = tavrin::test::grabScreen(reach);
+
+    for (const bool compositorStops : {false, true})
+    {
+        SCOPED_TRACE(compositorStops ? "the compositor stops while the panel is open" : "no compositor");
+        std::optional<tavrin::test::CompositorClaim> compositor;
+        if (compositorStops)
+            compositor.emplace();
+
+        controlAs<juce::Button>("PreferencesButton").triggerClick();
+        PreferencePanel* panel = nullptr;
+        ASSERT_TRUE(
+            runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); }));
+        const auto area = panel->getScreenBounds();
+        ASSERT_TRUE(runUntil(
+            [&]
+            { return likeness(tavrin::test::grabScreen(area), tavrin::test::renderComponent(*panel)).ink >= 0.95; }));
+        ASSERT_EQ(panel->getShadow().getShadowWindow() != nullptr, compositorStops);
+        compositor.reset();
+
+        BlackPixels added;
+        const bool clean = runUntil(
+            [&]
+            {
+                added = blackPixelsAdded(editorAlone, tavrin::test::grabScreen(reach), area - reach.getPosition());
+                return added == BlackPixels{} && panel->getShadow().getShadowWindow() == nullptr;
+            });
+        EXPECT_TRUE(clean) << added.around << " black pixels around the panel, " << added.corners << " in its corners";
+
+        if (compositorStops)
+        {
+            compositor.emplace();
+            ASSERT_TRUE(runUntil([&] { return panel->getShadow().getShadowWindow() != nullptr; }));
+            EXPECT_EQ(panel->getShadow().getShadowWindow()->getScreenBounds(),
+                      area.expanded(tavrin::DropShadowFX::shadowMargin));
+            const auto windows = tavrin::test::mappedTopLevelWindows();
+            const auto panelWindow =
+                std::find_if(windows.begin(), windows.end(),
+                             [&](const auto& w) { return w.id == tavrin::test::nativeWindowOf(*panel); });
+            ASSERT_NE(panelWindow, windows.end());
+            ASSERT_NE(panelWindow, windows.begin());
+            EXPECT_EQ(std::prev(panelWindow)->id, tavrin::test::nativeWindowOf(*panel->getShadow().getShadowWindow()));
         }
 
         panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
