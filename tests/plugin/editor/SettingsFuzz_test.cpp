@@ -13,12 +13,12 @@
 // MELVORA_SETTINGS_FUZZ_CASES and MELVORA_SETTINGS_FUZZ_SEED run it longer by hand.
 
 #include "plugin/editor/MicrotuningPresetStore.h"
-#include "plugin/processor/DocumentScreen.h"
-#include "plugin/processor/UserSettings.h"
-#include "tests/plugin/processor/FileSizeLimit.h"
-#include "tests/plugin/processor/FolderBytes.h"
-#include "tests/plugin/processor/SettingsFileBytes.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "plugin/settings/UserSettings.h"
+#include "tests/plugin/settings/FileSizeLimit.h"
+#include "tests/plugin/settings/FolderBytes.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 #include "tests/support/MarkupText.h"
 

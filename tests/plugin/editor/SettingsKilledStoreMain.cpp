@@ -5,7 +5,7 @@
 // Ends by SIGKILL once the store reached its rename; with 1 when the store returned.
 
 #include "plugin/editor/MicrotuningPresetStore.h"
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
 #include <csignal>
 #include <cstdio>

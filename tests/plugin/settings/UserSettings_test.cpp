@@ -1,10 +1,10 @@
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
-#include "plugin/processor/SettingsFile.h"
-#include "plugin/processor/SettingsFileLock.h"
-#include "tests/plugin/processor/FileSizeLimit.h"
-#include "tests/plugin/processor/SettingsFileBytes.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "plugin/settings/SettingsFile.h"
+#include "plugin/settings/SettingsFileLock.h"
+#include "tests/plugin/settings/FileSizeLimit.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
-#include "plugin/processor/DocumentScreen.h"
-#include "plugin/processor/FolderEntries.h"
-#include "plugin/processor/SettingsFile.h"
-#include "plugin/processor/SettingsFileCheck.h"
-#include "plugin/processor/SettingsFileIo.h"
-#include "plugin/processor/SettingsFileLock.h"
-#include "plugin/processor/SingleLineXml.h"
-#include "plugin/processor/Utf8Text.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "plugin/settings/FolderEntries.h"
+#include "plugin/settings/SettingsFile.h"
+#include "plugin/settings/SettingsFileCheck.h"
+#include "plugin/settings/SettingsFileIo.h"
+#include "plugin/settings/SettingsFileLock.h"
+#include "plugin/settings/SingleLineXml.h"
+#include "framework/text/Utf8Text.h"
 
 #include <cstdio>
 #include <optional>

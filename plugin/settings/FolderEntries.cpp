@@ -1,4 +1,4 @@
-#include "plugin/processor/FolderEntries.h"
+#include "plugin/settings/FolderEntries.h"
 
 #include <cstring>
 #include <dirent.h>

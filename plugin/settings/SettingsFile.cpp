@@ -1,6 +1,6 @@
-#include "plugin/processor/SettingsFile.h"
+#include "plugin/settings/SettingsFile.h"
 
-#include "plugin/processor/Utf8Text.h"
+#include "framework/text/Utf8Text.h"
 
 #include <cstdlib>
 #include <optional>

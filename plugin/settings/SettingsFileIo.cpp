@@ -1,7 +1,7 @@
-#include "plugin/processor/SettingsFileIo.h"
+#include "plugin/settings/SettingsFileIo.h"
 
-#include "plugin/processor/FolderEntries.h"
-#include "plugin/processor/Utf8Text.h"
+#include "plugin/settings/FolderEntries.h"
+#include "framework/text/Utf8Text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "plugin/processor/SettingsFile.h"
+#include "plugin/settings/SettingsFile.h"
 
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 
 #include <gtest/gtest.h>
 

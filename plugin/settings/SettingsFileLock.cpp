@@ -1,7 +1,7 @@
-#include "plugin/processor/SettingsFileLock.h"
+#include "plugin/settings/SettingsFileLock.h"
 
-#include "plugin/processor/SettingsFileIo.h"
-#include "plugin/processor/Utf8Text.h"
+#include "plugin/settings/SettingsFileIo.h"
+#include "framework/text/Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
