@@ -5,16 +5,14 @@
 //
 // Threads: any. Blocking file I/O; allocates only the listing's buffer.
 
-#include <juce_core/juce_core.h>
-
 #include <functional>
 
 namespace tavrin::melvora
 {
 
-// Calls visit(descriptor of the open folder, name) for each entry other than "." and "..", in the
-// system's order; the descriptor serves the *at calls on that name. Nothing is stat'ed here.
-// False when the folder cannot be opened.
-bool visitFolderEntries(const juce::File& folder, const std::function<void(int folder, const char* name)>& visit);
+// Calls visit(folder, name) for each entry other than "." and "..", in the system's order, of the folder
+// open at the descriptor `folder` (which stays open, and serves the *at calls on each name). Nothing is
+// stat'ed here. False when the folder cannot be listed.
+bool visitFolderEntries(int folder, const std::function<void(int folder, const char* name)>& visit);
 
 } // namespace tavrin::melvora

@@ -1,9 +1,7 @@
 #include "plugin/settings/SettingsFileLock.h"
 
 #include "plugin/settings/SettingsFileIo.h"
-#include "framework/text/Utf8Text.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -11,7 +9,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace tavrin::melvora
 {
@@ -19,119 +16,6 @@ namespace tavrin::melvora
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-std::string readLink(const std::string& path)
-{
-    std::string text(4096, '\0');
-    const auto length = ::readlink(path.c_str(), text.data(), text.size());
-    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return text;
-}
-
-// The absolute path with every link in it resolved, as realpath does, except that a name that does not
-// exist is kept as written and a link is followed even where it leads nowhere: a first run, before its
-// folders are made, locks what the later runs lock.
-std::string resolved(const std::string& path)
-{
-    // Names still to walk, the next one last.
-    std::vector<std::string> pending;
-    const auto push = [&pending](const std::string& text)
-    {
-        std::vector<std::string> names;
-        for (std::size_t from = 0; from <= text.size();)
-        {
-            const auto to = std::min(text.find('/', from), text.size());
-            names.push_back(text.substr(from, to - from));
-            from = to + 1;
-        }
-        pending.insert(pending.end(), names.rbegin(), names.rend());
-    };
-
-    push(path);
-    std::string walked; // "" for the root
-    int links = 0;
-
-    while (!pending.empty())
-    {
-        const auto name = std::move(pending.back());
-        pending.pop_back();
-
-        if (name.empty() || name == ".")
-            continue;
-
-        if (name == "..")
-        {
-            walked.resize(walked.rfind('/') == std::string::npos ? 0 : walked.rfind('/'));
-            continue;
-        }
-
-        const auto next = walked + "/" + name;
-        struct stat status
-        {
-        };
-
-        // As many links as the system follows in one path.
-        if (::lstat(next.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ++links <= 40)
-        {
-            const auto target = readLink(next);
-
-            if (!target.empty())
-            {
-                if (target.front() == '/')
-                    walked.clear();
-
-                push(target);
-                continue;
-            }
-        }
-
-        walked = next;
-    }
-
-    return walked.empty() ? "/" : walked;
-}
-
-// The folders resolved, the last name as it is: the place itself, even when it is a link.
-std::string withFoldersResolved(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-
-    if (slash == std::string::npos || slash == 0)
-        return path;
-
-    const auto folder = resolved(path.substr(0, slash));
-    return (folder == "/" ? "" : folder) + path.substr(slash);
-}
-
-std::optional<juce::File> placeOf(const juce::File& settingsFile, SettingsFileLock::Follow follow)
-{
-    return follow == SettingsFileLock::Follow::links ? fileBehindLink(settingsFile)
-                                                     : std::optional<juce::File>(settingsFile);
-}
-
-// The same for every spelling of the place. A link to a file that no juce::File names is read nowhere,
-// but still locked by its own real path.
-std::string lockKey(const juce::File& settingsFile, const std::optional<juce::File>& place)
-{
-    return place ? withFoldersResolved(place->getFullPathName().toStdString())
-                 : resolved(settingsFile.getFullPathName().toStdString());
-}
-
-juce::File lockFileFor(const std::string& key)
-{
-    // A path that is not text is hashed the same way over its bytes.
-    juce::int64 hash = 0;
-
-    if (isUtf8Text(key))
-        hash = juce::String::fromUTF8(key.data(), static_cast<int>(key.size())).hashCode64();
-    else
-        for (const auto byte : key)
-            hash = static_cast<juce::int64>(static_cast<juce::uint64>(hash) * 101 + static_cast<unsigned char>(byte));
-
-    const juce::File shared("/var/tmp");
-    return (shared.isDirectory() ? shared : juce::File("/tmp"))
-        .getChildFile("Tavrin.Melvora.settings." + juce::String::toHexString(hash));
-}
 
 bool tryToLock(int handle)
 {
@@ -160,44 +44,113 @@ bool lockBefore(int handle, Clock::time_point deadline)
 
     return true;
 }
+
+// A regular file that only its owner can open, owned by the folder's owner or by this process. Root's
+// own is handed to the folder's owner, who could otherwise not open it later.
+bool isOwnersOnly(int handle, const struct stat& folder)
+{
+    struct stat status
+    {
+    };
+
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & 077) != 0)
+        return false;
+
+    if (status.st_uid == folder.st_uid)
+        return true;
+
+    if (status.st_uid != ::geteuid())
+        return false;
+
+    if (::geteuid() == 0)
+        (void)!::fchown(handle, folder.st_uid, folder.st_gid);
+
+    return true;
+}
+
+// Whether the name still leads to the file held: one that was deleted and made anew meanwhile is
+// another lock.
+bool isStillNamed(int folder, const std::string& name, int handle)
+{
+    struct stat named
+    {
+    };
+    struct stat held
+    {
+    };
+
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(handle, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+// The descriptor of the locked file, or -1.
+int lockIn(int folder, const std::string& name, Clock::time_point deadline)
+{
+    struct stat folderStatus
+    {
+    };
+
+    if (::fstat(folder, &folderStatus) != 0)
+        return -1;
+
+    // Each replacement deletes what someone else left; a few in a row mean a folder being fought over.
+    for (int replacements = 0; replacements <= 3;)
+    {
+        const int handle =
+            ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+
+        if (handle >= 0 && isOwnersOnly(handle, folderStatus))
+        {
+            if (!lockBefore(handle, deadline))
+            {
+                ::close(handle);
+                return -1;
+            }
+
+            if (isStillNamed(folder, name, handle))
+                return handle;
+
+            ::close(handle);
+
+            if (Clock::now() >= deadline)
+                return -1;
+
+            continue;
+        }
+
+        // Something at the name that is not a lock file of this user's: a file another user left (that
+        // this one may not open), a link, a pipe. When the folder cannot be written, nothing is there to
+        // delete either.
+        const bool foreign = handle >= 0 || errno == EACCES || errno == EPERM || errno == ELOOP || errno == ENXIO;
+
+        if (handle >= 0)
+            ::close(handle);
+
+        if (!foreign || ::unlinkat(folder, name.c_str(), 0) != 0)
+            return -1;
+
+        ++replacements;
+    }
+
+    return -1;
+}
 } // namespace
 
 SettingsFileLock::SettingsFileLock(const juce::File& settingsFile, int timeoutMilliseconds, Follow follow)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    lockedPlace = placeOf(settingsFile, follow);
+    const auto file = follow == Follow::links ? fileBehindLink(settingsFile) : std::optional<juce::File>(settingsFile);
 
-    for (;;)
-    {
-        const auto key = lockKey(settingsFile, lockedPlace);
+    if (!file)
+        return;
 
-        // Not through a link: anyone may place one in the shared folder.
-        const int opened =
-            ::open(lockFileFor(key).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    auto folder = std::make_shared<const OpenFolder>(file->getParentDirectory());
 
-        if (opened < 0)
-            return;
+    if (!folder->isOpen())
+        return;
 
-        if (!lockBefore(opened, deadline))
-        {
-            ::close(opened);
-            return;
-        }
-
-        // A link re-pointed while this waited: the lock held must be that of the file used.
-        lockedPlace = placeOf(settingsFile, follow);
-
-        if (lockKey(settingsFile, lockedPlace) == key)
-        {
-            handle = opened;
-            return;
-        }
-
-        ::close(opened);
-
-        if (Clock::now() >= deadline)
-            return;
-    }
+    lockedPlace = FileInFolder{std::move(folder), *file};
+    handle = lockIn(lockedPlace->folder->descriptor(), "." + lockedPlace->name() + ".lock", deadline);
 }
 
 SettingsFileLock::~SettingsFileLock()

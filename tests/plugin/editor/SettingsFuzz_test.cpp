@@ -458,7 +458,9 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             };
             ASSERT_EQ(::lstat(path.c_str(), &status), 0);
             ASSERT_FALSE(S_ISREG(status.st_mode));
-            ASSERT_EQ(settingsFile.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+            auto entries = settingsFile.getParentDirectory().findChildFiles(juce::File::findFilesAndDirectories, false);
+            entries.removeFirstMatchingValue(settingsFile.getSiblingFile(".Melvora.settings.lock"));
+            ASSERT_EQ(entries.size(), 1);
             ++special;
             ASSERT_TRUE(removeAll(home.config().getChildFile("Tavrin")));
             continue;
