@@ -99,6 +99,10 @@ void describe(const std::string& folder, const std::string& prefix, FolderConten
             contents[name] = "folder";
             describe(path, name + "/", contents);
         }
+        else if (S_ISREG(status.st_mode) && status.st_size == 0 && entry.starts_with(".") && entry.ends_with(".lock"))
+        {
+            // The settings lock's file, made by the first store or open in a folder: not the settings.
+        }
         else
         {
             const auto content = bytesAt(path);

@@ -637,6 +637,10 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                     };
                     if (isPlaced(path) || ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
                         continue;
+                    // The settings lock's file.
+                    if (S_ISREG(status.st_mode) && status.st_size == 0 && name.starts_with(".") &&
+                        name.ends_with(".lock"))
+                        continue;
                     ASSERT_TRUE(bytesAt(path) == originalBytes) << name << " is not a whole copy";
                 }
 
