@@ -56,6 +56,10 @@ bool isOwnersOnly(int handle, const struct stat& folder)
     if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & 077) != 0)
         return false;
 
+    // A umask may have taken the owner's own bits from a new one.
+    if (status.st_uid == ::geteuid() && (status.st_mode & 0600) != 0600)
+        (void)!::fchmod(handle, 0600);
+
     if (status.st_uid == folder.st_uid)
         return true;
 
