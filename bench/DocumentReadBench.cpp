@@ -11,9 +11,9 @@
 // the same iterations.
 
 #include "plugin/editor/MicrotuningPresetStore.h"
-#include "plugin/processor/DocumentScreen.h"
+#include "plugin/settings/DocumentScreen.h"
 #include "plugin/processor/StateDocument.h"
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
 #include "tests/support/MarkupText.h"
 

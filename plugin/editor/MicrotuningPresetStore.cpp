@@ -1,7 +1,7 @@
 #include "plugin/editor/MicrotuningPresetStore.h"
 
 #include "plugin/processor/StateModel.h"
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -36,7 +36,7 @@
 #include "plugin/processor/ScaleList.h"
 #include "plugin/processor/StateDocument.h"
 #include "plugin/processor/StateModel.h"
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "plugin/processor/StateDocument.h"
 
-#include "plugin/processor/DocumentScreen.h"
+#include "plugin/settings/DocumentScreen.h"
 #include "plugin/processor/MappingChangeHandling.h"
 #include "plugin/processor/PitchClasses.h"
 #include "plugin/processor/SelectedViews.h"

@@ -25,10 +25,13 @@ DSP = [*DSP_BELOW_ENGINE, "dsp/engine", "dsp/keydetect"]
 # JUCE, compiled once for the build (cmake/JuceLibrary.cmake): the user interface's floor, never
 # the signal processing's.
 JUCE = "juce"
-FRAMEWORK = ["framework/binding", "framework/layout", "framework/ui"]
+# Plain C++ text checks without JUCE, below everything that reads bytes from outside.
+TEXT = "framework/text"
+FRAMEWORK = [TEXT, "framework/binding", "framework/layout", "framework/ui"]
+SETTINGS = "plugin/settings"
 PROCESSOR = "plugin/processor"
 EDITOR = "plugin/editor"
-PLUGIN = ["plugin", PROCESSOR, EDITOR]
+PLUGIN = ["plugin", SETTINGS, PROCESSOR, EDITOR]
 
 FLOORS = {
     PLATFORM: [],
@@ -42,14 +45,17 @@ FLOORS = {
     CONTAINERS: [PLATFORM, VECTOR],
     "dsp/engine": [PLATFORM, *PRIMITIVES, VECTOR, CONTAINERS],
     "dsp/keydetect": [PLATFORM, *PRIMITIVES, VECTOR, CONTAINERS],
+    TEXT: [],
     "framework/binding": [JUCE],
     "framework/layout": [JUCE, "framework/binding"],
     "framework/ui": [JUCE, "framework/binding", "framework/layout"],
-    # The processor runs the engine and the key detector; the editor shows the processor; the
-    # plug-in's shared code (plugin/) ties the two together.
-    PROCESSOR: [JUCE, *FRAMEWORK, *DSP],
-    EDITOR: [JUCE, *FRAMEWORK, *DSP, PROCESSOR],
-    "plugin": [JUCE, *FRAMEWORK, *DSP, PROCESSOR, EDITOR],
+    # The settings file stands on JUCE and the text checks alone; the processor runs the engine and
+    # the key detector and shares the settings; the editor shows the processor; the plug-in's shared
+    # code (plugin/) ties the two together.
+    SETTINGS: [JUCE, TEXT],
+    PROCESSOR: [JUCE, *FRAMEWORK, *DSP, SETTINGS],
+    EDITOR: [JUCE, *FRAMEWORK, *DSP, SETTINGS, PROCESSOR],
+    "plugin": [JUCE, *FRAMEWORK, *DSP, SETTINGS, PROCESSOR, EDITOR],
     # The AAX binding is plain C++ without JUCE, its effect side on its foundation; only Melvora's own
     # wrapper stands on the plug-in.
     "hosts/aax": [],

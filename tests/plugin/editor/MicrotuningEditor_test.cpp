@@ -1,9 +1,9 @@
 #include "plugin/editor/MicrotuningEditor.h"
 
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 
 namespace
 {

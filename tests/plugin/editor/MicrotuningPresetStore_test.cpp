@@ -1,8 +1,8 @@
 #include "plugin/editor/MicrotuningPresetStore.h"
 
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 
 #include <limits>
 

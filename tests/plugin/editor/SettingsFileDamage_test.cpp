@@ -3,10 +3,10 @@
 // kept whole beside the settings file; a store that reports success wrote a file that reads back whole.
 
 #include "plugin/editor/MicrotuningPresetStore.h"
-#include "plugin/processor/DocumentScreen.h"
-#include "plugin/processor/UserSettings.h"
-#include "tests/plugin/processor/SettingsFileBytes.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "plugin/settings/UserSettings.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 #include "tests/support/MarkupText.h"
 

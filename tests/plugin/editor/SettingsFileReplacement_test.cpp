@@ -4,11 +4,11 @@
 // read without the code under test.
 
 #include "plugin/editor/MicrotuningPresetStore.h"
-#include "plugin/processor/UserSettings.h"
-#include "tests/plugin/processor/FileSizeLimit.h"
-#include "tests/plugin/processor/FolderBytes.h"
-#include "tests/plugin/processor/SettingsFileBytes.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "plugin/settings/UserSettings.h"
+#include "tests/plugin/settings/FileSizeLimit.h"
+#include "tests/plugin/settings/FolderBytes.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +98,10 @@ void describe(const std::string& folder, const std::string& prefix, FolderConten
         {
             contents[name] = "folder";
             describe(path, name + "/", contents);
+        }
+        else if (S_ISREG(status.st_mode) && status.st_size == 0 && entry.starts_with(".") && entry.ends_with(".lock"))
+        {
+            // The settings lock's file, made by the first store or open in a folder: not the settings.
         }
         else
         {

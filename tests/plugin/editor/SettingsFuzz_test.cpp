@@ -13,12 +13,12 @@
 // MELVORA_SETTINGS_FUZZ_CASES and MELVORA_SETTINGS_FUZZ_SEED run it longer by hand.
 
 #include "plugin/editor/MicrotuningPresetStore.h"
-#include "plugin/processor/DocumentScreen.h"
-#include "plugin/processor/UserSettings.h"
-#include "tests/plugin/processor/FileSizeLimit.h"
-#include "tests/plugin/processor/FolderBytes.h"
-#include "tests/plugin/processor/SettingsFileBytes.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "plugin/settings/UserSettings.h"
+#include "tests/plugin/settings/FileSizeLimit.h"
+#include "tests/plugin/settings/FolderBytes.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 #include "tests/support/MarkupText.h"
 
@@ -458,7 +458,9 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
             };
             ASSERT_EQ(::lstat(path.c_str(), &status), 0);
             ASSERT_FALSE(S_ISREG(status.st_mode));
-            ASSERT_EQ(settingsFile.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+            auto entries = settingsFile.getParentDirectory().findChildFiles(juce::File::findFilesAndDirectories, false);
+            entries.removeFirstMatchingValue(settingsFile.getSiblingFile(".Melvora.settings.lock"));
+            ASSERT_EQ(entries.size(), 1);
             ++special;
             ASSERT_TRUE(removeAll(home.config().getChildFile("Tavrin")));
             continue;
@@ -634,6 +636,10 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                     {
                     };
                     if (isPlaced(path) || ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+                        continue;
+                    // The settings lock's file.
+                    if (S_ISREG(status.st_mode) && status.st_size == 0 && name.starts_with(".") &&
+                        name.ends_with(".lock"))
                         continue;
                     ASSERT_TRUE(bytesAt(path) == originalBytes) << name << " is not a whole copy";
                 }

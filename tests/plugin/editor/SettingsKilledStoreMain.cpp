@@ -5,13 +5,14 @@
 // Ends by SIGKILL once the store reached its rename; with 1 when the store returned.
 
 #include "plugin/editor/MicrotuningPresetStore.h"
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
 #include <csignal>
 #include <cstdio>
 
-// Replaces the C library's for every caller in this program, the settings code included.
-extern "C" int rename(const char*, const char*) noexcept
+// Replaces the C library's for every caller in this program, the settings code included (which renames
+// within the folder it opened).
+extern "C" int renameat(int, const char*, int, const char*) noexcept
 {
     std::raise(SIGKILL);
     return -1;

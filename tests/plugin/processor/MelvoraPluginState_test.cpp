@@ -2,13 +2,13 @@
 
 #include "plugin/processor/ParameterIds.h"
 #include "plugin/processor/SelectedViews.h"
-#include "plugin/processor/SettingsFile.h"
+#include "plugin/settings/SettingsFile.h"
 #include "plugin/processor/StateDocument.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/StateDocumentFuzzer.h"
 #include "tests/plugin/processor/MapPointIndex.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>

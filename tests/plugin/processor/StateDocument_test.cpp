@@ -1,6 +1,6 @@
 #include "plugin/processor/StateDocument.h"
 
-#include "plugin/processor/DocumentScreen.h"
+#include "plugin/settings/DocumentScreen.h"
 #include "plugin/processor/SelectedViews.h"
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/processor/StateDocumentFuzzer.h"

@@ -4,7 +4,7 @@
 // of the per-user settings file never touch the user's own, and puts both back afterwards.
 // Child processes started meanwhile inherit the temporary folders.
 
-#include "tests/plugin/processor/FolderBytes.h"
+#include "tests/plugin/settings/FolderBytes.h"
 
 #include <juce_core/juce_core.h>
 

@@ -28,6 +28,8 @@
 // lock and checks; a change made on it directly writes the entries this process holds, and is not
 // merged with other processes' changes, so presets change through updateMicrotuningPresets.
 
+#include "plugin/settings/OpenFolder.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -67,12 +69,14 @@ private:
     // content lives: the file, or the regular file a link at its path leads to.
     struct FileNow
     {
-        juce::File place;
+        FileInFolder place;
         juce::MemoryBlock bytes;
         juce::StringPairArray entries{true};
         bool replaceable = false;
     };
 
+    // The lock for a store, its folder made first.
+    std::unique_ptr<SettingsFileLock> lockForStore() const;
     // The file is the lock's place, found when the lock was taken.
     FileNow readWhileLocked(const SettingsFileLock& fileLock) const;
     // Reads the file again, and the properties hold its entries.
@@ -80,6 +84,8 @@ private:
     void storeDirectChange();
 
     const juce::PropertiesFile::Options options;
+    // An empty path when there is no settings file (SettingsFile.h): no folder opens for it, so nothing
+    // is read and every store fails.
     const juce::File file;
     std::unique_ptr<Properties> properties;
     bool opened = false;

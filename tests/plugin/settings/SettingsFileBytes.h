@@ -5,8 +5,8 @@
 // value as zero-terminated text) and its XML form, and the user presets inside one, judged the way the
 // preset list shows them (a name, and twelve finite values within 50 cents either way).
 
-#include "plugin/processor/DocumentScreen.h"
-#include "tests/plugin/processor/FolderBytes.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "tests/plugin/settings/FolderBytes.h"
 
 #include <juce_core/juce_core.h>
 

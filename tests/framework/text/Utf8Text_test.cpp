@@ -1,4 +1,4 @@
-#include "plugin/processor/Utf8Text.h"
+#include "framework/text/Utf8Text.h"
 
 #include <gtest/gtest.h>
 

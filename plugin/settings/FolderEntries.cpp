@@ -1,4 +1,4 @@
-#include "plugin/processor/FolderEntries.h"
+#include "plugin/settings/FolderEntries.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -9,9 +9,10 @@
 namespace tavrin::melvora
 {
 
-bool visitFolderEntries(const juce::File& folder, const std::function<void(int, const char*)>& visit)
+bool visitFolderEntries(int folder, const std::function<void(int, const char*)>& visit)
 {
-    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A descriptor of its own: the listing closes it, and reads from its own position.
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (fd < 0)
         return false;
@@ -19,7 +20,7 @@ bool visitFolderEntries(const juce::File& folder, const std::function<void(int, 
     // Owns the descriptor from here.
     struct Closer
     {
-        void operator()(DIR* folder) const { ::closedir(folder); }
+        void operator()(DIR* listing) const { ::closedir(listing); }
     };
     const std::unique_ptr<DIR, Closer> listing(::fdopendir(fd));
 
@@ -31,7 +32,7 @@ bool visitFolderEntries(const juce::File& folder, const std::function<void(int, 
 
     while (const auto* entry = ::readdir(listing.get()))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            visit(fd, entry->d_name);
+            visit(folder, entry->d_name);
 
     return true;
 }

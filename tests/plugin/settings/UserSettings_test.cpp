@@ -1,10 +1,10 @@
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
-#include "plugin/processor/SettingsFile.h"
-#include "plugin/processor/SettingsFileLock.h"
-#include "tests/plugin/processor/FileSizeLimit.h"
-#include "tests/plugin/processor/SettingsFileBytes.h"
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "plugin/settings/SettingsFile.h"
+#include "plugin/settings/SettingsFileLock.h"
+#include "tests/plugin/settings/FileSizeLimit.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -95,12 +97,10 @@ juce::StringPairArray presetsEntry(const char* presets)
     return entries;
 }
 
-// Where every build takes the settings file's lock, for the file at this path.
+// Where the settings file's lock is taken: beside the file the settings path leads to.
 juce::File lockFileFor(const juce::File& settingsFile)
 {
-    const juce::File shared(juce::File("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp");
-    return shared.getChildFile("Tavrin.Melvora.settings." +
-                               juce::String::toHexString(settingsFile.getFullPathName().hashCode64()));
+    return settingsFile.getSiblingFile(".Melvora.settings.lock");
 }
 
 std::set<juce::String> expectedNames(std::initializer_list<const char*> prefixes, int countEach)
@@ -134,6 +134,34 @@ protected:
         settingsFile.deleteFile();
     }
 };
+
+// HOME as bytes that are not text, and no configuration folder: the framework reads HOME itself where it
+// names the default file, and overran its buffer. The settings are then not kept: the first holder is
+// made, reads nothing, stores nothing, and writes nowhere.
+TEST_F(UserSettingsTest, WithAHomeThatIsNotTextNothingIsReadOrStored)
+{
+    const auto home = settingsHome.home().getFullPathName().toStdString() + "/\xE0" + std::string(120, 'x');
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    TemporarySettingsHome::setVariable("HOME", home);
+    TemporarySettingsHome::unsetVariable("XDG_CONFIG_HOME");
+
+    {
+        const SharedSettings settings;
+        EXPECT_EQ(settings->getPropertiesFile()->getAllProperties().size(), 0);
+        EXPECT_EQ(settings->readMicrotuningPresets(), nullptr);
+        EXPECT_FALSE(settings->appendMicrotuningPreset(makePreset("new")));
+    }
+
+    std::size_t entries = 0;
+    for (const auto& folder : {home, settingsHome.config().getFullPathName().toStdString()})
+        if (auto* listing = ::opendir(folder.c_str()))
+        {
+            while (const auto* entry = ::readdir(listing))
+                entries += std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != ".." ? 1 : 0;
+            ::closedir(listing);
+        }
+    EXPECT_EQ(entries, 0u);
+}
 
 TEST_F(UserSettingsTest, EveryHolderInAProcessSharesOneSettingsFile)
 {
@@ -676,8 +704,10 @@ TEST_F(UserSettingsTest, AWriteThatCannotCompleteFailsAndLosesNothing)
             EXPECT_FALSE(settings->appendMicrotuningPreset(makePreset("new")));
         }
 
-        // Only whole files: the settings file as it was, or its copy beside it, and nothing else.
-        const auto files = settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false);
+        // Only whole files: the settings file as it was, or its copy beside it, and nothing else but
+        // the lock.
+        auto files = settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false);
+        files.removeFirstMatchingValue(lockFileFor(settingsFile));
         EXPECT_FALSE(files.isEmpty());
         for (const auto& f : files)
             EXPECT_EQ(contentOf(f), c.content) << f.getFileName();
@@ -718,8 +748,8 @@ TEST_F(UserSettingsTest, AStoreThatFailedOnceWorksWhenItCan)
     EXPECT_EQ(contentOf(unreadableCopy), refused);
 }
 
-// The lock cannot be opened (as when a host run by another user made its file), or another process
-// holds it as the framework's lock takes it: the store waits a bounded time, fails and writes nothing;
+// The lock cannot be opened (a folder at its name), or another process holds it as a plain record
+// lock: the store waits a bounded time, fails and writes nothing;
 // once the lock is free again it works.
 TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
 {
@@ -738,7 +768,7 @@ TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
         if (child == 0)
         {
             ::close(toChild[1]);
-            const int fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0644);
+            const int fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
             struct flock whole
             {
             };
@@ -843,7 +873,9 @@ TEST_F(UserSettingsTest, SomethingOtherThanAFileAtItsPlaceIsNeitherReadNorMoved)
         };
         ASSERT_EQ(::lstat(settingsFile.getFullPathName().toRawUTF8(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(settingsFile.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+        auto entries = settingsFile.getParentDirectory().findChildFiles(juce::File::findFilesAndDirectories, false);
+        entries.removeFirstMatchingValue(lockFileFor(settingsFile));
+        EXPECT_EQ(entries.size(), 1);
         ASSERT_TRUE(::unlink(settingsFile.getFullPathName().toRawUTF8()) == 0);
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 // Reading the settings file's bytes and replacing a file whole, for a settings file whose place may
-// hold anything (a pipe, a link to a device, a folder) and whose disk may be full.
+// hold anything (a pipe, a link to a device, a folder) and whose disk may be full. Each works in a
+// folder held open (OpenFolder.h), so that a re-pointed link cannot move part of the work elsewhere.
 //
 // Threads: any. Blocking file I/O.
+
+#include "plugin/settings/OpenFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,14 +24,15 @@ enum class FileBytes
 
 // At most `limit` + 1 bytes, so that one more than the limit tells a file too large. The file is
 // opened without waiting (a pipe would block) and read only when, once open, it is a regular file.
-FileBytes readFileBytes(const juce::File& file, std::size_t limit, juce::MemoryBlock& bytes);
+FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes);
 
 // A complete new file beside `target`, written and on the disk, that may then take its place; it is
 // deleted unless it did. Named "<target's name without extension>_temp<1 to 8 hex digits><extension>".
 class ReplacementFile final
 {
 public:
-    ReplacementFile(const juce::File& target, const juce::MemoryBlock& bytes);
+    ReplacementFile(const FileInFolder& target, const juce::MemoryBlock& bytes);
+    ~ReplacementFile();
 
     // False when a step failed (a full disk): nothing may then be moved.
     bool isWritten() const noexcept { return written; }
@@ -37,15 +41,25 @@ public:
     bool moveIntoPlace();
 
 private:
-    const juce::File target;
-    const juce::TemporaryFile file;
+    const FileInFolder target;
+    std::string name;
     bool written = false;
+    bool moved = false;
 
     JUCE_DECLARE_NON_COPYABLE(ReplacementFile)
 };
 
 // A ReplacementFile moved into place at once. False, and `target` left as it was, when any step fails.
-bool replaceFileWithBytes(const juce::File& target, const juce::MemoryBlock& bytes);
+bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes);
+
+// Renames `from` to `to`, both in from's folder; false, and both as they were, when it cannot.
+bool renameInFolder(const FileInFolder& from, const FileInFolder& to);
+
+// Whether anything (a link included) is at the file's name.
+bool existsInFolder(const FileInFolder& file);
+
+// Deletes the file, if it is not a folder.
+void deleteInFolder(const FileInFolder& file);
 
 // Where a file's content lives: when `file` is a link (or a chain of them) that ends at a regular
 // file, that file, so that replacing it keeps the link; otherwise `file` itself. Nothing when the
@@ -57,6 +71,6 @@ std::optional<juce::File> fileBehindLink(const juce::File& file);
 // its rename: regular files of exactly that naming (compared as bytes), and never what `keep` leads
 // to. Only matching names are looked at more closely, so a large folder costs one listing. Call it
 // only while no other replacement of `target` can be under way (holding its lock).
-void removeReplacementLeftovers(const juce::File& target, const juce::File& keep);
+void removeReplacementLeftovers(const FileInFolder& target, const juce::File& keep);
 
 } // namespace tavrin::melvora

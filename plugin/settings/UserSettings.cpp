@@ -1,15 +1,14 @@
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
-#include "plugin/processor/DocumentScreen.h"
-#include "plugin/processor/FolderEntries.h"
-#include "plugin/processor/SettingsFile.h"
-#include "plugin/processor/SettingsFileCheck.h"
-#include "plugin/processor/SettingsFileIo.h"
-#include "plugin/processor/SettingsFileLock.h"
-#include "plugin/processor/SingleLineXml.h"
-#include "plugin/processor/Utf8Text.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "plugin/settings/FolderEntries.h"
+#include "plugin/settings/SettingsFile.h"
+#include "plugin/settings/SettingsFileCheck.h"
+#include "plugin/settings/SettingsFileIo.h"
+#include "plugin/settings/SettingsFileLock.h"
+#include "plugin/settings/SingleLineXml.h"
+#include "framework/text/Utf8Text.h"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -22,24 +21,23 @@ constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for anot
 const char* const presetsKey = "MicrotuningPresets";
 
 // False, and nothing written, when the file with these entries would not read back whole.
-bool storeWhileLocked(const juce::File& place, const juce::StringPairArray& entries)
+bool storeWhileLocked(const FileInFolder& place, const juce::StringPairArray& entries)
 {
     // Written only when it will read back: within the size limit, every entry intact.
     const auto bytes = encodeCompressedSettings(entries);
 
-    return examineSettingsFile(bytes) == SettingsFileCondition::readable &&
-           place.getParentDirectory().createDirectory() && replaceFileWithBytes(place, bytes);
+    return examineSettingsFile(bytes) == SettingsFileCondition::readable && replaceFileWithBytes(place, bytes);
 }
 
 // Whether a copy beside the file, other than `other`, holds these bytes. The copies are named
 // "<file's name>…unreadable" (asideName); the file's own name is matched as it is, never as a pattern.
-bool isKeptAside(const juce::File& place, const juce::MemoryBlock& bytes, const juce::File& other)
+bool isKeptAside(const FileInFolder& place, const juce::MemoryBlock& bytes, const juce::File& other)
 {
-    const auto start = place.getFileName().toStdString();
+    const auto start = place.name();
     constexpr std::string_view end = ".unreadable";
     bool kept = false;
 
-    visitFolderEntries(place.getParentDirectory(),
+    visitFolderEntries(place.folder->descriptor(),
                        [&](int, const char* entry)
                        {
                            const std::string_view name(entry);
@@ -48,22 +46,30 @@ bool isKeptAside(const juce::File& place, const juce::MemoryBlock& bytes, const 
                                !name.ends_with(end) || !isUtf8Text(name))
                                return;
 
-                           const auto copy = place.getSiblingFile(juce::String::fromUTF8(entry));
+                           const auto copy = place.sibling(juce::String::fromUTF8(entry));
                            juce::MemoryBlock content;
-                           kept = copy != other && readFileBytes(copy, bytes.getSize(), content) == FileBytes::read &&
-                                  content == bytes;
+                           kept = copy.file != other &&
+                                  readFileBytes(copy, bytes.getSize(), content) == FileBytes::read && content == bytes;
                        });
 
     return kept;
 }
 
-juce::File asideName(const juce::File& place)
+FileInFolder asideName(const FileInFolder& place)
 {
-    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on.
-    return place.getSiblingFile(place.getFileName() + ".unreadable").getNonexistentSibling(false);
+    // "Melvora.settings.unreadable", then "Melvora.settings2.unreadable" and so on, as the framework
+    // numbers a sibling.
+    const auto stem = place.file.getFileName();
+    const auto separator = juce::CharacterFunctions::isDigit(stem.getLastCharacter()) ? "_" : "";
+    auto aside = place.sibling(stem + ".unreadable");
+
+    for (int number = 2; existsInFolder(aside); ++number)
+        aside = place.sibling(stem + separator + juce::String(number) + ".unreadable");
+
+    return aside;
 }
 
-bool keepCopy(const juce::File& place, const juce::MemoryBlock& bytes)
+bool keepCopy(const FileInFolder& place, const juce::MemoryBlock& bytes)
 {
     // One copy of each unreadable content, written from the bytes that were checked, and counted only
     // once it is complete.
@@ -71,7 +77,7 @@ bool keepCopy(const juce::File& place, const juce::MemoryBlock& bytes)
 }
 
 // `filled`: a link leads to the place, and must keep leading to a file.
-bool moveAside(const juce::File& place, bool filled)
+bool moveAside(const FileInFolder& place, bool filled)
 {
     // The empty file that takes the place is complete before anything moves: on a full disk the link
     // would otherwise lead nowhere, and the next store would put a file in the link's place.
@@ -84,7 +90,7 @@ bool moveAside(const juce::File& place, bool filled)
     // program put a different file in its place since it was read.
     const auto aside = asideName(place);
 
-    if (std::rename(place.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
+    if (!renameInFolder(place, aside))
         return false;
 
     if (empty)
@@ -94,8 +100,8 @@ bool moveAside(const juce::File& place, bool filled)
     juce::MemoryBlock moved;
 
     if (readFileBytes(aside, maxDocumentBytes, moved) == FileBytes::read && moved.getSize() <= maxDocumentBytes &&
-        isKeptAside(place, moved, aside))
-        aside.deleteFile();
+        isKeptAside(place, moved, aside.file))
+        deleteInFolder(aside);
 
     return true;
 }
@@ -124,17 +130,21 @@ private:
 
 UserSettings::UserSettings()
     : options(makeSettingsFileOptions(true)),
-      file(options.getDefaultFile()),
+      file(settingsFilePath(true).value_or(juce::File())),
       properties(std::make_unique<Properties>(*this, options))
 {
     // Under the lock: two processes starting together must not both move (the second move would
     // delete the file the first one had just put in place). Without the lock the move still runs.
     {
+        // The lock lives in the current folder, which the move would make anyway.
+        if (const auto older = settingsFilePath(false); older && older->existsAsFile())
+            file.getParentDirectory().createDirectory();
+
         const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
         migrateSettingsFile();
 
         // Only under the lock: without it, another process's store may be writing its new file now.
-        if (fileLock.isLocked() && fileLock.place())
+        if (fileLock.isLocked())
             removeReplacementLeftovers(*fileLock.place(), file);
     }
 
@@ -144,7 +154,7 @@ UserSettings::UserSettings()
         const SettingsFileLock linkLock(file, lockTimeoutMilliseconds, SettingsFileLock::Follow::nothing);
 
         if (linkLock.isLocked())
-            removeReplacementLeftovers(file, file);
+            removeReplacementLeftovers(*linkLock.place(), file);
     }
 }
 
@@ -176,13 +186,13 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
     const juce::ScopedLock scopedLock(properties->getLock());
-    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+    const auto fileLock = lockForStore();
 
-    if (!fileLock.isLocked())
+    if (!fileLock->isLocked())
         return false;
 
     // An unreadable file that cannot be kept aside is not overwritten.
-    const auto now = loadWhileLocked(fileLock);
+    const auto now = loadWhileLocked(*fileLock);
 
     if (!now.replaceable)
         return false;
@@ -224,6 +234,13 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
         });
 }
 
+std::unique_ptr<SettingsFileLock> UserSettings::lockForStore() const
+{
+    // The lock lives in the file's folder, which the first store makes.
+    file.getParentDirectory().createDirectory();
+    return std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
+}
+
 UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& fileLock) const
 {
     FileNow now;
@@ -259,7 +276,7 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
         now.replaceable = keepCopy(now.place, now.bytes);
         break;
     case SettingsFileCondition::refused:
-        now.replaceable = moveAside(now.place, now.place != file);
+        now.replaceable = moveAside(now.place, now.place.file != file);
         break;
     }
 
@@ -279,12 +296,12 @@ UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& file
 void UserSettings::storeDirectChange()
 {
     // Called with the properties' lock held, as every call here takes it first.
-    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+    const auto fileLock = lockForStore();
 
-    if (!fileLock.isLocked())
+    if (!fileLock->isLocked())
         return;
 
-    if (const auto now = readWhileLocked(fileLock); now.replaceable)
+    if (const auto now = readWhileLocked(*fileLock); now.replaceable)
         storeWhileLocked(now.place, properties->getAllProperties());
 }
 

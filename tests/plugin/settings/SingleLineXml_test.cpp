@@ -1,4 +1,4 @@
-#include "plugin/processor/SingleLineXml.h"
+#include "plugin/settings/SingleLineXml.h"
 
 #include <gtest/gtest.h>
 

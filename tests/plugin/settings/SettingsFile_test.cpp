@@ -1,6 +1,6 @@
-#include "plugin/processor/SettingsFile.h"
+#include "plugin/settings/SettingsFile.h"
 
-#include "tests/plugin/processor/TemporarySettingsHome.h"
+#include "tests/plugin/settings/TemporarySettingsHome.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 namespace
 {
 using tavrin::melvora::makeSettingsFileOptions;
+using tavrin::melvora::settingsFilePath;
 using tavrin::test::TemporarySettingsHome;
 
 TEST(SettingsFileOptions, CurrentAndOlderOptionsDifferOnlyInTheirFolder)
@@ -33,6 +34,8 @@ TEST(SettingsFileOptions, CurrentAndOlderOptionsDifferOnlyInTheirFolder)
 
     EXPECT_EQ(makeSettingsFileOptions(true).getDefaultFile(), settingsHome.currentSettingsFile());
     EXPECT_EQ(makeSettingsFileOptions(false).getDefaultFile(), settingsHome.olderSettingsFile());
+    EXPECT_EQ(settingsFilePath(true), settingsHome.currentSettingsFile());
+    EXPECT_EQ(settingsFilePath(false), settingsHome.olderSettingsFile());
 }
 
 TEST(SettingsFileOptions, WithoutAnAbsoluteConfigurationFolderTheFileLivesUnderHomeDotConfig)
@@ -54,7 +57,24 @@ TEST(SettingsFileOptions, WithoutAnAbsoluteConfigurationFolderTheFileLivesUnderH
             TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configured);
 
         EXPECT_EQ(makeSettingsFileOptions(true).getDefaultFile(), expected);
+        EXPECT_EQ(settingsFilePath(true), expected);
     }
+}
+
+// HOME as bytes that are not text names a folder no juce::File can: there is then no settings file,
+// rather than one in a folder the user did not name. A configuration folder that is text still holds it.
+TEST(SettingsFileOptions, AHomeThatIsNotTextLeavesNoSettingsFileUnlessTheConfigurationFolderIsText)
+{
+    const TemporarySettingsHome settingsHome;
+    TemporarySettingsHome::setVariable("HOME", settingsHome.home().getFullPathName().toStdString() + "/\xE0" +
+                                                   std::string(120, 'x'));
+
+    TemporarySettingsHome::unsetVariable("XDG_CONFIG_HOME");
+    EXPECT_EQ(settingsFilePath(true), std::nullopt);
+    EXPECT_EQ(settingsFilePath(false), std::nullopt);
+
+    TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", settingsHome.config().getFullPathName().toStdString());
+    EXPECT_EQ(settingsFilePath(true), settingsHome.currentSettingsFile());
 }
 
 TEST(SettingsFileMigration, MovesOnlyWhenTheOlderFileExistsAndTheCurrentOneDoesNot)

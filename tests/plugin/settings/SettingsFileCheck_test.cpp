@@ -3,10 +3,10 @@
 // text and then an element, nothing at all, the size limit. The files are built byte by byte
 // (SettingsFileBytes.h), some of those with sound entries in the check's own compressed form.
 
-#include "plugin/processor/SettingsFileCheck.h"
+#include "plugin/settings/SettingsFileCheck.h"
 
-#include "plugin/processor/DocumentScreen.h"
-#include "tests/plugin/processor/SettingsFileBytes.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
 
 #include <gtest/gtest.h>
 

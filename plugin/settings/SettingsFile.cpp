@@ -1,6 +1,6 @@
-#include "plugin/processor/SettingsFile.h"
+#include "plugin/settings/SettingsFile.h"
 
-#include "plugin/processor/Utf8Text.h"
+#include "framework/text/Utf8Text.h"
 
 #include <cstdlib>
 #include <optional>
@@ -24,27 +24,45 @@ std::optional<juce::File> absoluteFolderIn(const char* variable)
     return juce::File(juce::String::fromUTF8(value));
 }
 
-juce::File homeFolder()
+// Nothing when HOME holds bytes that are not text: no juce::File names that folder, and another one
+// (the account's) is not the one the user named, so the settings are not kept at all.
+std::optional<juce::File> homeFolder()
 {
-    if (const auto home = absoluteFolderIn("HOME"))
-        return *home;
+    const char* const home = std::getenv("HOME");
+
+    if (home != nullptr && !isUtf8Text(home))
+        return std::nullopt;
+
+    if (const auto absolute = absoluteFolderIn("HOME"))
+        return absolute;
 
     // The account's own, as the framework would take it when HOME is unset.
     if (const auto* account = ::getpwuid(::getuid());
         account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/' && isUtf8Text(account->pw_dir))
         return juce::File(juce::String::fromUTF8(account->pw_dir));
 
-    return juce::File("/");
+    return std::nullopt;
 }
 
-juce::File configurationFolder()
+std::optional<juce::File> configurationFolder()
 {
     // Relative values are invalid by the XDG rules and fall back like an unset one (the framework
     // would take a leading "~" as absolute; the shell did not expand it, so it is not).
     if (const auto configured = absoluteFolderIn("XDG_CONFIG_HOME"))
-        return *configured;
+        return configured;
 
-    return homeFolder().getChildFile(".config");
+    if (const auto home = homeFolder())
+        return home->getChildFile(".config");
+
+    return std::nullopt;
+}
+
+std::optional<juce::File> settingsFolder(bool current)
+{
+    if (const auto configuration = configurationFolder())
+        return configuration->getChildFile(current ? "Tavrin/Melvora" : "Tavrin");
+
+    return std::nullopt;
 }
 } // namespace
 
@@ -56,7 +74,8 @@ juce::PropertiesFile::Options makeSettingsFileOptions(bool current)
 
     // An absolute folder name: on Linux the framework places the file under the home folder
     // unless the folder name is absolute, and the settings belong under the configuration folder.
-    options.folderName = configurationFolder().getChildFile(current ? "Tavrin/Melvora" : "Tavrin").getFullPathName();
+    if (const auto folder = settingsFolder(current))
+        options.folderName = folder->getFullPathName();
 
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
@@ -68,17 +87,24 @@ juce::PropertiesFile::Options makeSettingsFileOptions(bool current)
     return options;
 }
 
-void migrateSettingsFile()
+std::optional<juce::File> settingsFilePath(bool current)
 {
-    moveOldSettingsFile(makeSettingsFileOptions(false), makeSettingsFileOptions(true));
+    // Named here, not by the options' getDefaultFile: that reads HOME through the framework, which
+    // overruns its buffer on bytes that are not text.
+    if (const auto folder = settingsFolder(current))
+        return folder->getChildFile("Melvora.settings");
+
+    return std::nullopt;
 }
 
-void moveOldSettingsFile(const juce::PropertiesFile::Options& oldOptions,
-                         const juce::PropertiesFile::Options& newOptions)
+void migrateSettingsFile()
 {
-    const auto oldFile = oldOptions.getDefaultFile();
-    const auto newFile = newOptions.getDefaultFile();
+    if (const auto oldFile = settingsFilePath(false), newFile = settingsFilePath(true); oldFile && newFile)
+        moveOldSettingsFile(*oldFile, *newFile);
+}
 
+void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
+{
     if (!oldFile.existsAsFile() || newFile.exists())
         return;
 

@@ -1,7 +1,7 @@
-#include "plugin/processor/SettingsFileCheck.h"
+#include "plugin/settings/SettingsFileCheck.h"
 
-#include "plugin/processor/DocumentScreen.h"
-#include "plugin/processor/SingleLineXml.h"
+#include "plugin/settings/DocumentScreen.h"
+#include "plugin/settings/SingleLineXml.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,9 @@
-#include "plugin/processor/SettingsFileIo.h"
+#include "plugin/settings/SettingsFileIo.h"
 
-#include "plugin/processor/FolderEntries.h"
-#include "plugin/processor/Utf8Text.h"
+#include "plugin/settings/FolderEntries.h"
+#include "framework/text/Utf8Text.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -79,10 +78,11 @@ bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::strin
 }
 } // namespace
 
-FileBytes readFileBytes(const juce::File& file, std::size_t limit, juce::MemoryBlock& bytes)
+FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes)
 {
     bytes.reset();
-    const Descriptor fd(::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor fd(
+        ::openat(file.folder->descriptor(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     if (!fd.isOpen())
         return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unusable;
@@ -119,31 +119,72 @@ FileBytes readFileBytes(const juce::File& file, std::size_t limit, juce::MemoryB
     return FileBytes::read;
 }
 
-ReplacementFile::ReplacementFile(const juce::File& targetFile, const juce::MemoryBlock& bytes)
-    : target(targetFile),
-      file(targetFile)
+ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::MemoryBlock& bytes) : target(targetFile)
 {
-    Descriptor fd(::open(file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    // Named as juce::TemporaryFile(target) names it: the hexadecimal digits of a random int.
+    const auto stem = target.file.getFileNameWithoutExtension() + "_temp";
+    const auto extension = target.file.getFileExtension();
+    int fd = -1;
 
-    if (!fd.isOpen())
+    for (int tries = 0; fd < 0 && tries < 100; ++tries)
+    {
+        name = (stem + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + extension).toStdString();
+        fd = ::openat(target.folder->descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0644);
+
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+
+    if (fd < 0)
+    {
+        name.clear();
         return;
+    }
 
+    Descriptor file(fd);
     const bool complete =
-        writeAll(fd.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) && ::fsync(fd.get()) == 0;
+        writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) && ::fsync(file.get()) == 0;
 
-    written = ::close(fd.release()) == 0 && complete;
+    written = ::close(file.release()) == 0 && complete;
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (!name.empty() && !moved)
+        ::unlinkat(target.folder->descriptor(), name.c_str(), 0);
 }
 
 bool ReplacementFile::moveIntoPlace()
 {
-    return written &&
-           std::rename(file.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    moved = written && ::renameat(target.folder->descriptor(), name.c_str(), target.folder->descriptor(),
+                                  target.name().c_str()) == 0;
+    return moved;
 }
 
-bool replaceFileWithBytes(const juce::File& target, const juce::MemoryBlock& bytes)
+bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes)
 {
     ReplacementFile replacement(target, bytes);
     return replacement.moveIntoPlace();
+}
+
+bool renameInFolder(const FileInFolder& from, const FileInFolder& to)
+{
+    const int folder = from.folder->descriptor();
+    return ::renameat(folder, from.name().c_str(), folder, to.name().c_str()) == 0;
+}
+
+bool existsInFolder(const FileInFolder& file)
+{
+    struct stat status
+    {
+    };
+    return ::fstatat(file.folder->descriptor(), file.name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void deleteInFolder(const FileInFolder& file)
+{
+    ::unlinkat(file.folder->descriptor(), file.name().c_str(), 0);
 }
 
 std::optional<juce::File> fileBehindLink(const juce::File& file)
@@ -178,16 +219,16 @@ std::optional<juce::File> fileBehindLink(const juce::File& file)
     return target;
 }
 
-void removeReplacementLeftovers(const juce::File& target, const juce::File& keep)
+void removeReplacementLeftovers(const FileInFolder& target, const juce::File& keep)
 {
-    const auto stem = target.getFileNameWithoutExtension().toStdString();
-    const auto extension = target.getFileExtension().toStdString();
+    const auto stem = target.file.getFileNameWithoutExtension().toStdString();
+    const auto extension = target.file.getFileExtension().toStdString();
     struct stat kept
     {
     };
     const bool keepsAFile = ::stat(keep.getFullPathName().toRawUTF8(), &kept) == 0;
 
-    visitFolderEntries(target.getParentDirectory(),
+    visitFolderEntries(target.folder->descriptor(),
                        [&](int folder, const char* name)
                        {
                            struct stat status

@@ -1,4 +1,4 @@
-#include "plugin/processor/DocumentScreen.h"
+#include "plugin/settings/DocumentScreen.h"
 
 #include <algorithm>
 #include <cstdint>

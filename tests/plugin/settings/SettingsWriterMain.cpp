@@ -4,7 +4,7 @@
 // one refused on a line of its own, and fails when there was one.
 // Usage: melvora-test-settings-writer <name prefix> <count> <ready file> <start file>
 
-#include "plugin/processor/UserSettings.h"
+#include "plugin/settings/UserSettings.h"
 
 #include <cstdio>
 #include <cstdlib>

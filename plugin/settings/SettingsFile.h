@@ -1,0 +1,38 @@
+#pragma once
+
+// Where the per-user settings file lives, how a file left by an older release reaches the current
+// folder, and the element under which the user's microtuning presets are stored.
+//
+// Folders on Linux: $XDG_CONFIG_HOME (~/.config when it is unset, empty, not absolute or not UTF-8 text) followed
+// by "Tavrin/Melvora"; older releases used "Tavrin". The file is "Melvora.settings" in either. When HOME
+// is needed and holds bytes that are not UTF-8 text, there is no settings file: nothing is read, and
+// stores fail.
+// Threads: any. Nothing here locks; UserSettings runs the move under its inter-process lock.
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <optional>
+
+namespace tavrin::melvora
+{
+
+// The options of the current file (current true) or of the older releases' file. The file is
+// written at once on every change, compressed, with case-insensitive keys. Never ask them for
+// getDefaultFile: settingsFilePath names the file.
+juce::PropertiesFile::Options makeSettingsFileOptions(bool current);
+
+// The current file (current true) or the older releases' file; nothing when there is none.
+std::optional<juce::File> settingsFilePath(bool current);
+
+// moveOldSettingsFile from the older releases' file to the current one.
+void migrateSettingsFile();
+
+// Moves the old file to the new one when the old one exists and the new one does not, creating the
+// new folder first. Failures are ignored: the old file then stays where it is.
+void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile);
+
+// A new, empty "MicrotuningPresets" element.
+std::unique_ptr<juce::XmlElement> createMicrotuningPresetsElement();
+
+} // namespace tavrin::melvora
