@@ -1,7 +1,7 @@
 #include "plugin/editor/LocalManual.h"
 
 #include "framework/ui/DocumentOpener.h"
-#include "plugin/processor/Utf8Text.h"
+#include "framework/text/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "tools/host/HomeFolderNames.h"
 
-#include "plugin/processor/Utf8Text.h"
+#include "framework/text/Utf8Text.h"
 #include "tools/host/Utf8Arguments.h"
 
 #include <algorithm>
