@@ -40,6 +40,11 @@ function(melvora_patch_juce_module module patches out_root)
     file(STRINGS "${patch}" targets REGEX "^\\+\\+\\+ b/")
     foreach(line IN LISTS targets)
       string(REGEX REPLACE "^\\+\\+\\+ b/([^\t]*).*$" "\\1" relative "${line}")
+      # Every other unit reads the module's headers from Debian's folder: a patched header would give
+      # one class two definitions.
+      if(NOT relative MATCHES "\\.cpp$")
+        message(FATAL_ERROR "${patch} changes ${relative}: patches may change .cpp files only")
+      endif()
       list(APPEND touched "${relative}")
       file(SHA256 "${JUCE_MODULES_DIR}/${module}/${relative}" hash)
       string(APPEND stamp_text "${relative} ${hash}\n")
