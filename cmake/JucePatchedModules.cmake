@@ -1,6 +1,7 @@
 # JUCE modules built from a patched copy where JUCE 7.0.5 mishandles outside input on a path that the
 # effect's own code cannot guard: a damaged state chunk, a host that passes more channels than agreed,
-# a host that breaks the block it agreed.
+# a host that breaks the block it agreed, and bytes that are not UTF-8 wherever JUCE makes a String
+# of them (names of files, folders and the host, environment variables).
 # Everything else comes from Debian's JUCE as it is.
 #
 # At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and the
@@ -8,15 +9,21 @@
 # copy is made again when a patch or the original module file changes; a patch that no longer applies
 # stops the configuration.
 #
-# Hook: melvora_use_patched_vst3_wrapper(), called in the directory that calls juce_add_plugin, makes
-# the VST3 wrapper target (Melvora_VST3) compile JUCE's VST3 client source from the patched copy: it
-# points the INTERFACE_SOURCES of JUCE's interface target juce_audio_plugin_client_VST3 at the copy.
-# The copy's other files are identical to Debian's, so its headers may be found in either place.
+# Hooks, each replacing one source of a JUCE interface target (its INTERFACE_SOURCES) by the patched
+# copy's. The patches change .cpp files only: the copy's headers are identical to Debian's, so they
+# may be found in either place.
+# - melvora_use_patched_vst3_wrapper(), called in the directory that calls juce_add_plugin: the VST3
+#   wrapper target (Melvora_VST3) compiles JUCE's VST3 client source from the copy.
+# - melvora_use_patched_juce_core(), called where melvora_juce is made (cmake/JuceLibrary.cmake): the
+#   one JUCE library of the build compiles juce_core from the copy, so the plug-in, the tools and the
+#   tests all run it.
 
 set(melvora_vst3_wrapper_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-state.patch"
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-channels.patch"
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-block-contract.patch")
+set(melvora_juce_core_patches
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_core-utf8-strings.patch")
 
 # Copies `module` into <build>/juce-patched and applies `patches` (a list); sets `out_root` to the
 # folder that holds the copy.
@@ -33,6 +40,11 @@ function(melvora_patch_juce_module module patches out_root)
     file(STRINGS "${patch}" targets REGEX "^\\+\\+\\+ b/")
     foreach(line IN LISTS targets)
       string(REGEX REPLACE "^\\+\\+\\+ b/([^\t]*).*$" "\\1" relative "${line}")
+      # Every other unit reads the module's headers from Debian's folder: a patched header would give
+      # one class two definitions.
+      if(NOT relative MATCHES "\\.cpp$")
+        message(FATAL_ERROR "${patch} changes ${relative}: patches may change .cpp files only")
+      endif()
       list(APPEND touched "${relative}")
       file(SHA256 "${JUCE_MODULES_DIR}/${module}/${relative}" hash)
       string(APPEND stamp_text "${relative} ${hash}\n")
@@ -71,18 +83,29 @@ function(melvora_patch_juce_module module patches out_root)
   set(${out_root} "${root}" PARENT_SCOPE)
 endfunction()
 
-function(melvora_use_patched_vst3_wrapper)
-  melvora_patch_juce_module(juce_audio_plugin_client "${melvora_vst3_wrapper_patches}" root)
+# Makes `target` take `source` (relative to the module) from the patched copy of `module` in place of
+# Debian's.
+function(melvora_use_patched_module_source target module patches source)
+  melvora_patch_juce_module(${module} "${patches}" root)
 
-  set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-  set(patched "${root}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-  get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+  set(original "${JUCE_MODULES_DIR}/${module}/${source}")
+  set(patched "${root}/${module}/${source}")
+  get_target_property(sources ${target} INTERFACE_SOURCES)
   if(NOT original IN_LIST sources)
-    message(FATAL_ERROR "juce_audio_plugin_client_VST3 no longer carries ${original}")
+    message(FATAL_ERROR "${target} no longer carries ${original}")
   endif()
   list(TRANSFORM sources REPLACE "^${original}$" "${patched}")
-  set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
+  set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${sources}")
 
   # Third-party code keeps AddressSanitizer only, as JUCE's other sources (cmake/JuceLibrary.cmake).
   set_source_files_properties("${patched}" PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+endfunction()
+
+function(melvora_use_patched_vst3_wrapper)
+  melvora_use_patched_module_source(juce_audio_plugin_client_VST3 juce_audio_plugin_client
+                                    "${melvora_vst3_wrapper_patches}" juce_audio_plugin_client_VST3.cpp)
+endfunction()
+
+function(melvora_use_patched_juce_core)
+  melvora_use_patched_module_source(juce_core juce_core "${melvora_juce_core_patches}" juce_core.cpp)
 endfunction()
