@@ -154,7 +154,9 @@ SettingsFileLock::SettingsFileLock(const juce::File& settingsFile, int timeoutMi
         return;
 
     lockedPlace = FileInFolder{std::move(folder), *file};
-    handle = lockIn(lockedPlace->folder->descriptor(), "." + lockedPlace->name() + ".lock", deadline);
+    std::string lockName{"."};
+    lockName.append(lockedPlace->name()).append(".lock");
+    handle = lockIn(lockedPlace->folder->descriptor(), lockName, deadline);
 }
 
 SettingsFileLock::~SettingsFileLock()
