@@ -116,7 +116,7 @@ private:
     void note(std::size_t f, std::string_view bytes, const std::string& wrong)
     {
         if (!wrong.empty() && failures[f]++ == 0)
-            firstFailure[f] = "'" + hex(bytes) + "' " + wrong;
+            firstFailure[f].append("'").append(hex(bytes)).append("' ").append(wrong);
     }
 
     std::unique_ptr<char[]> blocks[std::size(forms)];

@@ -191,7 +191,7 @@ TEST_F(RenderTool, OutputsAtTheLongestPathsAreWritten)
             // No part of none left for the last one.
             if (left - part == 1)
                 --part;
-            folder += "/" + std::string(part, 'd');
+            folder.append("/").append(part, 'd');
         }
         ASSERT_TRUE(std::filesystem::create_directories(folder));
         const auto output = folder + "/" + name;
