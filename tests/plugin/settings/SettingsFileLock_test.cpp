@@ -5,6 +5,7 @@
 #include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/UserSettings.h"
 
+#include "tests/plugin/settings/ProcessHoldingUntilReleased.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
@@ -370,42 +371,28 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
     // descriptor is closed.
     const auto holdAsOtherUser = [&]
     {
-        int toParent[2], toChild[2];
-        EXPECT_EQ(::pipe(toParent), 0);
-        EXPECT_EQ(::pipe(toChild), 0);
-        const pid_t child = ::fork();
-
-        if (child == 0)
-        {
-            ::close(toChild[1]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(otherUser) != 0 || ::setuid(otherUser) != 0)
-                ::_exit(1);
-            for (const auto& place : lockPlaces)
+        const auto holder = melvora::test::holdInAnotherProcess(
+            [&]
             {
-                int fd = ::open(place.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-                if (fd < 0)
-                    fd = ::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-                struct flock whole
+                if (::setgroups(0, nullptr) != 0 || ::setgid(otherUser) != 0 || ::setuid(otherUser) != 0)
+                    return 'n';
+                for (const auto& place : lockPlaces)
                 {
-                };
-                whole.l_type = F_RDLCK;
-                whole.l_whence = SEEK_SET;
-                if (fd >= 0)
-                    (void)::fcntl(fd, F_OFD_SETLK, &whole);
-            }
-            const char done = 'y';
-            (void)!::write(toParent[1], &done, 1);
-            char ignored;
-            (void)!::read(toChild[0], &ignored, 1);
-            ::_exit(0);
-        }
-
-        char done = 'n';
-        EXPECT_EQ(::read(toParent[0], &done, 1), 1);
-        ::close(toParent[0]);
-        ::close(toParent[1]);
-        ::close(toChild[0]);
-        return std::make_pair(child, toChild[1]);
+                    int fd = ::open(place.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+                    if (fd < 0)
+                        fd = ::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                    struct flock whole
+                    {
+                    };
+                    whole.l_type = F_RDLCK;
+                    whole.l_whence = SEEK_SET;
+                    if (fd >= 0)
+                        (void)::fcntl(fd, F_OFD_SETLK, &whole);
+                }
+                return 'y';
+            });
+        EXPECT_EQ(holder.answer, 'y');
+        return holder;
     };
 
     const struct
@@ -452,7 +439,7 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
         if (row.userStoresFirst)
             store(asUser("before", 1));
 
-        std::pair<pid_t, int> holder{-1, -1};
+        melvora::test::HoldingProcess holder;
         if (row.otherUserHolds)
             holder = holdAsOtherUser();
 
@@ -466,11 +453,11 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
 
         store(asUser("user", storesEach));
 
-        if (holder.first > 0)
+        if (holder.pid > 0)
         {
-            ::close(holder.second);
+            ::close(holder.release);
             int status = 0;
-            EXPECT_EQ(::waitpid(holder.first, &status, 0), holder.first);
+            EXPECT_EQ(::waitpid(holder.pid, &status, 0), holder.pid);
         }
         watchdog.disarm();
 

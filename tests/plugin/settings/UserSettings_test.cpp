@@ -4,6 +4,7 @@
 #include "plugin/settings/SettingsFileLock.h"
 #include "tests/plugin/settings/FileSizeLimit.h"
 #include "tests/plugin/settings/SettingsFileBytes.h"
+#include "tests/plugin/settings/ProcessHoldingUntilReleased.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
@@ -760,34 +761,19 @@ TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
     // Another process holding a record lock on the lock file until its pipe is closed.
     const auto holdFromAnotherProcess = [&]
     {
-        int toParent[2], toChild[2];
-        EXPECT_EQ(::pipe(toParent), 0);
-        EXPECT_EQ(::pipe(toChild), 0);
-        const pid_t child = ::fork();
-
-        if (child == 0)
-        {
-            ::close(toChild[1]);
-            const int fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
-            struct flock whole
+        const auto holder = melvora::test::holdInAnotherProcess(
+            [&]
             {
-            };
-            whole.l_type = F_WRLCK;
-            whole.l_whence = SEEK_SET;
-            const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-            (void)!::write(toParent[1], &held, 1);
-            char ignored;
-            (void)!::read(toChild[0], &ignored, 1);
-            ::_exit(0);
-        }
-
-        char held = 'n';
-        EXPECT_EQ(::read(toParent[0], &held, 1), 1);
-        EXPECT_EQ(held, 'y');
-        ::close(toParent[0]);
-        ::close(toParent[1]);
-        ::close(toChild[0]);
-        return std::make_pair(child, toChild[1]);
+                const int fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+                struct flock whole
+                {
+                };
+                whole.l_type = F_WRLCK;
+                whole.l_whence = SEEK_SET;
+                return fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+            });
+        EXPECT_EQ(holder.answer, 'y');
+        return holder;
     };
 
     for (const bool opens : {false, true})
@@ -796,7 +782,7 @@ TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
         writeAsAnotherProgram(settingsFile,
                               presetsEntry("<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>"));
         const auto before = contentOf(settingsFile);
-        std::pair<pid_t, int> holder{-1, -1};
+        melvora::test::HoldingProcess holder;
 
         if (opens)
             holder = holdFromAnotherProcess();
@@ -813,9 +799,9 @@ TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
 
             if (opens)
             {
-                ::close(holder.second);
+                ::close(holder.release);
                 int status = 0;
-                EXPECT_EQ(::waitpid(holder.first, &status, 0), holder.first);
+                EXPECT_EQ(::waitpid(holder.pid, &status, 0), holder.pid);
             }
             else
             {
