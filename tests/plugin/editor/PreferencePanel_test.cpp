@@ -218,6 +218,16 @@ protected:
         editor->setVisible(true);
     }
 
+    // Opens the preferences as the editor's button does; null when they do not show.
+    PreferencePanel* openPreferences()
+    {
+        controlAs<juce::Button>("PreferencesButton").triggerClick();
+        PreferencePanel* panel = nullptr;
+        const bool shows =
+            runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); });
+        return shows ? panel : nullptr;
+    }
+
     // The share of the pixels that show what the panel paints (over black where it is transparent),
     // among all and among those of its text and controls (any channel 0x60 or brighter: the panel's
     // grey is 0x33, its bars 0x2e).
@@ -301,10 +311,8 @@ TEST_F(PreferencePanelOverTheEditorTest, ShowsItsControlsOnTopWithItsShadowDirec
         if (compositing)
             compositor.emplace();
 
-        controlAs<juce::Button>("PreferencesButton").triggerClick();
-        PreferencePanel* panel = nullptr;
-        ASSERT_TRUE(
-            runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); }));
+        PreferencePanel* const panel = openPreferences();
+        ASSERT_NE(panel, nullptr);
         const auto area = panel->getScreenBounds();
 
         Likeness seen;
@@ -360,10 +368,8 @@ TEST_F(PreferencePanelOverTheEditorTest, LeavesNothingBlackOverTheEditorWhereNot
         if (compositorStops)
             compositor.emplace();
 
-        controlAs<juce::Button>("PreferencesButton").triggerClick();
-        PreferencePanel* panel = nullptr;
-        ASSERT_TRUE(
-            runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); }));
+        PreferencePanel* const panel = openPreferences();
+        ASSERT_NE(panel, nullptr);
         const auto area = panel->getScreenBounds();
         ASSERT_TRUE(runUntil(
             [&]
