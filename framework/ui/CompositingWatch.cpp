@@ -37,6 +37,11 @@ void CompositingWatch::follow(bool shouldFollow)
     }
 }
 
+bool CompositingWatch::blends() const
+{
+    return isTimerRunning() ? blending : displayBlendsTransparentWindows();
+}
+
 void CompositingWatch::timerCallback()
 {
     const bool now = displayBlendsTransparentWindows();

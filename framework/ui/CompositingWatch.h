@@ -20,9 +20,9 @@ public:
 
     // Starting takes the display's present answer as the one to compare with.
     void follow(bool shouldFollow);
-    // The answer last seen while following: what the callback was last called for, so that every
-    // change reaches it even when something else asks the display in between.
-    bool blends() const { return blending; }
+    // While following, the answer last seen: what the callback was last called for, so that every
+    // change reaches it even when something else asks the display in between. Else the display's now.
+    bool blends() const;
 
 private:
     void timerCallback() override;

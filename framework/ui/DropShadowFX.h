@@ -41,6 +41,9 @@ public:
     void setOwner(juce::Component* c);
     juce::Component* getOwner() const { return owner; }
     ShadowWindow* getShadowWindow() const { return window.getComponent(); }
+    // Whether the display blends the owner's desktop window, as the shadow last saw it: the owner's
+    // look and its shadow follow one answer.
+    bool displayBlends() const { return compositing.blends(); }
 
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
     void componentBroughtToFront(juce::Component& component) override;

@@ -1,7 +1,6 @@
 #include "framework/ui/Panel.h"
 
 #include "framework/ui/BasePeer.h"
-#include "framework/ui/DesktopWindows.h"
 #include "framework/ui/RunVariables.h"
 #include "framework/ui/TvrLookAndFeel.h"
 
@@ -204,7 +203,7 @@ void Panel::paint(juce::Graphics& g)
 {
     // Whatever the look-and-feel: a panel made without an owner keeps JUCE's default one. Where nothing
     // blends its desktop window, transparent corners would show black: they are square there.
-    const bool roundCorners = !isOnDesktop() || displayBlendsTransparentWindows();
+    const bool roundCorners = !isOnDesktop() || shadow.displayBlends();
     tvrLookAndFeel::fillPanelBackground(g, getWidth(), getHeight(), roundCorners);
     tvrLookAndFeel::drawPanelOutline(g, getWidth(), getHeight(), roundCorners);
 }

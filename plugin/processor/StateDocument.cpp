@@ -186,7 +186,7 @@ bool isSafeToParse(const void* data, int sizeInBytes)
 // Only the text a save writes is the mark; any other, like none, reads as a state saved with no note held.
 bool wasSavedWhileNotesHeld(const juce::XmlElement& midiInput)
 {
-    return midiInput.hasAttribute(notesHeldAttribute) && midiInput.getStringAttribute(notesHeldAttribute) == "1";
+    return midiInput.getStringAttribute(notesHeldAttribute) == "1";
 }
 
 // The mapper's saved map and output scale come back as the document has them. Notes held across the restore return
