@@ -24,6 +24,8 @@
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all, an update fails (false) and writes nothing.
+// Folders and files that a store makes belong to the owner of the folder they are made in
+// (FolderOwner.h).
 // The PropertiesFile of getPropertiesFile writes itself at once on every change, through the same
 // lock and checks; a change made on it directly writes the entries this process holds, and is not
 // merged with other processes' changes, so presets change through updateMicrotuningPresets.

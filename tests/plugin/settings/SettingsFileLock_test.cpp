@@ -350,7 +350,7 @@ TEST_F(SettingsFileLockTest, ALinkedSettingsFolderRepointedDuringStoresLosesNoth
 
 // Another local user (or root, storing once with the user's HOME) acts on the lock before the user
 // stores: makes the lock's file first, wherever it can; opens it and holds a read lock on it; or root
-// makes it. The user's stores all go through.
+// makes it and the folders on the way. The user's stores all go through.
 TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
 {
     if (::geteuid() != 0)
@@ -401,10 +401,12 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
         bool userStoresFirst;
         bool otherUserHolds;
         bool rootStoresFirst;
+        bool rootMakesFolders; // no Tavrin folder before root stores
     } rows[] = {
-        {"another user makes the lock first", false, true, false},
-        {"another user read-locks the user's lock", true, true, false},
-        {"root stores first with the user's HOME", false, false, true},
+        {"another user makes the lock first", false, true, false, false},
+        {"another user read-locks the user's lock", true, true, false, false},
+        {"root stores first with the user's HOME", false, false, true, false},
+        {"root stores first where no Tavrin folder is", false, false, true, true},
     };
 
     // The user's own folders, reachable by the other users.
@@ -416,9 +418,14 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
-        for (const auto& folder : {settingsHome.home(), settingsHome.config(),
-                                   settingsHome.config().getChildFile("Tavrin"), settingsFile.getParentDirectory()})
+        const auto tavrin = settingsHome.config().getChildFile("Tavrin");
+        std::vector<juce::File> usersFolders{settingsHome.home(), settingsHome.config()};
+        if (!row.rootMakesFolders)
+        {
+            ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+            usersFolders.insert(usersFolders.end(), {tavrin, settingsFile.getParentDirectory()});
+        }
+        for (const auto& folder : usersFolders)
             ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, user), 0);
 
         const auto asUser = [&](const std::string& prefix, int count) {
@@ -449,6 +456,17 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
             juce::XmlElement preset("Preset");
             preset.setAttribute("Name", "root");
             EXPECT_TRUE(settings.appendMicrotuningPreset(preset));
+
+            // What root made is the user's, whose later stores replace it.
+            for (const auto& made : {tavrin, settingsFile.getParentDirectory(), settingsFile,
+                                     juce::File(juce::String(lockPlaces.front()))})
+            {
+                struct stat status
+                {
+                };
+                EXPECT_EQ(::lstat(made.getFullPathName().toRawUTF8(), &status), 0);
+                EXPECT_EQ(status.st_uid, user) << made.getFullPathName();
+            }
         }
 
         store(asUser("user", storesEach));
