@@ -239,7 +239,15 @@ std::unique_ptr<SettingsFileLock> UserSettings::lockForStore() const
 {
     // The lock lives in the file's folder, which the first store makes.
     makeFolderWithParents(file.getParentDirectory());
-    return std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
+    auto fileLock = std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
+
+    // The store fails; the person reading the host's log learns why, and which path to mend.
+    if (!fileLock->isLocked())
+        juce::Logger::writeToLog(file == juce::File() ? "Presets cannot be stored: no settings folder can be named "
+                                                        "(HOME is not UTF-8 text, or there is no home folder)"
+                                                      : fileLock->problem());
+
+    return fileLock;
 }
 
 UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& fileLock) const
