@@ -219,12 +219,15 @@ private:
         return Step::lookAgain;
     }
 
+    // Owned as it was, too: root gives the lock file it has just made to the folder's owner, and one who
+    // saw it as root's (another user's, that nobody holds) must not delete it now.
     bool isStillNamed(const struct stat& file) const
     {
         struct stat named
         {
         };
-        return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(named, file);
+        return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(named, file) &&
+               named.st_uid == file.st_uid;
     }
 
     // True when the name no longer leads to `seen`, removed here or meanwhile.
