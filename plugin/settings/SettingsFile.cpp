@@ -1,5 +1,6 @@
 #include "plugin/settings/SettingsFile.h"
 
+#include "plugin/settings/FolderOwner.h"
 #include "framework/text/Utf8Text.h"
 
 #include <cstdlib>
@@ -108,7 +109,7 @@ void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
     if (!oldFile.existsAsFile() || newFile.exists())
         return;
 
-    newFile.getParentDirectory().createDirectory();
+    makeFolderWithParents(newFile.getParentDirectory());
     oldFile.moveFileTo(newFile);
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/settings/SettingsFileIo.h"
 
 #include "plugin/settings/FolderEntries.h"
+#include "plugin/settings/FolderOwner.h"
 #include "framework/text/Utf8Text.h"
 
 #include <cerrno>
@@ -143,6 +144,14 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     }
 
     Descriptor file(fd);
+    struct stat folder
+    {
+    };
+
+    // Made by this call: root writing in a user's folder leaves the user a file of the user's own.
+    if (::fstat(target.folder->descriptor(), &folder) == 0)
+        giveToFolderOwner(file.get(), folder);
+
     const bool complete =
         writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) && ::fsync(file.get()) == 0;
 

@@ -6,12 +6,26 @@
 // ".<file's name>.lock" (".Melvora.settings.lock"), so that every way of reaching that folder (links, a
 // linked folder, a bind mount, any spelling) meets the same lock. The folder is opened once; the holder
 // then reads and replaces the file through it (place()), so that a link re-pointed meanwhile cannot move
-// the work to a folder whose lock it does not hold. The lock file is readable and writable by its owner
-// only, and is owned by the folder's owner (root storing in a user's folder gives it to the user): no
-// other user can open it, so none can hold the lock. One that another user left there, or anything else
-// at its name, is deleted and made anew (the folder is the user's own). A folder that cannot be written
-// has no lock: its file is still read, and stores fail. The lock belongs to the open file, not to the
-// process: two objects in one process exclude each other too.
+// the work to a folder whose lock it does not hold.
+//
+// A lock file is a plain file of mode 0600 with no other name, owned by the folder's owner: no other
+// user can open it, so none can hold the lock, and it is never deleted while someone may hold it.
+// Only the folder's owner, or root acting for it, takes the lock; anyone else is refused, and touches
+// nothing at the name (in a folder shared with other users, only its owner stores). Mode and owner
+// change only on a file this call has just made: root gives the one it makes to the folder's owner.
+// What it finds at the name, and does:
+// - nothing: makes the lock file (O_EXCL);
+// - a lock file: locks it;
+// - another plain file that it can open: locks that file and deletes the name while holding it (whoever
+//   opened it before finds, once it has the lock, that the name leads elsewhere), then makes its own;
+// - another user's file that it cannot open (nobody holds it), a link, a pipe, a socket, a device, an
+//   empty folder: deletes or removes it, then makes its own;
+// - a file of the folder's owner that it cannot open (being made under a umask that took the owner's
+//   bits): waits for it, then fails;
+// - a folder that is not empty: fails.
+// Every failure says why in problem(), naming the path.
+// A folder that cannot be written has no lock: its file is still read, and stores fail. The lock
+// belongs to the open file, not to the process: two objects in one process exclude each other too.
 //
 // Threads: any; one object is held by one thread at a time.
 
@@ -40,6 +54,9 @@ public:
 
     bool isLocked() const noexcept { return handle >= 0; }
 
+    // Why it is not locked, naming the path, for a person to read; empty when it is.
+    const juce::String& problem() const noexcept { return why; }
+
     // The file this lock is for, in its folder as opened when the lock was taken (even when it was not):
     // what the holder reads and replaces, even when a link is re-pointed meanwhile. Nothing when no
     // juce::File can name it (fileBehindLink), or its folder cannot be opened.
@@ -48,6 +65,7 @@ public:
 private:
     int handle = -1;
     std::optional<FileInFolder> lockedPlace;
+    juce::String why;
 
     JUCE_DECLARE_NON_COPYABLE(SettingsFileLock)
 };

@@ -2,6 +2,7 @@
 
 #include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FolderEntries.h"
+#include "plugin/settings/FolderOwner.h"
 #include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/SettingsFileCheck.h"
 #include "plugin/settings/SettingsFileIo.h"
@@ -138,7 +139,7 @@ UserSettings::UserSettings()
     {
         // The lock lives in the current folder, which the move would make anyway.
         if (const auto older = settingsFilePath(false); older && older->existsAsFile())
-            file.getParentDirectory().createDirectory();
+            makeFolderWithParents(file.getParentDirectory());
 
         const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
         migrateSettingsFile();
@@ -237,8 +238,16 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
 std::unique_ptr<SettingsFileLock> UserSettings::lockForStore() const
 {
     // The lock lives in the file's folder, which the first store makes.
-    file.getParentDirectory().createDirectory();
-    return std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
+    makeFolderWithParents(file.getParentDirectory());
+    auto fileLock = std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
+
+    // The store fails; the person reading the host's log learns why, and which path to mend.
+    if (!fileLock->isLocked())
+        juce::Logger::writeToLog(file == juce::File() ? "Presets cannot be stored: no settings folder can be named "
+                                                        "(HOME is not UTF-8 text, or there is no home folder)"
+                                                      : fileLock->problem());
+
+    return fileLock;
 }
 
 UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& fileLock) const

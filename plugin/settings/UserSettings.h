@@ -23,7 +23,10 @@
 // met as something that is not a regular file.
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
-// five seconds, or the lock cannot be taken at all, an update fails (false) and writes nothing.
+// five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's,
+// only root can), an update fails (false), writes nothing, and says why, naming the path, through
+// juce::Logger. Folders and files that a store makes belong to the owner of the folder they are made in
+// (FolderOwner.h).
 // The PropertiesFile of getPropertiesFile writes itself at once on every change, through the same
 // lock and checks; a change made on it directly writes the entries this process holds, and is not
 // merged with other processes' changes, so presets change through updateMicrotuningPresets.
@@ -75,7 +78,7 @@ private:
         bool replaceable = false;
     };
 
-    // The lock for a store, its folder made first.
+    // The lock for a store, its folder made first; why it could not be taken goes to the log.
     std::unique_ptr<SettingsFileLock> lockForStore() const;
     // The file is the lock's place, found when the lock was taken.
     FileNow readWhileLocked(const SettingsFileLock& fileLock) const;

@@ -350,8 +350,9 @@ TEST_F(SettingsFileLockTest, ALinkedSettingsFolderRepointedDuringStoresLosesNoth
 
 // Another local user (or root, storing once with the user's HOME) acts on the lock before the user
 // stores: makes the lock's file first, wherever it can; opens it and holds a read lock on it; or root
-// makes it. The user's stores all go through.
-TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
+// makes it, the folders on the way, or finds a file of its own linked at the lock's name. The user's
+// stores all go through, and root hands the user nothing it did not make.
+TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStoresOrHandTheUserAFile)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as two other users needs root";
@@ -401,10 +402,14 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
         bool userStoresFirst;
         bool otherUserHolds;
         bool rootStoresFirst;
+        bool rootMakesFolders; // no Tavrin folder before root stores
+        bool rootsFileLinked;  // a file of root's (a host key, say) hard-linked at the lock's name
     } rows[] = {
-        {"another user makes the lock first", false, true, false},
-        {"another user read-locks the user's lock", true, true, false},
-        {"root stores first with the user's HOME", false, false, true},
+        {"another user makes the lock first", false, true, false, false, false},
+        {"another user read-locks the user's lock", true, true, false, false, false},
+        {"root stores first with the user's HOME", false, false, true, false, false},
+        {"root stores first where no Tavrin folder is", false, false, true, true, false},
+        {"root stores with its own file linked at the lock's name", false, false, true, false, true},
     };
 
     // The user's own folders, reachable by the other users.
@@ -416,10 +421,24 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
-        for (const auto& folder : {settingsHome.home(), settingsHome.config(),
-                                   settingsHome.config().getChildFile("Tavrin"), settingsFile.getParentDirectory()})
+        const auto tavrin = settingsHome.config().getChildFile("Tavrin");
+        std::vector<juce::File> usersFolders{settingsHome.home(), settingsHome.config()};
+        if (!row.rootMakesFolders)
+        {
+            ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+            usersFolders.insert(usersFolders.end(), {tavrin, settingsFile.getParentDirectory()});
+        }
+        for (const auto& folder : usersFolders)
             ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, user), 0);
+
+        // Outside the user's folders, readable by root alone, and missing its owner's write bit.
+        const auto rootsFile = settingsHome.home().getSiblingFile("host key");
+        if (row.rootsFileLinked)
+        {
+            ASSERT_TRUE(rootsFile.replaceWithText("private"));
+            ASSERT_EQ(::chmod(rootsFile.getFullPathName().toRawUTF8(), 0400), 0);
+            ASSERT_EQ(::link(rootsFile.getFullPathName().toRawUTF8(), lockPlaces.front().c_str()), 0);
+        }
 
         const auto asUser = [&](const std::string& prefix, int count) {
             return WriterProcess::Options{config, prefix, count, signalsFolder.getFullPathName().toStdString(),
@@ -449,6 +468,17 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
             juce::XmlElement preset("Preset");
             preset.setAttribute("Name", "root");
             EXPECT_TRUE(settings.appendMicrotuningPreset(preset));
+
+            // What root made is the user's, whose later stores replace it.
+            for (const auto& made : {tavrin, settingsFile.getParentDirectory(), settingsFile,
+                                     juce::File(juce::String(lockPlaces.front()))})
+            {
+                struct stat status
+                {
+                };
+                EXPECT_EQ(::lstat(made.getFullPathName().toRawUTF8(), &status), 0);
+                EXPECT_EQ(status.st_uid, user) << made.getFullPathName();
+            }
         }
 
         store(asUser("user", storesEach));
@@ -468,8 +498,123 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStores)
         EXPECT_EQ(counts.lost, 0u) << counts;
         EXPECT_EQ(kept.count("root"), row.rootStoresFirst ? 1u : 0u);
 
+        if (row.rootsFileLinked)
+        {
+            struct stat status
+            {
+            };
+            ASSERT_EQ(::stat(rootsFile.getFullPathName().toRawUTF8(), &status), 0);
+            EXPECT_EQ(status.st_uid, 0u);
+            EXPECT_EQ(status.st_mode & 07777, 0400u);
+            EXPECT_EQ(rootsFile.loadFileAsString(), "private");
+            rootsFile.deleteFile();
+        }
+
         juce::File(shared).deleteFile();
         ASSERT_TRUE(settingsHome.config().getChildFile("Tavrin").deleteRecursively());
+    }
+}
+
+// Two accounts share one settings file: user A's settings folder is writable by everyone, and user B's
+// settings path is a link to A's file. They store at once; the one who cannot take the folder's lock
+// (B) is refused, and no acknowledged preset is lost.
+TEST_F(SettingsFileLockTest, TwoUsersStoringAtOnceToOneSharedFileLoseNoAcknowledgedPreset)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+
+    constexpr uid_t userA = 40123;
+    constexpr uid_t userB = 40124;
+    constexpr int storesEach = 60;
+
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    storePresetsAsAnotherProgram(settingsFile, "<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>");
+    for (const auto& aOwns : {settingsHome.config(), settingsHome.config().getChildFile("Tavrin"),
+                              settingsFile.getParentDirectory(), settingsFile})
+        ASSERT_EQ(::chown(aOwns.getFullPathName().toRawUTF8(), userA, userA), 0);
+    ASSERT_EQ(::chmod(settingsFile.getParentDirectory().getFullPathName().toRawUTF8(), 02777), 0);
+
+    const auto configB = settingsHome.home().getChildFile("b config");
+    const auto linkB = configB.getChildFile("Tavrin/Melvora/Melvora.settings");
+    ASSERT_TRUE(linkB.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settingsFile.createSymbolicLink(linkB, false));
+    for (const auto& bOwns : {configB, configB.getChildFile("Tavrin"), linkB.getParentDirectory()})
+        ASSERT_EQ(::chown(bOwns.getFullPathName().toRawUTF8(), userB, userB), 0);
+
+    const auto signalsFolder = settingsHome.home().getChildFile("signals");
+    ASSERT_TRUE(signalsFolder.createDirectory());
+    ASSERT_EQ(::chmod(signalsFolder.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto signalsPath = signalsFolder.getFullPathName().toStdString();
+    const std::vector<WriterProcess::Options> writers{
+        {config, "a", storesEach, signalsPath, {}, userA},
+        {configB.getFullPathName().toStdString(), "b", storesEach, signalsPath, {}, userB},
+    };
+
+    watchdog.arm("two users storing to one file", std::chrono::seconds(300));
+    const auto refused = storeAtOnce(writers);
+    watchdog.disarm();
+    ASSERT_EQ(refused.size(), writers.size());
+
+    const auto kept = presetsIn(settingsFile);
+    const auto counts = tally(writers, refused, kept);
+    std::cout << "two users sharing one file: " << counts << " (A refused " << refused[0].size() << ", B refused "
+              << refused[1].size() << ")\n";
+    EXPECT_EQ(counts.lost, 0u) << counts;
+    EXPECT_EQ(refused[0].size(), 0u) << "the folder's owner was refused";
+    EXPECT_EQ(refused[1].size(), static_cast<std::size_t>(storesEach)) << "another user took the owner's lock";
+    EXPECT_EQ(kept.count("kept"), 1u);
+}
+
+// What stands at the lock's name: an empty folder is removed like anything else foreign, and a store
+// meeting one that is not empty fails, leaves it, and says why, naming it, through the framework's log.
+TEST_F(SettingsFileLockTest, AFolderAtTheLocksNameIsRemovedWhenEmptyAndNamedWhenNot)
+{
+    struct LogLines final : juce::Logger
+    {
+        LogLines() { juce::Logger::setCurrentLogger(this); }
+        ~LogLines() override { juce::Logger::setCurrentLogger(nullptr); }
+        void logMessage(const juce::String& message) override { lines.add(message); }
+        juce::StringArray lines;
+    };
+
+    const auto lockFile = settingsFile.getSiblingFile(".Melvora.settings.lock");
+    const struct
+    {
+        const char* name;
+        bool holdsAFile;
+    } rows[] = {
+        {"an empty folder", false},
+        {"a folder holding a file", true},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(lockFile.createDirectory());
+        if (row.holdsAFile)
+        {
+            ASSERT_TRUE(lockFile.getChildFile("notes").replaceWithText("mine"));
+        }
+
+        const LogLines log;
+        watchdog.arm(row.name, std::chrono::seconds(60));
+        {
+            tavrin::melvora::UserSettings settings;
+            juce::XmlElement preset("Preset");
+            preset.setAttribute("Name", "new");
+            EXPECT_EQ(settings.appendMicrotuningPreset(preset), !row.holdsAFile);
+        }
+        watchdog.disarm();
+
+        EXPECT_EQ(presetsIn(settingsFile).count("new"), row.holdsAFile ? 0u : 1u);
+        EXPECT_EQ(lockFile.isDirectory(), row.holdsAFile);
+        if (row.holdsAFile)
+        {
+            EXPECT_EQ(lockFile.getChildFile("notes").loadFileAsString(), "mine");
+            const auto logged = log.lines.joinIntoString("\n");
+            EXPECT_TRUE(logged.contains(lockFile.getFullPathName())) << logged;
+        }
+        ASSERT_TRUE(settingsFile.getParentDirectory().deleteRecursively());
     }
 }
 

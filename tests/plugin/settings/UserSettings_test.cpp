@@ -749,9 +749,9 @@ TEST_F(UserSettingsTest, AStoreThatFailedOnceWorksWhenItCan)
     EXPECT_EQ(contentOf(unreadableCopy), refused);
 }
 
-// The lock cannot be opened (a folder at its name), or another process holds it as a plain record
-// lock: the store waits a bounded time, fails and writes nothing;
-// once the lock is free again it works.
+// The lock cannot be made (a folder that is not empty at its name), or another process holds it as a
+// plain record lock: the store waits a bounded time, fails and writes nothing; once the lock is free
+// again it works.
 TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
 {
     const auto lockFile = lockFileFor(settingsFile);
@@ -788,7 +788,7 @@ TEST_F(UserSettingsTest, AStoreThatCannotHoldTheLockFailsAndWritesNothing)
             holder = holdFromAnotherProcess();
         else
         {
-            ASSERT_TRUE(lockFile.createDirectory());
+            ASSERT_TRUE(lockFile.getChildFile("kept").create());
         }
 
         watchdog.arm("a store waiting for the lock", std::chrono::seconds(60));
