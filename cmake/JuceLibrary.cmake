@@ -11,8 +11,8 @@
 set(melvora_juce_modules juce_core juce_events juce_audio_processors juce_audio_formats)
 
 add_library(melvora_juce STATIC)
-# juce_core from a patched copy (cmake/JucePatchedModules.cmake): every String made from bytes holds
-# valid UTF-8.
+# juce_core from a patched copy (cmake/JucePatchedModules.cmake): every String that juce_String.cpp
+# makes from bytes holds valid UTF-8.
 include(${CMAKE_CURRENT_LIST_DIR}/JucePatchedModules.cmake)
 melvora_use_patched_juce_core()
 # Debian's JUCE links the system libpng and libjpeg instead of its bundled copies (juce_graphics).

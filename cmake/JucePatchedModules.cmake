@@ -1,7 +1,8 @@
 # JUCE modules built from a patched copy where JUCE 7.0.5 mishandles outside input on a path that the
 # effect's own code cannot guard: a damaged state chunk, a host that passes more channels than agreed,
-# a host that breaks the block it agreed, and bytes that are not UTF-8 wherever JUCE makes a String
-# of them (names of files, folders and the host, environment variables).
+# a host that breaks the block it agreed, and bytes that are not UTF-8 wherever juce_String.cpp makes a
+# String of them (names of files, folders and the host, environment variables). The UTF-8 patch names
+# the one form that it cannot reach, a template in juce_String.h, and why no such bytes reach that.
 # Everything else comes from Debian's JUCE as it is.
 #
 # At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and the

@@ -1,6 +1,7 @@
-// Every way of making a juce::String from UTF-8 bytes, fed bytes of every kind: the string holds each
-// valid character as it was and each other byte as U+FFFD, and never reads or writes outside the
-// bytes it was given or the buffer it made (AddressSanitizer watches both: the bytes are handed over
+// Every way that juce_String.cpp has of making a juce::String from UTF-8 bytes (appending with a
+// character limit is a template of juce_String.h, left as Debian has it), fed bytes of every kind:
+// the string holds each valid character as it was and each other byte as U+FFFD, and never reads or
+// writes outside the bytes it was given or the buffer it made (AddressSanitizer watches both: the bytes are handed over
 // in a heap block of exactly the size the form may read).
 
 #include "tests/juce/Utf8Bytes.h"

@@ -1,9 +1,11 @@
 // melvora-example-melody <output.wav>: writes the example melody of ExampleMelody.h as a mono WAV
 // file: a voice-like harmonic tone, steady in pitch (no vibrato), each note detuned by its own amount.
-// A name that is not UTF-8 is refused (exit 2).
+// A name that is not UTF-8 is refused (exit 2). -h or --help, wherever it stands, prints the usage on
+// standard output and exits 0, writing nothing.
 
 #include "tools/example-melody/ExampleMelody.h"
 #include "tools/host/ArgumentFile.h"
+#include "tools/host/HelpArgument.h"
 #include "tools/host/Utf8Arguments.h"
 #include "tools/host/WavFile.h"
 
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -60,13 +64,23 @@ juce::AudioBuffer<float> renderMelody()
 
 int main(int argc, char** argv)
 {
-    constexpr const char* usage = "usage: melvora-example-melody <output.wav>\n";
+    constexpr const char* usage =
+        "usage: melvora-example-melody <output.wav>\n"
+        "       melvora-example-melody -h | --help\n"
+        "Writes the example melody, a C major tune with every note sung a little out of tune, as a\n"
+        "mono WAV file.\n";
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (melvora::host::asksForHelp(arguments))
+    {
+        std::cout << usage;
+        return 0;
+    }
     if (argc != 2)
     {
         std::cerr << usage;
         return 2;
     }
-    if (const auto refusal = melvora::host::argumentNotUtf8({argv[1]}); !refusal.empty())
+    if (const auto refusal = melvora::host::argumentNotUtf8(arguments); !refusal.empty())
     {
         std::cerr << "melvora-example-melody: " << refusal << '\n' << usage;
         return 2;

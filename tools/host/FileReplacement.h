@@ -3,9 +3,9 @@
 // Writing a file that the user names, without losing what was there: the new contents go into a
 // temporary file beside it, which takes the name by a rename only once it has been written and
 // checked. A folder at the name is refused and never replaced. The temporary file is named
-// "<target's name>.melvora_temp<hex>.tmp" ("melvora_temp<hex>.tmp" where that name would be too
-// long, and only hex digits where the path would pass the system's limit), and removed by SIGINT and
-// SIGTERM too (RemovalOnInterrupt.h). Any thread; allocates.
+// "<target's name>.melvora_temp<hex>.tmp" ("melvora_temp<hex>.tmp" where that name or its path would
+// be too long, and where even that path would pass the system's limit, as many of the 8 hex digits
+// alone as fit), and removed by SIGINT and SIGTERM too (RemovalOnInterrupt.h). Any thread; allocates.
 
 #include <juce_core/juce_core.h>
 

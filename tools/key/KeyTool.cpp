@@ -1,5 +1,6 @@
 #include "tools/key/KeyTool.h"
 
+#include "tools/host/HelpArgument.h"
 #include "tools/host/HomeFolderNames.h"
 #include "tools/host/Utf8Arguments.h"
 #include "tools/key/KeyOfAudio.h"
@@ -12,6 +13,7 @@ namespace
 {
 constexpr const char* usage =
     "usage: melvora-key <in.wav>\n"
+    "       melvora-key -h | --help\n"
     "Runs \"Learn key\" over a recording as the plug-in hears it (silent blocks skipped) and prints\n"
     "when and why the detection ended, then the proposed key as the last line (\"F# minor\",\n"
     "\"Bb major\", or \"none\" when the recording ends first or no key is found).\n"
@@ -22,7 +24,7 @@ constexpr const char* usage =
 int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader& read, std::ostream& out,
                std::ostream& err)
 {
-    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help"))
+    if (host::asksForHelp(arguments))
     {
         out << usage;
         return 0;
@@ -35,7 +37,7 @@ int runKeyTool(const std::vector<std::string>& arguments, const RecordingReader&
     if (arguments.size() != 1 || arguments[0].starts_with("-"))
     {
         for (const auto& argument : arguments)
-            if (argument.starts_with("-") && argument != "-h" && argument != "--help")
+            if (argument.starts_with("-"))
             {
                 err << "melvora-key: unknown option " << argument << "\n" << usage;
                 return 2;

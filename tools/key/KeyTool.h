@@ -2,7 +2,7 @@
 
 // The command line of melvora-key, apart from reading the file, so that it runs without JUCE:
 //   melvora-key <in.wav>      the ending line, then the proposed key as the last line; exit 0
-//   melvora-key -h | --help   the usage on standard output; exit 0
+//   melvora-key -h | --help   the usage on standard output; exit 0 (wherever it stands, HelpArgument.h)
 // Anything else (an argument that is not UTF-8 included, a "~/" name that cannot be placed), or a file
 // that cannot be read: what was wrong on the error stream and exit 2. What was wrong with a file that
 // could still be read goes to the error stream as warnings. The file is read only as far as the

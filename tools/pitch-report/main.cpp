@@ -2,10 +2,12 @@
 // every note of the example melody over the middle half of the note, in both files, and prints how
 // many cents each misses its target before and after correction. Exits 1 when a corrected note
 // misses by more than the tolerance (5 cents unless given) or shows no pitch, 2 on a usage or file
-// error (an argument that is not UTF-8 included).
+// error (an argument that is not UTF-8 included). -h or --help, wherever it stands but as the
+// tolerance's value, prints the usage on standard output and exits 0.
 
 #include "tools/example-melody/ExampleMelody.h"
 #include "tools/host/ArgumentFile.h"
+#include "tools/host/HelpArgument.h"
 #include "tools/host/Utf8Arguments.h"
 #include "tools/host/WavFile.h"
 #include "tools/pitch-report/PitchEstimator.h"
@@ -17,6 +19,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -47,17 +50,34 @@ std::string formatCents(const std::optional<double>& hz, double targetHz)
     return text;
 }
 
+constexpr const char* usageText =
+    "usage: melvora-pitch-report <original.wav> <corrected.wav> [--tolerance CENTS]\n"
+    "       melvora-pitch-report -h | --help\n"
+    "Prints how many cents each note of the example melody misses its target in both files, and\n"
+    "fails (exit 1) when a corrected note misses by more than the tolerance (default 5 cents) or\n"
+    "shows no pitch.\n";
+
 int usage()
 {
-    std::cerr << "usage: melvora-pitch-report <original.wav> <corrected.wav> [--tolerance CENTS]\n";
+    std::cerr << usageText;
     return 2;
+}
+
+bool takesValue(std::string_view option)
+{
+    return option == "--tolerance";
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const auto refusal = melvora::host::argumentNotUtf8(std::vector<std::string>(argv + 1, argv + argc));
-        !refusal.empty())
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (melvora::host::asksForHelp(arguments, takesValue))
+    {
+        std::cout << usageText;
+        return 0;
+    }
+    if (const auto refusal = melvora::host::argumentNotUtf8(arguments); !refusal.empty())
     {
         std::cerr << "melvora-pitch-report: " << refusal << '\n';
         return usage();
@@ -68,7 +88,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (arg == "--tolerance" && i + 1 < argc)
+        if (takesValue(arg) && i + 1 < argc)
         {
             char* end = nullptr;
             tolerance = std::strtod(argv[++i], &end);

@@ -9,6 +9,7 @@
 
 #include "tools/host/ArgumentFile.h"
 #include "tools/host/FileReplacement.h"
+#include "tools/host/HelpArgument.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/MelvoraSampleRates.h"
 #include "tools/host/Utf8Arguments.h"
@@ -87,19 +88,6 @@ std::optional<int> wholeNumber(const char* text, long low, long high)
 bool takesValue(std::string_view arg)
 {
     return arg == "--plugin" || arg == "--block" || arg == "--screenshot" || arg == "--view" || arg == "--param";
-}
-
-// Read from the bytes, so that help comes first whatever else is given.
-bool asksForHelp(const std::vector<std::string>& args)
-{
-    for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        if (args[i] == "-h" || args[i] == "--help")
-            return true;
-        if (takesValue(args[i]))
-            ++i;
-    }
-    return false;
 }
 
 // Only once every argument is known to be UTF-8 (argumentNotUtf8): a juce::String made from other
@@ -232,7 +220,7 @@ int screenshot(const Options& options)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> bytes(argv + 1, argv + argc);
-    if (asksForHelp(bytes))
+    if (melvora::host::asksForHelp(bytes, takesValue))
     {
         std::cout << usageText;
         return 0;

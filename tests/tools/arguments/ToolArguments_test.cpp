@@ -107,6 +107,43 @@ TEST_F(ToolArguments, AnArgumentThatIsNotUtf8IsRefusedByEveryTool)
     }
 }
 
+// "-h" or "--help" as an argument of its own, wherever it stands: the usage on standard output, exit
+// status 0, and nothing written, whatever else is given (render and key have tests of their own).
+TEST_F(ToolArguments, HelpIsTheUsageOnStandardOutputAndWritesNothing)
+{
+    const struct
+    {
+        const std::string& tool;
+        std::vector<std::string> arguments;
+    } commands[] = {
+        {melody, {"-h"}},
+        {melody, {"--help"}},
+        {melody, {"out.wav", "-h"}},
+        {melody, {"\xE0.wav", "--help"}},
+        {pitchReport, {"-h"}},
+        {pitchReport, {"--help"}},
+        {pitchReport, {"a.wav", "b.wav", "--help"}},
+        {pitchReport, {"--tolerance", "10", "-h", "a.wav"}},
+    };
+    for (const auto& c : commands)
+    {
+        std::string shown;
+        for (const auto& argument : c.arguments)
+            shown += " " + argument;
+        SCOPED_TRACE(toolName(c.tool) + shown);
+        // The shell sends standard error away, so that only standard output is read.
+        std::vector<std::string> arguments{"-c", "exec \"$@\" 2>/dev/null", "sh", c.tool};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string out;
+        EXPECT_EQ(spawnedTool::run("/bin/sh", arguments, out, folder), 0) << out;
+        EXPECT_EQ(out.rfind("usage: " + toolName(c.tool) + " ", 0), 0u) << out;
+        std::string said;
+        EXPECT_EQ(spawnedTool::run(c.tool, c.arguments, said, folder), 0) << said;
+        EXPECT_EQ(said, out) << "standard error is not empty";
+        EXPECT_TRUE(entries(folder).empty());
+    }
+}
+
 // JUCE reads the working folder for a relative name, and its plug-in hosting reads it always.
 TEST_F(ToolArguments, AWorkingFolderThatIsNotUtf8IsRefusedWhereAToolReadsIt)
 {

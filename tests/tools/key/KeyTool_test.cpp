@@ -76,16 +76,21 @@ Run run(const std::vector<std::string>& arguments, const std::vector<std::vector
     return {status, out.str(), err.str(), reads, framesRead};
 }
 
+// Wherever it stands, before anything else is judged.
 TEST(KeyTool, HelpPrintsTheUsageAndSucceeds)
 {
-    for (const char* option : {"-h", "--help"})
+    const std::vector<std::string> commands[] = {
+        {"-h"}, {"--help"}, {"-h", "a.wav"}, {"a.wav", "--help"}, {"--verbose", "-h"}, {"\xE0.wav", "--help"},
+    };
+    for (const auto& arguments : commands)
     {
-        const auto result = run({option});
-        EXPECT_EQ(result.status, 0) << option;
-        EXPECT_EQ(result.out.rfind("usage: melvora-key <in.wav>\n", 0), 0u) << option;
-        EXPECT_NE(result.out.find("10 s"), std::string::npos) << option;
-        EXPECT_EQ(result.err, "") << option;
-        EXPECT_EQ(result.reads, 0) << option;
+        SCOPED_TRACE(arguments.size() == 1 ? arguments[0] : arguments[0] + " " + arguments[1]);
+        const auto result = run(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind("usage: melvora-key <in.wav>\n", 0), 0u) << result.out;
+        EXPECT_NE(result.out.find("10 s"), std::string::npos);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.reads, 0);
     }
 }
 
@@ -98,7 +103,6 @@ TEST(KeyTool, WrongArgumentsAndUnreadableFilesFail)
     } cases[] = {
         {{}, "expects one recording and nothing else, not 0 arguments"},
         {{"a.wav", "b.wav"}, "expects one recording and nothing else, not 2 arguments"},
-        {{"-h", "a.wav"}, "expects one recording and nothing else, not 2 arguments"},
         {{"--verbose"}, "unknown option --verbose"},
         {{"a.wav", "-x"}, "unknown option -x"},
     };
