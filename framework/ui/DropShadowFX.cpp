@@ -62,6 +62,12 @@ void DropShadowFX::setOwner(juce::Component* c)
     updateShadow();
 }
 
+void DropShadowFX::setOwnerWindowHidden(bool hidden)
+{
+    ownerWindowHidden = hidden;
+    updateShadow();
+}
+
 void DropShadowFX::componentMovedOrResized(juce::Component& component, bool, bool)
 {
     if (&component == owner)
@@ -127,11 +133,11 @@ void DropShadowFX::updateShadow()
         return;
 
     const juce::ScopedValueSetter<bool> guard(updating, true);
-    compositing.follow(owner != nullptr && owner->isShowing() && owner->isOnDesktop());
+    compositing.follow(owner != nullptr && owner->isShowing() && owner->isOnDesktop() && !ownerWindowHidden);
 
     // Where nothing blends a desktop shadow window, it would cover the owner's surroundings in black.
     if (owner == nullptr || !owner->isShowing() || owner->getWidth() <= 0 || owner->getHeight() <= 0 ||
-        (owner->isOnDesktop() && !compositing.blends()))
+        (owner->isOnDesktop() && (ownerWindowHidden || !compositing.blends())))
     {
         deleteWindow();
         return;

@@ -44,6 +44,8 @@ public:
     // Whether the display blends the owner's desktop window, as the shadow last saw it: the owner's
     // look and its shadow follow one answer.
     bool displayBlends() const { return compositing.blends(); }
+    // While the owner's desktop window is taken off the screen under JUCE's feet, the shadow goes too.
+    void setOwnerWindowHidden(bool hidden);
 
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
     void componentBroughtToFront(juce::Component& component) override;
@@ -61,6 +63,7 @@ private:
     juce::DropShadow shadow;
     juce::Component::SafePointer<ShadowWindow> window;
     bool updating = false;
+    bool ownerWindowHidden = false;
     juce::Component::SafePointer<juce::Component> parent;
     // Followed while the owner shows on the desktop, where a compositor may stop or start at any time.
     CompositingWatch compositing{[this] { compositingChanged(); }};

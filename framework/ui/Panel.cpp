@@ -126,6 +126,17 @@ void Panel::showOnMessageThread()
         this);
 }
 
+void Panel::setShownOnScreen(bool shown)
+{
+    auto* peer = isOnDesktop() ? getPeer() : nullptr;
+    if (peer == nullptr || shown == shownOnScreen)
+        return;
+    shownOnScreen = shown;
+    // The window first: a shadow that comes back is stacked directly under it.
+    peer->setVisible(shown);
+    shadow.setOwnerWindowHidden(!shown);
+}
+
 float Panel::getDesktopScaleFactor() const
 {
     return scale * juce::Component::getDesktopScaleFactor();

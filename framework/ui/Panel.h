@@ -39,6 +39,9 @@ public:
     void showOnMessageThread();
 
     void close() { exitModalState(0); }
+    // Takes a panel of its own window off the screen with its shadow, or brings it back, keeping its
+    // modal state and everything in it (JUCE ends a modal state whose component hides).
+    void setShownOnScreen(bool shown);
     void closeWithResult(int r);
 
     virtual juce::Component* getTargetComponent();
@@ -88,6 +91,7 @@ private:
     juce::WeakReference<juce::Component> target;
     juce::WeakReference<juce::Component> scaleSource;
     float scale = 1.0f; // of a panel without an owner, relative to the desktop's
+    bool shownOnScreen = true;
     std::atomic<int> closing{0};
 
     JUCE_DECLARE_NON_COPYABLE(Panel)

@@ -3,6 +3,8 @@
 
 #include "tests/framework/ui/ScreenInspection.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace tavrin::test
@@ -132,8 +134,65 @@ HostTopLevelWindow::~HostTopLevelWindow()
     if (auto* own = static_cast<::Display*>(display))
     {
         XDestroyWindow(own, window);
+        XDeleteProperty(own, DefaultRootWindow(own), XInternAtom(own, "_NET_CURRENT_DESKTOP", False));
         XCloseDisplay(own);
     }
+}
+
+namespace
+{
+void setCardinals(::Display* display, ::Window window, const char* name, const char* type,
+                  std::initializer_list<long> items)
+{
+    XChangeProperty(display, window, XInternAtom(display, name, False), XInternAtom(display, type, False), 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(std::data(items)),
+                    static_cast<int>(items.size()));
+}
+} // namespace
+
+void HostTopLevelWindow::markManaged()
+{
+    if (auto* own = static_cast<::Display*>(display))
+    {
+        setCardinals(own, window, "WM_STATE", "WM_STATE", {NormalState, None});
+        setCardinals(own, window, "_NET_WM_DESKTOP", "CARDINAL", {0});
+        setCardinals(own, DefaultRootWindow(own), "_NET_CURRENT_DESKTOP", "CARDINAL", {0});
+        XDeleteProperty(own, window, XInternAtom(own, "_NET_WM_STATE", False));
+        XSync(own, False);
+    }
+}
+
+void HostTopLevelWindow::hideAsWindowManager(Hiding how)
+{
+    auto* own = static_cast<::Display*>(display);
+    if (own == nullptr)
+        return;
+    markManaged();
+    if (how == Hiding::minimised)
+        setCardinals(own, window, "WM_STATE", "WM_STATE", {IconicState, None});
+    else if (how == Hiding::hiddenByEwmh)
+        setCardinals(own, window, "_NET_WM_STATE", "ATOM",
+                     {static_cast<long>(XInternAtom(own, "_NET_WM_STATE_HIDDEN", False))});
+    else
+        setCardinals(own, window, "_NET_WM_DESKTOP", "CARDINAL", {1});
+    setMapped(false);
+}
+
+void HostTopLevelWindow::showAsWindowManager()
+{
+    markManaged();
+    setMapped(true);
+}
+
+void HostTopLevelWindow::withdrawWhileManaged()
+{
+    auto* own = static_cast<::Display*>(display);
+    if (own == nullptr)
+        return;
+    setMapped(false);
+    for (const char* name : {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP"})
+        XDeleteProperty(own, window, XInternAtom(own, name, False));
+    XSync(own, False);
 }
 
 void HostTopLevelWindow::setMapped(bool mapped)
