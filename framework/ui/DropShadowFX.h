@@ -4,7 +4,8 @@
 // sibling just behind it when the component has a parent, a transparent desktop window just under
 // the component's when the component is itself on the desktop and the display can blend such a
 // window (a compositor runs); else none. The window exists only while the component shows with a
-// positive size. Message thread.
+// positive size. Where a desktop shadow window comes or goes, the desktop windows of this process
+// under it are repainted there. Message thread.
 
 #include "framework/ui/CompositingWatch.h"
 
@@ -57,6 +58,7 @@ private:
     void updateParent();
     void updateShadow();
     void deleteWindow();
+    void repaintWhatLiesUnder(juce::Rectangle<int> screenArea);
     void compositingChanged();
 
     juce::Component* owner = nullptr;

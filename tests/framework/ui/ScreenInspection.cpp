@@ -207,6 +207,26 @@ void HostTopLevelWindow::setMapped(bool mapped)
     }
 }
 
+ExposuresWithheld::ExposuresWithheld(juce::Component& component) : window(nativeWindowOf(component))
+{
+    auto* display = jucesDisplay();
+    XWindowAttributes attributes{};
+    if (display == nullptr || window == 0 || XGetWindowAttributes(display, window, &attributes) == 0)
+    {
+        window = 0;
+        return;
+    }
+    eventMask = attributes.your_event_mask;
+    XSelectInput(display, window, eventMask & ~ExposureMask);
+    XSync(display, False);
+}
+
+ExposuresWithheld::~ExposuresWithheld()
+{
+    if (auto* display = jucesDisplay(); display != nullptr && window != 0)
+        XSelectInput(display, window, eventMask);
+}
+
 namespace
 {
 ::Atom compositorSelection(::Display* display)

@@ -69,6 +69,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE(HostTopLevelWindow)
 };
 
+// While it lives, JUCE's connection selects no Expose events on the component's window: as where the
+// X server's expose event never comes. Ends before the window does.
+class ExposuresWithheld
+{
+public:
+    explicit ExposuresWithheld(juce::Component& component);
+    ~ExposuresWithheld();
+
+private:
+    unsigned long window = 0;
+    long eventMask = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(ExposuresWithheld)
+};
+
 class CompositorClaim
 {
 public:

@@ -106,6 +106,54 @@ TEST_F(VisualEffectsTest, ADesktopShadowWindowGoesWhenTheCompositorStopsAndRetur
     owner.setVisible(false);
 }
 
+// A desktop window of this process that a shadow window comes over or leaves is repainted there at
+// once: the X server's expose event may never come (a compositor that stops leaves the shadow's last
+// picture on the screen).
+TEST_F(VisualEffectsTest, WhatLiesUnderADesktopShadowWindowIsRepaintedWhenItComesAndGoes)
+{
+    struct PaintedArea : juce::Component
+    {
+        void paint(juce::Graphics& g) override
+        {
+            painted = painted.getUnion(g.getClipBounds());
+            g.fillAll(juce::Colours::grey);
+        }
+        juce::Rectangle<int> painted;
+    };
+    PaintedArea under;
+    under.setBounds(100, 100, 400, 300);
+    under.addToDesktop(0);
+    under.setVisible(true);
+    juce::Component owner;
+    owner.setBounds(200, 200, 120, 80);
+    owner.addToDesktop(0);
+    owner.setVisible(true);
+    tavrin::DropShadowFX shadow(juce::DropShadow(juce::Colour(0x90000000), 4, {}));
+    shadow.setOwner(&owner);
+    ASSERT_EQ(shadow.getShadowWindow(), nullptr);
+    ASSERT_TRUE(runUntilIdle());
+    std::optional<tavrin::test::ExposuresWithheld> noExposeEvents(std::in_place, under);
+    // The shadow window's area, (160, 160, 200, 160) on the screen, in the lower window's own.
+    const juce::Rectangle<int> shadowArea(60, 60, 200, 160);
+
+    std::optional<tavrin::test::CompositorClaim> compositor;
+    for (const bool compositing : {true, false})
+    {
+        SCOPED_TRACE(compositing ? "the shadow window comes" : "the shadow window goes");
+        under.painted = {};
+        if (compositing)
+            compositor.emplace();
+        else
+            compositor.reset();
+        ASSERT_TRUE(runUntil([&] { return (shadow.getShadowWindow() != nullptr) == compositing; }));
+        EXPECT_TRUE(runUntil([&] { return under.painted.contains(shadowArea); })) << under.painted.toString();
+    }
+
+    noExposeEvents.reset();
+    owner.removeFromDesktop();
+    under.removeFromDesktop();
+}
+
 TEST_F(VisualEffectsTest, BlurredPathsGoBehindEveryPathOfADrawable)
 {
     // A plain component as the drawable: nothing else deletes what is added to it.
