@@ -18,20 +18,34 @@ namespace
     return juce::XWindowSystem::getInstance()->getDisplay();
 }
 
+struct ParentAndRoot
+{
+    ::Window parent = 0;
+    ::Window root = 0;
+};
+
+// Both 0 where the server cannot tell.
+ParentAndRoot parentAndRootOf(::Display* display, ::Window window)
+{
+    auto& x = *juce::X11Symbols::getInstance();
+    ParentAndRoot found;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (x.xQueryTree(display, window, &found.root, &found.parent, &children, &count) == 0)
+        return {};
+    if (children != nullptr)
+        x.xFree(children);
+    return found;
+}
+
 // The ancestor that is a child of the root: a window manager may have put the window into a frame.
 ::Window topLevelOf(::Display* display, ::Window window)
 {
-    auto& x = *juce::X11Symbols::getInstance();
-
     for (;;)
     {
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        if (x.xQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        const auto [parent, root] = parentAndRootOf(display, window);
+        if (parent == 0)
             return 0;
-        if (children != nullptr)
-            x.xFree(children);
         if (parent == root)
             return window;
         window = parent;
@@ -68,20 +82,12 @@ std::vector<unsigned long> wmStateOf(::Display* display, ::Window window)
 // where none does.
 ::Window managedTopLevelOf(::Display* display, ::Window window)
 {
-    auto& x = *juce::X11Symbols::getInstance();
-
     for (;;)
     {
         if (!wmStateOf(display, window).empty())
             return window;
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        if (x.xQueryTree(display, window, &root, &parent, &children, &count) == 0)
-            return 0;
-        if (children != nullptr)
-            x.xFree(children);
-        if (parent == root || parent == 0)
+        const auto [parent, root] = parentAndRootOf(display, window);
+        if (parent == 0 || parent == root)
             return 0;
         window = parent;
     }

@@ -48,6 +48,19 @@ protected:
         return panel;
     }
 
+    // Null when the view does not show.
+    tavrin::melvora::MicrotuningEditor* openMicrotuningView()
+    {
+        setView(tavrin::melvora::SelectedViews::microtuning);
+        tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
+        const bool shows = runUntil(
+            [&] {
+                return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
+                       microtuning->isShowing();
+            });
+        return shows ? microtuning : nullptr;
+    }
+
     // The bounds of the component's own window as the X server has it; empty while it is not mapped.
     static juce::Rectangle<int> windowOnScreen(juce::Component& component)
     {
@@ -109,14 +122,8 @@ TEST_F(EditorWindowsInAHostTest, AtAHostScaleOfTwoThePreferencesAndThePresetList
     panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(runUntil([&] { return findOnDesktop<PreferencePanel>() == nullptr; }));
 
-    setView(tavrin::melvora::SelectedViews::microtuning);
-    tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
-    ASSERT_TRUE(runUntil(
-        [&]
-        {
-            return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
-                   microtuning->isShowing();
-        }));
+    auto* microtuning = openMicrotuningView();
+    ASSERT_NE(microtuning, nullptr);
     auto& box = microtuning->getPresetBox();
     box.showPopup();
     tavrin::EditablePopupMenu* list = nullptr;
@@ -257,14 +264,8 @@ TEST_F(EditorWindowsInAHostTest, ThePresetListGoesAndComesBackWithTheEditorsWind
     host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
     host->markManaged();
     openEditor({0, 0}, 1.0f);
-    setView(tavrin::melvora::SelectedViews::microtuning);
-    tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
-    ASSERT_TRUE(runUntil(
-        [&]
-        {
-            return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
-                   microtuning->isShowing();
-        }));
+    auto* microtuning = openMicrotuningView();
+    ASSERT_NE(microtuning, nullptr);
     auto& box = microtuning->getPresetBox();
     const int selected = box.getSelectedItemIndex();
     box.showPopup();
