@@ -140,6 +140,33 @@ void placeDirectlyBehind(juce::Component& window, juce::Component& owner)
     x.xFlush(display);
 }
 
+void keepOnAllDesktops(juce::Component& component)
+{
+    auto* peer = component.isOnDesktop() ? component.getPeer() : nullptr;
+    auto* display = jucesDisplay();
+    if (peer == nullptr || display == nullptr)
+        return;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto& x = *juce::X11Symbols::getInstance();
+    const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
+    const auto desktopAtom = juce::XWindowSystemUtilities::Atoms::getCreating(display, "_NET_WM_DESKTOP");
+    const long allDesktops = 0xFFFFFFFF;
+    x.xChangeProperty(display, window, desktopAtom, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = desktopAtom;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = allDesktops;
+    request.xclient.data.l[1] = 1; // asked by an application
+    x.xSendEvent(display, x.xDefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &request);
+    x.xFlush(display);
+}
+
 ScreenPresence screenPresenceOf(juce::Component& component)
 {
     auto* peer = component.getPeer();

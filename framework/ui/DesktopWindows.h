@@ -20,6 +20,11 @@ bool displayBlendsTransparentWindows();
 // Moves `window`'s top-level window directly under `owner`'s; nothing unless both are on the desktop.
 void placeDirectlyBehind(juce::Component& window, juce::Component& owner);
 
+// Asks a window manager to keep `component`'s window on every desktop (EWMH _NET_WM_DESKTOP
+// 0xFFFFFFFF): read when the window is mapped, and asked for while it is; nothing unless it is on
+// the desktop.
+void keepOnAllDesktops(juce::Component& component);
+
 // Where the window that shows `component` stands. A host that hides the window it embeds an editor
 // in leaves the editor's own window mapped and tells JUCE nothing; this sees it.
 enum class ScreenPresence

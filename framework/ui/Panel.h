@@ -39,8 +39,13 @@ public:
     void showOnMessageThread();
 
     void close() { exitModalState(0); }
-    // Takes a panel of its own window off the screen with its shadow, or brings it back, keeping its
-    // modal state and everything in it (JUCE ends a modal state whose component hides).
+    // Once shown, a panel of its own window that something takes off the screen and brings back with
+    // the window it was opened over (setShownOnScreen) asks a window manager to keep it on every
+    // desktop: one that hid it with that window on another desktop would minimise it there, and JUCE
+    // ends the modal state of a minimised window.
+    void followOnScreen();
+    // Takes the panel's window off the screen with its shadow, or brings it back, keeping its modal
+    // state and everything in it (JUCE ends a modal state whose component hides).
     void setShownOnScreen(bool shown);
     void closeWithResult(int r);
 

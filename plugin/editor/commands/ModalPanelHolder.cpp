@@ -16,6 +16,8 @@ juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Pan
                                 if (auto* open = reference.get())
                                     delete open;
                             });
+    if (editor != nullptr)
+        holder->panel->followOnScreen();
     return reference;
 }
 

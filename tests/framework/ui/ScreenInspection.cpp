@@ -85,6 +85,24 @@ bool isViewable(unsigned long window)
            attributes.map_state == IsViewable;
 }
 
+long desktopAskedFor(unsigned long window)
+{
+    auto* display = jucesDisplay();
+    ::Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    long desktop = -1;
+    if (display != nullptr &&
+        XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &left, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        desktop = *reinterpret_cast<const long*>(data) & 0xFFFFFFFF;
+    if (data != nullptr)
+        XFree(data);
+    return desktop;
+}
+
 juce::Image grabScreen(juce::Rectangle<int> area)
 {
     juce::Image image(juce::Image::RGB, juce::jmax(1, area.getWidth()), juce::jmax(1, area.getHeight()), true,

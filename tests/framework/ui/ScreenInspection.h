@@ -29,6 +29,9 @@ unsigned long nativeWindowOf(juce::Component& component);
 // Whether the X window and all its ancestors are mapped.
 bool isViewable(unsigned long window);
 
+// The desktop a window asks a window manager for (EWMH _NET_WM_DESKTOP; 0xFFFFFFFF: all); -1 for none.
+long desktopAskedFor(unsigned long window);
+
 // The screen's pixels inside the area, as an opaque image.
 juce::Image grabScreen(juce::Rectangle<int> area);
 

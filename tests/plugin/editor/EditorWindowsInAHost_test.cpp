@@ -223,6 +223,10 @@ TEST_F(EditorWindowsInAHostTest, PreferencesGoAndComeBackWithTheEditorsWindowWhe
         const bool midiInputBefore = model().midiInputIsActive.getValue();
         juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
         ASSERT_NE(panel, nullptr);
+        // A window manager that hid it with the editor on another desktop would minimise it there,
+        // and JUCE ends the modal state of a minimised window.
+        constexpr long allDesktops = 0xFFFFFFFF;
+        EXPECT_EQ(tavrin::test::desktopAskedFor(tavrin::test::nativeWindowOf(*panel)), allDesktops);
         auto& midiInput = *panel->getComponents().find<juce::Button>(PreferencePanel::midiInputButton);
         midiInput.triggerClick();
         dispatchPending();
@@ -236,6 +240,7 @@ TEST_F(EditorWindowsInAHostTest, PreferencesGoAndComeBackWithTheEditorsWindowWhe
         EXPECT_TRUE(runUntil([&] { return panel == nullptr || onScreen(*panel, true); }));
         ASSERT_NE(panel, nullptr) << "the panel was closed";
         EXPECT_TRUE(panel->isCurrentlyModal());
+        EXPECT_EQ(tavrin::test::desktopAskedFor(tavrin::test::nativeWindowOf(*panel)), allDesktops);
         EXPECT_TRUE(panel->getComponents().find<juce::Button>(PreferencePanel::applyButton)->isEnabled());
         EXPECT_NE(midiInput.getToggleState(), midiInputBefore);
         EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore);
