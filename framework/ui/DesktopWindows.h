@@ -20,9 +20,22 @@ bool displayBlendsTransparentWindows();
 // Moves `window`'s top-level window directly under `owner`'s; nothing unless both are on the desktop.
 void placeDirectlyBehind(juce::Component& window, juce::Component& owner);
 
-// True while the window that shows `component` is mapped and so are all its ancestors. A host that
-// hides the window it embeds an editor in leaves the editor's own window mapped and tells JUCE
-// nothing; this sees it. False without a window.
-bool isViewableOnScreen(juce::Component& component);
+// Asks a window manager to keep `component`'s window on every desktop (EWMH _NET_WM_DESKTOP
+// 0xFFFFFFFF): read when the window is mapped, and asked for while it is; nothing unless it is on
+// the desktop.
+void keepOnAllDesktops(juce::Component& component);
+
+// Where the window that shows `component` stands. A host that hides the window it embeds an editor
+// in leaves the editor's own window mapped and tells JUCE nothing; this sees it.
+enum class ScreenPresence
+{
+    viewable, // the window and all its ancestors are mapped
+    // Its top-level window is still managed and is minimised (ICCCM WM_STATE Iconic, EWMH
+    // _NET_WM_STATE_HIDDEN) or on another desktop (_NET_WM_DESKTOP).
+    hiddenByWindowManager,
+    // Anything else: withdrawn or unmapped by its client, on its way to either, or without a window.
+    away
+};
+ScreenPresence screenPresenceOf(juce::Component& component);
 
 } // namespace tavrin

@@ -40,10 +40,10 @@ DropShadowFX::~DropShadowFX()
 {
     if (owner != nullptr)
         owner->removeComponentListener(this);
+    updating = true;
+    deleteWindow(); // while the owner, which lies above the shadow, is known
     owner = nullptr;
     updateParent();
-    updating = true;
-    deleteWindow();
 }
 
 void DropShadowFX::setOwner(juce::Component* c)
@@ -59,6 +59,12 @@ void DropShadowFX::setOwner(juce::Component* c)
     updateParent();
     owner->removeComponentListener(this); // listeners are kept once
     owner->addComponentListener(this);
+    updateShadow();
+}
+
+void DropShadowFX::setOwnerWindowHidden(bool hidden)
+{
+    ownerWindowHidden = hidden;
     updateShadow();
 }
 
@@ -109,8 +115,33 @@ void DropShadowFX::updateParent()
 
 void DropShadowFX::deleteWindow()
 {
-    delete window.getComponent();
+    auto* gone = window.getComponent();
+    const auto area = gone != nullptr && gone->isOnDesktop() ? gone->getScreenBounds() : juce::Rectangle<int>();
+    delete gone;
     window = nullptr;
+    repaintWhatLiesUnder(area);
+}
+
+// A desktop shadow window that comes or goes changes what shows of the windows under it, and the X
+// server's expose event may not come: a compositor that stopped left the editor black where the
+// shadow had been in 6 stops of 22. Those of this process are repainted there; a sibling shadow's
+// parent repaints itself.
+void DropShadowFX::repaintWhatLiesUnder(juce::Rectangle<int> screenArea)
+{
+    if (screenArea.isEmpty())
+        return;
+
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* under = desktop.getComponent(i);
+        if (under == owner || under == window.getComponent() || !under->isShowing())
+            continue;
+        // One pixel more each way, for rounding between scales.
+        const auto area = under->getLocalArea(nullptr, screenArea).expanded(1).getIntersection(under->getLocalBounds());
+        if (!area.isEmpty())
+            under->repaint(area);
+    }
 }
 
 void DropShadowFX::compositingChanged()
@@ -127,17 +158,18 @@ void DropShadowFX::updateShadow()
         return;
 
     const juce::ScopedValueSetter<bool> guard(updating, true);
-    compositing.follow(owner != nullptr && owner->isShowing() && owner->isOnDesktop());
+    compositing.follow(owner != nullptr && owner->isShowing() && owner->isOnDesktop() && !ownerWindowHidden);
 
     // Where nothing blends a desktop shadow window, it would cover the owner's surroundings in black.
     if (owner == nullptr || !owner->isShowing() || owner->getWidth() <= 0 || owner->getHeight() <= 0 ||
-        (owner->isOnDesktop() && !compositing.blends()))
+        (owner->isOnDesktop() && (ownerWindowHidden || !compositing.blends())))
     {
         deleteWindow();
         return;
     }
 
-    if (window == nullptr)
+    const bool comes = window == nullptr;
+    if (comes)
     {
         auto* created = new ShadowWindow(*owner, shadow);
         window = created;
@@ -160,9 +192,15 @@ void DropShadowFX::updateShadow()
     const auto area = owner->getBounds().expanded(shadowMargin);
     shadowWindow->setBounds(area.getX(), area.getY(), juce::jmax(0, area.getWidth()), juce::jmax(0, area.getHeight()));
     if (shadowWindow->isOnDesktop())
+    {
         placeDirectlyBehind(*shadowWindow, *owner);
+        if (comes)
+            repaintWhatLiesUnder(shadowWindow->getScreenBounds());
+    }
     else
+    {
         shadowWindow->toBehind(owner);
+    }
 }
 
 } // namespace tavrin

@@ -4,7 +4,8 @@
 // sibling just behind it when the component has a parent, a transparent desktop window just under
 // the component's when the component is itself on the desktop and the display can blend such a
 // window (a compositor runs); else none. The window exists only while the component shows with a
-// positive size. Message thread.
+// positive size. Where a desktop shadow window comes or goes, the desktop windows of this process
+// under it are repainted there. Message thread.
 
 #include "framework/ui/CompositingWatch.h"
 
@@ -44,6 +45,8 @@ public:
     // Whether the display blends the owner's desktop window, as the shadow last saw it: the owner's
     // look and its shadow follow one answer.
     bool displayBlends() const { return compositing.blends(); }
+    // While the owner's desktop window is taken off the screen under JUCE's feet, the shadow goes too.
+    void setOwnerWindowHidden(bool hidden);
 
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
     void componentBroughtToFront(juce::Component& component) override;
@@ -55,12 +58,14 @@ private:
     void updateParent();
     void updateShadow();
     void deleteWindow();
+    void repaintWhatLiesUnder(juce::Rectangle<int> screenArea);
     void compositingChanged();
 
     juce::Component* owner = nullptr;
     juce::DropShadow shadow;
     juce::Component::SafePointer<ShadowWindow> window;
     bool updating = false;
+    bool ownerWindowHidden = false;
     juce::Component::SafePointer<juce::Component> parent;
     // Followed while the owner shows on the desktop, where a compositor may stop or start at any time.
     CompositingWatch compositing{[this] { compositingChanged(); }};

@@ -1,6 +1,7 @@
 #include "framework/ui/Panel.h"
 
 #include "framework/ui/BasePeer.h"
+#include "framework/ui/DesktopWindows.h"
 #include "framework/ui/RunVariables.h"
 #include "framework/ui/TvrLookAndFeel.h"
 
@@ -124,6 +125,25 @@ void Panel::showOnMessageThread()
             return nullptr;
         },
         this);
+}
+
+void Panel::followOnScreen()
+{
+    keepOnAllDesktops(*this);
+}
+
+void Panel::setShownOnScreen(bool shown)
+{
+    auto* peer = isOnDesktop() ? getPeer() : nullptr;
+    if (peer == nullptr || shown == shownOnScreen)
+        return;
+    shownOnScreen = shown;
+    // A window manager forgets the desktops of a window that went off the screen.
+    if (shown)
+        keepOnAllDesktops(*this);
+    // The window first: a shadow that comes back is stacked directly under it.
+    peer->setVisible(shown);
+    shadow.setOwnerWindowHidden(!shown);
 }
 
 float Panel::getDesktopScaleFactor() const

@@ -39,6 +39,14 @@ public:
     void showOnMessageThread();
 
     void close() { exitModalState(0); }
+    // Once shown, a panel of its own window that something takes off the screen and brings back with
+    // the window it was opened over (setShownOnScreen) asks a window manager to keep it on every
+    // desktop: one that hid it with that window on another desktop would minimise it there, and JUCE
+    // ends the modal state of a minimised window.
+    void followOnScreen();
+    // Takes the panel's window off the screen with its shadow, or brings it back, keeping its modal
+    // state and everything in it (JUCE ends a modal state whose component hides).
+    void setShownOnScreen(bool shown);
     void closeWithResult(int r);
 
     virtual juce::Component* getTargetComponent();
@@ -88,6 +96,7 @@ private:
     juce::WeakReference<juce::Component> target;
     juce::WeakReference<juce::Component> scaleSource;
     float scale = 1.0f; // of a panel without an owner, relative to the desktop's
+    bool shownOnScreen = true;
     std::atomic<int> closing{0};
 
     JUCE_DECLARE_NON_COPYABLE(Panel)

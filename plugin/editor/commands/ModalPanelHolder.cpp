@@ -1,7 +1,5 @@
 #include "plugin/editor/commands/ModalPanelHolder.h"
 
-#include "framework/ui/DesktopWindows.h"
-
 namespace tavrin::melvora
 {
 
@@ -18,6 +16,8 @@ juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Pan
                                 if (auto* open = reference.get())
                                     delete open;
                             });
+    if (editor != nullptr)
+        holder->panel->followOnScreen();
     return reference;
 }
 
@@ -34,9 +34,8 @@ ModalPanelHolder::ModalPanelHolder(std::unique_ptr<Panel> panelToHold, juce::Com
     if (editor != nullptr)
     {
         editor->addComponentListener(this);
-        // Nothing reaches JUCE when a host hides the window it embeds the editor in: asked a few times a second.
-        editorSeenOnScreen = isViewableOnScreen(*editor);
-        startTimer(200);
+        editorOnScreen = std::make_unique<ScreenPresenceWatch>(
+            *editor, [this](bool shown) { panel->setShownOnScreen(shown); }, [this] { delete this; });
     }
 }
 
@@ -47,18 +46,6 @@ ModalPanelHolder::~ModalPanelHolder()
         editor->removeComponentListener(this);
     // Deleting a modal panel ends its modal state; the callback then finds the holder gone.
     panel.reset();
-}
-
-void ModalPanelHolder::timerCallback()
-{
-    auto* editor = watchedEditor.getComponent();
-    if (editor == nullptr)
-        return;
-    const bool onScreen = isViewableOnScreen(*editor);
-    if (editorSeenOnScreen && !onScreen)
-        delete this;
-    else
-        editorSeenOnScreen = onScreen;
 }
 
 } // namespace tavrin::melvora

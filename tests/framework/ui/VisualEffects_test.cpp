@@ -23,6 +23,22 @@ unsigned long windowUnder(juce::Component& component)
     return found == windows.end() || found == windows.begin() ? 0UL : std::prev(found)->id;
 }
 
+// A component on the desktop at (200, 200) of 120 x 80, with a shadow that reaches (160, 160) of 200 x 160.
+struct ShadowedOnDesktop
+{
+    ShadowedOnDesktop()
+    {
+        owner.setBounds(200, 200, 120, 80);
+        owner.addToDesktop(0);
+        owner.setVisible(true);
+        shadow.setOwner(&owner);
+    }
+    ~ShadowedOnDesktop() { owner.removeFromDesktop(); }
+
+    juce::Component owner;
+    tavrin::DropShadowFX shadow{juce::DropShadow(juce::Colour(0x90000000), 4, {})};
+};
+
 // Where no compositor blends a desktop window with what lies behind it, its transparent pixels show
 // black: a desktop component then goes without a shadow window. Where one runs, the shadow window is
 // the one directly under the component's, and stays so when the component is brought to the front.
@@ -81,12 +97,8 @@ TEST_F(VisualEffectsTest, ADesktopComponentGetsAShadowWindowOfItsOwnOnlyWhereThe
 TEST_F(VisualEffectsTest, ADesktopShadowWindowGoesWhenTheCompositorStopsAndReturnsWithIt)
 {
     std::optional<tavrin::test::CompositorClaim> compositor(std::in_place);
-    juce::Component owner;
-    owner.setBounds(200, 200, 120, 80);
-    owner.addToDesktop(0);
-    owner.setVisible(true);
-    tavrin::DropShadowFX shadow(juce::DropShadow(juce::Colour(0x90000000), 4, {}));
-    shadow.setOwner(&owner);
+    ShadowedOnDesktop shadowed;
+    auto& [owner, shadow] = shadowed;
     ASSERT_NE(shadow.getShadowWindow(), nullptr);
     // The window system answers the new windows first, as it would long before a compositor stops.
     ASSERT_TRUE(runUntilIdle());
@@ -101,9 +113,49 @@ TEST_F(VisualEffectsTest, ADesktopShadowWindowGoesWhenTheCompositorStopsAndRetur
     ASSERT_TRUE(runUntil([&] { return shadow.getShadowWindow() != nullptr; }));
     EXPECT_EQ(shadow.getShadowWindow()->getBounds(), juce::Rectangle<int>(160, 160, 200, 160));
     EXPECT_EQ(windowUnder(owner), tavrin::test::nativeWindowOf(*shadow.getShadowWindow()));
+}
 
-    owner.removeFromDesktop();
-    owner.setVisible(false);
+// A desktop window of this process that a shadow window comes over or leaves is repainted there at
+// once: the X server's expose event may never come (a compositor that stops leaves the shadow's last
+// picture on the screen).
+TEST_F(VisualEffectsTest, WhatLiesUnderADesktopShadowWindowIsRepaintedWhenItComesAndGoes)
+{
+    struct PaintedArea : juce::Component
+    {
+        void paint(juce::Graphics& g) override
+        {
+            painted = painted.getUnion(g.getClipBounds());
+            g.fillAll(juce::Colours::grey);
+        }
+        juce::Rectangle<int> painted;
+    };
+    PaintedArea under;
+    under.setBounds(100, 100, 400, 300);
+    under.addToDesktop(0);
+    under.setVisible(true);
+    ShadowedOnDesktop shadowed;
+    auto& shadow = shadowed.shadow;
+    ASSERT_EQ(shadow.getShadowWindow(), nullptr);
+    ASSERT_TRUE(runUntilIdle());
+    std::optional<tavrin::test::ExposuresWithheld> noExposeEvents(std::in_place, under);
+    // The shadow window's area, (160, 160, 200, 160) on the screen, in the lower window's own.
+    const juce::Rectangle<int> shadowArea(60, 60, 200, 160);
+
+    std::optional<tavrin::test::CompositorClaim> compositor;
+    for (const bool compositing : {true, false})
+    {
+        SCOPED_TRACE(compositing ? "the shadow window comes" : "the shadow window goes");
+        under.painted = {};
+        if (compositing)
+            compositor.emplace();
+        else
+            compositor.reset();
+        ASSERT_TRUE(runUntil([&] { return (shadow.getShadowWindow() != nullptr) == compositing; }));
+        EXPECT_TRUE(runUntil([&] { return under.painted.contains(shadowArea); })) << under.painted.toString();
+    }
+
+    noExposeEvents.reset();
+    under.removeFromDesktop();
 }
 
 TEST_F(VisualEffectsTest, BlurredPathsGoBehindEveryPathOfADrawable)

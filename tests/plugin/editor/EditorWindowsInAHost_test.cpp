@@ -48,6 +48,19 @@ protected:
         return panel;
     }
 
+    // Null when the view does not show.
+    tavrin::melvora::MicrotuningEditor* openMicrotuningView()
+    {
+        setView(tavrin::melvora::SelectedViews::microtuning);
+        tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
+        const bool shows = runUntil(
+            [&] {
+                return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
+                       microtuning->isShowing();
+            });
+        return shows ? microtuning : nullptr;
+    }
+
     // The bounds of the component's own window as the X server has it; empty while it is not mapped.
     static juce::Rectangle<int> windowOnScreen(juce::Component& component)
     {
@@ -109,14 +122,8 @@ TEST_F(EditorWindowsInAHostTest, AtAHostScaleOfTwoThePreferencesAndThePresetList
     panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(runUntil([&] { return findOnDesktop<PreferencePanel>() == nullptr; }));
 
-    setView(tavrin::melvora::SelectedViews::microtuning);
-    tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
-    ASSERT_TRUE(runUntil(
-        [&]
-        {
-            return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
-                   microtuning->isShowing();
-        }));
+    auto* microtuning = openMicrotuningView();
+    ASSERT_NE(microtuning, nullptr);
     auto& box = microtuning->getPresetBox();
     box.showPopup();
     tavrin::EditablePopupMenu* list = nullptr;
@@ -184,6 +191,105 @@ TEST_F(EditorWindowsInAHostTest, PreferencesCloseAsCancelWhenTheHostHidesTheEdit
     host->setMapped(true);
     EXPECT_TRUE(runUntil([&] { return tavrin::test::isViewable(tavrin::test::nativeWindowOf(wrapper)); }));
     EXPECT_EQ(findOnDesktop<PreferencePanel>(), nullptr);
+}
+
+// A window manager that hides the editor's window (minimised, another desktop) takes the panel and
+// its shadow off the screen with it; shown again, the editor has the panel back, modal, with the change
+// not yet applied. A host that withdraws the window while it is managed closes the panel as Cancel.
+TEST_F(EditorWindowsInAHostTest, PreferencesGoAndComeBackWithTheEditorsWindowWhenAWindowManagerHidesIt)
+{
+    using Hiding = tavrin::test::HostTopLevelWindow::Hiding;
+    const tavrin::test::CompositorClaim compositor; // so that the panel has a shadow to take along
+    host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
+    host->markManaged();
+    openEditor({0, 0}, 1.0f);
+    ASSERT_TRUE(runUntil([&] { return tavrin::test::isViewable(tavrin::test::nativeWindowOf(wrapper)); }));
+
+    // The panel's window, and its shadow's while it has one, on the screen or not.
+    const auto onScreen = [](PreferencePanel& panel, bool shown)
+    {
+        auto* shadow = panel.getShadow().getShadowWindow();
+        return tavrin::test::isViewable(tavrin::test::nativeWindowOf(panel)) == shown &&
+               (shown ? shadow != nullptr && tavrin::test::isViewable(tavrin::test::nativeWindowOf(*shadow))
+                      : shadow == nullptr || !tavrin::test::isViewable(tavrin::test::nativeWindowOf(*shadow)));
+    };
+
+    const std::pair<const char*, Hiding> hidings[] = {{"minimised", Hiding::minimised},
+                                                      {"hidden", Hiding::hiddenByEwmh},
+                                                      {"on another desktop", Hiding::onAnotherDesktop}};
+    for (const auto& [name, how] : hidings)
+    {
+        SCOPED_TRACE(name);
+        const bool midiInputBefore = model().midiInputIsActive.getValue();
+        juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+        ASSERT_NE(panel, nullptr);
+        // A window manager that hid it with the editor on another desktop would minimise it there,
+        // and JUCE ends the modal state of a minimised window.
+        constexpr long allDesktops = 0xFFFFFFFF;
+        EXPECT_EQ(tavrin::test::desktopAskedFor(tavrin::test::nativeWindowOf(*panel)), allDesktops);
+        auto& midiInput = *panel->getComponents().find<juce::Button>(PreferencePanel::midiInputButton);
+        midiInput.triggerClick();
+        dispatchPending();
+
+        host->hideAsWindowManager(how);
+        EXPECT_TRUE(runUntil([&] { return panel == nullptr || onScreen(*panel, false); }));
+        ASSERT_NE(panel, nullptr) << "the panel was closed";
+        EXPECT_TRUE(panel->isCurrentlyModal());
+
+        host->showAsWindowManager();
+        EXPECT_TRUE(runUntil([&] { return panel == nullptr || onScreen(*panel, true); }));
+        ASSERT_NE(panel, nullptr) << "the panel was closed";
+        EXPECT_TRUE(panel->isCurrentlyModal());
+        EXPECT_EQ(tavrin::test::desktopAskedFor(tavrin::test::nativeWindowOf(*panel)), allDesktops);
+        EXPECT_TRUE(panel->getComponents().find<juce::Button>(PreferencePanel::applyButton)->isEnabled());
+        EXPECT_NE(midiInput.getToggleState(), midiInputBefore);
+        EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore);
+
+        panel->getComponents().find<juce::Button>(PreferencePanel::okButton)->triggerClick();
+        EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+        EXPECT_NE(model().midiInputIsActive.getValue(), midiInputBefore) << "the change came back to be applied";
+    }
+
+    SCOPED_TRACE("withdrawn by the host while managed");
+    const bool midiInputBefore = model().midiInputIsActive.getValue();
+    juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+    ASSERT_NE(panel, nullptr);
+    panel->getComponents().find<juce::Button>(PreferencePanel::midiInputButton)->triggerClick();
+    dispatchPending();
+    host->withdrawWhileManaged();
+    EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore) << "the panel's change was never applied";
+}
+
+// The microtuning preset list follows the same rule: off the screen and back with the editor's window
+// while a window manager hides it, closed without a choice when the host withdraws the window.
+TEST_F(EditorWindowsInAHostTest, ThePresetListGoesAndComesBackWithTheEditorsWindowAndClosesWhenItIsWithdrawn)
+{
+    host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
+    host->markManaged();
+    openEditor({0, 0}, 1.0f);
+    auto* microtuning = openMicrotuningView();
+    ASSERT_NE(microtuning, nullptr);
+    auto& box = microtuning->getPresetBox();
+    const int selected = box.getSelectedItemIndex();
+    box.showPopup();
+    ASSERT_TRUE(runUntil([&] { return box.getPopup() != nullptr; }));
+    auto* const list = box.getPopup();
+    const auto listWindow = tavrin::test::nativeWindowOf(*list);
+    ASSERT_TRUE(runUntil([&] { return tavrin::test::isViewable(listWindow); }));
+
+    host->hideAsWindowManager(tavrin::test::HostTopLevelWindow::Hiding::onAnotherDesktop);
+    EXPECT_TRUE(runUntil([&] { return !tavrin::test::isViewable(listWindow); }));
+    host->showAsWindowManager();
+    EXPECT_TRUE(runUntil([&] { return box.getPopup() != list || tavrin::test::isViewable(listWindow); }));
+    ASSERT_EQ(box.getPopup(), list) << "the list was closed";
+    EXPECT_TRUE(list->isCurrentlyModal());
+
+    host->withdrawWhileManaged();
+    EXPECT_TRUE(runUntil([&] { return box.getPopup() == nullptr; }));
+    EXPECT_EQ(box.getSelectedItemIndex(), selected);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 } // namespace
