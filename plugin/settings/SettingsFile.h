@@ -29,7 +29,8 @@ std::optional<juce::File> settingsFilePath(bool current);
 void migrateSettingsFile();
 
 // Moves the old file to the new one when the old one exists and the new one does not, creating the
-// new folder first (for the owner of the folder it is made in, FolderOwner.h). Failures are ignored: the old file then stays where it is.
+// new folder first (for the owner of the folder it is made in, FolderOwner.h). Failures are
+// ignored: the old file then stays where it is.
 void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile);
 
 // A new, empty "MicrotuningPresets" element.

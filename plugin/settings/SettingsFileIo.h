@@ -27,7 +27,8 @@ enum class FileBytes
 FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes);
 
 // A complete new file beside `target`, written and on the disk, that may then take its place; it is
-// deleted unless it did. It belongs to the owner of target's folder (FolderOwner.h). Named "<target's name without extension>_temp<1 to 8 hex digits><extension>".
+// deleted unless it did. It belongs to the owner of target's folder (FolderOwner.h). Named
+// "<target's name without extension>_temp<1 to 8 hex digits><extension>".
 class ReplacementFile final
 {
 public:
