@@ -17,6 +17,7 @@ std::optional<juce::File> fileFromArgument(const juce::String& name, juce::Strin
         error = juce::String::fromUTF8(why.c_str());
         return std::nullopt;
     }
-    return juce::File(juce::String::fromUTF8(folder.c_str())).getChildFile(name);
+    // Behind "./", a leading '~' (a name of no user, left as it is) is not a home folder to JUCE.
+    return juce::File(juce::String::fromUTF8(folder.c_str())).getChildFile("./" + name);
 }
 } // namespace melvora::host

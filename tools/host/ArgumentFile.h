@@ -11,7 +11,7 @@
 namespace melvora::host
 {
 // `name` (UTF-8, see Utf8Arguments.h) as a file: one beginning with "~" is placed in a home folder
-// (HomeFolderNames.h), any other that does not begin with '/' in the working folder. nullopt with
-// `error` set when the folder that it needs cannot be read or is not UTF-8.
+// where there is one (HomeFolderNames.h), any other that does not begin with '/' in the working
+// folder. nullopt with `error` set when the folder that it needs cannot be read or is not UTF-8.
 std::optional<juce::File> fileFromArgument(const juce::String& name, juce::String& error);
 } // namespace melvora::host

@@ -9,22 +9,6 @@
 
 namespace melvora::host
 {
-namespace
-{
-// The home folder of `user` ("" for the one of HOME), as bytes: nullptr when there is none.
-const char* homeFolderBytes(const std::string& user, std::string& missing)
-{
-    if (user.empty())
-    {
-        missing = "HOME is not set";
-        return std::getenv("HOME");
-    }
-    missing = "there is no user " + user;
-    const auto* account = ::getpwnam(user.c_str());
-    return account != nullptr ? account->pw_dir : nullptr;
-}
-} // namespace
-
 std::optional<std::string> withHomeFolder(const std::string& name, std::string& error)
 {
     if (!name.starts_with('~'))
@@ -36,10 +20,21 @@ std::optional<std::string> withHomeFolder(const std::string& name, std::string& 
         error = "cannot place \"" + name + "\": " + reason;
         return std::nullopt;
     };
-    std::string missing;
-    const char* const bytes = homeFolderBytes(user, missing);
-    if (bytes == nullptr)
-        return why(missing);
+    const char* bytes = nullptr;
+    if (user.empty())
+    {
+        bytes = std::getenv("HOME");
+        if (bytes == nullptr)
+            return why("HOME is not set");
+    }
+    else
+    {
+        const auto* account = ::getpwnam(user.c_str());
+        // As in a shell: "~draft.wav" where there is no user draft.wav is that file's own name.
+        if (account == nullptr)
+            return name;
+        bytes = account->pw_dir;
+    }
     const std::string folder = bytes;
     const auto called = user.empty() ? std::string("HOME") : "the home folder of " + user;
     if (!tavrin::melvora::isUtf8Text(folder))

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <pwd.h>
 #include <set>
 
 // Arguments are bytes: each tool refuses one that is not UTF-8 with exit status 2 and says which, with
@@ -260,33 +261,122 @@ TEST_F(ToolArguments, ATildeNameNeedsAHomeInUtf8)
     }
 }
 
-// With a HOME in UTF-8, beyond ASCII, and "~" names for every file, each tool reads and writes there.
-TEST_F(ToolArguments, ATildeNameIsPlacedInHome)
+// With a HOME in UTF-8, beyond ASCII, and "~" names for every file, each tool reads and writes there;
+// and, as in a shell, a "~name" where there is no user of that name is the file's own name, in the
+// working folder.
+TEST_F(ToolArguments, ATildeNameIsPlacedInHomeAndOneOfNoUserIsItself)
 {
     const std::string home = folder + "\xC3\xA0 faire/";
-    ASSERT_TRUE(std::filesystem::create_directory(home));
+    const std::string here = folder + "here/";
+    const std::string noUser = "melvora-no-such-user";
+    ASSERT_EQ(::getpwnam("draft.wav"), nullptr);
+    ASSERT_EQ(::getpwnam("take.wav"), nullptr);
+    ASSERT_EQ(::getpwnam(noUser.c_str()), nullptr);
+    ASSERT_TRUE(std::filesystem::create_directory(home) && std::filesystem::create_directories(here + "~" + noUser));
     const scopedVariable::ScopedVariable homeVariable("HOME", home);
+    using Names = std::set<std::string>;
     const struct
     {
         const std::string& tool;
         std::vector<std::string> arguments;
-        std::set<std::string> inHome; // afterwards
+        Names inHome;                        // afterwards
+        Names inHere;                        // afterwards, besides the folder "~melvora-no-such-user"
+        Names inNoUser;                      // afterwards, in that folder
+        const char* workingFolder = nullptr; // `here` when none
     } commands[] = {
-        {melody, {"~/melody.wav"}, {"melody.wav"}},
-        {key, {"~/melody.wav"}, {"melody.wav"}},
+        {melody, {"~/melody.wav"}, {"melody.wav"}, {}, {}},
+        {key, {"~/melody.wav"}, {"melody.wav"}, {}, {}},
         // The melody against itself: every note misses by its own detuning, at most 40 cents.
-        {pitchReport, {"~/melody.wav", "~/melody.wav", "--tolerance", "50"}, {"melody.wav"}},
-        {render, {"--param", "DryWet=0", "~/melody.wav", "~/out.wav"}, {"melody.wav", "out.wav"}},
+        {pitchReport, {"~/melody.wav", "~/melody.wav", "--tolerance", "50"}, {"melody.wav"}, {}, {}},
+        {render, {"--param", "DryWet=0", "~/melody.wav", "~/out.wav"}, {"melody.wav", "out.wav"}, {}, {}},
+        {melody, {"~draft.wav"}, {"melody.wav", "out.wav"}, {"~draft.wav"}, {}},
+        {key, {"~draft.wav"}, {"melody.wav", "out.wav"}, {"~draft.wav"}, {}},
+        {pitchReport,
+         {"~draft.wav", "~/melody.wav", "--tolerance", "50"},
+         {"melody.wav", "out.wav"},
+         {"~draft.wav"},
+         {}},
+        {render,
+         {"--param", "DryWet=0", "~draft.wav", "~take.wav"},
+         {"melody.wav", "out.wav"},
+         {"~draft.wav", "~take.wav"},
+         {}},
+        {melody,
+         {"~" + noUser + "/melody.wav"},
+         {"melody.wav", "out.wav"},
+         {"~draft.wav", "~take.wav"},
+         {"melody.wav"}},
+        {render,
+         {"--param", "DryWet=0", "~" + noUser + "/melody.wav", "~" + noUser + "/out.wav"},
+         {"melody.wav", "out.wav"},
+         {"~draft.wav", "~take.wav"},
+         {"melody.wav", "out.wav"}},
+        // Full names, in a working folder where nothing can be made: the temporary file goes beside
+        // the output, whatever its name.
+        {melody,
+         {here + "~melody.wav"},
+         {"melody.wav", "out.wav"},
+         {"~draft.wav", "~take.wav", "~melody.wav"},
+         {"melody.wav", "out.wav"},
+         "/proc"},
+        {render,
+         {"--param", "DryWet=0", here + "~melody.wav", here + "~out.wav"},
+         {"melody.wav", "out.wav"},
+         {"~draft.wav", "~take.wav", "~melody.wav", "~out.wav"},
+         {"melody.wav", "out.wav"},
+         "/proc"},
     };
     for (const auto& c : commands)
     {
-        SCOPED_TRACE(toolName(c.tool));
+        std::string shown = toolName(c.tool);
+        for (const auto& argument : c.arguments)
+            shown += " " + argument;
+        SCOPED_TRACE(shown);
         std::string said;
-        EXPECT_EQ(spawnedTool::run(c.tool, c.arguments, said), 0) << said;
+        EXPECT_EQ(spawnedTool::run(c.tool, c.arguments, said, c.workingFolder ? c.workingFolder : here), 0) << said;
         expectNoSanitizerReport(said);
         EXPECT_EQ(entries(home), c.inHome);
+        auto expected = c.inHere;
+        expected.insert("~" + noUser);
+        EXPECT_EQ(entries(here), expected);
+        EXPECT_EQ(entries(here + "~" + noUser), c.inNoUser);
     }
-    EXPECT_EQ(entries(folder), std::set<std::string>{"\xC3\xA0 faire"});
+    EXPECT_EQ(entries(folder), (Names{"\xC3\xA0 faire", "here"}));
+}
+
+// Where a user of that name exists, a "~name" is in that user's home folder, as in a shell, even
+// with a file of that very name in the working folder; "./" before it names the file.
+TEST_F(ToolArguments, ATildeNameOfAUserIsThatUsersHomeFolder)
+{
+    const auto* root = ::getpwnam("root");
+    ASSERT_NE(root, nullptr);
+    const std::string rootHome = root->pw_dir;
+    ASSERT_TRUE(std::filesystem::is_directory(rootHome));
+    wavBytes::writeFile(folder + "~root", wavBytes::wav16(44100, 1, 4410));
+    const auto before = std::filesystem::last_write_time(folder + "~root");
+    const struct
+    {
+        const std::string& tool;
+        std::vector<std::string> arguments;
+        int status;
+        std::string said; // the start of it
+    } commands[] = {
+        {key, {"~root"}, 2, "melvora-key: " + rootHome + " is a folder, not a WAV file"},
+        {pitchReport, {"~root", "./~root"}, 2, "melvora-pitch-report: " + rootHome + " is a folder, not a WAV file"},
+        {melody, {"~root"}, 1, "melvora-example-melody: " + rootHome + " is a folder; the output must be a file"},
+        {render, {"./~root", "~root"}, 1, "melvora-render: " + rootHome + " is a folder; the output must be a file"},
+        {key, {"./~root"}, 0, ""},
+    };
+    for (const auto& c : commands)
+    {
+        SCOPED_TRACE(toolName(c.tool) + " " + c.arguments[0]);
+        std::string said;
+        EXPECT_EQ(spawnedTool::run(c.tool, c.arguments, said, folder), c.status) << said;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        expectNoSanitizerReport(said);
+        EXPECT_EQ(entries(folder), std::set<std::string>{"~root"});
+        EXPECT_EQ(std::filesystem::last_write_time(folder + "~root"), before);
+    }
 }
 
 // A working folder removed while a tool runs in it: names from / need none, and a relative name is

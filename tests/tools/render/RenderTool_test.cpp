@@ -171,6 +171,31 @@ TEST_F(RenderTool, NamesBeyondAsciiAndAtTheLengthLimitAreTaken)
     folder.getFile().deleteRecursively();
 }
 
+// Folders under `root`, nested as deep as it takes for a path `length` bytes long.
+std::string deepFolder(const std::string& root, std::size_t length)
+{
+    std::string folder = root;
+    while (folder.size() < length)
+    {
+        const auto left = length - folder.size() - 1;
+        auto part = std::min<std::size_t>(200, left);
+        // No part of none left for the last one.
+        if (left - part == 1)
+            --part;
+        folder.append("/").append(part, 'd');
+    }
+    EXPECT_TRUE(std::filesystem::create_directories(folder));
+    return folder;
+}
+
+std::set<std::string> entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 // Outputs at the longest paths that the system takes (PATH_MAX counts the zero byte), in folders
 // nested that deep, with a short name: each is written, and nothing is left beside it.
 TEST_F(RenderTool, OutputsAtTheLongestPathsAreWritten)
@@ -182,31 +207,57 @@ TEST_F(RenderTool, OutputsAtTheLongestPathsAreWritten)
     for (std::size_t length = PATH_MAX - 17; length <= PATH_MAX - 1; ++length)
     {
         SCOPED_TRACE(length);
-        std::string folder = root;
-        const auto folderLength = length - 1 - name.size();
-        while (folder.size() < folderLength)
-        {
-            const auto left = folderLength - folder.size() - 1;
-            auto part = std::min<std::size_t>(200, left);
-            // No part of none left for the last one.
-            if (left - part == 1)
-                --part;
-            folder.append("/").append(part, 'd');
-        }
-        ASSERT_TRUE(std::filesystem::create_directories(folder));
+        const auto folder = deepFolder(root, length - 1 - name.size());
         const auto output = folder + "/" + name;
         ASSERT_EQ(output.size(), length);
         juce::String said;
         EXPECT_EQ(renderTool::run({"--param", "DryWet=0", input.getFile().getFullPathName(), output}, said), 0) << said;
-        std::set<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            left.insert(entry.path().filename().string());
-        EXPECT_EQ(left, std::set<std::string>{name});
+        EXPECT_EQ(entries(folder), std::set<std::string>{name});
         juce::String error;
         const auto rendered = melvora::host::readWav(juce::File(output), error);
         EXPECT_TRUE(rendered && rendered->samples.getNumSamples() == 4410) << error;
         std::filesystem::remove_all(root);
     }
+}
+
+// Beside an output whose path leaves room for a temporary name of one hex digit, a name that is taken
+// gives way to another digit: with 15 of the 16 taken, every render finds the one left (each draws
+// its own digits, so four in a row are never all lucky); with all 16 taken, nothing is written.
+TEST_F(RenderTool, ATakenTemporaryNameGivesWayToAnotherOfTheSameLength)
+{
+    write(wavBytes::wav16(44100, 1, 4410));
+    const juce::TemporaryFile scratch;
+    const std::string root = scratch.getFile().getFullPathName().toStdString();
+    const auto folder = deepFolder(root, PATH_MAX - 3);
+    const auto output = folder + "/o";
+    ASSERT_EQ(output.size(), std::size_t{PATH_MAX - 1});
+    std::set<std::string> taken;
+    for (const char digit : std::string("0123456789abcde"))
+    {
+        taken.insert(std::string(1, digit));
+        wavBytes::writeFile(folder + "/" + digit, {});
+    }
+    auto written = taken;
+    written.insert("o");
+    for (int render = 0; render < 4; ++render)
+    {
+        SCOPED_TRACE(render);
+        juce::String said;
+        EXPECT_EQ(renderTool::run({"--param", "DryWet=0", input.getFile().getFullPathName(), output}, said), 0) << said;
+        EXPECT_EQ(entries(folder), written);
+        juce::String error;
+        const auto rendered = melvora::host::readWav(juce::File(output), error);
+        EXPECT_TRUE(rendered && rendered->samples.getNumSamples() == 4410) << error;
+    }
+    std::filesystem::remove(output);
+    wavBytes::writeFile(folder + "/f", {});
+    taken.insert("f");
+    juce::String said;
+    EXPECT_EQ(renderTool::run({input.getFile().getFullPathName(), output}, said), 1);
+    EXPECT_EQ(said.toStdString(), "melvora-render: cannot write " + output +
+                                      ": every name that fits for a temporary file beside it is taken\n");
+    EXPECT_EQ(entries(folder), taken);
+    std::filesystem::remove_all(root);
 }
 
 // Ctrl-C or SIGTERM in the middle of a render: the half-written file goes, an output that was there
