@@ -185,10 +185,13 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
 {
     const juce::ScopedLock scopedLock(properties->getLock());
 
-    if (const ActingUserScope acting(actingFor); !opened && acting.holds())
+    if (!opened)
     {
-        const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-        loadWhileLocked(fileLock);
+        if (const ActingUserScope acting(actingFor); acting.holds())
+        {
+            const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+            loadWhileLocked(fileLock);
+        }
     }
 
     return properties.get();
