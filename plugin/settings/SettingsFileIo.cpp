@@ -60,18 +60,19 @@ bool writeAll(int fd, const char* data, std::size_t size)
 }
 
 // The original's permission bits on a copy of it; its group's only when the copy has its group, as
-// another group's members are other accounts.
-bool takeModeOf(int copy, const struct stat& original)
+// another group's members are other accounts. Where modes cannot change (FAT), the copy keeps the
+// owner's bits it was made with, no wider than the original's.
+void takeModeOf(int copy, const struct stat& original)
 {
     struct stat made
     {
     };
 
-    if (::fstat(copy, &made) != 0)
-        return false;
-
-    const auto groupBits = made.st_gid == original.st_gid ? S_IRWXG : 0;
-    return ::fchmod(copy, original.st_mode & (S_IRWXU | groupBits | S_IRWXO)) == 0;
+    if (::fstat(copy, &made) == 0)
+    {
+        const auto groupBits = made.st_gid == original.st_gid ? S_IRWXG : 0;
+        (void)!::fchmod(copy, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
+    }
 }
 
 // As juce::TemporaryFile(target) names the new file, byte for byte: the hexadecimal digits are those of
@@ -164,9 +165,12 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     }
 
     Descriptor file(fd);
-    const bool complete = (original == nullptr || takeModeOf(file.get(), *original)) &&
-                          writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) &&
-                          ::fsync(file.get()) == 0;
+
+    if (original != nullptr)
+        takeModeOf(file.get(), *original);
+
+    const bool complete =
+        writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) && ::fsync(file.get()) == 0;
 
     written = ::close(file.release()) == 0 && complete;
 }
