@@ -1,6 +1,6 @@
 #include "plugin/settings/SettingsFile.h"
 
-#include "plugin/settings/FolderOwner.h"
+#include "plugin/settings/FolderWithParents.h"
 #include "framework/text/Utf8Text.h"
 
 #include <cstdlib>

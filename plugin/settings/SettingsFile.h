@@ -7,7 +7,8 @@
 // by "Tavrin/Melvora"; older releases used "Tavrin". The file is "Melvora.settings" in either. When HOME
 // is needed and holds bytes that are not UTF-8 text, there is no settings file: nothing is read, and
 // stores fail.
-// Threads: any. Nothing here locks; UserSettings runs the move under its inter-process lock.
+// Threads: any. Nothing here locks; UserSettings runs the move under its inter-process lock, acting
+// for its user.
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -29,8 +30,8 @@ std::optional<juce::File> settingsFilePath(bool current);
 void migrateSettingsFile();
 
 // Moves the old file to the new one when the old one exists and the new one does not, creating the
-// new folder first (for the owner of the folder it is made in, FolderOwner.h). Failures are
-// ignored: the old file then stays where it is.
+// new folder first, with the calling thread's rights (ActingUser.h). Failures are ignored: the old
+// file then stays where it is.
 void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile);
 
 // A new, empty "MicrotuningPresets" element.

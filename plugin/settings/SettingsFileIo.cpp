@@ -1,7 +1,6 @@
 #include "plugin/settings/SettingsFileIo.h"
 
 #include "plugin/settings/FolderEntries.h"
-#include "plugin/settings/FolderOwner.h"
 #include "framework/text/Utf8Text.h"
 
 #include <cerrno>
@@ -60,6 +59,22 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// The original's permission bits on a copy of it; its group's only when the copy has its group, as
+// another group's members are other accounts. Where modes cannot change (FAT), the copy keeps the
+// owner's bits it was made with, no wider than the original's.
+void takeModeOf(int copy, const struct stat& original)
+{
+    struct stat made
+    {
+    };
+
+    if (::fstat(copy, &made) == 0)
+    {
+        const auto groupBits = made.st_gid == original.st_gid ? S_IRWXG : 0;
+        (void)!::fchmod(copy, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
+    }
+}
+
 // As juce::TemporaryFile(target) names the new file, byte for byte: the hexadecimal digits are those of
 // a random int. A byte that the framework would decode as a digit (B0 to B9, C1 A1) is not one.
 bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::string_view extension)
@@ -79,7 +94,7 @@ bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::strin
 }
 } // namespace
 
-FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes)
+FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes, struct stat* status)
 {
     bytes.reset();
     const Descriptor fd(
@@ -89,12 +104,15 @@ FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::Memor
         return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unusable;
 
     // Checked on what was opened: the path may have been changed since it was looked at.
-    struct stat status
+    struct stat opened
     {
     };
 
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return FileBytes::unusable;
+
+    if (status != nullptr)
+        *status = opened;
 
     juce::MemoryOutputStream content(bytes, false);
     char buffer[16384];
@@ -120,7 +138,9 @@ FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::Memor
     return FileBytes::read;
 }
 
-ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::MemoryBlock& bytes) : target(targetFile)
+ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::MemoryBlock& bytes,
+                                 const struct stat* original)
+    : target(targetFile)
 {
     // Named as juce::TemporaryFile(target) names it: the hexadecimal digits of a random int.
     const auto stem = target.file.getFileNameWithoutExtension() + "_temp";
@@ -130,8 +150,9 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     for (int tries = 0; fd < 0 && tries < 100; ++tries)
     {
         name = (stem + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + extension).toStdString();
+        // A copy starts readable by its owner alone, until its group is known.
         fd = ::openat(target.folder->descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0644);
+                      original != nullptr ? original->st_mode & 0700 : 0644);
 
         if (fd < 0 && errno != EEXIST)
             break;
@@ -144,13 +165,9 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     }
 
     Descriptor file(fd);
-    struct stat folder
-    {
-    };
 
-    // Made by this call: root writing in a user's folder leaves the user a file of the user's own.
-    if (::fstat(target.folder->descriptor(), &folder) == 0)
-        giveToFolderOwner(file.get(), folder);
+    if (original != nullptr)
+        takeModeOf(file.get(), *original);
 
     const bool complete =
         writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) && ::fsync(file.get()) == 0;
@@ -171,9 +188,9 @@ bool ReplacementFile::moveIntoPlace()
     return moved;
 }
 
-bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes)
+bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes, const struct stat* original)
 {
-    ReplacementFile replacement(target, bytes);
+    ReplacementFile replacement(target, bytes, original);
     return replacement.moveIntoPlace();
 }
 

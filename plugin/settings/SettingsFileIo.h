@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace tavrin::melvora
 {
@@ -23,16 +24,20 @@ enum class FileBytes
 };
 
 // At most `limit` + 1 bytes, so that one more than the limit tells a file too large. The file is
-// opened without waiting (a pipe would block) and read only when, once open, it is a regular file.
-FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes);
+// opened without waiting (a pipe would block) and read only when, once open, it is a regular file;
+// `status`, when given, then describes what was read.
+FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes,
+                        struct stat* status = nullptr);
 
 // A complete new file beside `target`, written and on the disk, that may then take its place; it is
-// deleted unless it did. It belongs to the owner of target's folder (FolderOwner.h). Named
+// deleted unless it did. It is made with the calling thread's rights (ActingUser.h), mode 0644 under the
+// umask; a copy of the file that `original` describes is readable by no more accounts than that file:
+// its permission bits, without its group's when the copy's group is another. Named
 // "<target's name without extension>_temp<1 to 8 hex digits><extension>".
 class ReplacementFile final
 {
 public:
-    ReplacementFile(const FileInFolder& target, const juce::MemoryBlock& bytes);
+    ReplacementFile(const FileInFolder& target, const juce::MemoryBlock& bytes, const struct stat* original = nullptr);
     ~ReplacementFile();
 
     // False when a step failed (a full disk): nothing may then be moved.
@@ -51,7 +56,8 @@ private:
 };
 
 // A ReplacementFile moved into place at once. False, and `target` left as it was, when any step fails.
-bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes);
+bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes,
+                          const struct stat* original = nullptr);
 
 // Renames `from` to `to`, both in from's folder; false, and both as they were, when it cannot.
 bool renameInFolder(const FileInFolder& from, const FileInFolder& to);

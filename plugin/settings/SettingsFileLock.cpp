@@ -1,6 +1,6 @@
 #include "plugin/settings/SettingsFileLock.h"
 
-#include "plugin/settings/FolderOwner.h"
+#include "plugin/settings/ActingUser.h"
 #include "plugin/settings/SettingsFileIo.h"
 
 #include <cerrno>
@@ -86,8 +86,9 @@ public:
             return fail("its folder cannot be looked at", errno);
 
         // Only the folder's owner can open its lock file: another user could otherwise hold it and stop
-        // the owner's stores. Such a user neither makes one here nor removes the owner's.
-        if (::geteuid() != folderStatus.st_uid && ::geteuid() != 0)
+        // the owner's stores. Such a user neither makes one here nor removes the owner's; nor does root
+        // acting for itself, whose lock file the owner could not open.
+        if (fileSystemUser() != folderStatus.st_uid)
             return fail("its folder belongs to another user, and only that user can take the lock there", 0);
 
         // Each removal deletes what someone else left; a few in a row mean a folder being fought over.
@@ -142,10 +143,8 @@ private:
         if (made < 0)
             return errno == EEXIST ? Step::lookAgain : failed("it cannot be made", errno);
 
-        // This call made it: its mode and owner may change. A umask may have taken the owner's own bits,
-        // and root's own would be a file that the folder's owner could not open later.
+        // This call made it: its mode may change. A umask may have taken the owner's own bits.
         (void)!::fchmod(made, 0600);
-        giveToFolderOwner(made, folderStatus);
 
         return holdIfStillNamed(made);
     }
@@ -219,8 +218,8 @@ private:
         return Step::lookAgain;
     }
 
-    // Owned as it was, too: root gives the lock file it has just made to the folder's owner, and one who
-    // saw it as root's (another user's, that nobody holds) must not delete it now.
+    // Owned as it was, too: one seen as another user's (that nobody holds) and given to the folder's
+    // owner since may be held now, and must not be deleted.
     bool isStillNamed(const struct stat& file) const
     {
         struct stat named

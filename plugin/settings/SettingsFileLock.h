@@ -10,9 +10,10 @@
 //
 // A lock file is a plain file of mode 0600 with no other name, owned by the folder's owner: no other
 // user can open it, so none can hold the lock, and it is never deleted while someone may hold it.
-// Only the folder's owner, or root acting for it, takes the lock; anyone else is refused, and touches
-// nothing at the name (in a folder shared with other users, only its owner stores). Mode and owner
-// change only on a file this call has just made: root gives the one it makes to the folder's owner.
+// Only the folder's owner takes the lock, with the rights the calling thread has (ActingUser.h: root
+// acting for that user is the user); anyone else is refused, and touches nothing at the name (in a
+// folder shared with other users, only its owner stores). The mode changes only on a file this call has
+// just made.
 // What it finds at the name, and does:
 // - nothing: makes the lock file (O_EXCL);
 // - a lock file: locks it;

@@ -2,7 +2,7 @@
 
 #include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FolderEntries.h"
-#include "plugin/settings/FolderOwner.h"
+#include "plugin/settings/FolderWithParents.h"
 #include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/SettingsFileCheck.h"
 #include "plugin/settings/SettingsFileIo.h"
@@ -70,11 +70,22 @@ FileInFolder asideName(const FileInFolder& place)
     return aside;
 }
 
-bool keepCopy(const FileInFolder& place, const juce::MemoryBlock& bytes)
+// `original`: the file the bytes were read from, whose readers alone may read the copy.
+bool keepCopy(const FileInFolder& place, const juce::MemoryBlock& bytes, const struct stat& original)
 {
     // One copy of each unreadable content, written from the bytes that were checked, and counted only
     // once it is complete.
-    return isKeptAside(place, bytes, {}) || replaceFileWithBytes(asideName(place), bytes);
+    return isKeptAside(place, bytes, {}) || replaceFileWithBytes(asideName(place), bytes, &original);
+}
+
+// A store runs only with the rights of the user it is for; when they cannot be taken, the log says so.
+bool canStore(const ActingUserScope& acting, const juce::File& file)
+{
+    if (!acting.holds())
+        juce::Logger::writeToLog("Presets cannot be stored in " + file.getFullPathName() +
+                                 ": the rights of the user they are stored for cannot be taken");
+
+    return acting.holds();
 }
 
 // `filled`: a link leads to the place, and must keep leading to a file.
@@ -132,21 +143,30 @@ private:
 UserSettings::UserSettings()
     : options(makeSettingsFileOptions(true)),
       file(settingsFilePath(true).value_or(juce::File())),
+      actingFor(actingUserFor(file.getParentDirectory())),
       properties(std::make_unique<Properties>(*this, options))
 {
+    const ActingUserScope acting(actingFor);
+
+    if (!acting.holds())
+        return;
+
     // Under the lock: two processes starting together must not both move (the second move would
-    // delete the file the first one had just put in place). Without the lock the move still runs.
+    // delete the file the first one had just put in place), and one that may not store here moves
+    // nothing into the folder.
     {
         // The lock lives in the current folder, which the move would make anyway.
         if (const auto older = settingsFilePath(false); older && older->existsAsFile())
             makeFolderWithParents(file.getParentDirectory());
 
         const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-        migrateSettingsFile();
 
         // Only under the lock: without it, another process's store may be writing its new file now.
         if (fileLock.isLocked())
+        {
+            migrateSettingsFile();
             removeReplacementLeftovers(*fileLock.place(), file);
+        }
     }
 
     // Where a link leads nowhere (or once did), stores write beside the link itself.
@@ -167,8 +187,11 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
 
     if (!opened)
     {
-        const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-        loadWhileLocked(fileLock);
+        if (const ActingUserScope acting(actingFor); acting.holds())
+        {
+            const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+            loadWhileLocked(fileLock);
+        }
     }
 
     return properties.get();
@@ -177,6 +200,11 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
 std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
     const juce::ScopedLock scopedLock(properties->getLock());
+    const ActingUserScope acting(actingFor);
+
+    if (!acting.holds())
+        return nullptr;
+
     const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
     // Without the lock the read still runs: files are replaced whole, never seen half-written.
@@ -187,6 +215,11 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
     const juce::ScopedLock scopedLock(properties->getLock());
+    const ActingUserScope acting(actingFor);
+
+    if (!canStore(acting, file))
+        return false;
+
     const auto fileLock = lockForStore();
 
     if (!fileLock->isLocked())
@@ -205,7 +238,7 @@ bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlEl
     {
         // Presets the list could not show are kept whole, in a copy of the file, before the new
         // element replaces them.
-        if (stored.isNotEmpty() && !keepCopy(now.place, now.bytes))
+        if (stored.isNotEmpty() && !keepCopy(now.place, now.bytes, now.status))
             return false;
 
         presets = createMicrotuningPresetsElement();
@@ -260,7 +293,7 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
 
     now.place = *fileLock.place();
 
-    switch (readFileBytes(now.place, maxDocumentBytes, now.bytes))
+    switch (readFileBytes(now.place, maxDocumentBytes, now.bytes, &now.status))
     {
     case FileBytes::absent:
         now.replaceable = true;
@@ -273,6 +306,7 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
 
     auto reading = readSettingsFile(now.bytes);
 
+    // Only one who may store here sets anything aside.
     switch (reading.condition)
     {
     case SettingsFileCondition::readable:
@@ -282,10 +316,10 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
     // The framework's entries are shown; the file is replaced only once it is kept whole.
     case SettingsFileCondition::incomplete:
         now.entries = std::move(reading.entries);
-        now.replaceable = keepCopy(now.place, now.bytes);
+        now.replaceable = fileLock.isLocked() && keepCopy(now.place, now.bytes, now.status);
         break;
     case SettingsFileCondition::refused:
-        now.replaceable = moveAside(now.place, now.place.file != file);
+        now.replaceable = fileLock.isLocked() && moveAside(now.place, now.place.file != file);
         break;
     }
 
@@ -305,6 +339,11 @@ UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& file
 void UserSettings::storeDirectChange()
 {
     // Called with the properties' lock held, as every call here takes it first.
+    const ActingUserScope acting(actingFor);
+
+    if (!canStore(acting, file))
+        return;
+
     const auto fileLock = lockForStore();
 
     if (!fileLock->isLocked())

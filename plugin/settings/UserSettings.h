@@ -2,9 +2,9 @@
 
 // The per-user settings file, one object per process: hold it through
 // juce::SharedResourcePointer<UserSettings>, and every processor instance (and its editor) shares
-// it. The first holder moves a file left by an older release into the current folder and, when it
-// holds the lock, deletes the new files of stores that were stopped before they moved them into place;
-// the file itself is opened and read on first use.
+// it. The first holder, when it holds the lock, moves a file left by an older release into the current
+// folder and deletes the new files of stores that were stopped before they moved them into place; the
+// file itself is opened and read on first use.
 //
 // Presets: other instances, and other processes (both plug-in modules), save to the same file.
 // readMicrotuningPresets and updateMicrotuningPresets read the file again first, and an update writes
@@ -12,31 +12,38 @@
 // (SettingsFileLock.h), so that everyone's presets are kept. The file is read once per use, and what
 // is kept is taken from the bytes that were checked (SettingsFileCheck.h); the framework never reads
 // the path itself. A file that the framework would read only in part is copied aside first, as
-// "Melvora.settings.unreadable" beside it, and never silently lost; so is a readable file whose
-// presets entry does not parse, before an update replaces the entry. A file that the framework's
-// reader must not see (SettingsFileCheck.h, DocumentScreen.h) is moved there instead, and the
-// instance starts without it. Something at the file's place that is not a regular file, or cannot be
-// read, is neither read nor moved, and nothing replaces it. A file is replaced only by a complete new
-// one moved into its place (SettingsFileIo.h), so that a full disk leaves it as it was. A link at the
-// file's path that leads to a regular file stays a link: the file it leads to is read, set aside and
-// replaced in its own folder, and is never left without a file; one whose path is not UTF-8 text is
-// met as something that is not a regular file.
+// "Melvora.settings.unreadable" beside it (readable by no more accounts than the file), and never
+// silently lost; so is a readable file whose presets entry does not parse, before an update replaces
+// the entry. A file that the framework's reader must not see (SettingsFileCheck.h, DocumentScreen.h)
+// is moved there instead, and the instance starts without it. Something at the file's place that is
+// not a regular file, or cannot be read, is neither read nor moved, and nothing replaces it. A file
+// is replaced only by a complete new one moved into its place (SettingsFileIo.h), so that a full disk
+// leaves it as it was. A link at the file's path that leads to a regular file stays a link: the file
+// it leads to is read, set aside and replaced in its own folder, and is never left without a file;
+// one whose path is not UTF-8 text is met as something that is not a regular file.
+//
+// Every step (making folders, reading, setting aside, the lock, the store, the sweep, the move) runs
+// with the rights of the user the process acts for (ActingUser.h), decided once, when the object is
+// made: root acting for a user reads and writes only what that user could, and what it makes is the
+// user's. A call whose identity cannot be taken reads nothing and stores nothing.
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
-// five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's,
-// only root can), an update fails (false), writes nothing, and says why, naming the path, through
-// juce::Logger. Folders and files that a store makes belong to the owner of the folder they are made in
-// (FolderOwner.h).
+// five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's),
+// an update fails (false), writes nothing, and says why, naming the path, through juce::Logger. A
+// process without the lock only reads: it sets nothing aside, moves no older file, and writes nothing.
 // The PropertiesFile of getPropertiesFile writes itself at once on every change, through the same
 // lock and checks; a change made on it directly writes the entries this process holds, and is not
 // merged with other processes' changes, so presets change through updateMicrotuningPresets.
 
+#include "plugin/settings/ActingUser.h"
 #include "plugin/settings/OpenFolder.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 namespace tavrin::melvora
 {
@@ -74,6 +81,10 @@ private:
     {
         FileInFolder place;
         juce::MemoryBlock bytes;
+        // Of the file the bytes were read from.
+        struct stat status
+        {
+        };
         juce::StringPairArray entries{true};
         bool replaceable = false;
     };
@@ -90,6 +101,7 @@ private:
     // An empty path when there is no settings file (SettingsFile.h): no folder opens for it, so nothing
     // is read and every store fails.
     const juce::File file;
+    const std::optional<ActingUser> actingFor;
     std::unique_ptr<Properties> properties;
     bool opened = false;
 

@@ -6,6 +6,7 @@
 #include "plugin/settings/UserSettings.h"
 
 #include "tests/plugin/settings/ProcessHoldingUntilReleased.h"
+#include "tests/plugin/settings/ProcessIds.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
@@ -563,6 +564,67 @@ TEST_F(SettingsFileLockTest, TwoUsersStoringAtOnceToOneSharedFileLoseNoAcknowled
     EXPECT_EQ(refused[0].size(), 0u) << "the folder's owner was refused";
     EXPECT_EQ(refused[1].size(), static_cast<std::size_t>(storesEach)) << "another user took the owner's lock";
     EXPECT_EQ(kept.count("kept"), 1u);
+}
+
+// An account that may not store in a settings folder shared with it (refused the lock there) only reads,
+// as an instance's start and its preset list do: beside a damaged file of the owner's it neither sets a
+// copy aside nor moves the file, and the folder keeps only what its owner put there.
+TEST_F(SettingsFileLockTest, AnAccountRefusedTheLockWritesNothingInTheFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+
+    constexpr uid_t owner = 40123;
+    constexpr uid_t otherAccount = 40124;
+    const struct
+    {
+        const char* name;
+        const char* content;
+    } rows[] = {
+        {"a file the framework would read only in part", "garbage"},
+        {"a file the screen refuses", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PROPERTIES><?p?>x</PROPERTIES>"},
+    };
+
+    const auto folder = settingsFile.getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    for (const auto& ownersFolder : {settingsHome.config(), folder.getParentDirectory(), folder})
+        ASSERT_EQ(::chown(ownersFolder.getFullPathName().toRawUTF8(), owner, owner), 0);
+    ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0777), 0);
+
+    const auto entries = [&]
+    {
+        Names names;
+        for (const auto& entry : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            names.insert(entry.getFileName());
+        return names;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : folder.findChildFiles(juce::File::findFiles, false, "*"))
+            ASSERT_TRUE(entry.deleteFile());
+        ASSERT_TRUE(settingsFile.replaceWithText(row.content));
+        ASSERT_EQ(::chown(settingsFile.getFullPathName().toRawUTF8(), owner, owner), 0);
+        const auto before = entries();
+
+        watchdog.arm(row.name, std::chrono::seconds(60));
+        {
+            const tavrin::test::ProcessIds otherAccountsIds(otherAccount, otherAccount, otherAccount);
+            ASSERT_TRUE(otherAccountsIds.taken);
+            tavrin::melvora::UserSettings settings;
+            settings.getPropertiesFile();
+            EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+            juce::XmlElement preset("Preset");
+            preset.setAttribute("Name", "other account's");
+            EXPECT_FALSE(settings.appendMicrotuningPreset(preset));
+        }
+        watchdog.disarm();
+
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(settingsFile.loadFileAsString(), row.content);
+    }
 }
 
 // What stands at the lock's name: an empty folder is removed like anything else foreign, and a store

@@ -453,16 +453,18 @@ TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
     // Uncompressed files announcing more entries than the one they hold.
     const SettingsEntries onlyEntry{{"MicrotuningPresets", "<MicrotuningPresets/>"}};
 
+    // The copy is readable by no more accounts than the file: a user's own 0600 file stays the user's.
     const struct
     {
         const char* name;
         juce::MemoryBlock content;
+        mode_t mode;
     } cases[] = {
-        {"random bytes", randomBytes},
-        {"compressed, cut short", juce::MemoryBlock(complete.getData(), complete.getSize() / 2)},
-        {"compressed, only its tag", juce::MemoryBlock(complete.getData(), 4)},
-        {"fewer entries than announced", binarySettingsFile(entryBody(onlyEntry, 3), false)},
-        {"2^31-1 entries announced", binarySettingsFile(entryBody(onlyEntry, 0x7fffffff), false)},
+        {"random bytes", randomBytes, 0600},
+        {"compressed, cut short", juce::MemoryBlock(complete.getData(), complete.getSize() / 2), 0640},
+        {"compressed, only its tag", juce::MemoryBlock(complete.getData(), 4), 0644},
+        {"fewer entries than announced", binarySettingsFile(entryBody(onlyEntry, 3), false), 0600},
+        {"2^31-1 entries announced", binarySettingsFile(entryBody(onlyEntry, 0x7fffffff), false), 0400},
     };
 
     for (const auto& c : cases)
@@ -470,12 +472,18 @@ TEST_F(UserSettingsTest, AFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
         ASSERT_TRUE(settingsFile.replaceWithData(c.content.getData(), c.content.getSize()));
+        ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), c.mode), 0);
 
         {
             const SharedSettings settings;
             EXPECT_TRUE(settings->appendMicrotuningPreset(makePreset("new")));
         }
 
+        struct stat copy
+        {
+        };
+        ASSERT_EQ(::stat(unreadableCopy.getFullPathName().toRawUTF8(), &copy), 0);
+        EXPECT_EQ(copy.st_mode & 07777, c.mode);
         expectKeptAsideAndSavedAnew(c.content);
     }
 }

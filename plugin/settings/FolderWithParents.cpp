@@ -1,4 +1,4 @@
-#include "plugin/settings/FolderOwner.h"
+#include "plugin/settings/FolderWithParents.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,32 +21,13 @@ int openOrMake(int parent, const char* name)
     if (const int existing = ::openat(parent, name, passingFlags); existing >= 0 || errno != ENOENT)
         return existing;
 
-    // Made meanwhile by another process: theirs, opened as it is.
-    if (::mkdirat(parent, name, 0777) != 0)
-        return errno == EEXIST ? ::openat(parent, name, passingFlags) : -1;
+    // One made meanwhile by another process is opened as it is.
+    if (::mkdirat(parent, name, 0777) != 0 && errno != EEXIST)
+        return -1;
 
-    const int made = ::openat(parent, name, passingFlags | O_NOFOLLOW);
-    struct stat madeStatus
-    {
-    };
-    struct stat parentStatus
-    {
-    };
-
-    // What another user may have put at the name since is not this process's, and keeps its owner.
-    if (made >= 0 && ::fstat(made, &madeStatus) == 0 && madeStatus.st_uid == ::geteuid() &&
-        ::fstat(parent, &parentStatus) == 0)
-        giveToFolderOwner(made, parentStatus);
-
-    return made;
+    return ::openat(parent, name, passingFlags);
 }
 } // namespace
-
-void giveToFolderOwner(int made, const struct stat& folder)
-{
-    if (folder.st_uid != ::geteuid())
-        (void)!::fchownat(made, "", folder.st_uid, folder.st_gid, AT_EMPTY_PATH);
-}
 
 bool makeFolderWithParents(const juce::File& folder)
 {
