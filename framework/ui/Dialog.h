@@ -28,6 +28,7 @@ public:
 
     int getKind() const { return kind; }
     const juce::AttributedString& getTitleText() const { return titleText; }
+    const juce::AttributedString& getMessageText() const { return messageText; }
     const juce::OwnedArray<juce::TextButton>& getButtons() const { return buttons; }
     virtual const juce::TextLayout* getMessageLayout() const { return &messageLayout; }
 

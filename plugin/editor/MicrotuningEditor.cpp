@@ -6,6 +6,8 @@
 #include "plugin/editor/ControlStyles.h"
 #include "plugin/editor/EditorMarkups.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace tavrin::melvora
 {
 
@@ -72,6 +74,7 @@ MicrotuningEditor::MicrotuningEditor(MappingManager& mappings, StateModel& state
 
 MicrotuningEditor::~MicrotuningEditor()
 {
+    ModalPanelHolder::close(storeFailure);
     mappingManager.removeListener(this);
     presetBox.removeListener(static_cast<EditableComboBox::Listener*>(this));
     providers.clear();
@@ -172,12 +175,30 @@ void MicrotuningEditor::storePreset(const juce::String& name)
     for (int i = 0; i < 12; ++i)
         if (auto* binding = state.getMicrotuning(i))
             cents[static_cast<size_t>(i)] = binding->getValue();
-    store.addPreset(name, cents);
+    tellWhenNotStored("The preset was not stored", store.addPreset(name, cents));
 }
 
 void MicrotuningEditor::deletePreset(int position)
 {
-    store.removePreset(position);
+    tellWhenNotStored("The preset was not deleted", store.removePreset(position));
+}
+
+Dialog* MicrotuningEditor::getStoreFailureDialog() const
+{
+    auto* holder = storeFailure.get();
+    return holder != nullptr ? dynamic_cast<Dialog*>(&holder->getPanel()) : nullptr;
+}
+
+void MicrotuningEditor::tellWhenNotStored(const juce::String& heading, const StoreResult& result)
+{
+    if (!result.hasFailed())
+        return;
+
+    // Over the editor, as its other panels; one at a time, the latest reason.
+    ModalPanelHolder::close(storeFailure);
+    auto dialog = std::make_unique<Dialog>(heading, result.problem(), 2, nullptr);
+    dialog->addButton("OK", 1);
+    storeFailure = ModalPanelHolder::open(std::move(dialog), findParentComponentOfClass<juce::AudioProcessorEditor>());
 }
 
 } // namespace tavrin::melvora

@@ -6,13 +6,16 @@
 // preset in the box sets the twelve values. A preset is applied only when the user picks it: not
 // when the editor opens with a preset selected, nor when the list is refreshed, so values that were
 // set otherwise (by the host, or by a loaded state) are never overwritten behind the user's back.
-// The box's entries are read from the preset store each time its list opens.
+// The box's entries are read from the preset store each time its list opens. A preset that cannot be
+// stored or deleted is said in a dialog over the editor, with the reason; it closes with the editor.
 // Message thread only.
 
 #include "framework/binding/Provider.h"
 #include "framework/layout/Section.h"
+#include "framework/ui/Dialog.h"
 #include "framework/ui/EditableComboBox.h"
 #include "plugin/editor/MicrotuningPresetStore.h"
+#include "plugin/editor/commands/ModalPanelHolder.h"
 #include "plugin/processor/MappingManager.h"
 #include "plugin/processor/StateModel.h"
 
@@ -46,8 +49,12 @@ public:
 
     EditableComboBox& getPresetBox() { return presetBox; }
     juce::Slider* getSlider(int pitchClass) const;
+    // The dialog saying why the last change was not stored, while it is open; null otherwise.
+    Dialog* getStoreFailureDialog() const;
 
 private:
+    void tellWhenNotStored(const juce::String& heading, const StoreResult& result);
+
     std::unique_ptr<Layout::Section> rootSection;
     juce::Component content;
     EditableComboBox presetBox;
@@ -56,6 +63,7 @@ private:
     StateModel& state;
     MicrotuningPresetStore store;
     std::vector<MicrotuningPreset> shownPresets; // the entries of the box, in order
+    juce::WeakReference<ModalPanelHolder> storeFailure;
 
     JUCE_DECLARE_NON_COPYABLE(MicrotuningEditor)
 };

@@ -72,11 +72,11 @@ std::vector<MicrotuningPreset> MicrotuningPresetStore::getPresets()
     return presets;
 }
 
-bool MicrotuningPresetStore::addPreset(const juce::String& name, const std::array<float, 12>& cents)
+StoreResult MicrotuningPresetStore::addPreset(const juce::String& name, const std::array<float, 12>& cents)
 {
     // A preset the list would not offer is not stored.
     if (name.isEmpty() || settings == nullptr || !holdsOnlyPlayableCents(cents))
-        return false;
+        return StoreResult::unchanged();
 
     try
     {
@@ -84,15 +84,15 @@ bool MicrotuningPresetStore::addPreset(const juce::String& name, const std::arra
     }
     catch (...)
     {
-        return false;
+        return StoreResult::failed("Storing the preset stopped with an unexpected error");
     }
 }
 
-bool MicrotuningPresetStore::removePreset(int index)
+StoreResult MicrotuningPresetStore::removePreset(int index)
 {
     const int userIndex = index - numberOfBuiltInPresets;
     if (settings == nullptr || userIndex < 0 || userIndex >= static_cast<int>(listedUserNames.size()))
-        return false;
+        return StoreResult::unchanged();
 
     const auto name = listedUserNames[static_cast<size_t>(userIndex)];
     const auto sameNameBefore = std::count(listedUserNames.begin(), listedUserNames.begin() + userIndex, name);
@@ -100,7 +100,7 @@ bool MicrotuningPresetStore::removePreset(int index)
     try
     {
         bool removed = false;
-        const bool stored = settings->updateMicrotuningPresets(
+        auto stored = settings->updateMicrotuningPresets(
             [&](juce::XmlElement& presets)
             {
                 auto seen = sameNameBefore;
@@ -114,13 +114,13 @@ bool MicrotuningPresetStore::removePreset(int index)
                     }
                 return removed;
             });
-        if (stored && removed)
+        if (stored.isStored())
             listedUserNames.erase(listedUserNames.begin() + userIndex);
-        return stored && removed;
+        return stored;
     }
     catch (...)
     {
-        return false;
+        return StoreResult::failed("Removing the preset stopped with an unexpected error");
     }
 }
 

@@ -8,9 +8,11 @@
 // presets with a value the sliders cannot show (beyond 50 cents either way, or not finite).
 // A removal names the preset by the name it had in the last list read (and which of that name it
 // was), never by position alone: another instance may have changed the file since.
-// Never throws; failures are refused with false. Message thread.
+// Never throws. A change that cannot be stored says why (StoreResult.h); one that is refused, or finds
+// nothing to change, is unchanged. Message thread.
 
 #include "plugin/editor/MicrotuningPreset.h"
+#include "plugin/settings/StoreResult.h"
 
 #include <vector>
 
@@ -32,9 +34,9 @@ public:
     // Reads the file again; remembers the list for removePreset.
     std::vector<MicrotuningPreset> getPresets();
     // Refused without a name or settings. Equal names are kept apart, in the order added.
-    bool addPreset(const juce::String& name, const std::array<float, 12>& cents);
+    StoreResult addPreset(const juce::String& name, const std::array<float, 12>& cents);
     // The preset at that position of the last list read; built-in positions are refused.
-    bool removePreset(int index);
+    StoreResult removePreset(int index);
 
 private:
     UserSettings* settings;

@@ -160,6 +160,7 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
 
     if (fd < 0)
     {
+        fail("made", errno);
         name.clear();
         return;
     }
@@ -169,10 +170,13 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     if (original != nullptr)
         takeModeOf(file.get(), *original);
 
-    const bool complete =
-        writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) && ::fsync(file.get()) == 0;
+    if (!writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) || ::fsync(file.get()) != 0)
+        fail("written", errno);
 
-    written = ::close(file.release()) == 0 && complete;
+    if (::close(file.release()) != 0 && why.isEmpty())
+        fail("written", errno);
+
+    written = why.isEmpty();
 }
 
 ReplacementFile::~ReplacementFile()
@@ -185,13 +189,24 @@ bool ReplacementFile::moveIntoPlace()
 {
     moved = written && ::renameat(target.folder->descriptor(), name.c_str(), target.folder->descriptor(),
                                   target.name().c_str()) == 0;
+
+    if (written && !moved)
+        fail("moved into its place", errno);
+
     return moved;
 }
 
-bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes, const struct stat* original)
+void ReplacementFile::fail(const char* step, int error)
+{
+    why = "A new file for " + target.file.getFullPathName() + " cannot be " + step + " (" +
+          juce::String(std::strerror(error)) + ")";
+}
+
+StoreResult replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes,
+                                 const struct stat* original)
 {
     ReplacementFile replacement(target, bytes, original);
-    return replacement.moveIntoPlace();
+    return replacement.moveIntoPlace() ? StoreResult::stored() : StoreResult::failed(replacement.problem());
 }
 
 bool renameInFolder(const FileInFolder& from, const FileInFolder& to)

@@ -7,6 +7,7 @@
 // Threads: any. Blocking file I/O.
 
 #include "plugin/settings/OpenFolder.h"
+#include "plugin/settings/StoreResult.h"
 
 #include <juce_core/juce_core.h>
 
@@ -46,18 +47,26 @@ public:
     // Renames the new file onto `target`; false, and `target` as it was, when it cannot.
     bool moveIntoPlace();
 
+    // Why the first step that failed did, naming target's path; empty while none has.
+    const juce::String& problem() const noexcept { return why; }
+
 private:
     const FileInFolder target;
     std::string name;
     bool written = false;
     bool moved = false;
+    juce::String why;
+
+    // `step`: made, written or moved into its place.
+    void fail(const char* step, int error);
 
     JUCE_DECLARE_NON_COPYABLE(ReplacementFile)
 };
 
-// A ReplacementFile moved into place at once. False, and `target` left as it was, when any step fails.
-bool replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes,
-                          const struct stat* original = nullptr);
+// A ReplacementFile moved into place at once. Failed, with its problem, and `target` left as it was,
+// when any step fails.
+StoreResult replaceFileWithBytes(const FileInFolder& target, const juce::MemoryBlock& bytes,
+                                 const struct stat* original = nullptr);
 
 // Renames `from` to `to`, both in from's folder; false, and both as they were, when it cannot.
 bool renameInFolder(const FileInFolder& from, const FileInFolder& to);

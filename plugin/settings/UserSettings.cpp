@@ -10,6 +10,8 @@
 #include "plugin/settings/SingleLineXml.h"
 #include "framework/text/Utf8Text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -21,13 +23,26 @@ namespace
 constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for another process, then fails
 const char* const presetsKey = "MicrotuningPresets";
 
-// False, and nothing written, when the file with these entries would not read back whole.
-bool storeWhileLocked(const FileInFolder& place, const juce::StringPairArray& entries)
+// Failed, and nothing written, when the file with these entries would not read back whole.
+StoreResult storeWhileLocked(const FileInFolder& place, const juce::StringPairArray& entries)
 {
     // Written only when it will read back: within the size limit, every entry intact.
     const auto bytes = encodeCompressedSettings(entries);
 
-    return examineSettingsFile(bytes) == SettingsFileCondition::readable && replaceFileWithBytes(place, bytes);
+    if (examineSettingsFile(bytes) != SettingsFileCondition::readable)
+        return StoreResult::failed("The settings file " + place.file.getFullPathName() +
+                                   " would not read back whole with these settings, and is kept as it was");
+
+    return replaceFileWithBytes(place, bytes);
+}
+
+// The one line the log gets for a store that failed.
+StoreResult logged(StoreResult result)
+{
+    if (result.hasFailed())
+        juce::Logger::writeToLog("Settings not stored: " + result.problem());
+
+    return result;
 }
 
 // Whether a copy beside the file, other than `other`, holds these bytes. The copies are named
@@ -71,39 +86,43 @@ FileInFolder asideName(const FileInFolder& place)
 }
 
 // `original`: the file the bytes were read from, whose readers alone may read the copy.
-bool keepCopy(const FileInFolder& place, const juce::MemoryBlock& bytes, const struct stat& original)
+StoreResult keepCopy(const FileInFolder& place, const juce::MemoryBlock& bytes, const struct stat& original)
 {
     // One copy of each unreadable content, written from the bytes that were checked, and counted only
     // once it is complete.
-    return isKeptAside(place, bytes, {}) || replaceFileWithBytes(asideName(place), bytes, &original);
+    return isKeptAside(place, bytes, {}) ? StoreResult::stored()
+                                         : replaceFileWithBytes(asideName(place), bytes, &original);
 }
 
-// A store runs only with the rights of the user it is for; when they cannot be taken, the log says so.
-bool canStore(const ActingUserScope& acting, const juce::File& file)
+// A store runs only with the rights of the user it is for.
+StoreResult whetherItCanStore(const ActingUserScope& acting, const juce::File& file)
 {
-    if (!acting.holds())
-        juce::Logger::writeToLog("Presets cannot be stored in " + file.getFullPathName() +
-                                 ": the rights of the user they are stored for cannot be taken");
-
-    return acting.holds();
+    return acting.holds() ? StoreResult::stored()
+                          : StoreResult::failed("The settings file " + file.getFullPathName() +
+                                                " cannot be stored: the rights of the user it is stored for "
+                                                "cannot be taken");
 }
 
 // `filled`: a link leads to the place, and must keep leading to a file.
-bool moveAside(const FileInFolder& place, bool filled)
+StoreResult moveAside(const FileInFolder& place, bool filled)
 {
     // The empty file that takes the place is complete before anything moves: on a full disk the link
     // would otherwise lead nowhere, and the next store would put a file in the link's place.
     std::optional<ReplacementFile> empty;
 
     if (filled && !empty.emplace(place, encodeCompressedSettings({})).isWritten())
-        return false;
+        return StoreResult::failed(empty->problem());
 
     // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when another
     // program put a different file in its place since it was read.
     const auto aside = asideName(place);
 
     if (!renameInFolder(place, aside))
-        return false;
+    {
+        const juce::String why(std::strerror(errno));
+        return StoreResult::failed("The settings file " + place.file.getFullPathName() +
+                                   ", which must not be read, cannot be moved aside (" + why + ")");
+    }
 
     if (empty)
         empty->moveIntoPlace();
@@ -115,7 +134,7 @@ bool moveAside(const FileInFolder& place, bool filled)
         isKeptAside(place, moved, aside.file))
         deleteInFolder(aside);
 
-    return true;
+    return StoreResult::stored();
 }
 } // namespace
 
@@ -212,53 +231,18 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
     return parseScreenedXml(properties->getValue(presetsKey));
 }
 
-bool UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
+StoreResult UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
     const juce::ScopedLock scopedLock(properties->getLock());
     const ActingUserScope acting(actingFor);
 
-    if (!canStore(acting, file))
-        return false;
+    if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
+        return logged(rights);
 
-    const auto fileLock = lockForStore();
-
-    if (!fileLock->isLocked())
-        return false;
-
-    // An unreadable file that cannot be kept aside is not overwritten.
-    const auto now = loadWhileLocked(*fileLock);
-
-    if (!now.replaceable)
-        return false;
-
-    const auto stored = properties->getValue(presetsKey);
-    auto presets = parseScreenedXml(stored);
-
-    if (presets == nullptr)
-    {
-        // Presets the list could not show are kept whole, in a copy of the file, before the new
-        // element replaces them.
-        if (stored.isNotEmpty() && !keepCopy(now.place, now.bytes, now.status))
-            return false;
-
-        presets = createMicrotuningPresetsElement();
-    }
-
-    if (!change(*presets))
-        return false;
-
-    const auto text = toSingleLineXml(*presets);
-    auto entries = properties->getAllProperties();
-    entries.set(presetsKey, text);
-
-    if (parseScreenedXml(text) == nullptr || !storeWhileLocked(now.place, entries))
-        return false;
-
-    properties->getAllProperties().set(presetsKey, text);
-    return true;
+    return logged(updateWhileHeld(change));
 }
 
-bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
+StoreResult UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
 {
     return updateMicrotuningPresets(
         [&preset](juce::XmlElement& presets)
@@ -268,19 +252,63 @@ bool UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
         });
 }
 
+StoreResult UserSettings::updateWhileHeld(const std::function<bool(juce::XmlElement&)>& change)
+{
+    const auto fileLock = lockForStore();
+
+    if (!fileLock->isLocked())
+        return StoreResult::failed(whyNotLocked(*fileLock));
+
+    // An unreadable file that cannot be kept aside is not overwritten.
+    const auto now = loadWhileLocked(*fileLock);
+
+    if (now.replacing.hasFailed())
+        return now.replacing;
+
+    const auto stored = properties->getValue(presetsKey);
+    auto presets = parseScreenedXml(stored);
+
+    if (presets == nullptr)
+    {
+        // Presets the list could not show are kept whole, in a copy of the file, before the new
+        // element replaces them.
+        if (stored.isNotEmpty())
+            if (const auto kept = keepCopy(now.place, now.bytes, now.status); kept.hasFailed())
+                return kept;
+
+        presets = createMicrotuningPresetsElement();
+    }
+
+    if (!change(*presets))
+        return StoreResult::unchanged();
+
+    const auto text = toSingleLineXml(*presets);
+    auto entries = properties->getAllProperties();
+    entries.set(presetsKey, text);
+
+    if (parseScreenedXml(text) == nullptr)
+        return StoreResult::failed("The presets would not read back from the settings file " + file.getFullPathName() +
+                                   ", which is kept as it was");
+
+    if (auto result = storeWhileLocked(now.place, entries); result.hasFailed())
+        return result;
+
+    properties->getAllProperties().set(presetsKey, text);
+    return StoreResult::stored();
+}
+
 std::unique_ptr<SettingsFileLock> UserSettings::lockForStore() const
 {
     // The lock lives in the file's folder, which the first store makes.
     makeFolderWithParents(file.getParentDirectory());
-    auto fileLock = std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
+    return std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
+}
 
-    // The store fails; the person reading the host's log learns why, and which path to mend.
-    if (!fileLock->isLocked())
-        juce::Logger::writeToLog(file == juce::File() ? "Presets cannot be stored: no settings folder can be named "
-                                                        "(HOME is not UTF-8 text, or there is no home folder)"
-                                                      : fileLock->problem());
-
-    return fileLock;
+juce::String UserSettings::whyNotLocked(const SettingsFileLock& fileLock) const
+{
+    // The person reading the host's log learns why, and which path to mend.
+    return file == juce::File() ? "No settings folder can be named (HOME is not UTF-8 text, or there is no home folder)"
+                                : fileLock.problem();
 }
 
 UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& fileLock) const
@@ -289,16 +317,20 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
 
     // A link to a file that cannot be named is met like something that is not a file.
     if (!fileLock.place())
+    {
+        now.replacing = StoreResult::failed(whyNotLocked(fileLock));
         return now;
+    }
 
     now.place = *fileLock.place();
 
     switch (readFileBytes(now.place, maxDocumentBytes, now.bytes, &now.status))
     {
     case FileBytes::absent:
-        now.replaceable = true;
         return now;
     case FileBytes::unusable:
+        now.replacing = StoreResult::failed("The settings file " + now.place.file.getFullPathName() +
+                                            " is not a regular file, or cannot be read, and nothing replaces it");
         return now;
     case FileBytes::read:
         break;
@@ -311,15 +343,16 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
     {
     case SettingsFileCondition::readable:
         now.entries = std::move(reading.entries);
-        now.replaceable = true;
         break;
     // The framework's entries are shown; the file is replaced only once it is kept whole.
     case SettingsFileCondition::incomplete:
         now.entries = std::move(reading.entries);
-        now.replaceable = fileLock.isLocked() && keepCopy(now.place, now.bytes, now.status);
+        now.replacing = fileLock.isLocked() ? keepCopy(now.place, now.bytes, now.status)
+                                            : StoreResult::failed(whyNotLocked(fileLock));
         break;
     case SettingsFileCondition::refused:
-        now.replaceable = fileLock.isLocked() && moveAside(now.place, now.place.file != file);
+        now.replacing = fileLock.isLocked() ? moveAside(now.place, now.place.file != file)
+                                            : StoreResult::failed(whyNotLocked(fileLock));
         break;
     }
 
@@ -341,16 +374,22 @@ void UserSettings::storeDirectChange()
     // Called with the properties' lock held, as every call here takes it first.
     const ActingUserScope acting(actingFor);
 
-    if (!canStore(acting, file))
+    if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
+    {
+        logged(rights);
         return;
+    }
 
     const auto fileLock = lockForStore();
 
     if (!fileLock->isLocked())
+    {
+        logged(StoreResult::failed(whyNotLocked(*fileLock)));
         return;
+    }
 
-    if (const auto now = readWhileLocked(*fileLock); now.replaceable)
-        storeWhileLocked(now.place, properties->getAllProperties());
+    const auto now = readWhileLocked(*fileLock);
+    logged(now.replacing.hasFailed() ? now.replacing : storeWhileLocked(now.place, properties->getAllProperties()));
 }
 
 } // namespace tavrin::melvora

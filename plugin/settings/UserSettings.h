@@ -29,14 +29,17 @@
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's),
-// an update fails (false), writes nothing, and says why, naming the path, through juce::Logger. A
-// process without the lock only reads: it sets nothing aside, moves no older file, and writes nothing.
+// an update fails and writes nothing. Every store that fails (that, a full disk, a folder that cannot
+// be written, rights that cannot be taken) says why, naming the path, in its result and in one line
+// through juce::Logger. A process without the lock only reads: it sets nothing aside, moves no older
+// file, and writes nothing.
 // The PropertiesFile of getPropertiesFile writes itself at once on every change, through the same
 // lock and checks; a change made on it directly writes the entries this process holds, and is not
 // merged with other processes' changes, so presets change through updateMicrotuningPresets.
 
 #include "plugin/settings/ActingUser.h"
 #include "plugin/settings/OpenFolder.h"
+#include "plugin/settings/StoreResult.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -65,18 +68,20 @@ public:
 
     // Under the lock: reads the file again, hands change the stored "MicrotuningPresets" element (a new
     // empty one when there is none or it is not XML that passes the screen), and, when change returns true, stores the
-    // element and writes the file. True when the file holds the changed element afterwards.
-    bool updateMicrotuningPresets(const std::function<bool(juce::XmlElement& presets)>& change);
+    // element and writes the file. Stored when the file holds the changed element afterwards;
+    // unchanged, and nothing written, when change returns false.
+    StoreResult updateMicrotuningPresets(const std::function<bool(juce::XmlElement& presets)>& change);
 
     // Appends a copy of the preset as the last child of "MicrotuningPresets", as updateMicrotuningPresets.
-    bool appendMicrotuningPreset(const juce::XmlElement& preset);
+    StoreResult appendMicrotuningPreset(const juce::XmlElement& preset);
 
 private:
     class Properties;
 
     // What the file holds now (its bytes as read, and the entries taken from them), and whether a new
-    // file may take its place: when it is absent, readable, or set aside whole. `place` is where its
-    // content lives: the file, or the regular file a link at its path leads to.
+    // file may take its place: when it is absent, readable, or set aside whole (otherwise `replacing`
+    // failed, saying why). `place` is where its content lives: the file, or the regular file a link at
+    // its path leads to.
     struct FileNow
     {
         FileInFolder place;
@@ -86,11 +91,15 @@ private:
         {
         };
         juce::StringPairArray entries{true};
-        bool replaceable = false;
+        StoreResult replacing = StoreResult::stored();
     };
 
-    // The lock for a store, its folder made first; why it could not be taken goes to the log.
+    // updateMicrotuningPresets with the properties' lock held; logs nothing.
+    StoreResult updateWhileHeld(const std::function<bool(juce::XmlElement& presets)>& change);
+    // The lock for a store, its folder made first.
     std::unique_ptr<SettingsFileLock> lockForStore() const;
+    // Why a store cannot take the lock, or a read find the file, naming the path.
+    juce::String whyNotLocked(const SettingsFileLock& fileLock) const;
     // The file is the lock's place, found when the lock was taken.
     FileNow readWhileLocked(const SettingsFileLock& fileLock) const;
     // Reads the file again, and the properties hold its entries.

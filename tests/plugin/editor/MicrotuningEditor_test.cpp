@@ -1,9 +1,14 @@
 #include "plugin/editor/MicrotuningEditor.h"
 
 #include "plugin/settings/UserSettings.h"
-#include "tests/framework/binding/MessageThreadFixture.h"
+#include "tests/framework/ui/DesktopFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
+#include "tests/plugin/settings/FileSizeLimit.h"
+#include "tests/plugin/settings/LogLines.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
+
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -14,7 +19,7 @@ using tavrin::melvora::MicrotuningPresetStore;
 using tavrin::melvora::StateModel;
 using tavrin::melvora::UserSettings;
 
-class MicrotuningEditorTest : public tavrin::test::MessageThreadFixture
+class MicrotuningEditorTest : public tavrin::test::DesktopFixture
 {
 protected:
     MicrotuningEditorTest() { editor.setBounds(0, 0, 81, 360); }
@@ -119,6 +124,65 @@ TEST_F(MicrotuningEditorTest, StoresTheCurrentValuesAsAUserPresetAndProtectsTheB
     editor.refreshPresetList();
     EXPECT_EQ(editor.getPresetBox().getNumItems(), 6);
     EXPECT_EQ(editor.getPresetBox().getItemText(0), "equal");
+    EXPECT_EQ(editor.getStoreFailureDialog(), nullptr) << "nothing failed";
+}
+
+// A preset that cannot be stored or deleted (here on a full disk) is said in a dialog, with the reason
+// the log has; OK closes it, and one still open ends with its editor.
+TEST_F(MicrotuningEditorTest, AChangeThatCannotBeStoredIsSaidUntilClosedOrTheEditorGoes)
+{
+    ASSERT_TRUE(MicrotuningPresetStore(&settings).addPreset("kept", {}));
+    const struct
+    {
+        const char* heading;
+        std::function<void(MicrotuningEditor&)> change;
+    } rows[] = {
+        {"The preset was not stored", [](MicrotuningEditor& e) { e.itemAdded(e.getPresetBox(), "mine"); }},
+        {"The preset was not deleted", [](MicrotuningEditor& e) { e.itemDeleted(e.getPresetBox(), 6); }},
+    };
+
+    for (const auto& row : rows)
+        for (const bool closedByOk : {true, false})
+        {
+            SCOPED_TRACE(juce::String(row.heading) + (closedByOk ? ", closed by OK" : ", the editor closed"));
+            auto opened = std::make_unique<MicrotuningEditor>(mappings, state, &settings);
+            opened->refreshPresetList();
+            const tavrin::test::LogLines log;
+            {
+                const tavrin::test::FileSizeLimit full(16);
+                row.change(*opened);
+            }
+
+            const juce::Component::SafePointer<tavrin::Dialog> dialog(opened->getStoreFailureDialog());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->isShowing());
+            EXPECT_EQ(dialog->getKind(), 2);
+            EXPECT_EQ(dialog->getTitleText().getText(), row.heading);
+            const auto message = dialog->getMessageText().getText();
+            EXPECT_TRUE(message.contains(home.currentSettingsFile().getFullPathName()) &&
+                        message.contains("File too large"))
+                << message;
+            EXPECT_EQ(log.lines(), juce::StringArray("Settings not stored: " + message));
+
+            if (closedByOk)
+            {
+                ASSERT_EQ(dialog->getButtons().size(), 1);
+                dialog->getButtons()[0]->triggerClick();
+            }
+            else
+            {
+                opened.reset();
+            }
+
+            EXPECT_TRUE(runUntil([&] { return dialog == nullptr; }));
+            if (opened != nullptr)
+            {
+                EXPECT_EQ(opened->getStoreFailureDialog(), nullptr);
+            }
+            const auto presets = MicrotuningPresetStore(&settings).getPresets();
+            ASSERT_EQ(presets.size(), 7u);
+            EXPECT_EQ(presets[6].name, "kept");
+        }
 }
 
 TEST_F(MicrotuningEditorTest, TracksAreLitWhileTheirClassIsInUse)

@@ -309,7 +309,7 @@ TEST_F(SettingsFileDamageTest, EachKindOfDamageKeepsEveryPresetTheListShowed)
             juce::MemoryBlock beforeStore;
             settingsFile.loadFileAsData(beforeStore);
 
-            EXPECT_EQ(store.addPreset("new", newCents), row.stores);
+            EXPECT_EQ(store.addPreset("new", newCents).isStored(), row.stores);
             EXPECT_EQ(userNames(store.getPresets()), row.stores ? row.after : row.before);
 
             if (row.stores)

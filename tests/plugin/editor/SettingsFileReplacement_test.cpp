@@ -294,7 +294,7 @@ TEST_F(SettingsFileReplacementTest, AStoreThroughALinkReplacesTheFileItLeadsToAn
             UserSettings settings;
             MicrotuningPresetStore store(&settings);
             EXPECT_EQ(listedUserPresets(store), row.before);
-            EXPECT_EQ(store.addPreset("new", anyCents), row.stores);
+            EXPECT_EQ(store.addPreset("new", anyCents).isStored(), row.stores);
             EXPECT_EQ(listedUserPresets(store), row.stores ? row.after : row.before);
         }
         watchdog.disarm();

@@ -586,7 +586,7 @@ TEST(SettingsFuzz, DamagedFilesNeverCrashHangOrLoseAListedPreset)
                 std::optional<FileSizeLimit> full;
                 if (diskLimit >= 0)
                     full.emplace(static_cast<rlim_t>(diskLimit));
-                return store.addPreset(added.name, added.cents);
+                return store.addPreset(added.name, added.cents).isStored();
             }();
             const auto after = userPresets(store.getPresets());
             const bool keptWhole = isKeptBeside(place, original);

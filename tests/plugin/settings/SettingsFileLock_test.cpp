@@ -664,7 +664,7 @@ TEST_F(SettingsFileLockTest, AFolderAtTheLocksNameIsRemovedWhenEmptyAndNamedWhen
             tavrin::melvora::UserSettings settings;
             juce::XmlElement preset("Preset");
             preset.setAttribute("Name", "new");
-            EXPECT_EQ(settings.appendMicrotuningPreset(preset), !row.holdsAFile);
+            EXPECT_EQ(settings.appendMicrotuningPreset(preset).isStored(), !row.holdsAFile);
         }
         watchdog.disarm();
 

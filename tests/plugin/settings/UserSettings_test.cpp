@@ -3,6 +3,7 @@
 #include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/SettingsFileLock.h"
 #include "tests/plugin/settings/FileSizeLimit.h"
+#include "tests/plugin/settings/LogLines.h"
 #include "tests/plugin/settings/SettingsFileBytes.h"
 #include "tests/plugin/settings/ProcessHoldingUntilReleased.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
@@ -12,12 +13,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <sched.h>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -916,6 +922,109 @@ TEST_F(UserSettingsTest, AFileReplacedWhileItIsReadIsSeenWholeOrNotAtAll)
     watchdog.disarm();
     reading = false;
     otherProgram.join();
+}
+
+// Runs `work` on a thread of its own, with a small file system of its own (64 KiB) mounted on the
+// folder, in a mount namespace of its own: nothing is seen elsewhere, and the mount ends with the
+// thread. Empty, or why this machine allows none of it.
+std::string runOnASmallFileSystem(const juce::File& folder, const std::function<void()>& work)
+{
+    std::string refused;
+    std::thread own(
+        [&]
+        {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                refused = std::string("a mount namespace of its own: ") + std::strerror(errno);
+            else if (::mount("melvora-test", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k,mode=0755") !=
+                     0)
+                refused = std::string("a tmpfs mounted: ") + std::strerror(errno);
+            else
+                work();
+        });
+    own.join();
+    return refused;
+}
+
+// Fills the file system that holds the folder, with a file of its own there.
+void fillUp(const juce::File& folder)
+{
+    const int fd = ::open(folder.getChildFile("filling").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0)
+        ;
+    ::close(fd);
+}
+
+// Every store that fails says why in its result and in one line of the log, naming the path, and
+// leaves the file as it was and nothing beside it: a full disk, a read-only folder, a lock that cannot
+// be taken. A preset's store and a direct change alike.
+TEST_F(UserSettingsTest, AFailedStoreSaysWhyInOneLogLineAndLeavesEverythingAsItWas)
+{
+    const auto folder = settingsFile.getParentDirectory();
+    const struct
+    {
+        const char* name;
+        bool mounts;
+        std::function<void()> spoil;
+        const char* reason;
+    } rows[] = {
+        {"a lock that cannot be taken", false,
+         [&] { ASSERT_TRUE(lockFileFor(settingsFile).getChildFile("kept").create()); }, "not empty"},
+        {"a full disk", true, [&] { fillUp(folder); }, "No space left on device"},
+        {"a read-only folder", true,
+         [&] {
+             ASSERT_EQ(::mount(nullptr, folder.getFullPathName().toRawUTF8(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                       0);
+         },
+         "Read-only file system"},
+    };
+
+    ASSERT_TRUE(folder.createDirectory());
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto storeAndCheck = [&]
+        {
+            writeAsAnotherProgram(settingsFile,
+                                  presetsEntry("<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>"));
+            row.spoil();
+            juce::String problem;
+            std::optional<tavrin::test::LogLines> log;
+            {
+                const SharedSettings settings;
+                const auto before = contentOf(settingsFile);
+                const auto namesBefore = tavrin::test::namesIn(folder.getFullPathName().toStdString());
+                log.emplace();
+                const auto result = settings->appendMicrotuningPreset(makePreset("new"));
+                EXPECT_TRUE(result.hasFailed());
+                problem = result.problem();
+                settings->getPropertiesFile()->setValue("KeyMapping", "<KEYMAPPINGS/>");
+
+                EXPECT_EQ(contentOf(settingsFile), before);
+                EXPECT_EQ(tavrin::test::namesIn(folder.getFullPathName().toStdString()), namesBefore);
+            }
+
+            EXPECT_TRUE(problem.contains(folder.getFullPathName())) << problem;
+            EXPECT_TRUE(problem.contains(row.reason)) << problem;
+            const auto lines = log->lines();
+            log.reset();
+            ASSERT_EQ(lines.size(), 2) << lines.joinIntoString("\n");
+            EXPECT_EQ(lines[0], "Settings not stored: " + problem);
+            EXPECT_TRUE(lines[1].startsWith("Settings not stored: ") && lines[1].contains(row.reason)) << lines[1];
+        };
+
+        if (!row.mounts)
+        {
+            storeAndCheck();
+            ASSERT_TRUE(lockFileFor(settingsFile).deleteRecursively());
+        }
+        else if (const auto refused = runOnASmallFileSystem(folder, storeAndCheck); !refused.empty())
+        {
+            GTEST_SKIP() << row.name << " needs " << refused;
+        }
+    }
 }
 
 } // namespace
