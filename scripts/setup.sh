@@ -11,6 +11,7 @@ packages=(
   fonts-roboto-unhinted
   xvfb xauth libx11-dev
   python3
+  dosfstools fusefat
 )
 
 missing=()

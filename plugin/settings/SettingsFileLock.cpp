@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -52,12 +53,22 @@ bool isSameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The only kind of file that a process following these rules holds: one that nobody else can open or
-// reach by another name.
+// Where the file system keeps modes, the only kind of file that a process following these rules holds:
+// one that nobody else can open or reach by another name.
 bool isLockFile(const struct stat& file, const struct stat& folder)
 {
     return S_ISREG(file.st_mode) && (file.st_mode & 07777) == 0600 && file.st_nlink == 1 &&
            file.st_uid == folder.st_uid;
+}
+
+// Whether the file system keeps no mode that is asked for (a FAT stick: every file 0755), so that every
+// lock file there has the mode it gives. Asked of a file whose lock this process holds; `status` is
+// then what the file is now.
+bool keepsNoMode(int handle, struct stat& status)
+{
+    const auto before = status.st_mode;
+    (void)!::fchmod(handle, 0600);
+    return ::fstat(handle, &status) == 0 && status.st_mode == before;
 }
 
 enum class Step
@@ -77,6 +88,12 @@ public:
           file(std::move(lockFile)),
           deadline(until)
     {
+    }
+
+    ~LockTaking()
+    {
+        if (prepared.value_or(-1) >= 0)
+            ::close(*prepared);
     }
 
     // The descriptor of the locked file, or -1 with the reason in problem.
@@ -137,6 +154,19 @@ private:
 
     Step makeNew()
     {
+        if (const int unnamed = unnamedLockFile(); unnamed >= 0)
+        {
+            const auto path = "/proc/self/fd/" + std::to_string(unnamed);
+
+            if (::linkat(AT_FDCWD, path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            {
+                prepared.reset();
+                return holdIfStillNamed(unnamed);
+            }
+
+            return errno == EEXIST ? Step::lookAgain : failed("it cannot be made", errno);
+        }
+
         const int made =
             ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
 
@@ -149,23 +179,55 @@ private:
         return holdIfStillNamed(made);
     }
 
+    // A lock file made whole while it has no name yet, so that a file at the name never turns into a lock
+    // file: what is not one now no store holds, nor will. -1 where this file system makes no file without
+    // a name, or holds no mode, or where it cannot be named through /proc.
+    int unnamedLockFile()
+    {
+        if (!prepared)
+        {
+            int made = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            struct stat status
+            {
+            };
+
+            if (made >= 0)
+            {
+                (void)!::fchmod(made, 0600);
+
+                if (::fstat(made, &status) != 0 || (status.st_mode & 07777) != 0600 ||
+                    status.st_uid != folderStatus.st_uid || ::access("/proc/self/fd", X_OK) != 0)
+                {
+                    ::close(made);
+                    made = -1;
+                }
+            }
+
+            prepared = made;
+        }
+
+        return *prepared;
+    }
+
     Step takeFound(const struct stat& found)
     {
+        const bool lockFile = isLockFile(found, folderStatus);
+
+        // Another user's file, one with another name, or where lock files are made whole anything that
+        // is not one: no store holds it, so none waits for it.
+        if (!lockFile && (found.st_uid != folderStatus.st_uid || found.st_nlink != 1 || unnamedLockFile() >= 0))
+            return removeFound(found);
+
         const int opened = ::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
         if (opened < 0)
         {
-            if (errno != EACCES && errno != EPERM)
-                return errno == ENOENT || errno == ELOOP || errno == ENXIO ? Step::lookAgain
-                                                                           : failed("it cannot be opened", errno);
+            if (errno == ENOENT || errno == ELOOP || errno == ENXIO)
+                return Step::lookAgain;
 
-            // The owner's file may be held by one who can open it; a file of anyone else nobody holds.
-            if (found.st_uid != folderStatus.st_uid)
-                return removeIfStillThere(found) ? Step::lookAgain : failed("it cannot be removed", errno);
-
-            // One being made under a umask that took its owner's bits gets them back at once.
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return Clock::now() < deadline ? Step::lookAgain : failed("it cannot be opened", EACCES);
+            // What its owner cannot open, no store holds.
+            return (errno == EACCES || errno == EPERM) && !lockFile ? removeFound(found)
+                                                                    : failed("it cannot be opened", errno);
         }
 
         struct stat status
@@ -181,13 +243,17 @@ private:
         if (isLockFile(status, folderStatus))
             return holdIfStillNamed(opened);
 
-        // Not a lock file, but someone may have opened it before: the name goes only while its own lock
-        // is held here, and whoever locks it next finds that the name no longer leads to it.
+        // Not a lock file here, yet it may be held: where the file system keeps no mode, every lock file
+        // has the mode it gives. Its own lock tells, once held; whoever opened it before and locks it
+        // next finds the name gone if it goes.
         if (!lockBefore(opened, deadline))
         {
             ::close(opened);
             return failed("another process held it too long", 0);
         }
+
+        if (keepsNoMode(opened, status))
+            return keepIfStillNamed(opened);
 
         const bool gone = removeIfStillThere(status);
         const int error = errno;
@@ -195,19 +261,29 @@ private:
         return gone ? Step::lookAgain : failed("it cannot be removed", error);
     }
 
+    Step removeFound(const struct stat& found)
+    {
+        return removeIfStillThere(found) ? Step::lookAgain : failed("it cannot be removed", errno);
+    }
+
     Step holdIfStillNamed(int opened)
     {
-        struct stat held
-        {
-        };
-
         if (!lockBefore(opened, deadline))
         {
             ::close(opened);
             return failed("another process held it too long", 0);
         }
 
-        // One deleted and made anew meanwhile is another lock.
+        return keepIfStillNamed(opened);
+    }
+
+    // With its lock held: one deleted and made anew meanwhile is another lock.
+    Step keepIfStillNamed(int opened)
+    {
+        struct stat held
+        {
+        };
+
         if (::fstat(opened, &held) == 0 && isStillNamed(held))
         {
             handle = opened;
@@ -218,15 +294,16 @@ private:
         return Step::lookAgain;
     }
 
-    // Owned as it was, too: one seen as another user's (that nobody holds) and given to the folder's
-    // owner since may be held now, and must not be deleted.
+    // Owned and with the mode it had, too: one seen as another user's, or as one its owner cannot open
+    // (that nobody holds), and given to the folder's owner or given its mode by its maker since, may be
+    // held now, and must not be deleted.
     bool isStillNamed(const struct stat& file) const
     {
         struct stat named
         {
         };
         return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(named, file) &&
-               named.st_uid == file.st_uid;
+               named.st_uid == file.st_uid && named.st_mode == file.st_mode;
     }
 
     // True when the name no longer leads to `seen`, removed here or meanwhile.
@@ -260,6 +337,7 @@ private:
     struct stat folderStatus
     {
     };
+    std::optional<int> prepared; // the unnamed lock file, once looked for
     int handle = -1;
     int removals = 0;
     juce::String problem;

@@ -10,19 +10,21 @@
 //
 // A lock file is a plain file of mode 0600 with no other name, owned by the folder's owner: no other
 // user can open it, so none can hold the lock, and it is never deleted while someone may hold it.
+// Where the file system keeps no mode (a FAT stick: every file 0755), a lock file has the mode it gives.
 // Only the folder's owner takes the lock, with the rights the calling thread has (ActingUser.h: root
 // acting for that user is the user); anyone else is refused, and touches nothing at the name (in a
 // folder shared with other users, only its owner stores). The mode changes only on a file this call has
-// just made.
-// What it finds at the name, and does:
-// - nothing: makes the lock file (O_EXCL);
-// - a lock file: locks it;
-// - another plain file that it can open: locks that file and deletes the name while holding it (whoever
-//   opened it before finds, once it has the lock, that the name leads elsewhere), then makes its own;
-// - another user's file that it cannot open (nobody holds it), a link, a pipe, a socket, a device, an
-//   empty folder: deletes or removes it, then makes its own;
-// - a file of the folder's owner that it cannot open (being made under a umask that took the owner's
-//   bits): waits for it, then fails;
+// just made. It is made whole before it has the name, where the file system allows (O_TMPFILE), so that
+// nothing found at the name turns into a lock file later. What it finds at the name, and does:
+// - nothing: makes the lock file (unnamed, then linked; O_EXCL where that cannot be);
+// - a lock file: locks it, waiting its turn;
+// - what no store holds: another user's file, one with another name, one its owner cannot open, any
+//   other plain file where lock files are made whole, a link, a pipe, a socket, a device, an empty
+//   folder: deletes or removes it at once, nothing waits for it, then makes its own;
+// - another plain file of the folder's owner where lock files cannot be made whole: locks it, waiting
+//   its turn, and asks for mode 0600; where the file system keeps no mode it is the lock file and stays,
+//   else it is deleted while held (whoever opened it before finds, once it has the lock, that the name
+//   leads elsewhere);
 // - a folder that is not empty: fails.
 // Every failure says why in problem(), naming the path.
 // A folder that cannot be written has no lock: its file is still read, and stores fail. The lock

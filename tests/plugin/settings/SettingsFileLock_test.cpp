@@ -5,6 +5,7 @@
 #include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/UserSettings.h"
 
+#include "tests/plugin/settings/FatImageMount.h"
 #include "tests/plugin/settings/ProcessHoldingUntilReleased.h"
 #include "tests/plugin/settings/ProcessIds.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
@@ -229,15 +230,6 @@ std::ostream& operator<<(std::ostream& out, const Tally& t)
     return out << t.acknowledged << " acknowledged, " << t.refused << " refused, " << t.lost << " lost";
 }
 
-bool runs(const std::vector<std::string>& command)
-{
-    juce::StringArray arguments;
-    for (const auto& argument : command)
-        arguments.add(argument);
-    juce::ChildProcess process;
-    return process.start(arguments, 0) && process.waitForProcessToFinish(60000) && process.getExitCode() == 0;
-}
-
 class SettingsFileLockTest : public ::testing::Test
 {
 protected:
@@ -255,7 +247,7 @@ TEST_F(SettingsFileLockTest, ProcessesStoringThroughABindMountOfTheFolderKeepEve
     const std::vector<std::string> privateMounts{"unshare", "--mount", "--propagation", "private"};
     auto probe = privateMounts;
     probe.push_back("/bin/true");
-    if (!runs(probe))
+    if (!melvora::test::commandSucceeds(probe))
         GTEST_SKIP() << "this machine allows no private mount namespace (unshare --mount)";
 
     const auto mounted = settingsHome.home().getChildFile("mounted");
@@ -514,6 +506,129 @@ TEST_F(SettingsFileLockTest, NoOtherUserNorRootCanStopAUsersStoresOrHandTheUserA
         juce::File(shared).deleteFile();
         ASSERT_TRUE(settingsHome.config().getChildFile("Tavrin").deleteRecursively());
     }
+}
+
+// In a settings folder that every account may write in (sticky, as /tmp is), what no store can hold
+// stands at the lock's name: another account's file, that account keeping a read lock on it, the
+// owner's own lock at mode 0000, which the owner cannot open, or a file of the owner's that is no lock
+// file, read-locked. The owner's start and store go through,
+// neither waiting out the lock's time-out.
+TEST_F(SettingsFileLockTest, WhatNoStoreCanHoldAtTheLocksNameMakesNoStartOrStoreWait)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two other users needs root";
+
+    constexpr uid_t user = 40123;
+    constexpr uid_t otherUser = 65534;
+    // How long the settings wait for the lock before a store fails; a start takes it twice.
+    constexpr auto lockTimeout = std::chrono::seconds(5);
+
+    const auto lockFile = settingsFile.getSiblingFile(".Melvora.settings.lock").getFullPathName().toStdString();
+    const struct
+    {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool lockHeld;
+    } rows[] = {
+        {"another account's file, its lock held", otherUser, 0666, true},
+        {"the owner's lock at mode 0000", user, 0, false},
+        {"the owner's file that all may read, its lock held", user, 0644, true},
+    };
+
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    const auto signalsFolder = settingsHome.home().getChildFile("signals");
+    ASSERT_TRUE(signalsFolder.createDirectory());
+    ASSERT_EQ(::chmod(signalsFolder.getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    for (const auto& folder :
+         {settingsHome.config(), settingsHome.config().getChildFile("Tavrin"), settingsFile.getParentDirectory()})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, user), 0);
+    ASSERT_EQ(::chmod(settingsFile.getParentDirectory().getFullPathName().toRawUTF8(), 01777), 0);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto holder = melvora::test::holdInAnotherProcess(
+            [&]
+            {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(row.owner) != 0 || ::setuid(row.owner) != 0)
+                    return 'n';
+                const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                struct flock whole
+                {
+                };
+                whole.l_type = F_RDLCK;
+                whole.l_whence = SEEK_SET;
+                return fd >= 0 && ::fchmod(fd, row.mode) == 0 &&
+                               (!row.lockHeld || ::fcntl(fd, F_OFD_SETLK, &whole) == 0)
+                           ? 'y'
+                           : 'n';
+            });
+        ASSERT_EQ(holder.answer, 'y');
+
+        const WriterProcess::Options writer{
+            config, "after " + std::to_string(&row - rows), 1, signalsFolder.getFullPathName().toStdString(), {}, user};
+        watchdog.arm(row.name, std::chrono::seconds(120));
+        const auto started = Clock::now();
+        const auto refused = storeAtOnce({writer});
+        const auto took = Clock::now() - started;
+        watchdog.disarm();
+
+        ::close(holder.release);
+        int status = 0;
+        EXPECT_EQ(::waitpid(holder.pid, &status, 0), holder.pid);
+
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused.front().size(), 0u) << "the owner's store was refused";
+        EXPECT_EQ(presetsIn(settingsFile).count(juce::String(writer.prefix) + "0"), 1u);
+        // A start and a store, each of which took the lock twice before, in less than one time-out.
+        EXPECT_LT(took, lockTimeout) << "the writer took "
+                                     << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        struct stat lock
+        {
+        };
+        ASSERT_EQ(::lstat(lockFile.c_str(), &lock), 0);
+        EXPECT_EQ(lock.st_uid, user);
+        EXPECT_EQ(lock.st_mode & 07777, 0600u);
+        ASSERT_EQ(::unlink(lockFile.c_str()), 0);
+    }
+}
+
+// A FAT stick mounted for its user keeps no mode: every file has the one the mount gives, so none is
+// ever 0600. Writers storing there at once each wait their turn: every store goes through, none is lost.
+TEST_F(SettingsFileLockTest, WritersStoringAtOnceWhereNoModeIsKeptAllGoThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FAT image needs root";
+
+    const melvora::test::FatImageMount fat(settingsHome.home());
+    if (!fat.isMounted())
+        GTEST_SKIP() << fat.why();
+
+    const auto probe = fat.folder().getChildFile("probe");
+    ASSERT_TRUE(probe.create());
+    (void)::chmod(probe.getFullPathName().toRawUTF8(), 0600);
+    struct stat probed
+    {
+    };
+    ASSERT_EQ(::stat(probe.getFullPathName().toRawUTF8(), &probed), 0);
+    ASSERT_NE(probed.st_mode & 07777, 0600u) << "this FAT mount keeps modes";
+
+    std::vector<WriterProcess::Options> writers;
+    for (const auto* prefix : {"a", "b", "c", "d"})
+        writers.push_back({fat.folder().getFullPathName().toStdString(), prefix, 30, signals, {}});
+
+    watchdog.arm("storing on a FAT file system", std::chrono::seconds(300));
+    const auto refused = storeAtOnce(writers);
+    watchdog.disarm();
+    ASSERT_EQ(refused.size(), writers.size());
+
+    const auto counts =
+        tally(writers, refused, presetsIn(fat.folder().getChildFile("Tavrin/Melvora/Melvora.settings")));
+    std::cout << "on FAT: " << counts << "\n";
+    EXPECT_EQ(counts.refused, 0u) << counts;
+    EXPECT_EQ(counts.lost, 0u) << counts;
 }
 
 // Two accounts share one settings file: user A's settings folder is writable by everyone, and user B's
