@@ -4,9 +4,7 @@
 
 #include "framework/ui/DesktopWindows.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
+#include "framework/ui/XErrorTrap.h"
 
 namespace tavrin
 {
@@ -16,6 +14,13 @@ namespace
 ::Display* jucesDisplay()
 {
     return juce::XWindowSystem::getInstance()->getDisplay();
+}
+
+// The window of the component's peer: its own where it is on the desktop, else its top-level parent's.
+::Window windowOf(juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
 }
 
 struct ParentAndRoot
@@ -38,57 +43,29 @@ ParentAndRoot parentAndRootOf(::Display* display, ::Window window)
     return found;
 }
 
-// The ancestor that is a child of the root: a window manager may have put the window into a frame.
-::Window topLevelOf(::Display* display, ::Window window)
+bool bearsWmState(::Display* display, ::Window window)
+{
+    const auto wmState = juce::XWindowSystemUtilities::Atoms::getIfExists(display, "WM_STATE");
+    if (wmState == None)
+        return false;
+    const juce::XWindowSystemUtilities::GetXProperty read(display, window, wmState, 0, 2, false, wmState);
+    return read.success && read.actualType == wmState;
+}
+
+// The window itself or its nearest ancestor that a window manager manages, else the child of the
+// root that holds it; 0 where the server cannot tell. Call under an error trap: the windows above
+// one of this process's may be anyone's, and go at any time.
+::Window managedTopLevelOf(::Display* display, ::Window window)
 {
     for (;;)
     {
+        if (bearsWmState(display, window))
+            return window;
         const auto [parent, root] = parentAndRootOf(display, window);
         if (parent == 0)
             return 0;
         if (parent == root)
             return window;
-        window = parent;
-    }
-}
-
-// The 32-bit items of a window's property of the type, each cut to its 32 bits; none where the
-// window has no such property.
-std::vector<unsigned long> cardinalsOf(::Display* display, ::Window window, const char* name, ::Atom propertyType)
-{
-    const auto property = juce::XWindowSystemUtilities::Atoms::getIfExists(display, name);
-    if (property == None || propertyType == None)
-        return {};
-
-    const juce::XWindowSystemUtilities::GetXProperty read(display, window, property, 0, 32, false, propertyType);
-    if (!read.success || read.actualType != propertyType || read.actualFormat != 32 || read.data == nullptr)
-        return {};
-    // Xlib hands 32-bit items over as longs.
-    std::vector<unsigned long> items(read.numItems);
-    std::memcpy(items.data(), read.data, items.size() * sizeof(unsigned long));
-    for (auto& item : items)
-        item &= 0xFFFFFFFF;
-    return items;
-}
-
-// The items of a window's ICCCM WM_STATE (the first is its state); none where it has none.
-std::vector<unsigned long> wmStateOf(::Display* display, ::Window window)
-{
-    return cardinalsOf(display, window, "WM_STATE",
-                       juce::XWindowSystemUtilities::Atoms::getIfExists(display, "WM_STATE"));
-}
-
-// The window itself or its nearest ancestor that a window manager manages (that bears WM_STATE); 0
-// where none does.
-::Window managedTopLevelOf(::Display* display, ::Window window)
-{
-    for (;;)
-    {
-        if (!wmStateOf(display, window).empty())
-            return window;
-        const auto [parent, root] = parentAndRootOf(display, window);
-        if (parent == 0 || parent == root)
-            return 0;
         window = parent;
     }
 }
@@ -123,85 +100,66 @@ void placeDirectlyBehind(juce::Component& window, juce::Component& owner)
 {
     if (!window.isOnDesktop() || !owner.isOnDesktop())
         return;
-
     auto* display = jucesDisplay();
-    if (display == nullptr)
+    const auto above = windowOf(owner);
+    const auto below = windowOf(window);
+    if (display == nullptr || above == 0 || below == 0 || above == below)
         return;
 
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    // XRestackWindows leaves the first window where it is and puts each following one under the one before.
-    ::Window stack[] = {topLevelOf(display, reinterpret_cast<::Window>(owner.getPeer()->getNativeHandle())),
-                        topLevelOf(display, reinterpret_cast<::Window>(window.getPeer()->getNativeHandle()))};
-    if (stack[0] == 0 || stack[1] == 0 || stack[0] == stack[1])
+    XErrorTrap trap(display);
+    // XRestackWindows leaves the first window where it is and puts each following one under the one
+    // before: siblings, children of the root. A window manager's frame holds a managed window.
+    const auto aboveParent = parentAndRootOf(display, above);
+    const auto belowParent = parentAndRootOf(display, below);
+    if (aboveParent.parent == 0 || belowParent.parent != belowParent.root)
+        return;
+    ::Window stack[] = {aboveParent.parent == aboveParent.root ? above : aboveParent.parent, below};
+    juce::X11Symbols::getInstance()->xRestackWindows(display, stack, 2);
+}
+
+void makeDialogOf(juce::Component& window, juce::Component& editor)
+{
+    if (!window.isOnDesktop())
+        return;
+    auto* display = jucesDisplay();
+    const auto dialog = windowOf(window);
+    const auto shown = windowOf(editor);
+    if (display == nullptr || dialog == 0 || shown == 0)
         return;
 
     auto& x = *juce::X11Symbols::getInstance();
-    x.xRestackWindows(display, stack, 2);
-    x.xFlush(display);
-}
-
-void keepOnAllDesktops(juce::Component& component)
-{
-    auto* peer = component.isOnDesktop() ? component.getPeer() : nullptr;
-    auto* display = jucesDisplay();
-    if (peer == nullptr || display == nullptr)
+    ::Window topLevel = 0;
+    {
+        XErrorTrap trap(display);
+        topLevel = managedTopLevelOf(display, shown);
+        if (trap.caughtError())
+            topLevel = 0;
+    }
+    if (topLevel == 0 || topLevel == dialog)
         return;
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto& x = *juce::X11Symbols::getInstance();
-    const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
-    const auto desktopAtom = juce::XWindowSystemUtilities::Atoms::getCreating(display, "_NET_WM_DESKTOP");
-    const long allDesktops = 0xFFFFFFFF;
-    x.xChangeProperty(display, window, desktopAtom, XA_CARDINAL, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&allDesktops), 1);
-
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = desktopAtom;
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = allDesktops;
-    request.xclient.data.l[1] = 1; // asked by an application
-    x.xSendEvent(display, x.xDefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                 &request);
+    const auto transientFor = juce::XWindowSystemUtilities::Atoms::getCreating(display, "WM_TRANSIENT_FOR");
+    x.xChangeProperty(display, dialog, transientFor, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&topLevel), 1);
+    const auto windowType = juce::XWindowSystemUtilities::Atoms::getCreating(display, "_NET_WM_WINDOW_TYPE");
+    const ::Atom dialogType = juce::XWindowSystemUtilities::Atoms::getCreating(display, "_NET_WM_WINDOW_TYPE_DIALOG");
+    x.xChangeProperty(display, dialog, windowType, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&dialogType), 1);
     x.xFlush(display);
 }
 
-ScreenPresence screenPresenceOf(juce::Component& component)
+bool isViewableOnScreen(juce::Component& component)
 {
-    auto* peer = component.getPeer();
     auto* display = jucesDisplay();
-    if (peer == nullptr || display == nullptr)
-        return ScreenPresence::away;
+    const auto window = windowOf(component);
+    if (display == nullptr || window == 0)
+        return false;
 
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
+    XErrorTrap trap(display);
     XWindowAttributes attributes{};
-    if (juce::X11Symbols::getInstance()->xGetWindowAttributes(display, window, &attributes) == 0)
-        return ScreenPresence::away;
-    if (attributes.map_state == IsViewable)
-        return ScreenPresence::viewable;
-
-    // A window manager keeps WM_STATE on the windows it manages and takes it away (or marks them
-    // Withdrawn) when their client withdraws them.
-    const auto client = managedTopLevelOf(display, window);
-    const auto state = client != 0 ? wmStateOf(display, client) : std::vector<unsigned long>();
-    if (state.empty() || state[0] == WithdrawnState)
-        return ScreenPresence::away;
-    if (state[0] == IconicState)
-        return ScreenPresence::hiddenByWindowManager;
-
-    const auto hidden = juce::XWindowSystemUtilities::Atoms::getIfExists(display, "_NET_WM_STATE_HIDDEN");
-    const auto netState = cardinalsOf(display, client, "_NET_WM_STATE", XA_ATOM);
-    if (hidden != None && std::find(netState.begin(), netState.end(), hidden) != netState.end())
-        return ScreenPresence::hiddenByWindowManager;
-
-    constexpr unsigned long allDesktops = 0xFFFFFFFF;
-    const auto desktop = cardinalsOf(display, client, "_NET_WM_DESKTOP", XA_CARDINAL);
-    const auto current = cardinalsOf(display, attributes.root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
-    if (!desktop.empty() && !current.empty() && desktop[0] != allDesktops && desktop[0] != current[0])
-        return ScreenPresence::hiddenByWindowManager;
-    return ScreenPresence::away;
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes(display, window, &attributes) != 0 &&
+           !trap.caughtError() && attributes.map_state == IsViewable;
 }
 
 } // namespace tavrin

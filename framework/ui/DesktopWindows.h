@@ -4,8 +4,11 @@
 // - Desktop::canUseSemiTransparentWindows answers false whenever JUCE is built without XRender (its
 //   default), though JUCE still gives a non-opaque window a 32-bit visual that a compositor blends;
 // - ComponentPeer::toBehind hands the two windows to XRestackWindows in the order that puts the
-//   other window under the one asked to go behind it.
-// Message thread.
+//   other window under the one asked to go behind it;
+// - a window of its own that JUCE opens over an editor has no tie to the host's window that shows it.
+// The rule here: a window manager carries a panel with its editor's window, as a dialog of it, and X
+// is asked only about windows this process made, but for one look at the host's windows, under an
+// error trap, when a panel is made a dialog. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,24 +21,22 @@ namespace tavrin
 bool displayBlendsTransparentWindows();
 
 // Moves `window`'s top-level window directly under `owner`'s; nothing unless both are on the desktop.
+// Where a window manager framed `owner`'s window, the frame is the one restacked, under an error
+// trap: the frame is not this process's and may be gone.
 void placeDirectlyBehind(juce::Component& window, juce::Component& owner);
 
-// Asks a window manager to keep `component`'s window on every desktop (EWMH _NET_WM_DESKTOP
-// 0xFFFFFFFF): read when the window is mapped, and asked for while it is; nothing unless it is on
-// the desktop.
-void keepOnAllDesktops(juce::Component& component);
+// Makes `window`'s desktop window a dialog of the top-level window that shows `editor` (ICCCM
+// WM_TRANSIENT_FOR, EWMH _NET_WM_WINDOW_TYPE_DIALOG), so that a window manager that honours
+// transients minimises, restores, raises and moves it between desktops and pages with that window.
+// The top-level window is the nearest ancestor of the editor's window that a window manager manages
+// (bears WM_STATE), else the child of the root that holds it: a host's window, asked about here once
+// and under an error trap. Best before `window`'s is mapped; nothing unless `window` is on the desktop
+// and `editor` in a window.
+void makeDialogOf(juce::Component& window, juce::Component& editor);
 
-// Where the window that shows `component` stands. A host that hides the window it embeds an editor
-// in leaves the editor's own window mapped and tells JUCE nothing; this sees it.
-enum class ScreenPresence
-{
-    viewable, // the window and all its ancestors are mapped
-    // Its top-level window is still managed and is minimised (ICCCM WM_STATE Iconic, EWMH
-    // _NET_WM_STATE_HIDDEN) or on another desktop (_NET_WM_DESKTOP).
-    hiddenByWindowManager,
-    // Anything else: withdrawn or unmapped by its client, on its way to either, or without a window.
-    away
-};
-ScreenPresence screenPresenceOf(juce::Component& component);
+// Whether the window that shows `component` (its own or its top-level parent's) and all its
+// ancestors are mapped, as the X server says of that window alone; false without a window, or where
+// it is gone. Asks about this process's window only, under an error trap.
+bool isViewableOnScreen(juce::Component& component);
 
 } // namespace tavrin

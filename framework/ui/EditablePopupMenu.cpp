@@ -1,7 +1,6 @@
 #include "framework/ui/EditablePopupMenu.h"
 
 #include "framework/ui/ButtonDrawableAdapter.h"
-#include "framework/ui/DesktopWindows.h"
 
 namespace tavrin
 {
@@ -117,16 +116,8 @@ EditablePopupMenu::EditablePopupMenu(EditableComboBox& box, juce::Array<Editable
       comboBox(&box),
       listeners(boxListeners),
       scale(juce::Component::getApproximateScaleFactorForComponent(&box)),
-      boxOnScreen(
-          box,
-          [this](bool shown)
-          {
-              // Its window only: hiding the component would end its modal state.
-              if (auto* peer = isOnDesktop() ? getPeer() : nullptr)
-                  peer->setVisible(shown);
-              followedBoxOffScreen = followedBoxOffScreen || !shown;
-          },
-          [this] { exitModalState(-1); })
+      // Closing the list costs nothing: at the first look that finds the box's window gone.
+      boxOnScreen(box, *this, 100, 1, [this] { exitModalState(-1); })
 {
     // The rows are measured with the box's look, before the box hands it over.
     setLookAndFeel(&box.getLookAndFeel());
@@ -252,10 +243,6 @@ void EditablePopupMenu::handleCommandMessage(int commandId)
 void EditablePopupMenu::globalFocusChanged(juce::Component* focused)
 {
     if (!isOnDesktop() || (focused != nullptr && isParentOf(focused)))
-        return;
-    // Focus lost as the box's window left the screen, or with the list's own window as it followed
-    // that, was not taken by the user: the list goes and comes back with the box's window instead.
-    if (focused == nullptr && (followedBoxOffScreen || screenPresenceOf(*comboBox) != ScreenPresence::viewable))
         return;
     postCommandMessage(closeLaterCommand);
 }

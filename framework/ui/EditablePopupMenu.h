@@ -4,9 +4,10 @@
 // with an add and a delete button. Modes: idle, adding (a name field below the rows) and deleting
 // (each unprotected row shows a delete button). Ends its modal state with the chosen item's index,
 // or -1 when closed without a choice. Its window takes the box's scale on screen, as the box was when
-// the popup was made, goes off the screen and comes back with the box's window while a window manager
-// hides that, and closes without a choice when that window leaves the screen otherwise. Created,
-// shown and deleted by its box only. Message thread.
+// the popup was made. No window manager carries it (JUCE makes it override-redirect): it closes
+// without a choice when the focus leaves it, for this process's windows or another application's,
+// and when the box's window leaves the screen. Created, shown and deleted by its box only. Message
+// thread.
 
 #include "framework/layout/Section.h"
 #include "framework/ui/EditableComboBox.h"
@@ -86,7 +87,6 @@ private:
     int mode = idle;
     int buttonHeight = 21;
     float scale;
-    bool followedBoxOffScreen = false;
     ScreenPresenceWatch boxOnScreen;
 
     JUCE_DECLARE_NON_COPYABLE(EditablePopupMenu)

@@ -5,6 +5,8 @@
 #include "framework/ui/RunVariables.h"
 #include "framework/ui/TvrLookAndFeel.h"
 
+#include <utility>
+
 namespace tavrin
 {
 
@@ -63,7 +65,7 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
 
     if (owner == nullptr)
     {
-        auto* source = scaleSource != nullptr ? scaleSource.get() : target.get();
+        auto* source = editorOpenedOver != nullptr ? editorOpenedOver.get() : target.get();
         scale = source != nullptr ? juce::Component::getApproximateScaleFactorForComponent(source) : 1.0f;
     }
 
@@ -81,7 +83,13 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
     }
     else
     {
+        // Before the window is made: JUCE makes a window again to change this.
+        if (!juce::JUCEApplicationBase::isStandaloneApp())
+            setAlwaysOnTop(true);
         addToDesktop(0);
+        // Before it is mapped, when a window manager reads what the window is.
+        if (auto* editor = editorOpenedOver.get())
+            makeDialogOf(*this, *editor);
     }
 
     if (target == nullptr && juce::Desktop::getInstance().getNumComponents() > 0)
@@ -94,10 +102,8 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
 
     if (modal)
     {
-        juce::ModalComponentManager::Callback* callback = nullptr;
-        if (onDismissed)
-            callback = juce::ModalCallbackFunction::create(std::move(onDismissed));
-        enterModalState(true, callback, !keptAfterDismiss);
+        dismissed = std::move(onDismissed);
+        enterModalState(true, modalEndCallback(), !keptAfterDismiss);
         toFront(true);
     }
     else
@@ -105,9 +111,38 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
         toFront(true);
         setVisible(true);
     }
+}
 
-    if (!juce::JUCEApplicationBase::isStandaloneApp())
-        setAlwaysOnTop(true);
+juce::ModalComponentManager::Callback* Panel::modalEndCallback()
+{
+    return juce::ModalCallbackFunction::create(
+        [panel = juce::Component::SafePointer<Panel>(this)](int r)
+        {
+            if (panel != nullptr)
+                panel->modalStateEnded(r);
+        });
+}
+
+void Panel::modalStateEnded(int r)
+{
+    // JUCE ends the modal state of a window that is minimised, and a window manager minimises a
+    // dialog with its editor's window: nobody chose to close the panel, which takes no input
+    // meanwhile. It stays modal, to come back with the editor. A panel that is not kept is being
+    // deleted.
+    if (std::exchange(endedByMinimising, false) && keptAfterDismiss && isOnDesktop() && !isClosing())
+    {
+        // Without the focus: a minimised window cannot take it.
+        enterModalState(false, modalEndCallback(), false);
+        return;
+    }
+    if (dismissed)
+        dismissed(r);
+}
+
+void Panel::minimisationStateChanged(bool minimised)
+{
+    if (minimised && isCurrentlyModal(false))
+        endedByMinimising = true;
 }
 
 void Panel::runModal(juce::Rectangle<int> area, ResultCallback onDismissed)
@@ -125,25 +160,6 @@ void Panel::showOnMessageThread()
             return nullptr;
         },
         this);
-}
-
-void Panel::followOnScreen()
-{
-    keepOnAllDesktops(*this);
-}
-
-void Panel::setShownOnScreen(bool shown)
-{
-    auto* peer = isOnDesktop() ? getPeer() : nullptr;
-    if (peer == nullptr || shown == shownOnScreen)
-        return;
-    shownOnScreen = shown;
-    // A window manager forgets the desktops of a window that went off the screen.
-    if (shown)
-        keepOnAllDesktops(*this);
-    // The window first: a shadow that comes back is stacked directly under it.
-    peer->setVisible(shown);
-    shadow.setOwnerWindowHidden(!shown);
 }
 
 float Panel::getDesktopScaleFactor() const

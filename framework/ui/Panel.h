@@ -7,7 +7,8 @@
 // editor it opens over.
 //
 // Modal runs are asynchronous: show() returns at once and the callback given to it receives the
-// result when the modal state ends (Escape gives 0). A panel that is not keptAfterDismiss deletes
+// result when the modal state ends (Escape gives 0). A kept panel's modal state lasts while a window
+// manager minimises the panel with its editor's window. A panel that is not keptAfterDismiss deletes
 // itself when its modal state ends, when it is clicked outside (if asked to), and when the editor it
 // watches (its target) hides or is deleted; a kept panel belongs to its creator and is never deleted
 // by those paths. Message thread only.
@@ -39,22 +40,18 @@ public:
     void showOnMessageThread();
 
     void close() { exitModalState(0); }
-    // Once shown, a panel of its own window that something takes off the screen and brings back with
-    // the window it was opened over (setShownOnScreen) asks a window manager to keep it on every
-    // desktop: one that hid it with that window on another desktop would minimise it there, and JUCE
-    // ends the modal state of a minimised window.
-    void followOnScreen();
-    // Takes the panel's window off the screen with its shadow, or brings it back, keeping its modal
-    // state and everything in it (JUCE ends a modal state whose component hides).
-    void setShownOnScreen(bool shown);
+    // While a window manager has taken the panel's window off the screen with its editor's, the
+    // shadow (a window no window manager carries) goes too.
+    void setCarriedAway(bool away) { shadow.setOwnerWindowHidden(away); }
     void closeWithResult(int r);
 
     virtual juce::Component* getTargetComponent();
     virtual int getResult() { return result; }
 
-    // The component whose scale on screen a panel without an owner takes when shown (the editor it
-    // opens over); without one, its watched target's.
-    void setScaleSource(juce::Component* source) { scaleSource = source; }
+    // The editor a panel without an owner opens over: when shown, the panel takes its scale on screen
+    // and is a dialog of the top-level window that shows it, which a window manager carries with that
+    // window. Without one, the panel takes its watched target's scale.
+    void setEditor(juce::Component* editor) { editorOpenedOver = editor; }
     float getDesktopScaleFactor() const override;
 
     juce::Component* getOwner() const { return owner.get(); }
@@ -70,6 +67,7 @@ public:
     void broughtToFront() override;
     bool canModalEventBeSentToComponent(const juce::Component*) override { return false; }
     void inputAttemptWhenModal() override;
+    void minimisationStateChanged(bool minimised) override;
 
     void componentVisibilityChanged(juce::Component& component) override;
     void componentBeingDeleted(juce::Component& component) override;
@@ -83,6 +81,8 @@ protected:
     int result = 0;
 
 private:
+    juce::ModalComponentManager::Callback* modalEndCallback();
+    void modalStateEnded(int result);
     void stopWatchingTarget();
     void deleteSelf();
     // The top-left corner, in the panel's own scale, of a window of `size` centred on a screen point.
@@ -94,10 +94,11 @@ private:
     juce::Point<int> dragStart;
     juce::Rectangle<int> initialBounds;
     juce::WeakReference<juce::Component> target;
-    juce::WeakReference<juce::Component> scaleSource;
+    juce::WeakReference<juce::Component> editorOpenedOver;
     float scale = 1.0f; // of a panel without an owner, relative to the desktop's
-    bool shownOnScreen = true;
     std::atomic<int> closing{0};
+    ResultCallback dismissed;
+    bool endedByMinimising = false;
 
     JUCE_DECLARE_NON_COPYABLE(Panel)
 };

@@ -5,20 +5,15 @@
 namespace tavrin
 {
 
-namespace
-{
-constexpr int lookIntervalMs = 200;
-// A window manager may unmap a window before it says why: some mark the new current desktop only
-// after hiding the windows of the old one. A window is taken as gone when a second look finds it so.
-constexpr int looksToLeave = 2;
-} // namespace
-
-ScreenPresenceWatch::ScreenPresenceWatch(juce::Component& component, std::function<void(bool shown)> onShownOrHidden,
-                                         std::function<void()> onLeft)
+ScreenPresenceWatch::ScreenPresenceWatch(juce::Component& component, juce::Component& openedOver, int lookIntervalMs,
+                                         int looks, std::function<void()> onLeftAlone,
+                                         std::function<void(bool carried)> onCarried)
     : watched(&component),
-      shownOrHidden(std::move(onShownOrHidden)),
-      left(std::move(onLeft)),
-      seenOnScreen(screenPresenceOf(component) == ScreenPresence::viewable)
+      opened(&openedOver),
+      leftAlone(std::move(onLeftAlone)),
+      carriedAlong(std::move(onCarried)),
+      seenOnScreen(isViewableOnScreen(component)),
+      looksToLeave(looks)
 {
     startTimer(lookIntervalMs);
 }
@@ -31,27 +26,26 @@ ScreenPresenceWatch::~ScreenPresenceWatch()
 void ScreenPresenceWatch::timerCallback()
 {
     auto* component = watched.getComponent();
-    if (component == nullptr)
+    auto* over = opened.getComponent();
+    if (component == nullptr || over == nullptr)
         return;
 
-    const auto presence = screenPresenceOf(*component);
-    looksAway = presence == ScreenPresence::away ? looksAway + 1 : 0;
-    if (presence == ScreenPresence::viewable)
-        seenOnScreen = true;
-    if (!seenOnScreen)
-        return;
+    const bool shown = isViewableOnScreen(*component);
+    // Taken along by a window manager: its window was unmapped, or its frame.
+    const bool carried = !shown && over->isOnDesktop() && over->getPeer() != nullptr && !isViewableOnScreen(*over);
+    seenOnScreen = seenOnScreen || shown;
+    looksAlone = seenOnScreen && !shown && !carried ? looksAlone + 1 : 0;
 
-    if (const bool nowShown = presence == ScreenPresence::viewable; nowShown != shown)
+    if (carried != carriedAway)
     {
-        shown = nowShown;
-        if (shownOrHidden)
-            shownOrHidden(nowShown);
-        // The callback may have ended the watch; nothing more is done on this look.
+        carriedAway = carried;
+        if (carriedAlong)
+            carriedAlong(carried);
+        // The callback may have ended the watch.
         return;
     }
-
-    if (looksAway >= looksToLeave && left)
-        left();
+    if (looksAlone >= looksToLeave && leftAlone)
+        leftAlone();
 }
 
 } // namespace tavrin

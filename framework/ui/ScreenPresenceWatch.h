@@ -1,11 +1,11 @@
 #pragma once
 
-// Follows the window that shows a component (an editor, in a window that a host or the user's window
-// manager may hide) for the windows opened over it: a panel and its shadow, a drop-down list. When a
-// window manager hides it (minimised, another desktop) they are to go with it, and to come back as
-// they were when it shows again; when it leaves the screen otherwise (its client withdrew or deleted
-// it) after it was seen there, they are to end. Asked a few times a second while the watch exists:
-// nothing reaches JUCE when a host hides the window it embeds an editor in. Message thread.
+// Follows the window that shows a component (an editor, in a window that a host may hide and a
+// window manager may minimise or take to another desktop) for a window opened over it (a panel, a
+// list). A window manager that honours transients carries a dialog with its editor's window; where
+// none does (or the window is not one it manages), the window opened over it would stay alone on the
+// screen, and the watch says so. It looks a few times a second at this process's own windows alone:
+// their map state, under an error trap. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,21 +17,27 @@ namespace tavrin
 class ScreenPresenceWatch : private juce::Timer
 {
 public:
-    // onShownOrHidden(false) when the watched window goes off the screen, (true) when it is back;
-    // onLeft once it has left for good. Either may delete the watch.
-    ScreenPresenceWatch(juce::Component& watched, std::function<void(bool shown)> onShownOrHidden,
-                        std::function<void()> onLeft);
+    // onLeftAlone once the watched component's window, after it was seen on the screen, is off it on
+    // `looksToLeave` looks in a row, one every `lookIntervalMs`, while `opened`'s window shows (or has
+    // none yet); it may delete the watch. A window manager hides a window and its dialogs one after the other: a
+    // look may fall in between.
+    // onCarried(true) when a window manager has taken `opened`'s window off the screen with the
+    // watched one, (false) when both are back.
+    ScreenPresenceWatch(juce::Component& watched, juce::Component& opened, int lookIntervalMs, int looksToLeave,
+                        std::function<void()> onLeftAlone, std::function<void(bool carried)> onCarried = {});
     ~ScreenPresenceWatch() override;
 
 private:
     void timerCallback() override;
 
     juce::Component::SafePointer<juce::Component> watched;
-    std::function<void(bool)> shownOrHidden;
-    std::function<void()> left;
-    bool seenOnScreen = false;
-    bool shown = true;
-    int looksAway = 0;
+    juce::Component::SafePointer<juce::Component> opened;
+    std::function<void()> leftAlone;
+    std::function<void(bool)> carriedAlong;
+    bool seenOnScreen;
+    bool carriedAway = false;
+    int looksAlone = 0;
+    int looksToLeave;
 
     JUCE_DECLARE_NON_COPYABLE(ScreenPresenceWatch)
 };

@@ -3,12 +3,19 @@
 namespace tavrin::melvora
 {
 
+namespace
+{
+// Cancel is for good: the editor's window is taken as left alone when two looks in a row, 0.2 s apart,
+// find it so.
+constexpr int lookIntervalMs = 200;
+constexpr int looksToCancel = 2;
+} // namespace
+
 juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Panel> panel, juce::Component* editor)
 {
     const auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
     auto* holder = new ModalPanelHolder(std::move(panel), editor);
     juce::WeakReference<ModalPanelHolder> reference(holder);
-    holder->panel->setScaleSource(editor);
 
     holder->panel->runModal(area,
                             [reference](int)
@@ -16,8 +23,6 @@ juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Pan
                                 if (auto* open = reference.get())
                                     delete open;
                             });
-    if (editor != nullptr)
-        holder->panel->followOnScreen();
     return reference;
 }
 
@@ -31,11 +36,13 @@ ModalPanelHolder::ModalPanelHolder(std::unique_ptr<Panel> panelToHold, juce::Com
     : panel(std::move(panelToHold)),
       watchedEditor(editor)
 {
+    panel->setEditor(editor);
     if (editor != nullptr)
     {
         editor->addComponentListener(this);
         editorOnScreen = std::make_unique<ScreenPresenceWatch>(
-            *editor, [this](bool shown) { panel->setShownOnScreen(shown); }, [this] { delete this; });
+            *editor, *panel, lookIntervalMs, looksToCancel, [this] { delete this; },
+            [this](bool carried) { panel->setCarriedAway(carried); });
     }
 }
 

@@ -3,8 +3,6 @@
 
 #include "tests/framework/ui/ScreenInspection.h"
 
-#include <initializer_list>
-#include <iterator>
 #include <string>
 
 namespace tavrin::test
@@ -85,22 +83,17 @@ bool isViewable(unsigned long window)
            attributes.map_state == IsViewable;
 }
 
-long desktopAskedFor(unsigned long window)
+juce::Rectangle<int> boundsOnScreen(unsigned long window)
 {
     auto* display = jucesDisplay();
-    ::Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    long desktop = -1;
-    if (display != nullptr &&
-        XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &left, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 1)
-        desktop = *reinterpret_cast<const long*>(data) & 0xFFFFFFFF;
-    if (data != nullptr)
-        XFree(data);
-    return desktop;
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable ||
+        XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) == 0)
+        return {};
+    return {x, y, attributes.width, attributes.height};
 }
 
 juce::Image grabScreen(juce::Rectangle<int> area)
@@ -152,65 +145,8 @@ HostTopLevelWindow::~HostTopLevelWindow()
     if (auto* own = static_cast<::Display*>(display))
     {
         XDestroyWindow(own, window);
-        XDeleteProperty(own, DefaultRootWindow(own), XInternAtom(own, "_NET_CURRENT_DESKTOP", False));
         XCloseDisplay(own);
     }
-}
-
-namespace
-{
-void setCardinals(::Display* display, ::Window window, const char* name, const char* type,
-                  std::initializer_list<long> items)
-{
-    XChangeProperty(display, window, XInternAtom(display, name, False), XInternAtom(display, type, False), 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(std::data(items)),
-                    static_cast<int>(items.size()));
-}
-} // namespace
-
-void HostTopLevelWindow::markManaged()
-{
-    if (auto* own = static_cast<::Display*>(display))
-    {
-        setCardinals(own, window, "WM_STATE", "WM_STATE", {NormalState, None});
-        setCardinals(own, window, "_NET_WM_DESKTOP", "CARDINAL", {0});
-        setCardinals(own, DefaultRootWindow(own), "_NET_CURRENT_DESKTOP", "CARDINAL", {0});
-        XDeleteProperty(own, window, XInternAtom(own, "_NET_WM_STATE", False));
-        XSync(own, False);
-    }
-}
-
-void HostTopLevelWindow::hideAsWindowManager(Hiding how)
-{
-    auto* own = static_cast<::Display*>(display);
-    if (own == nullptr)
-        return;
-    markManaged();
-    if (how == Hiding::minimised)
-        setCardinals(own, window, "WM_STATE", "WM_STATE", {IconicState, None});
-    else if (how == Hiding::hiddenByEwmh)
-        setCardinals(own, window, "_NET_WM_STATE", "ATOM",
-                     {static_cast<long>(XInternAtom(own, "_NET_WM_STATE_HIDDEN", False))});
-    else
-        setCardinals(own, window, "_NET_WM_DESKTOP", "CARDINAL", {1});
-    setMapped(false);
-}
-
-void HostTopLevelWindow::showAsWindowManager()
-{
-    markManaged();
-    setMapped(true);
-}
-
-void HostTopLevelWindow::withdrawWhileManaged()
-{
-    auto* own = static_cast<::Display*>(display);
-    if (own == nullptr)
-        return;
-    setMapped(false);
-    for (const char* name : {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP"})
-        XDeleteProperty(own, window, XInternAtom(own, name, False));
-    XSync(own, False);
 }
 
 void HostTopLevelWindow::setMapped(bool mapped)

@@ -29,41 +29,25 @@ unsigned long nativeWindowOf(juce::Component& component);
 // Whether the X window and all its ancestors are mapped.
 bool isViewable(unsigned long window);
 
-// The desktop a window asks a window manager for (EWMH _NET_WM_DESKTOP; 0xFFFFFFFF: all); -1 for none.
-long desktopAskedFor(unsigned long window);
+// Where a viewable X window is on the screen, in whatever a window manager framed it; empty while
+// it is not viewable.
+juce::Rectangle<int> boundsOnScreen(unsigned long window);
 
 // The screen's pixels inside the area, as an opaque image.
 juce::Image grabScreen(juce::Rectangle<int> area);
 
 // A host's top-level window, made on a connection of its own as another toolkit's would be: a plug-in's
 // editor is embedded in it (its id as the parent of the editor's window), and the host hides it and
-// shows it again without telling JUCE. Where no window manager runs, the window can be marked and
-// unmapped as one would: managed, hidden for a reason it gives in the window's properties, shown
-// again, or let go when its client withdraws it.
+// shows it again without telling JUCE. Override-redirect: placed where asked, should a window manager
+// run.
 class HostTopLevelWindow
 {
 public:
-    enum class Hiding
-    {
-        minimised,        // ICCCM: WM_STATE Iconic
-        hiddenByEwmh,     // EWMH: _NET_WM_STATE_HIDDEN, WM_STATE left Normal
-        onAnotherDesktop, // EWMH: _NET_WM_DESKTOP 1 while the root's _NET_CURRENT_DESKTOP is 0
-    };
-
     explicit HostTopLevelWindow(juce::Rectangle<int> bounds);
     ~HostTopLevelWindow();
 
     unsigned long getId() const { return window; }
     void setMapped(bool mapped);
-
-    // WM_STATE Normal on desktop 0 of 0, no _NET_WM_STATE, as a window manager marks a window it shows.
-    void markManaged();
-    // The window's properties say why, then it is unmapped, as a window manager hides a window.
-    void hideAsWindowManager(Hiding how);
-    // Marked managed again and mapped.
-    void showAsWindowManager();
-    // The client unmaps it, and the window manager takes its marks away.
-    void withdrawWhileManaged();
 
 private:
     void* display = nullptr;

@@ -1,0 +1,62 @@
+#pragma once
+
+// A real window manager on the test's own display, and a host's top-level window that it manages,
+// for tests of how desktop windows go and come back with their editor's. openbox (scripts/setup.sh)
+// is started on $DISPLAY and ended with the session; it is driven as a pager or a user would, by the
+// EWMH and ICCCM client messages to the root window, each sent on a connection of the session's own.
+// The requests return at once; a test waits for what the queries answer. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tavrin::test
+{
+
+class WindowManagerSession
+{
+public:
+    WindowManagerSession();
+    ~WindowManagerSession();
+
+    // Whether openbox runs and manages the screen.
+    bool isRunning() const { return running; }
+
+    void switchToDesktop(long index);
+    // The root's _NET_CURRENT_DESKTOP; -1 for none.
+    long currentDesktop() const;
+
+private:
+    void* display = nullptr;
+    int process = 0;
+    bool running = false;
+
+    JUCE_DECLARE_NON_COPYABLE(WindowManagerSession)
+};
+
+// A host's top-level window as its toolkit makes one (not override-redirect): the window manager frames
+// and manages it. A plug-in's editor is embedded in it (its id as the parent of the editor's window).
+class ManagedHostWindow
+{
+public:
+    explicit ManagedHostWindow(juce::Rectangle<int> bounds);
+    ~ManagedHostWindow();
+
+    unsigned long getId() const { return window; }
+    // ICCCM WM_STATE as the window manager marks it: NormalState (1), IconicState (3); -1 for none
+    // (not managed, or let go).
+    long state() const;
+    void minimise();
+    // Asks the window manager to show and focus it, as a pager does.
+    void activate();
+    // The client unmaps it (ICCCM withdrawal).
+    void withdraw();
+    // Hands the keyboard focus to a window embedded in it, as a host's toolkit does on a click there.
+    void focusEmbedded(unsigned long embedded);
+
+private:
+    void* display = nullptr;
+    unsigned long window = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(ManagedHostWindow)
+};
+
+} // namespace tavrin::test

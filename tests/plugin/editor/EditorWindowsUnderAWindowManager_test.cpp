@@ -1,0 +1,314 @@
+#include "framework/ui/EditablePopupMenu.h"
+#include "plugin/editor/MicrotuningEditor.h"
+#include "plugin/editor/PreferencePanel.h"
+#include "plugin/processor/SelectedViews.h"
+#include "tests/framework/ui/ScreenInspection.h"
+#include "tests/framework/ui/WindowManagerSession.h"
+#include "tests/plugin/editor/EditorFixture.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The windows that the editor opens of its own under a real window manager (openbox, on the test's
+// own display), the editor embedded in a host's top-level window that it manages: what goes and
+// comes back with the editor's window as the user switches desktops, minimises and restores it, what
+// ends, and that nothing of the editor is ever left alone on the screen. What counts is what the X
+// server shows.
+
+namespace
+{
+using tavrin::melvora::PreferencePanel;
+
+constexpr long normalState = 1;
+constexpr long iconicState = 3;
+
+bool shownOnScreen(juce::Component& component)
+{
+    return tavrin::test::isViewable(tavrin::test::nativeWindowOf(component));
+}
+
+class EditorWindowsUnderAWindowManagerTest : public tavrin::test::EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        ASSERT_TRUE(windowManager.isRunning()) << "openbox (scripts/setup.sh) did not start";
+        host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
+        ASSERT_TRUE(runUntil([&] { return host->state() == normalState; }));
+        embed(*editor, wrapper, *host);
+    }
+
+    void TearDown() override
+    {
+        // Before the host's windows, which take the editors' windows with them.
+        for (auto* holder : {&wrapper, &secondWrapper})
+        {
+            holder->removeFromDesktop();
+            holder->removeAllChildren();
+        }
+    }
+
+    // As JUCE's plug-in wrapper holds an editor: a component of its own embedded in the host's window.
+    void embed(juce::Component& editorComponent, juce::Component& holder, tavrin::test::ManagedHostWindow& window)
+    {
+        holder.addAndMakeVisible(editorComponent);
+        holder.setBounds(editorComponent.getBoundsInParent().withPosition(0, 0));
+        holder.addToDesktop(0, reinterpret_cast<void*>(window.getId()));
+        holder.setVisible(true);
+        ASSERT_TRUE(runUntil([&] { return shownOnScreen(holder); }));
+    }
+
+    PreferencePanel* openPreferences()
+    {
+        controlAs<juce::Button>("PreferencesButton").triggerClick();
+        PreferencePanel* panel = nullptr;
+        runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && shownOnScreen(*panel); });
+        return panel;
+    }
+
+    tavrin::melvora::MicrotuningEditor* openMicrotuningView()
+    {
+        setView(tavrin::melvora::SelectedViews::microtuning);
+        tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
+        const bool shows = runUntil(
+            [&] {
+                return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
+                       microtuning->isShowing();
+            });
+        return shows ? microtuning : nullptr;
+    }
+
+    // Whether a desktop window of the process other than the editors' own shows while the first
+    // editor's does not.
+    bool somethingShownWithoutTheEditor()
+    {
+        if (shownOnScreen(wrapper))
+            return false;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* window = desktop.getComponent(i);
+            if (window != &wrapper && window != &secondWrapper && shownOnScreen(*window))
+                return true;
+        }
+        return false;
+    }
+
+    // Runs the message loop until `done`, noting in `alone` a window shown without the editor's on
+    // looks a tenth of a second apart: a window manager that maps a window and its dialog one after
+    // the other may show one a moment before the other.
+    bool runUntilNoting(const std::function<bool()>& done, bool& alone)
+    {
+        std::optional<std::chrono::steady_clock::time_point> aloneSince;
+        return runUntil(
+            [&]
+            {
+                const auto now = std::chrono::steady_clock::now();
+                if (!somethingShownWithoutTheEditor())
+                    aloneSince.reset();
+                else if (!aloneSince)
+                    aloneSince = now;
+                alone = alone || (aloneSince && now - *aloneSince >= std::chrono::milliseconds(100));
+                return done();
+            });
+    }
+
+    tavrin::test::WindowManagerSession windowManager;
+    std::optional<tavrin::test::ManagedHostWindow> host;
+    std::optional<tavrin::test::ManagedHostWindow> secondHost;
+    juce::Component wrapper;
+    juce::Component secondWrapper;
+};
+
+// Through a switch to another desktop and back, and a minimise and a restore, the preferences go and
+// come back with their editor, with the change not yet applied, where they were over it.
+TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesGoAndComeBackWithTheirEditorKeepingTheChange)
+{
+    struct Trip
+    {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const Trip trips[] = {
+        {"a switch to another desktop and back", [&] { windowManager.switchToDesktop(1); },
+         [&] { windowManager.switchToDesktop(0); }},
+        {"a minimise and a restore", [&] { host->minimise(); }, [&] { host->activate(); }},
+    };
+    // Twice each: a window manager that loses track of a window does so on a later trip.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& trip : trips)
+        {
+            SCOPED_TRACE(trip.name);
+            const bool midiInputBefore = model().midiInputIsActive.getValue();
+            juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+            ASSERT_NE(panel, nullptr);
+            const auto placed = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*panel));
+            ASSERT_FALSE(placed.isEmpty());
+            auto& midiInput = *panel->getComponents().find<juce::Button>(PreferencePanel::midiInputButton);
+            midiInput.triggerClick();
+            dispatchPending();
+
+            bool alone = false;
+            trip.away();
+            EXPECT_TRUE(runUntilNoting(
+                [&] { return !shownOnScreen(wrapper) && (panel == nullptr || !shownOnScreen(*panel)); }, alone));
+            EXPECT_FALSE(alone) << "the panel showed without its editor";
+            ASSERT_NE(panel, nullptr) << "the panel was closed";
+
+            trip.back();
+            EXPECT_TRUE(runUntilNoting(
+                [&] { return panel == nullptr || (shownOnScreen(wrapper) && shownOnScreen(*panel)); }, alone));
+            EXPECT_FALSE(alone) << "the panel showed without its editor";
+            ASSERT_NE(panel, nullptr) << "the panel was closed";
+            EXPECT_EQ(tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*panel)).toString(), placed.toString())
+                << "back where it was over its editor";
+            EXPECT_TRUE(panel->isCurrentlyModal());
+            EXPECT_TRUE(panel->getComponents().find<juce::Button>(PreferencePanel::applyButton)->isEnabled());
+            EXPECT_NE(midiInput.getToggleState(), midiInputBefore);
+            EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore);
+
+            panel->getComponents().find<juce::Button>(PreferencePanel::okButton)->triggerClick();
+            EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+            EXPECT_NE(model().midiInputIsActive.getValue(), midiInputBefore) << "the change came back to be applied";
+        }
+}
+
+// Two editors of one process; the first minimised with its panel open. A click on the second, which
+// the panel blocks, brings the panel back only with its own editor.
+TEST_F(EditorWindowsUnderAWindowManagerTest, AClickOnABlockedEditorNeverShowsThePanelWithoutItsOwn)
+{
+    auto secondProcessor = std::make_unique<MelvoraPlugin>();
+    std::unique_ptr<juce::AudioProcessorEditor> secondEditor(secondProcessor->createEditor());
+    secondHost.emplace(juce::Rectangle<int>(650, 100, 474, 453));
+    ASSERT_TRUE(runUntil([&] { return secondHost->state() == normalState; }));
+    embed(*secondEditor, secondWrapper, *secondHost);
+
+    juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+    ASSERT_NE(panel, nullptr);
+    // A window manager may hand the focus to the second editor as it minimises the first, and JUCE
+    // brings the panel that blocks it to the front: the click need not be the first to ask for it.
+    bool alone = false;
+    host->minimise();
+    runUntilNoting([&] { return host->state() == iconicState || panel == nullptr; }, alone);
+    click(tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(secondWrapper)).getCentre());
+    EXPECT_TRUE(
+        runUntilNoting([&] { return panel == nullptr || (shownOnScreen(*panel) && shownOnScreen(wrapper)); }, alone));
+    EXPECT_FALSE(alone) << "the panel showed without its editor";
+    ASSERT_NE(panel, nullptr) << "the panel was closed";
+    EXPECT_TRUE(panel->isCurrentlyModal());
+
+    panel->getComponents().find<juce::Button>(PreferencePanel::okButton)->triggerClick();
+    EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+}
+
+// A drop-down open as the user switches to another desktop: neither it nor the panel under it stays
+// on the new desktop; back on the editor's, the panel is there, modal.
+TEST_F(EditorWindowsUnderAWindowManagerTest, NothingOfTheEditorStaysOnAnotherDesktopWithADropDownOpen)
+{
+    juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+    ASSERT_NE(panel, nullptr);
+    auto& dropDown = *panel->getComponents().find<juce::ComboBox>(PreferencePanel::quantizationRangeComboBox);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    // Opened again should the focus settling after the panel opened close it.
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            if (modal.getNumModalComponents() == 1)
+                dropDown.showPopup();
+            auto* list = juce::Component::getCurrentlyModalComponent();
+            return modal.getNumModalComponents() == 2 && list != panel && list->isOnDesktop() && shownOnScreen(*list);
+        }));
+
+    bool alone = false;
+    windowManager.switchToDesktop(1);
+    EXPECT_TRUE(runUntilNoting(
+        [&]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (shownOnScreen(*desktop.getComponent(i)))
+                    return false;
+            return true;
+        },
+        alone))
+        << "a window of the editor stayed on the new desktop";
+    windowManager.switchToDesktop(0);
+    EXPECT_TRUE(runUntil([&] { return panel == nullptr || (shownOnScreen(wrapper) && shownOnScreen(*panel)); }));
+    ASSERT_NE(panel, nullptr) << "the panel was closed";
+    EXPECT_TRUE(panel->isCurrentlyModal());
+    panel->close();
+    ASSERT_TRUE(runUntil([&] { return panel == nullptr; }));
+
+    // The preset list: it closes, or it comes back with its editor.
+    auto* microtuning = openMicrotuningView();
+    ASSERT_NE(microtuning, nullptr);
+    auto& box = microtuning->getPresetBox();
+    box.showPopup();
+    ASSERT_TRUE(runUntil([&] { return box.getPopup() != nullptr && shownOnScreen(*box.getPopup()); }));
+    windowManager.switchToDesktop(1);
+    EXPECT_TRUE(runUntilNoting(
+        [&] { return !shownOnScreen(wrapper) && (box.getPopup() == nullptr || !shownOnScreen(*box.getPopup())); },
+        alone));
+    EXPECT_FALSE(alone) << "the preset list showed without its editor";
+    windowManager.switchToDesktop(0);
+    EXPECT_TRUE(runUntil([&] { return shownOnScreen(wrapper); }));
+    EXPECT_TRUE(runUntil([&] { return box.getPopup() == nullptr || shownOnScreen(*box.getPopup()); }));
+    box.hidePopup();
+}
+
+// The host withdraws its window while the panel shows: the panel closes as Cancel.
+TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesCloseAsCancelWhenTheHostWithdrawsItsWindow)
+{
+    const bool midiInputBefore = model().midiInputIsActive.getValue();
+    juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+    ASSERT_NE(panel, nullptr);
+    panel->getComponents().find<juce::Button>(PreferencePanel::midiInputButton)->triggerClick();
+    dispatchPending();
+
+    host->withdraw();
+    EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore) << "the panel's change was never applied";
+}
+
+// After a trip off the screen with its editor, the preset list still closes when another application
+// takes the focus.
+TEST_F(EditorWindowsUnderAWindowManagerTest, ThePresetListClosesWhenAnotherApplicationTakesTheFocusAfterATrip)
+{
+    auto* microtuning = openMicrotuningView();
+    ASSERT_NE(microtuning, nullptr);
+    auto& box = microtuning->getPresetBox();
+    // By a click on the box; again should it close on the way.
+    const auto openByClick = [&]
+    {
+        return runUntil(
+            [&]
+            {
+                if (box.getPopup() == nullptr)
+                    click(box.getScreenBounds().getCentre());
+                return box.getPopup() != nullptr && shownOnScreen(*box.getPopup());
+            });
+    };
+    ASSERT_TRUE(openByClick());
+
+    host->minimise();
+    ASSERT_TRUE(runUntil([&] { return !shownOnScreen(wrapper); }));
+    host->activate();
+    ASSERT_TRUE(runUntil([&] { return shownOnScreen(wrapper); }));
+    // The host hands the focus to the editor's window, as on a click there.
+    host->focusEmbedded(tavrin::test::nativeWindowOf(wrapper));
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(openByClick());
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_NE(box.getPopup(), nullptr);
+
+    tavrin::test::ManagedHostWindow otherApplication({650, 100, 300, 200});
+    ASSERT_TRUE(runUntil([&] { return otherApplication.state() == normalState; }));
+    otherApplication.activate();
+    EXPECT_TRUE(runUntil([&] { return box.getPopup() == nullptr; })) << "the list stayed over the other application";
+}
+
+} // namespace
