@@ -14,8 +14,9 @@
 // Only the folder's owner takes the lock, with the rights the calling thread has (ActingUser.h: root
 // acting for that user is the user); anyone else is refused, and touches nothing at the name (in a
 // folder shared with other users, only its owner stores). The mode changes only on a file this call has
-// just made. It is made whole before it has the name, where the file system allows (O_TMPFILE), so that
-// nothing found at the name turns into a lock file later. What it finds at the name, and does:
+// just made, or on one found that it holds and then keeps or deletes (below). A new one is made whole
+// before it has the name, where the file system allows (O_TMPFILE), so that nothing found at the name
+// turns into a lock file later. What it finds at the name, and does:
 // - nothing: makes the lock file (unnamed, then linked; O_EXCL where that cannot be);
 // - a lock file: locks it, waiting its turn;
 // - what no store holds: another user's file, one with another name, one its owner cannot open, any
