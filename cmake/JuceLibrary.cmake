@@ -11,10 +11,12 @@
 set(melvora_juce_modules juce_core juce_events juce_audio_processors juce_audio_formats)
 
 add_library(melvora_juce STATIC)
-# juce_core from a patched copy (cmake/JucePatchedModules.cmake): every String that juce_String.cpp
-# makes from bytes holds valid UTF-8.
+# juce_core and juce_gui_basics from patched copies (cmake/JucePatchedModules.cmake): every String that
+# juce_String.cpp makes from bytes holds valid UTF-8, and no X request of JUCE's about a window that may
+# be gone sends its error to the host's X error handler.
 include(${CMAKE_CURRENT_LIST_DIR}/JucePatchedModules.cmake)
 melvora_use_patched_juce_core()
+melvora_use_patched_juce_gui_basics()
 # Debian's JUCE links the system libpng and libjpeg instead of its bundled copies (juce_graphics).
 target_link_libraries(melvora_juce PRIVATE ${melvora_juce_modules} juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 

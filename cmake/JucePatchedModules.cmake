@@ -1,9 +1,10 @@
 # JUCE modules built from a patched copy where JUCE 7.0.5 mishandles outside input on a path that the
 # effect's own code cannot guard: a damaged state chunk, a host that passes more channels than agreed,
 # a host that breaks the block it agreed, and bytes that are not UTF-8 wherever juce_String.cpp makes a
-# String of them (names of files, folders and the host, environment variables). The UTF-8 patch names
-# the one form that it cannot reach, a template in juce_String.h, and why no such bytes reach that.
-# Everything else comes from Debian's JUCE as it is.
+# String of them (names of files, folders and the host, environment variables), and JUCE's X11 requests
+# about windows that may be gone, whose errors reach the host's X error handler, which may end the
+# process. The UTF-8 patch names the one form that it cannot reach, a template in juce_String.h, and
+# why no such bytes reach that. Everything else comes from Debian's JUCE as it is.
 #
 # At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and the
 # patches of cmake/patches/ are applied to the copy with `patch -p1`, in the order listed below. The
@@ -18,6 +19,7 @@
 # - melvora_use_patched_juce_core(), called where melvora_juce is made (cmake/JuceLibrary.cmake): the
 #   one JUCE library of the build compiles juce_core from the copy, so the plug-in, the tools and the
 #   tests all run it.
+# - melvora_use_patched_juce_gui_basics(), called there too: the same for juce_gui_basics.
 
 set(melvora_vst3_wrapper_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-state.patch"
@@ -25,6 +27,8 @@ set(melvora_vst3_wrapper_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_audio_plugin_client-vst3-block-contract.patch")
 set(melvora_juce_core_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_core-utf8-strings.patch")
+set(melvora_juce_gui_basics_patches
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-gone-windows.patch")
 
 # Copies `module` into <build>/juce-patched and applies `patches` (a list); sets `out_root` to the
 # folder that holds the copy.
@@ -109,4 +113,9 @@ endfunction()
 
 function(melvora_use_patched_juce_core)
   melvora_use_patched_module_source(juce_core juce_core "${melvora_juce_core_patches}" juce_core.cpp)
+endfunction()
+
+function(melvora_use_patched_juce_gui_basics)
+  melvora_use_patched_module_source(juce_gui_basics juce_gui_basics "${melvora_juce_gui_basics_patches}"
+                                    juce_gui_basics.cpp)
 endfunction()
