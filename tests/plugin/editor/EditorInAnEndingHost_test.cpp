@@ -1,0 +1,316 @@
+#include "framework/ui/EditablePopupMenu.h"
+#include "plugin/editor/MicrotuningEditor.h"
+#include "plugin/editor/PreferencePanel.h"
+#include "plugin/processor/SelectedViews.h"
+#include "tests/framework/ui/ScreenInspection.h"
+#include "tests/plugin/editor/EditorFixture.h"
+#include "tests/support/SpawnedTool.h"
+
+#include <X11/Xlib.h>
+#include <execinfo.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+// The editor in a host whose X error handler ends the process on any error, as a GTK host's does and
+// as Xlib's default handler does: the plug-in's X connection is the process's, and so is the handler.
+// JUCE installs no handler of its own in a plug-in, so the host's takes every error of JUCE's
+// connection, whenever it was installed. Under a window manager that frames the host's window, with
+// the preferences or the preset list showing, the host closes the editor, hides its window or the
+// window manager restarts, at random moments: the process must live through all of it.
+//
+// MELVORA_ENDING_HOST_SEED and MELVORA_ENDING_HOST_ROUNDS change the run (to count ends over many).
+
+namespace
+{
+using tavrin::melvora::PreferencePanel;
+
+// A host's top-level window, made on the host's own connection, which a window manager frames: the
+// editor's window is embedded in it. Only windows that certainly exist are asked about here.
+class FramedHostWindow
+{
+public:
+    FramedHostWindow(::Display* hostDisplay, juce::Rectangle<int> bounds) : display(hostDisplay)
+    {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), bounds.getX(), bounds.getY(),
+                                     static_cast<unsigned int>(bounds.getWidth()),
+                                     static_cast<unsigned int>(bounds.getHeight()), 0, 0, 0);
+        XStoreName(display, window, "Ending host");
+        setMapped(true);
+    }
+    ~FramedHostWindow()
+    {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+
+    ::Window id() const { return window; }
+
+    void setMapped(bool mapped)
+    {
+        if (mapped)
+            XMapWindow(display, window);
+        else
+            XUnmapWindow(display, window);
+        XSync(display, False);
+    }
+
+    ::Window parent() const
+    {
+        ::Window root = 0, parentWindow = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, window, &root, &parentWindow, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        return parentWindow;
+    }
+
+private:
+    ::Display* display;
+    ::Window window = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(FramedHostWindow)
+};
+
+// Openbox on the test's display, restarted as a user restarts it: every frame is destroyed and made
+// again. Each instance marks a file once it has started (before that, a window mapped meanwhile may
+// stay unmanaged and unmapped).
+class WindowManager
+{
+public:
+    WindowManager() { start({}); }
+
+    // Whether the last instance has started and the one it replaced has ended.
+    bool runs() const { return ready.existsAsFile() && (replaced == nullptr || !replaced->running()); }
+
+    // A new instance takes the screen over; the old one lets its windows go and ends.
+    void replace()
+    {
+        replaced = std::move(process);
+        start({"--replace"});
+    }
+
+    // Ended, then started again.
+    void killAndStart()
+    {
+        ::kill(process->id(), SIGTERM);
+        process->wait(std::chrono::seconds(30));
+        start({});
+    }
+
+private:
+    void start(std::vector<std::string> arguments)
+    {
+        ready = marks.getNonexistentChildFile("started", "");
+        arguments.insert(arguments.end(),
+                         {"--sm-disable", "--startup", "touch " + ready.getFullPathName().toStdString()});
+        process = std::make_unique<spawnedTool::Process>("/usr/bin/openbox", arguments);
+    }
+
+    juce::TemporaryFile folder;
+    juce::File marks = (folder.getFile().createDirectory(), folder.getFile());
+    juce::File ready;
+    std::unique_ptr<spawnedTool::Process> process, replaced;
+};
+
+enum class HostHandler
+{
+    endsLikeAToolkit, // prints the error and aborts, as GDK's does
+    xlibDefault,      // Xlib's own: prints the error and exits
+};
+
+::Display* hostConnection = nullptr;
+
+int endTheHost(::Display* display, XErrorEvent* event)
+{
+    char text[128] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "The host ends: X error %s, request %d.%d, resource 0x%lx, serial %lu, on %s connection\n",
+                 text, event->request_code, event->minor_code, event->resourceid, event->serial,
+                 display == hostConnection ? "the host's" : "the plug-in's");
+    // Who asked: a request that waits for its answer gets its error before it returns.
+    void* callers[32];
+    backtrace_symbols_fd(callers, backtrace(callers, 32), 2);
+    std::fflush(nullptr);
+    std::abort();
+}
+
+class EditorInAnEndingHostTest : public tavrin::test::EditorFixture, public testing::WithParamInterface<HostHandler>
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        hostConnection = display;
+        ASSERT_NE(display, nullptr);
+        XSetErrorHandler(GetParam() == HostHandler::endsLikeAToolkit ? endTheHost : nullptr);
+        hostHandler = XSetErrorHandler(nullptr);
+        XSetErrorHandler(hostHandler);
+    }
+
+    void TearDown() override
+    {
+        if (display == nullptr)
+            return;
+        // Still the host's, which stays for the rest of the process: nothing of the plug-in's left its
+        // own handler in place.
+        EXPECT_EQ(XSetErrorHandler(hostHandler), hostHandler);
+        windowManager.reset();
+        XCloseDisplay(display);
+        hostConnection = nullptr;
+    }
+
+    void openEditorIn(FramedHostWindow& window)
+    {
+        if (editor == nullptr)
+            editor.reset(processor->createEditor());
+        wrapper.addAndMakeVisible(*editor);
+        wrapper.setBounds(editor->getBoundsInParent());
+        wrapper.addToDesktop(0, reinterpret_cast<void*>(window.id()));
+        wrapper.setVisible(true);
+    }
+
+    // The window's state on the host's connection; only for windows that exist.
+    bool viewable(::Window window) const
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    // The preferences or the preset list open and on the screen; false when it did not come.
+    bool openPreferences()
+    {
+        controlAs<juce::Button>("PreferencesButton").triggerClick();
+        return runUntil(
+            [&]
+            {
+                auto* panel = findOnDesktop<PreferencePanel>();
+                return panel != nullptr && panel->isShowing() && viewable(tavrin::test::nativeWindowOf(*panel));
+            });
+    }
+
+    bool openPresetList()
+    {
+        setView(tavrin::melvora::SelectedViews::microtuning);
+        tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
+        if (!runUntil(
+                [&] {
+                    return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
+                           microtuning->isShowing();
+                }))
+            return false;
+        // A window manager that gives the focus to the host's window as it maps it closes a list
+        // opened meanwhile: opened again.
+        auto& box = microtuning->getPresetBox();
+        return runUntil(
+            [&]
+            {
+                auto* list = box.getPopup();
+                if (list == nullptr)
+                    box.showPopup();
+                return list != nullptr && viewable(tavrin::test::nativeWindowOf(*list));
+            });
+    }
+
+    // The message loop runs for a random while: the next step comes at a random moment of what the
+    // last one set going.
+    void runForAWhile(std::mt19937& random)
+    {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random));
+        runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+
+    // As a VST3 host closes the editor: removed(), its window destroyed, then the view released.
+    void closeEditor(std::optional<FramedHostWindow>& window, std::mt19937& random)
+    {
+        wrapper.removeFromDesktop();
+        window.reset();
+        runForAWhile(random);
+        wrapper.removeAllChildren();
+        editor.reset();
+    }
+
+    bool windowManagerFrames(const FramedHostWindow& window)
+    {
+        return runUntil([&] { return window.parent() != DefaultRootWindow(display); });
+    }
+
+    ::Display* display = XOpenDisplay(nullptr);
+    std::optional<WindowManager> windowManager;
+    XErrorHandler hostHandler = nullptr;
+    juce::Component wrapper;
+};
+
+int fromEnvironment(const char* name, int otherwise)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::atoi(value) : otherwise;
+}
+
+TEST_P(EditorInAnEndingHostTest, NeverEndsWhileThePanelsShowAndTheHostOrTheWindowManagerTakesTheirWindowsAway)
+{
+    windowManager.emplace();
+    ASSERT_TRUE(runUntil([&] { return windowManager->runs(); })) << "openbox did not start";
+
+    const auto seed = static_cast<unsigned>(fromEnvironment("MELVORA_ENDING_HOST_SEED", 1));
+    const int rounds = fromEnvironment("MELVORA_ENDING_HOST_ROUNDS", 24);
+    std::mt19937 random(seed);
+    enum Step
+    {
+        close,
+        hide,
+        replaceWindowManager,
+        killAndStartWindowManager,
+        steps
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto step = static_cast<Step>(round % steps);
+        const bool list = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round << ", step " << step
+                                        << (list ? ", the preset list" : ", the preferences"));
+
+        std::optional<FramedHostWindow> window(std::in_place, display, juce::Rectangle<int>(100, 100, 474, 453));
+        ASSERT_TRUE(windowManagerFrames(*window));
+        openEditorIn(*window);
+        ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)); }));
+        ASSERT_TRUE(list ? openPresetList() : openPreferences());
+        runForAWhile(random);
+
+        if (step == hide)
+        {
+            // Withdrawn: the window manager lets it go and destroys its frame.
+            window->setMapped(false);
+            runForAWhile(random);
+            window->setMapped(true);
+            ASSERT_TRUE(windowManagerFrames(*window));
+        }
+        else if (step == replaceWindowManager || step == killAndStartWindowManager)
+        {
+            if (step == replaceWindowManager)
+                windowManager->replace();
+            else
+                windowManager->killAndStart();
+            ASSERT_TRUE(runUntil([&] { return windowManager->runs(); })) << "openbox did not come back";
+            ASSERT_TRUE(windowManagerFrames(*window));
+        }
+        runForAWhile(random);
+
+        closeEditor(window, random);
+        EXPECT_EQ(findOnDesktop<PreferencePanel>(), nullptr);
+        EXPECT_EQ(findOnDesktop<tavrin::EditablePopupMenu>(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HandlerThatAborts, EditorInAnEndingHostTest, testing::Values(HostHandler::endsLikeAToolkit));
+INSTANTIATE_TEST_SUITE_P(XlibDefaultHandler, EditorInAnEndingHostTest, testing::Values(HostHandler::xlibDefault));
+
+} // namespace
