@@ -4,7 +4,9 @@
 // up by name in the Peer, and their bounds read in the Peer's coordinates.
 
 #include "plugin/editor/MelvoraPluginEditor.h"
+#include "plugin/editor/MicrotuningEditor.h"
 #include "plugin/processor/MelvoraPlugin.h"
+#include "plugin/processor/SelectedViews.h"
 #include "tests/framework/ui/DesktopFixture.h"
 
 #include <memory>
@@ -56,6 +58,20 @@ protected:
     }
 
     void setView(int view) { model().selectedView.setValue(view, DataBinding::ValueChangeSourceType::Internal); }
+
+    // Null when the view does not show.
+    melvora::MicrotuningEditor* openMicrotuningView()
+    {
+        setView(melvora::SelectedViews::microtuning);
+        melvora::MicrotuningEditor* microtuning = nullptr;
+        const bool shows = runUntil(
+            [&] {
+                return (microtuning = findOnDesktop<melvora::MicrotuningEditor>()) != nullptr &&
+                       microtuning->isShowing();
+            });
+        return shows ? microtuning : nullptr;
+    }
+
     void setLearnKeyState(int state)
     {
         model().keyDetectionState.setValue(state, DataBinding::ValueChangeSourceType::Internal);

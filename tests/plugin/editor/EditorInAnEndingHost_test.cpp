@@ -1,7 +1,5 @@
 #include "framework/ui/EditablePopupMenu.h"
-#include "plugin/editor/MicrotuningEditor.h"
 #include "plugin/editor/PreferencePanel.h"
-#include "plugin/processor/SelectedViews.h"
 #include "tests/framework/ui/ScreenInspection.h"
 #include "tests/plugin/editor/EditorFixture.h"
 #include "tests/support/SpawnedTool.h"
@@ -197,13 +195,8 @@ protected:
 
     bool openPresetList()
     {
-        setView(tavrin::melvora::SelectedViews::microtuning);
-        tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
-        if (!runUntil(
-                [&] {
-                    return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
-                           microtuning->isShowing();
-                }))
+        auto* microtuning = openMicrotuningView();
+        if (microtuning == nullptr)
             return false;
         // A window manager that gives the focus to the host's window as it maps it closes a list
         // opened meanwhile: opened again.

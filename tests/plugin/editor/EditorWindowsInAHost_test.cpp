@@ -1,8 +1,6 @@
 #include "framework/ui/DropShadowFX.h"
 #include "framework/ui/EditablePopupMenu.h"
-#include "plugin/editor/MicrotuningEditor.h"
 #include "plugin/editor/PreferencePanel.h"
-#include "plugin/processor/SelectedViews.h"
 #include "tests/framework/ui/RenderSheet.h"
 #include "tests/framework/ui/ScreenInspection.h"
 #include "tests/plugin/editor/EditorFixture.h"
@@ -46,19 +44,6 @@ protected:
         PreferencePanel* panel = nullptr;
         runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); });
         return panel;
-    }
-
-    // Null when the view does not show.
-    tavrin::melvora::MicrotuningEditor* openMicrotuningView()
-    {
-        setView(tavrin::melvora::SelectedViews::microtuning);
-        tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
-        const bool shows = runUntil(
-            [&] {
-                return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
-                       microtuning->isShowing();
-            });
-        return shows ? microtuning : nullptr;
     }
 
     // The bounds of the component's own window as the X server has it; empty while it is not mapped.

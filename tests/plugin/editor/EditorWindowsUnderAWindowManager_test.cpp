@@ -1,7 +1,5 @@
 #include "framework/ui/EditablePopupMenu.h"
-#include "plugin/editor/MicrotuningEditor.h"
 #include "plugin/editor/PreferencePanel.h"
-#include "plugin/processor/SelectedViews.h"
 #include "tests/framework/ui/ScreenInspection.h"
 #include "tests/framework/ui/WindowManagerSession.h"
 #include "tests/plugin/editor/EditorFixture.h"
@@ -66,18 +64,6 @@ protected:
         PreferencePanel* panel = nullptr;
         runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && shownOnScreen(*panel); });
         return panel;
-    }
-
-    tavrin::melvora::MicrotuningEditor* openMicrotuningView()
-    {
-        setView(tavrin::melvora::SelectedViews::microtuning);
-        tavrin::melvora::MicrotuningEditor* microtuning = nullptr;
-        const bool shows = runUntil(
-            [&] {
-                return (microtuning = findOnDesktop<tavrin::melvora::MicrotuningEditor>()) != nullptr &&
-                       microtuning->isShowing();
-            });
-        return shows ? microtuning : nullptr;
     }
 
     // Whether a desktop window of the process other than the editors' own shows while the first
