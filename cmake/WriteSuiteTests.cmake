@@ -1,7 +1,8 @@
 # Run after a test executable is built (cmake -P): lists its GoogleTest cases and writes CTEST_FILE
 # with one CTest entry per test suite, which runs the suite's cases in one process.
-# Inputs: TEST_EXECUTABLE, TEST_NAME (the executable's target name), CTEST_FILE, and TEST_LAUNCHER (a
-# program that runs each suite's command, or empty).
+# Inputs: TEST_EXECUTABLE, TEST_NAME (the executable's target name), CTEST_FILE, TEST_LAUNCHER (a
+# program that runs each suite's command, or empty) and SERIAL_SUITES (a regular expression: the suites
+# it matches run with nothing else beside them, or empty).
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -26,6 +27,9 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     string(APPEND script
       "add_test([==[${TEST_NAME}:${suite}]==] ${launcher}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+    if(NOT SERIAL_SUITES STREQUAL "" AND suite MATCHES "${SERIAL_SUITES}")
+      string(APPEND script "set_tests_properties([==[${TEST_NAME}:${suite}]==] PROPERTIES RUN_SERIAL TRUE)\n")
+    endif()
   endif()
 endforeach()
 if(script STREQUAL "")

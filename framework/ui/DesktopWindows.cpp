@@ -162,4 +162,24 @@ bool isViewableOnScreen(juce::Component& component)
            !trap.caughtError() && attributes.map_state == IsViewable;
 }
 
+unsigned long keyboardFocusWindow()
+{
+    auto* display = jucesDisplay();
+    if (display == nullptr)
+        return 0;
+
+    ::Window focused = None;
+    int revertTo = 0;
+    juce::X11Symbols::getInstance()->xGetInputFocus(display, &focused, &revertTo);
+    return focused == None || focused == PointerRoot ? 0 : focused;
+}
+
+bool isWindowOfThisProcess(unsigned long window)
+{
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (reinterpret_cast<unsigned long>(juce::ComponentPeer::getPeer(i)->getNativeHandle()) == window)
+            return true;
+    return false;
+}
+
 } // namespace tavrin

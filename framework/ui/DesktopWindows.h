@@ -39,4 +39,11 @@ void makeDialogOf(juce::Component& window, juce::Component& editor);
 // it is gone. Asks about this process's window only, under an error trap.
 bool isViewableOnScreen(juce::Component& component);
 
+// The window to which the X server gives the keyboard focus: 0 for none (None, PointerRoot, or no
+// display). It asks about no window.
+unsigned long keyboardFocusWindow();
+
+// Whether `window` is the window of one of this process's desktop components; no request.
+bool isWindowOfThisProcess(unsigned long window);
+
 } // namespace tavrin

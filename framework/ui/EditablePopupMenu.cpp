@@ -1,6 +1,7 @@
 #include "framework/ui/EditablePopupMenu.h"
 
 #include "framework/ui/ButtonDrawableAdapter.h"
+#include "framework/ui/DesktopWindows.h"
 
 namespace tavrin
 {
@@ -144,6 +145,20 @@ EditablePopupMenu::EditablePopupMenu(EditableComboBox& box, juce::Array<Editable
     ButtonDrawableAdapter::apply(addButton, &EditableComboBox::LookAndFeelMethods::drawAddButton);
     ButtonDrawableAdapter::apply(deleteButton, &EditableComboBox::LookAndFeelMethods::drawDeleteButton);
     juce::Desktop::getInstance().addFocusChangeListener(this);
+}
+
+EditablePopupMenu::FocusWatch::FocusWatch(EditablePopupMenu& popup) : list(popup), focusAtOpen(keyboardFocusWindow())
+{
+    startTimer(100);
+}
+
+void EditablePopupMenu::FocusWatch::timerCallback()
+{
+    // Another client's window that did not hold the focus when the list opened: a host whose own
+    // window keeps the focus while the list shows leaves it open.
+    const auto focus = keyboardFocusWindow();
+    if (focus != 0 && focus != focusAtOpen && !isWindowOfThisProcess(focus))
+        list.postCommandMessage(closeLaterCommand);
 }
 
 EditablePopupMenu::~EditablePopupMenu()

@@ -88,6 +88,16 @@ private:
     int buttonHeight = 21;
     float scale;
     ScreenPresenceWatch boxOnScreen;
+    // JUCE sees the focus leave only from a window of its own: where the host's window held it while
+    // the list opened, or where JUCE misses a FocusOut (about once in sixteen trips under a loaded
+    // openbox), the X server's answer decides.
+    struct FocusWatch : juce::Timer
+    {
+        explicit FocusWatch(EditablePopupMenu& popup);
+        void timerCallback() override;
+        EditablePopupMenu& list;
+        const unsigned long focusAtOpen;
+    } focusWatch{*this};
 
     JUCE_DECLARE_NON_COPYABLE(EditablePopupMenu)
 };

@@ -141,8 +141,9 @@ void Panel::modalStateEnded(int r)
 
 void Panel::minimisationStateChanged(bool minimised)
 {
-    if (minimised && isCurrentlyModal(false))
-        endedByMinimising = true;
+    // Cleared by the restore: a window manager may mark the panel minimised again once it is modal
+    // anew, and no end of the modal state follows that; a later OK must still close it.
+    endedByMinimising = minimised && isCurrentlyModal(false);
 }
 
 void Panel::runModal(juce::Rectangle<int> area, ResultCallback onDismissed)
@@ -181,6 +182,7 @@ juce::Point<int> Panel::placeOnScreen(juce::Point<int> centre, juce::Point<int> 
 void Panel::closeWithResult(int r)
 {
     result = r;
+    endedByMinimising = false;
     exitModalState(r);
 }
 

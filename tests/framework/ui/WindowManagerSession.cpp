@@ -158,6 +158,17 @@ void ManagedHostWindow::activate()
         sendToRoot(own, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
 }
 
+bool ManagedHostWindow::hasFocus() const
+{
+    auto* own = asDisplay(display);
+    if (own == nullptr)
+        return false;
+    ::Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus(own, &focused, &revertTo);
+    return focused == window;
+}
+
 void ManagedHostWindow::withdraw()
 {
     auto* own = asDisplay(display);

@@ -47,6 +47,8 @@ public:
     void minimise();
     // Asks the window manager to show and focus it, as a pager does.
     void activate();
+    // Whether the keyboard focus is on it (a window manager may leave it elsewhere for a while).
+    bool hasFocus() const;
     // The client unmaps it (ICCCM withdrawal).
     void withdraw();
     // Hands the keyboard focus to a window embedded in it, as a host's toolkit does on a click there.

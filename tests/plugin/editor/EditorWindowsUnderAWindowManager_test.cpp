@@ -293,7 +293,14 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, ThePresetListClosesWhenAnotherAppli
 
     tavrin::test::ManagedHostWindow otherApplication({650, 100, 300, 200});
     ASSERT_TRUE(runUntil([&] { return otherApplication.state() == normalState; }));
-    otherApplication.activate();
+    // openbox may keep the focus from a window it has just mapped: asked again until it has it.
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            if (!otherApplication.hasFocus())
+                otherApplication.activate();
+            return otherApplication.hasFocus();
+        }));
     EXPECT_TRUE(runUntil([&] { return box.getPopup() == nullptr; })) << "the list stayed over the other application";
 }
 
