@@ -1,5 +1,7 @@
 #include "plugin/settings/ActingUser.h"
 
+#include "plugin/settings/PathNames.h"
+
 #include <algorithm>
 #include <climits>
 #include <deque>
@@ -28,19 +30,8 @@ struct Entry
 
 void pushComponents(std::deque<std::string>& pending, const std::string& path)
 {
-    std::deque<std::string> components;
-
-    for (std::size_t start = 0; start <= path.size();)
-    {
-        const auto end = std::min(path.find('/', start), path.size());
-
-        if (end > start)
-            components.push_back(path.substr(start, end - start));
-
-        start = end + 1;
-    }
-
-    pending.insert(pending.begin(), components.begin(), components.end());
+    const auto names = namesOnPath(path);
+    pending.insert(pending.begin(), names.begin(), names.end());
 }
 
 // The first entry on the way to `path` that is not root's; nothing when the way ends first (something

@@ -1,9 +1,9 @@
 #include "plugin/settings/FolderWithParents.h"
 
-#include <algorithm>
+#include "plugin/settings/PathNames.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 namespace tavrin::melvora
@@ -38,14 +38,10 @@ bool makeFolderWithParents(const juce::File& folder)
 
     int current = ::open("/", passingFlags);
 
-    for (std::size_t start = 1; current >= 0 && start < path.size();)
+    for (const auto& name : namesOnPath(path))
     {
-        const auto end = std::min(path.find('/', start), path.size());
-        const auto name = path.substr(start, end - start);
-        start = end + 1;
-
-        if (name.empty())
-            continue;
+        if (current < 0)
+            break;
 
         const int next = openOrMake(current, name.c_str());
         ::close(current);
