@@ -59,20 +59,27 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// The original's permission bits on a copy of it; its group's only when the copy has its group, as
-// another group's members are other accounts. Where modes cannot change (FAT), the copy keeps the
-// owner's bits it was made with, no wider than the original's.
-void takeModeOf(int copy, const struct stat& original)
+// The permission bits of the file that the new one replaces or copies, and its group where the storer
+// may give it that group (one of its own): otherwise the group's bits are left out, as another group's
+// members are other accounts. The new file was made with the owner's bits alone, so that no other account
+// can open it meanwhile, and where a mode cannot be set (FAT, a file system that refuses it) it stays no
+// wider than the original.
+void takeModeAndGroupOf(int made, const struct stat& original)
 {
-    struct stat made
+    struct stat status
     {
     };
 
-    if (::fstat(copy, &made) == 0)
-    {
-        const auto groupBits = made.st_gid == original.st_gid ? S_IRWXG : 0;
-        (void)!::fchmod(copy, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
-    }
+    if (::fstat(made, &status) != 0)
+        return;
+
+    // The kernel lets the storer give only a group it is in (or root acting for itself, any).
+    if (status.st_gid != original.st_gid && ::fchown(made, static_cast<uid_t>(-1), original.st_gid) == 0 &&
+        ::fstat(made, &status) != 0)
+        return;
+
+    const auto groupBits = status.st_gid == original.st_gid ? S_IRWXG : 0;
+    (void)!::fchmod(made, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
 }
 
 // As juce::TemporaryFile(target) names the new file, byte for byte: the hexadecimal digits are those of
@@ -150,7 +157,7 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     for (int tries = 0; fd < 0 && tries < 100; ++tries)
     {
         name = (stem + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + extension).toStdString();
-        // A copy starts readable by its owner alone, until its group is known.
+        // Readable by its owner alone until its group is known.
         fd = ::openat(target.folder->descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       original != nullptr ? original->st_mode & 0700 : 0644);
 
@@ -168,7 +175,7 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     Descriptor file(fd);
 
     if (original != nullptr)
-        takeModeOf(file.get(), *original);
+        takeModeAndGroupOf(file.get(), *original);
 
     if (!writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) || ::fsync(file.get()) != 0)
         fail("written", errno);
