@@ -18,15 +18,20 @@ namespace tavrin::melvora
 
 namespace
 {
-// Closes the descriptor when it goes out of scope; release() hands it over.
+// Closes the descriptor when it goes out of scope, leaving errno as the last failed call set it;
+// release() hands it over.
 class Descriptor final
 {
 public:
     explicit Descriptor(int fd) : handle(fd) {}
     ~Descriptor()
     {
+        const int error = errno;
+
         if (handle >= 0)
             ::close(handle);
+
+        errno = error;
     }
 
     int get() const noexcept { return handle; }
@@ -108,41 +113,54 @@ FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::Memor
         ::openat(file.folder->descriptor(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     if (!fd.isOpen())
-        return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unusable;
+        return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unreadable;
 
     // Checked on what was opened: the path may have been changed since it was looked at.
     struct stat opened
     {
     };
 
-    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
-        return FileBytes::unusable;
+    if (::fstat(fd.get(), &opened) != 0)
+        return FileBytes::unreadable;
+
+    if (!S_ISREG(opened.st_mode))
+        return FileBytes::notAFile;
 
     if (status != nullptr)
         *status = opened;
 
-    juce::MemoryOutputStream content(bytes, false);
-    char buffer[16384];
+    int failure = 0;
 
-    while (content.getDataSize() <= limit)
     {
-        const auto wanted = std::min(sizeof(buffer), limit + 1 - content.getDataSize());
-        const auto got = ::read(fd.get(), buffer, wanted);
+        juce::MemoryOutputStream content(bytes, false);
+        char buffer[16384];
 
-        if (got < 0 && errno == EINTR)
-            continue;
+        while (content.getDataSize() <= limit)
+        {
+            const auto wanted = std::min(sizeof(buffer), limit + 1 - content.getDataSize());
+            const auto got = ::read(fd.get(), buffer, wanted);
 
-        if (got < 0)
-            return FileBytes::unusable;
+            if (got < 0 && errno == EINTR)
+                continue;
 
-        if (got == 0)
-            break;
+            if (got < 0)
+            {
+                failure = errno;
+                break;
+            }
 
-        content.write(buffer, static_cast<std::size_t>(got));
+            if (got == 0)
+                break;
+
+            content.write(buffer, static_cast<std::size_t>(got));
+        }
+
+        content.flush();
     }
 
-    content.flush();
-    return FileBytes::read;
+    // Set after the stream has gone, which may allocate; the descriptor keeps it as it closes.
+    errno = failure;
+    return failure == 0 ? FileBytes::read : FileBytes::unreadable;
 }
 
 ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::MemoryBlock& bytes,

@@ -17,11 +17,13 @@
 namespace tavrin::melvora
 {
 
+// Neither of the last two is read or to be moved.
 enum class FileBytes
 {
-    absent,  // nothing at the path (nor its folder)
-    read,    // a regular file, read up to the limit
-    unusable // not a regular file, or it cannot be opened or read: neither read nor to be moved
+    absent,    // nothing at the path (nor its folder)
+    read,      // a regular file, read up to the limit
+    notAFile,  // not a regular file
+    unreadable // it cannot be opened or read: errno says why
 };
 
 // At most `limit` + 1 bytes, so that one more than the limit tells a file too large. The file is

@@ -332,10 +332,17 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
     {
     case FileBytes::absent:
         return now;
-    case FileBytes::unusable:
+    case FileBytes::notAFile:
         now.replacing = StoreResult::failed("The settings file " + now.place.file.getFullPathName() +
-                                            " is not a regular file, or cannot be read, and nothing replaces it");
+                                            " is not a regular file, and nothing replaces it");
         return now;
+    case FileBytes::unreadable:
+    {
+        const juce::String why(std::strerror(errno));
+        now.replacing = StoreResult::failed("The settings file " + now.place.file.getFullPathName() +
+                                            " cannot be read (" + why + "), and nothing replaces it");
+        return now;
+    }
     case FileBytes::read:
         break;
     }

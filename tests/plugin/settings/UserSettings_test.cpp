@@ -1037,6 +1037,38 @@ TEST_F(UserSettingsTest, SomethingOtherThanAFileAtItsPlaceIsNeitherReadNorMoved)
     }
 }
 
+// A settings file that its user cannot read (root's, private, in the user's folder) is neither read nor
+// replaced, and the store says why with the system's cause.
+TEST_F(UserSettingsTest, AFileItsUserCannotReadIsKeptAndTheStoreSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "storing as another account needs root";
+
+    constexpr uid_t user = 40136;
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settingsFile.replaceWithText("private"));
+    ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto& folder : {settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
+                               settingsFile.getParentDirectory()})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, user), 0);
+
+    juce::String problem;
+    {
+        const tavrin::test::ProcessIds usersIds(user, user, user);
+        ASSERT_TRUE(usersIds.taken);
+        UserSettings settings;
+        EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        const auto result = settings.appendMicrotuningPreset(makePreset("new"));
+        EXPECT_TRUE(result.hasFailed());
+        problem = result.problem();
+    }
+
+    EXPECT_TRUE(problem.contains(settingsFile.getFullPathName())) << problem;
+    EXPECT_TRUE(problem.contains(std::strerror(EACCES))) << problem;
+    EXPECT_EQ(settingsFile.loadFileAsString(), "private");
+}
+
 // Another program renames a healthy file and one the framework must not read into place, in turn,
 // while this process reads the presets: every reading is of one whole file as checked.
 TEST_F(UserSettingsTest, AFileReplacedWhileItIsReadIsSeenWholeOrNotAtAll)
