@@ -1,5 +1,7 @@
 #include "plugin/settings/OpenFolder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,8 +9,14 @@ namespace tavrin::melvora
 {
 
 OpenFolder::OpenFolder(const juce::File& folder)
-    : handle(::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    : handle(::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      error(handle >= 0 ? 0 : errno)
 {
+}
+
+juce::String OpenFolder::problem() const
+{
+    return error != 0 ? juce::String(std::strerror(error)) : juce::String();
 }
 
 OpenFolder::~OpenFolder()

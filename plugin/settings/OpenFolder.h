@@ -24,8 +24,12 @@ public:
     bool isOpen() const noexcept { return handle >= 0; }
     int descriptor() const noexcept { return handle; }
 
+    // The system's error text for why it is not open; empty when it is.
+    juce::String problem() const;
+
 private:
     int handle = -1;
+    int error = 0;
 
     JUCE_DECLARE_NON_COPYABLE(OpenFolder)
 };

@@ -1,11 +1,13 @@
 #include "plugin/settings/SettingsFile.h"
 
+#include "plugin/settings/ActingUser.h"
 #include "plugin/settings/FolderWithParents.h"
 #include "framework/text/Utf8Text.h"
 
 #include <cstdlib>
 #include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrin::melvora
@@ -104,9 +106,20 @@ void migrateSettingsFile()
         moveOldSettingsFile(*oldFile, *newFile);
 }
 
+bool isOwnOldSettingsFile(const juce::File& oldFile)
+{
+    // The entry itself is what a move takes: a link is the link's owner's.
+    struct stat entry
+    {
+    };
+
+    return ::lstat(oldFile.getFullPathName().toRawUTF8(), &entry) == 0 && entry.st_uid == fileSystemUser() &&
+           oldFile.existsAsFile();
+}
+
 void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
 {
-    if (!oldFile.existsAsFile() || newFile.exists())
+    if (!isOwnOldSettingsFile(oldFile) || newFile.exists())
         return;
 
     makeFolderWithParents(newFile.getParentDirectory());

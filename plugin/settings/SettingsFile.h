@@ -29,9 +29,14 @@ std::optional<juce::File> settingsFilePath(bool current);
 // moveOldSettingsFile from the older releases' file to the current one.
 void migrateSettingsFile();
 
-// Moves the old file to the new one when the old one exists and the new one does not, creating the
-// new folder first, with the calling thread's rights (ActingUser.h). Failures are ignored: the old
-// file then stays where it is.
+// Whether the old file (or a link to a file) is there and belongs to the user whose rights the calling
+// thread has (ActingUser.h): only its owner moves it. Another account sharing the folder neither moves
+// nor takes it, nor makes the new folder for it.
+bool isOwnOldSettingsFile(const juce::File& oldFile);
+
+// Moves the old file to the new one when the old one is the calling user's own (isOwnOldSettingsFile) and
+// the new one does not exist, creating the new folder first, with the calling thread's rights. Failures
+// are ignored: the old file then stays where it is.
 void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile);
 
 // A new, empty "MicrotuningPresets" element.

@@ -18,15 +18,20 @@ namespace tavrin::melvora
 
 namespace
 {
-// Closes the descriptor when it goes out of scope; release() hands it over.
+// Closes the descriptor when it goes out of scope, leaving errno as the last failed call set it;
+// release() hands it over.
 class Descriptor final
 {
 public:
     explicit Descriptor(int fd) : handle(fd) {}
     ~Descriptor()
     {
+        const int error = errno;
+
         if (handle >= 0)
             ::close(handle);
+
+        errno = error;
     }
 
     int get() const noexcept { return handle; }
@@ -59,20 +64,27 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// The original's permission bits on a copy of it; its group's only when the copy has its group, as
-// another group's members are other accounts. Where modes cannot change (FAT), the copy keeps the
-// owner's bits it was made with, no wider than the original's.
-void takeModeOf(int copy, const struct stat& original)
+// The permission bits of the file that the new one replaces or copies, and its group where the storer
+// may give it that group (one of its own): otherwise the group's bits are left out, as another group's
+// members are other accounts. The new file was made with the owner's bits alone, so that no other account
+// can open it meanwhile, and where a mode cannot be set (FAT, a file system that refuses it) it stays no
+// wider than the original.
+void takeModeAndGroupOf(int made, const struct stat& original)
 {
-    struct stat made
+    struct stat status
     {
     };
 
-    if (::fstat(copy, &made) == 0)
-    {
-        const auto groupBits = made.st_gid == original.st_gid ? S_IRWXG : 0;
-        (void)!::fchmod(copy, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
-    }
+    if (::fstat(made, &status) != 0)
+        return;
+
+    // The kernel lets the storer give only a group it is in (or root acting for itself, any).
+    if (status.st_gid != original.st_gid && ::fchown(made, static_cast<uid_t>(-1), original.st_gid) == 0 &&
+        ::fstat(made, &status) != 0)
+        return;
+
+    const auto groupBits = status.st_gid == original.st_gid ? S_IRWXG : 0;
+    (void)!::fchmod(made, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
 }
 
 // As juce::TemporaryFile(target) names the new file, byte for byte: the hexadecimal digits are those of
@@ -101,41 +113,54 @@ FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::Memor
         ::openat(file.folder->descriptor(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     if (!fd.isOpen())
-        return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unusable;
+        return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unreadable;
 
     // Checked on what was opened: the path may have been changed since it was looked at.
     struct stat opened
     {
     };
 
-    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
-        return FileBytes::unusable;
+    if (::fstat(fd.get(), &opened) != 0)
+        return FileBytes::unreadable;
+
+    if (!S_ISREG(opened.st_mode))
+        return FileBytes::notAFile;
 
     if (status != nullptr)
         *status = opened;
 
-    juce::MemoryOutputStream content(bytes, false);
-    char buffer[16384];
+    int failure = 0;
 
-    while (content.getDataSize() <= limit)
     {
-        const auto wanted = std::min(sizeof(buffer), limit + 1 - content.getDataSize());
-        const auto got = ::read(fd.get(), buffer, wanted);
+        juce::MemoryOutputStream content(bytes, false);
+        char buffer[16384];
 
-        if (got < 0 && errno == EINTR)
-            continue;
+        while (content.getDataSize() <= limit)
+        {
+            const auto wanted = std::min(sizeof(buffer), limit + 1 - content.getDataSize());
+            const auto got = ::read(fd.get(), buffer, wanted);
 
-        if (got < 0)
-            return FileBytes::unusable;
+            if (got < 0 && errno == EINTR)
+                continue;
 
-        if (got == 0)
-            break;
+            if (got < 0)
+            {
+                failure = errno;
+                break;
+            }
 
-        content.write(buffer, static_cast<std::size_t>(got));
+            if (got == 0)
+                break;
+
+            content.write(buffer, static_cast<std::size_t>(got));
+        }
+
+        content.flush();
     }
 
-    content.flush();
-    return FileBytes::read;
+    // Set after the stream has gone, which may allocate; the descriptor keeps it as it closes.
+    errno = failure;
+    return failure == 0 ? FileBytes::read : FileBytes::unreadable;
 }
 
 ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::MemoryBlock& bytes,
@@ -150,7 +175,7 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     for (int tries = 0; fd < 0 && tries < 100; ++tries)
     {
         name = (stem + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + extension).toStdString();
-        // A copy starts readable by its owner alone, until its group is known.
+        // Readable by its owner alone until its group is known.
         fd = ::openat(target.folder->descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       original != nullptr ? original->st_mode & 0700 : 0644);
 
@@ -168,7 +193,7 @@ ReplacementFile::ReplacementFile(const FileInFolder& targetFile, const juce::Mem
     Descriptor file(fd);
 
     if (original != nullptr)
-        takeModeOf(file.get(), *original);
+        takeModeAndGroupOf(file.get(), *original);
 
     if (!writeAll(file.get(), static_cast<const char*>(bytes.getData()), bytes.getSize()) || ::fsync(file.get()) != 0)
         fail("written", errno);

@@ -17,11 +17,13 @@
 namespace tavrin::melvora
 {
 
+// Neither of the last two is read or to be moved.
 enum class FileBytes
 {
-    absent,  // nothing at the path (nor its folder)
-    read,    // a regular file, read up to the limit
-    unusable // not a regular file, or it cannot be opened or read: neither read nor to be moved
+    absent,    // nothing at the path (nor its folder)
+    read,      // a regular file, read up to the limit
+    notAFile,  // not a regular file
+    unreadable // it cannot be opened or read: errno says why
 };
 
 // At most `limit` + 1 bytes, so that one more than the limit tells a file too large. The file is
@@ -31,9 +33,11 @@ FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::Memor
                         struct stat* status = nullptr);
 
 // A complete new file beside `target`, written and on the disk, that may then take its place; it is
-// deleted unless it did. It is made with the calling thread's rights (ActingUser.h), mode 0644 under the
-// umask; a copy of the file that `original` describes is readable by no more accounts than that file:
-// its permission bits, without its group's when the copy's group is another. Named
+// deleted unless it did. It is made with the calling thread's rights (ActingUser.h). Given `original`, the
+// file it replaces or copies, it is readable by no more accounts than that file: it takes that file's
+// permission bits, and its group where the storer is in that group, else the bits without the group's;
+// where no mode can be set it keeps the owner's bits it was made with. Without one (no file was there),
+// it is mode 0644 under the umask, of the storer's group. Named
 // "<target's name without extension>_temp<1 to 8 hex digits><extension>".
 class ReplacementFile final
 {

@@ -35,17 +35,27 @@ bool tryToLock(int handle)
     return true;
 }
 
-bool lockBefore(int handle, Clock::time_point deadline)
+// Whether another holder has it: anything else the system says (ENOLCK where a network file system has
+// no lock service, EIO) no waiting mends.
+bool isHeldByAnother(int error)
+{
+    return error == EAGAIN || error == EACCES;
+}
+
+// 0 once locked; otherwise the error of the last attempt, at once unless another holder has it.
+int lockBefore(int handle, Clock::time_point deadline)
 {
     while (!tryToLock(handle))
     {
-        if ((errno != EAGAIN && errno != EACCES) || Clock::now() >= deadline)
-            return false;
+        const int error = errno;
+
+        if (!isHeldByAnother(error) || Clock::now() >= deadline)
+            return error;
 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
-    return true;
+    return 0;
 }
 
 bool isSameFile(const struct stat& a, const struct stat& b)
@@ -246,10 +256,10 @@ private:
         // Not a lock file here, yet it may be held: where the file system keeps no mode, every lock file
         // has the mode it gives. Its own lock tells, once held; whoever opened it before and locks it
         // next finds the name gone if it goes.
-        if (!lockBefore(opened, deadline))
+        if (const int error = lockBefore(opened, deadline); error != 0)
         {
             ::close(opened);
-            return failed("another process held it too long", 0);
+            return notLocked(error);
         }
 
         if (keepsNoMode(opened, status))
@@ -268,10 +278,10 @@ private:
 
     Step holdIfStillNamed(int opened)
     {
-        if (!lockBefore(opened, deadline))
+        if (const int error = lockBefore(opened, deadline); error != 0)
         {
             ::close(opened);
-            return failed("another process held it too long", 0);
+            return notLocked(error);
         }
 
         return keepIfStillNamed(opened);
@@ -312,6 +322,12 @@ private:
         ++removals;
         return !isStillNamed(seen) || ::unlinkat(folder, name.c_str(), S_ISDIR(seen.st_mode) ? AT_REMOVEDIR : 0) == 0 ||
                errno == ENOENT;
+    }
+
+    Step notLocked(int error)
+    {
+        return isHeldByAnother(error) ? failed("another process held it too long", 0)
+                                      : failed("the system refused to lock it", error);
     }
 
     Step failed(const char* why, int error)
@@ -359,7 +375,8 @@ SettingsFileLock::SettingsFileLock(const juce::File& settingsFile, int timeoutMi
 
     if (!folder->isOpen())
     {
-        why = "The settings folder " + file->getParentDirectory().getFullPathName() + " cannot be opened";
+        why = "The settings folder " + file->getParentDirectory().getFullPathName() + " cannot be opened (" +
+              folder->problem() + ")";
         return;
     }
 

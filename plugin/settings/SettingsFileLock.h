@@ -27,7 +27,9 @@
 //   else it is deleted while held (whoever opened it before finds, once it has the lock, that the name
 //   leads elsewhere);
 // - a folder that is not empty: fails.
-// Every failure says why in problem(), naming the path.
+// Every failure says why in problem(), naming the path, with the system's error text where the system
+// refused a step: a lock call that fails for another reason than another holder (ENOLCK where a network
+// file system has no lock service, EIO) fails at once.
 // A folder that cannot be written has no lock: its file is still read, and stores fail. The lock
 // belongs to the open file, not to the process: two objects in one process exclude each other too.
 //
@@ -52,7 +54,7 @@ public:
     };
 
     // Waits up to timeoutMilliseconds while another holder has it; fails at once when the lock's file
-    // cannot be opened or made.
+    // cannot be opened or made, or the system refuses to lock it.
     SettingsFileLock(const juce::File& settingsFile, int timeoutMilliseconds, Follow follow = Follow::links);
     ~SettingsFileLock();
 

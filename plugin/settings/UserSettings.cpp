@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace tavrin::melvora
 {
@@ -23,8 +24,10 @@ namespace
 constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for another process, then fails
 const char* const presetsKey = "MicrotuningPresets";
 
-// Failed, and nothing written, when the file with these entries would not read back whole.
-StoreResult storeWhileLocked(const FileInFolder& place, const juce::StringPairArray& entries)
+// Failed, and nothing written, when the file with these entries would not read back whole. `replaced`
+// describes the file read before, whose mode and group the new one keeps; all zero when none was there.
+StoreResult storeWhileLocked(const FileInFolder& place, const juce::StringPairArray& entries,
+                             const struct stat& replaced)
 {
     // Written only when it will read back: within the size limit, every entry intact.
     const auto bytes = encodeCompressedSettings(entries);
@@ -33,7 +36,7 @@ StoreResult storeWhileLocked(const FileInFolder& place, const juce::StringPairAr
         return StoreResult::failed("The settings file " + place.file.getFullPathName() +
                                    " would not read back whole with these settings, and is kept as it was");
 
-    return replaceFileWithBytes(place, bytes);
+    return replaceFileWithBytes(place, bytes, S_ISREG(replaced.st_mode) ? &replaced : nullptr);
 }
 
 // The one line the log gets for a store that failed.
@@ -103,14 +106,15 @@ StoreResult whetherItCanStore(const ActingUserScope& acting, const juce::File& f
                                                 "cannot be taken");
 }
 
-// `filled`: a link leads to the place, and must keep leading to a file.
-StoreResult moveAside(const FileInFolder& place, bool filled)
+// `filled`: a link leads to the place, and must keep leading to a file, readable by no more accounts
+// than `original`, the file moved.
+StoreResult moveAside(const FileInFolder& place, bool filled, const struct stat& original)
 {
     // The empty file that takes the place is complete before anything moves: on a full disk the link
     // would otherwise lead nowhere, and the next store would put a file in the link's place.
     std::optional<ReplacementFile> empty;
 
-    if (filled && !empty.emplace(place, encodeCompressedSettings({})).isWritten())
+    if (filled && !empty.emplace(place, encodeCompressedSettings({}), &original).isWritten())
         return StoreResult::failed(empty->problem());
 
     // Renamed, not copied: nothing is written, whatever its size, and nothing is lost when another
@@ -175,7 +179,7 @@ UserSettings::UserSettings()
     // nothing into the folder.
     {
         // The lock lives in the current folder, which the move would make anyway.
-        if (const auto older = settingsFilePath(false); older && older->existsAsFile())
+        if (const auto older = settingsFilePath(false); older && isOwnOldSettingsFile(*older))
             makeFolderWithParents(file.getParentDirectory());
 
         const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
@@ -290,7 +294,7 @@ StoreResult UserSettings::updateWhileHeld(const std::function<bool(juce::XmlElem
         return StoreResult::failed("The presets would not read back from the settings file " + file.getFullPathName() +
                                    ", which is kept as it was");
 
-    if (auto result = storeWhileLocked(now.place, entries); result.hasFailed())
+    if (auto result = storeWhileLocked(now.place, entries, now.status); result.hasFailed())
         return result;
 
     properties->getAllProperties().set(presetsKey, text);
@@ -328,10 +332,17 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
     {
     case FileBytes::absent:
         return now;
-    case FileBytes::unusable:
+    case FileBytes::notAFile:
         now.replacing = StoreResult::failed("The settings file " + now.place.file.getFullPathName() +
-                                            " is not a regular file, or cannot be read, and nothing replaces it");
+                                            " is not a regular file, and nothing replaces it");
         return now;
+    case FileBytes::unreadable:
+    {
+        const juce::String why(std::strerror(errno));
+        now.replacing = StoreResult::failed("The settings file " + now.place.file.getFullPathName() +
+                                            " cannot be read (" + why + "), and nothing replaces it");
+        return now;
+    }
     case FileBytes::read:
         break;
     }
@@ -351,7 +362,7 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
                                             : StoreResult::failed(whyNotLocked(fileLock));
         break;
     case SettingsFileCondition::refused:
-        now.replacing = fileLock.isLocked() ? moveAside(now.place, now.place.file != file)
+        now.replacing = fileLock.isLocked() ? moveAside(now.place, now.place.file != file, now.status)
                                             : StoreResult::failed(whyNotLocked(fileLock));
         break;
     }
@@ -389,7 +400,8 @@ void UserSettings::storeDirectChange()
     }
 
     const auto now = readWhileLocked(*fileLock);
-    logged(now.replacing.hasFailed() ? now.replacing : storeWhileLocked(now.place, properties->getAllProperties()));
+    logged(now.replacing.hasFailed() ? now.replacing
+                                     : storeWhileLocked(now.place, properties->getAllProperties(), now.status));
 }
 
 } // namespace tavrin::melvora

@@ -2,9 +2,9 @@
 
 // The per-user settings file, one object per process: hold it through
 // juce::SharedResourcePointer<UserSettings>, and every processor instance (and its editor) shares
-// it. The first holder, when it holds the lock, moves a file left by an older release into the current
-// folder and deletes the new files of stores that were stopped before they moved them into place; the
-// file itself is opened and read on first use.
+// it. The first holder, when it holds the lock, moves a file of its user's left by an older release into
+// the current folder (another account's stays where it is) and deletes the new files of stores that were
+// stopped before they moved them into place; the file itself is opened and read on first use.
 //
 // Presets: other instances, and other processes (both plug-in modules), save to the same file.
 // readMicrotuningPresets and updateMicrotuningPresets read the file again first, and an update writes

@@ -15,14 +15,15 @@ namespace tavrin::test
 class ProcessIds final
 {
 public:
-    // The user's group is `group`, and its only group.
-    ProcessIds(uid_t real, uid_t effective, gid_t group)
+    // The user's group is `group`; its groups are that one and `otherGroups`.
+    ProcessIds(uid_t real, uid_t effective, gid_t group, std::vector<gid_t> otherGroups = {})
     {
         savedGroups.resize(static_cast<std::size_t>(::getgroups(0, nullptr)));
         savedGroups.resize(
             static_cast<std::size_t>(::getgroups(static_cast<int>(savedGroups.size()), savedGroups.data())));
-        taken =
-            ::setgroups(1, &group) == 0 && ::setresgid(group, group, 0) == 0 && ::setresuid(real, effective, 0) == 0;
+        otherGroups.push_back(group);
+        taken = ::setgroups(otherGroups.size(), otherGroups.data()) == 0 && ::setresgid(group, group, 0) == 0 &&
+                ::setresuid(real, effective, 0) == 0;
     }
 
     ~ProcessIds()

@@ -6,6 +6,7 @@
 #include "tests/plugin/settings/LogLines.h"
 #include "tests/plugin/settings/SettingsFileBytes.h"
 #include "tests/plugin/settings/ProcessHoldingUntilReleased.h"
+#include "tests/plugin/settings/ProcessIds.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 #include "tests/support/HangWatchdog.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,10 +27,35 @@
 #include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace refused_lock_call
+{
+// While not 0, every F_OFD_SETLK of this executable fails with this error, as on a network file system
+// without its lock service (ENOLCK) or a failing disk (EIO).
+std::atomic<int> error{0};
+} // namespace refused_lock_call
+
+// Every fcntl of this executable comes here, and goes on to the kernel unless refused_lock_call says.
+extern "C" int fcntl(int descriptor, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+
+    if (const int error = refused_lock_call::error.load(); error != 0 && command == F_OFD_SETLK)
+    {
+        errno = error;
+        return -1;
+    }
+
+    return static_cast<int>(::syscall(SYS_fcntl, descriptor, command, argument));
+}
 
 namespace
 {
@@ -202,6 +229,54 @@ TEST_F(UserSettingsTest, TheFirstHolderMovesAnOlderReleasesFile)
 
     EXPECT_FALSE(older.exists());
     EXPECT_EQ(namesIn(settings->readMicrotuningPresets().get()), std::vector<juce::String>{"kept"});
+}
+
+// The user's Tavrin folder, shared with every account (0777), holds the user's older file and no current
+// folder yet. Another account that starts there and reads neither moves the file nor makes the current
+// folder for it; the user's own start moves it, and the user stores.
+TEST_F(UserSettingsTest, OnlyTheOlderFilesOwnerMovesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two accounts needs root";
+
+    constexpr uid_t owner = 40131;
+    constexpr uid_t otherAccount = 40132;
+    const auto older = settingsHome.olderSettingsFile();
+    const auto tavrin = older.getParentDirectory();
+    ASSERT_TRUE(tavrin.createDirectory());
+    writeAsAnotherProgram(older, presetsEntry("<MicrotuningPresets><Preset Name=\"kept\"/></MicrotuningPresets>"));
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    for (const auto& ownersEntry : {settingsHome.config(), tavrin, older})
+        ASSERT_EQ(::chown(ownersEntry.getFullPathName().toRawUTF8(), owner, owner), 0);
+    ASSERT_EQ(::chmod(tavrin.getFullPathName().toRawUTF8(), 0777), 0);
+
+    {
+        const tavrin::test::ProcessIds otherAccountsIds(otherAccount, otherAccount, otherAccount);
+        ASSERT_TRUE(otherAccountsIds.taken);
+        UserSettings settings;
+        settings.getPropertiesFile();
+        EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+    }
+
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::lstat(older.getFullPathName().toRawUTF8(), &status), 0) << "another account moved the file";
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_FALSE(settingsFile.getParentDirectory().exists());
+
+    {
+        const tavrin::test::ProcessIds ownersIds(owner, owner, owner);
+        ASSERT_TRUE(ownersIds.taken);
+        UserSettings settings;
+        EXPECT_EQ(namesIn(settings.readMicrotuningPresets().get()), std::vector<juce::String>{"kept"});
+        EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("new")));
+    }
+
+    EXPECT_FALSE(older.exists());
+    EXPECT_EQ(presetNamesOnDisk(settingsFile), (std::vector<juce::String>{"kept", "new"}));
+    ASSERT_EQ(::lstat(settingsFile.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ(status.st_uid, owner);
 }
 
 // A store's new file beside the settings file, while another holder has the lock, may be a store under
@@ -533,6 +608,88 @@ TEST_F(UserSettingsTest, AReadableFileKeepsItsOtherEntriesAndIsNotCopied)
     EXPECT_EQ(presetNamesOnDisk(settingsFile), (std::vector<juce::String>{"old", "new"}));
     const juce::PropertiesFile onDisk(settingsFile, tavrin::melvora::makeSettingsFileOptions(true));
     EXPECT_EQ(onDisk.getValue("KeyMapping"), "<KEYMAPPINGS/>");
+}
+
+// A store that replaces the file keeps its permission bits, and its group where the storer is in that
+// group, whatever the umask: a private file stays private and a file shared with a group stays that
+// group's, for the user's own stores and for root's stores for the user. A group the storer is not in is
+// not given, nor are its bits.
+TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "storing as another account needs root";
+
+    constexpr uid_t user = 40133;
+    constexpr gid_t usersGroup = 40133;
+    constexpr gid_t sharedGroup = 40134; // the user is in it
+    constexpr gid_t othersGroup = 40135; // the user is not
+
+    const struct
+    {
+        const char* name;
+        uid_t real, effective;
+        bool groupsKnown; // whether the store runs in the user's groups (sudo's groups are the account's)
+    } starts[] = {
+        {"the user", user, user, true},
+        {"a setuid-root host the user started", user, 0, true},
+        {"sudo -E", 0, 0, false},
+    };
+    const struct
+    {
+        const char* name;
+        mode_t mode;
+        gid_t group;
+    } files[] = {
+        {"a private file", 0600, usersGroup},
+        {"a file shared with a group of the user's", 0640, sharedGroup},
+        {"a file of a group the user is not in", 0640, othersGroup},
+    };
+
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    for (const auto& folder :
+         {settingsHome.home(), settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
+          settingsFile.getParentDirectory()})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, usersGroup), 0);
+
+    for (const auto& start : starts)
+        for (const auto& file : files)
+            for (const mode_t mask : {mode_t{022}, mode_t{077}})
+            {
+                SCOPED_TRACE(start.name);
+                SCOPED_TRACE(file.name);
+                SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
+                writeAsAnotherProgram(settingsFile,
+                                      presetsEntry("<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>"));
+                ASSERT_EQ(::chown(settingsFile.getFullPathName().toRawUTF8(), user, file.group), 0);
+                ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), file.mode), 0);
+
+                const auto umaskBefore = ::umask(mask);
+                {
+                    std::optional<tavrin::test::ProcessIds> ids;
+                    if (start.real != 0)
+                    {
+                        ids.emplace(start.real, start.effective, usersGroup, std::vector<gid_t>{sharedGroup});
+                        ASSERT_TRUE(ids->taken);
+                    }
+                    UserSettings settings;
+                    EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("new")));
+                }
+                ::umask(umaskBefore);
+
+                EXPECT_EQ(presetNamesOnDisk(settingsFile), (std::vector<juce::String>{"old", "new"}));
+                struct stat status
+                {
+                };
+                ASSERT_EQ(::stat(settingsFile.getFullPathName().toRawUTF8(), &status), 0);
+                EXPECT_EQ(status.st_uid, user);
+                const bool keptGroup = status.st_gid == file.group;
+                EXPECT_EQ(status.st_mode & 07777, keptGroup ? file.mode : file.mode & ~mode_t{S_IRWXG});
+                if (start.groupsKnown)
+                {
+                    EXPECT_EQ(keptGroup, file.group != othersGroup) << "group " << status.st_gid;
+                }
+            }
 }
 
 TEST_F(UserSettingsTest, EveryReadAndUpdateStartsFromTheFileAsItIsNow)
@@ -880,6 +1037,38 @@ TEST_F(UserSettingsTest, SomethingOtherThanAFileAtItsPlaceIsNeitherReadNorMoved)
     }
 }
 
+// A settings file that its user cannot read (root's, private, in the user's folder) is neither read nor
+// replaced, and the store says why with the system's cause.
+TEST_F(UserSettingsTest, AFileItsUserCannotReadIsKeptAndTheStoreSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "storing as another account needs root";
+
+    constexpr uid_t user = 40136;
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settingsFile.replaceWithText("private"));
+    ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto& folder : {settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
+                               settingsFile.getParentDirectory()})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, user), 0);
+
+    juce::String problem;
+    {
+        const tavrin::test::ProcessIds usersIds(user, user, user);
+        ASSERT_TRUE(usersIds.taken);
+        UserSettings settings;
+        EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        const auto result = settings.appendMicrotuningPreset(makePreset("new"));
+        EXPECT_TRUE(result.hasFailed());
+        problem = result.problem();
+    }
+
+    EXPECT_TRUE(problem.contains(settingsFile.getFullPathName())) << problem;
+    EXPECT_TRUE(problem.contains(std::strerror(EACCES))) << problem;
+    EXPECT_EQ(settingsFile.loadFileAsString(), "private");
+}
+
 // Another program renames a healthy file and one the framework must not read into place, in turn,
 // while this process reads the presets: every reading is of one whole file as checked.
 TEST_F(UserSettingsTest, AFileReplacedWhileItIsReadIsSeenWholeOrNotAtAll)
@@ -962,15 +1151,34 @@ void fillUp(const juce::File& folder)
 TEST_F(UserSettingsTest, AFailedStoreSaysWhyInOneLogLineAndLeavesEverythingAsItWas)
 {
     const auto folder = settingsFile.getParentDirectory();
+    const auto folderMoved = folder.getSiblingFile("Melvora moved");
     const struct
     {
         const char* name;
         bool mounts;
         std::function<void()> spoil;
         const char* reason;
+        std::function<void()> mend = [] {};
     } rows[] = {
         {"a lock that cannot be taken", false,
-         [&] { ASSERT_TRUE(lockFileFor(settingsFile).getChildFile("kept").create()); }, "not empty"},
+         [&] { ASSERT_TRUE(lockFileFor(settingsFile).getChildFile("kept").create()); }, "not empty",
+         [&] { ASSERT_TRUE(lockFileFor(settingsFile).deleteRecursively()); }},
+        {"a lock the system refuses: no lock service", false, [] { refused_lock_call::error = ENOLCK; },
+         "No locks available", [] { refused_lock_call::error = 0; }},
+        {"a lock the system refuses: a failing disk", false, [] { refused_lock_call::error = EIO; },
+         "Input/output error", [] { refused_lock_call::error = 0; }},
+        {"a settings folder that cannot be opened", false,
+         [&]
+         {
+             ASSERT_TRUE(folder.moveFileTo(folderMoved));
+             ASSERT_TRUE(folder.replaceWithText("not a folder"));
+         },
+         "Not a directory",
+         [&]
+         {
+             ASSERT_TRUE(folder.deleteFile());
+             ASSERT_TRUE(folderMoved.moveFileTo(folder));
+         }},
         {"a full disk", true, [&] { fillUp(folder); }, "No space left on device"},
         {"a read-only folder", true,
          [&] {
@@ -1018,7 +1226,7 @@ TEST_F(UserSettingsTest, AFailedStoreSaysWhyInOneLogLineAndLeavesEverythingAsItW
         if (!row.mounts)
         {
             storeAndCheck();
-            ASSERT_TRUE(lockFileFor(settingsFile).deleteRecursively());
+            row.mend();
         }
         else if (const auto refused = runOnASmallFileSystem(folder, storeAndCheck); !refused.empty())
         {
