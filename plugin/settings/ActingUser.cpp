@@ -25,7 +25,8 @@ namespace
 constexpr auto query = static_cast<uid_t>(-1); // an id no one has: setfs*id then only says the current one
 constexpr int mostLinks = 40;                  // as the kernel follows at most 40 links in one path
 
-// Systems give this group to no one (nogroup), and no file: it grants nothing beyond anyone's rights.
+// The overflow group (nogroup), which systems give to no account: unlike a group taken from the way, it
+// was given rights by no one on purpose.
 constexpr gid_t noGroup = 65534;
 
 // A descriptor closed when it goes.
@@ -150,8 +151,8 @@ ActingFor decideFromTheWay(const std::string& path)
             return refused(path, entryPath, "cannot be looked at (" + juce::String(std::strerror(errno)) + ")");
 
         if (status.st_uid != 0 && account && status.st_uid != *account)
-            return refused(path, entryPath, "is " + userName(status.st_uid) + "'s, on the way to " +
-                                                userName(*account) + "'s");
+            return refused(path, entryPath,
+                           "is " + userName(status.st_uid) + "'s, on the way to " + userName(*account) + "'s");
 
         if (status.st_uid == 0 && inAccountsFolder)
             return refused(path, entryPath, "is root's, inside a folder of " + userName(*account) + "'s");
@@ -161,7 +162,7 @@ ActingFor decideFromTheWay(const std::string& path)
 
         if (S_ISLNK(status.st_mode))
         {
-            // Made by root or by the account: the way goes on where it leads.
+            // Made by root or by the account: the way goes on where it leads, from "/" for a whole path.
             std::string target(PATH_MAX, '\0');
             const auto length = ::readlinkat(next.get(), "", target.data(), target.size());
 

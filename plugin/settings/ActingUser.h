@@ -13,10 +13,10 @@
 // - otherwise (a host started with sudo -E, the user's HOME and XDG folders) the owner of the first entry
 //   that is not root's on the way from "/" to the settings folder, a folder or a link, when every entry
 //   from it on to the settings folder, the folder included, is that account's too (what is missing after
-//   one, the account makes). Links that root or that account made are followed, and a link's target
-//   starts the way again; no other account's link is. The account's group and groups come from the
-//   account database; without an account, root acts with the overflow group (nogroup) and no other,
-//   which no file is given to, so that no group grants what the user alone has not;
+//   one, the account makes). Links that root or that account made are followed (a whole path starts the
+//   way again at "/"); no other account's link is. The account's group and groups come from the account
+//   database; without an account, root acts with the overflow group (nogroup), which systems give to no
+//   one, and no other: a group taken from the way could grant what the user alone has not;
 // - itself, with its own rights, when the whole way is root's and exists, or what is missing can only be
 //   made by root (its folder is root's and no one else may write there).
 // Anything else is refused, and the step does not run: a missing entry that another account could make

@@ -77,7 +77,8 @@ bool dropFileCapabilities()
     if (!capabilities)
         return false;
 
-    if ((capabilities->effective[0] & fileCapabilities[0]) == 0 && (capabilities->effective[1] & fileCapabilities[1]) == 0)
+    if ((capabilities->effective[0] & fileCapabilities[0]) == 0 &&
+        (capabilities->effective[1] & fileCapabilities[1]) == 0)
         return true;
 
     for (int word = 0; word < 2; ++word)

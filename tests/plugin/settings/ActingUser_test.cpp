@@ -40,7 +40,7 @@ using tavrin::melvora::ActingUserScope;
 using tavrin::test::ProcessIds;
 using tavrin::test::TemporarySettingsHome;
 
-constexpr uid_t user = 4242; // no account: the group is that of the entry that names the user
+constexpr uid_t user = 4242; // no account, and so, under sudo -E, no group
 constexpr gid_t usersGroup = 4242;
 constexpr uid_t otherAccount = 4343; // no account either
 constexpr gid_t noGroup = 65534;
@@ -200,10 +200,10 @@ TEST_F(ActingUserTest, RootActsForTheRealUserOrTheOwnerOfTheWholeWayFromItsFirst
         {
             EXPECT_EQ(acting.user->user, user);
             // A setuid host's groups are already the user's; sudo's are root's, and are replaced by none
-            // for a user without an account, whose group is one that no file is given to.
+            // for a user without an account, whose group is the one systems give to no one.
             EXPECT_EQ(acting.user->group, row.realUidIsUsers ? usersGroup : noGroup);
-            EXPECT_EQ(acting.user->groups, row.realUidIsUsers ? std::nullopt
-                                                              : std::optional<std::vector<gid_t>>(std::vector<gid_t>{}));
+            EXPECT_EQ(acting.user->groups,
+                      row.realUidIsUsers ? std::nullopt : std::optional<std::vector<gid_t>>(std::vector<gid_t>{}));
         }
     }
 }
@@ -439,7 +439,8 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
             for (auto folder = file.getParentDirectory(); folder != row.home.getParentDirectory();
                  folder = folder.getParentDirectory())
                 giveToUser(folder);
-            ASSERT_TRUE(row.privateFile.createSymbolicLink(file, true));
+            file.deleteFile(); // where a store made one while the way was missing
+            ASSERT_TRUE(row.privateFile.createSymbolicLink(file, false));
             giveToUser(file);
         };
 
