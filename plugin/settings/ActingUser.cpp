@@ -3,7 +3,9 @@
 #include "plugin/settings/PathNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <grp.h>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tavrin::melvora
 {
@@ -22,10 +25,32 @@ namespace
 constexpr auto query = static_cast<uid_t>(-1); // an id no one has: setfs*id then only says the current one
 constexpr int mostLinks = 40;                  // as the kernel follows at most 40 links in one path
 
-struct Entry
+// The overflow group (nogroup), which systems give to no account: unlike a group taken from the way, it
+// was given rights by no one on purpose.
+constexpr gid_t noGroup = 65534;
+
+// A descriptor closed when it goes.
+class Opened final
 {
-    uid_t user;
-    gid_t group;
+public:
+    explicit Opened(int descriptor = -1) : fd(descriptor) {}
+    ~Opened() { reset(-1); }
+
+    void reset(int descriptor)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = descriptor;
+    }
+
+    int get() const { return fd; }
+
+    int release() { return std::exchange(fd, -1); }
+
+private:
+    int fd;
+
+    JUCE_DECLARE_NON_COPYABLE(Opened)
 };
 
 void pushComponents(std::deque<std::string>& pending, const std::string& path)
@@ -34,95 +59,22 @@ void pushComponents(std::deque<std::string>& pending, const std::string& path)
     pending.insert(pending.begin(), names.begin(), names.end());
 }
 
-// The first entry on the way to `path` that is not root's; nothing when the way ends first (something
-// missing, or a file) or is root's all along. Each entry is looked at through what was opened, so that
-// nothing can be swapped in between looking and passing.
-std::optional<Entry> firstEntryNotRoots(const std::string& path)
+juce::String userName(uid_t user)
 {
-    if (path.empty() || path.front() != '/')
-        return std::nullopt;
-
-    std::deque<std::string> pending;
-    pushComponents(pending, path);
-    int current = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    std::optional<Entry> found;
-
-    for (int links = 0; current >= 0 && !pending.empty();)
-    {
-        const auto name = pending.front();
-        pending.pop_front();
-
-        if (name == ".")
-            continue;
-
-        const int next = ::openat(current, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        struct stat status
-        {
-        };
-
-        if (next < 0 || ::fstat(next, &status) != 0)
-        {
-            if (next >= 0)
-                ::close(next);
-            break;
-        }
-
-        if (status.st_uid != 0)
-        {
-            found = Entry{status.st_uid, status.st_gid};
-            ::close(next);
-            break;
-        }
-
-        if (S_ISLNK(status.st_mode))
-        {
-            // Only root made it: its target is the system's, and the way goes on there.
-            std::string target(PATH_MAX, '\0');
-            const auto length = ::readlinkat(next, "", target.data(), target.size());
-            ::close(next);
-
-            if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinks)
-                break;
-
-            target.resize(static_cast<std::size_t>(length));
-
-            if (target.front() == '/')
-            {
-                ::close(current);
-                current = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-            }
-
-            pushComponents(pending, target);
-            continue;
-        }
-
-        if (!S_ISDIR(status.st_mode))
-        {
-            ::close(next);
-            break;
-        }
-
-        ::close(current);
-        current = next;
-    }
-
-    if (current >= 0)
-        ::close(current);
-
-    return found;
+    return user == 0 ? juce::String("root") : "user " + juce::String(user);
 }
 
-// The account's group and groups; without an account, the group of the entry that named it alone.
-ActingUser accountOf(const Entry& entry)
+// The account's group and groups; without an account, no group that grants anything.
+ActingUser accountOf(uid_t user)
 {
-    ActingUser acting{entry.user, entry.group, std::vector<gid_t>()};
+    ActingUser acting{user, noGroup, std::vector<gid_t>()};
     struct passwd account
     {
     };
     struct passwd* result = nullptr;
     std::vector<char> text(16384);
 
-    if (::getpwuid_r(entry.user, &account, text.data(), text.size(), &result) != 0 || result == nullptr)
+    if (::getpwuid_r(user, &account, text.data(), text.size(), &result) != 0 || result == nullptr)
         return acting;
 
     acting.group = account.pw_gid;
@@ -141,6 +93,110 @@ ActingUser accountOf(const Entry& entry)
         // The list's length, or more room when none was said.
         count = std::max(count, static_cast<int>(groups.size()) * 2);
     }
+}
+
+ActingFor refused(const std::string& path, const std::string& entry, const juce::String& why)
+{
+    return {std::nullopt, "root acts for no one in " + juce::String(path) + ": " + juce::String(entry) + " " + why};
+}
+
+// Each entry is looked at through what was opened, so that nothing can be swapped in between looking
+// and passing.
+ActingFor decideFromTheWay(const std::string& path)
+{
+    std::deque<std::string> pending;
+    pushComponents(pending, path);
+    Opened current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat folder
+    {
+    };
+
+    if (current.get() < 0 || ::fstat(current.get(), &folder) != 0)
+        return refused(path, "/", "cannot be looked at");
+
+    std::string walked;           // the way to the current folder, as it was taken
+    std::optional<uid_t> account; // the owner of the first entry that is not root's
+
+    for (int links = 0; !pending.empty();)
+    {
+        const auto name = pending.front();
+        pending.pop_front();
+
+        if (name == ".")
+            continue;
+
+        const auto entryPath = walked + "/" + name;
+        const bool inAccountsFolder = account && folder.st_uid == *account;
+        Opened next(::openat(current.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status
+        {
+        };
+
+        if (next.get() < 0 && errno == ENOENT)
+        {
+            // Whoever may make it decides: the account in its own folder, root alone in a folder of root's
+            // that no one else may write to.
+            if (inAccountsFolder)
+                return {accountOf(*account), {}};
+
+            if (!account && folder.st_uid == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+                return {};
+
+            return refused(path, entryPath,
+                           account ? "is missing, in a folder of root's on the way to " + userName(*account) + "'s"
+                                   : juce::String("is missing, and another account could make it"));
+        }
+
+        if (next.get() < 0 || ::fstat(next.get(), &status) != 0)
+            return refused(path, entryPath, "cannot be looked at (" + juce::String(std::strerror(errno)) + ")");
+
+        if (status.st_uid != 0 && account && status.st_uid != *account)
+            return refused(path, entryPath,
+                           "is " + userName(status.st_uid) + "'s, on the way to " + userName(*account) + "'s");
+
+        if (status.st_uid == 0 && inAccountsFolder)
+            return refused(path, entryPath, "is root's, inside a folder of " + userName(*account) + "'s");
+
+        if (status.st_uid != 0)
+            account = status.st_uid;
+
+        if (S_ISLNK(status.st_mode))
+        {
+            // Made by root or by the account: the way goes on where it leads, from "/" for a whole path.
+            std::string target(PATH_MAX, '\0');
+            const auto length = ::readlinkat(next.get(), "", target.data(), target.size());
+
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinks)
+                return refused(path, entryPath, "is a link that cannot be followed");
+
+            target.resize(static_cast<std::size_t>(length));
+
+            if (target.front() == '/')
+            {
+                current.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                walked.clear();
+
+                if (current.get() < 0 || ::fstat(current.get(), &folder) != 0)
+                    return refused(path, "/", "cannot be looked at");
+            }
+
+            pushComponents(pending, target);
+            continue;
+        }
+
+        if (!S_ISDIR(status.st_mode))
+            return refused(path, entryPath, "is not a folder");
+
+        current.reset(next.release());
+        folder = status;
+        walked = entryPath;
+    }
+
+    // The settings folder itself is the account's, or everything was root's.
+    if (account && folder.st_uid != *account)
+        return refused(path, path, "is not " + userName(*account) + "'s");
+
+    return account ? ActingFor{accountOf(*account), {}} : ActingFor{};
 }
 
 std::optional<std::vector<gid_t>> threadGroups()
@@ -183,25 +239,41 @@ bool setGroup(gid_t group)
 }
 } // namespace
 
-std::optional<ActingUser> actingUserFor(const juce::File& settingsFolder)
+ActingFor actingUserFor(const juce::File& settingsFolder)
 {
     if (::geteuid() != 0)
-        return std::nullopt;
+        return {};
 
     if (::getuid() != 0)
-        return ActingUser{::getuid(), ::getgid(), std::nullopt};
+        return {ActingUser{::getuid(), ::getgid(), std::nullopt}, {}};
 
-    if (const auto entry = firstEntryNotRoots(settingsFolder.getFullPathName().toStdString()))
-        return accountOf(*entry);
-
-    return std::nullopt;
+    // No folder can be named: nothing on disk is opened, and every step fails on its own.
+    const auto path = settingsFolder.getFullPathName().toStdString();
+    return path.empty() || path.front() != '/' ? ActingFor{} : decideFromTheWay(path);
 }
 
-ActingUserScope::ActingUserScope(const std::optional<ActingUser>& user)
+ActingUserScope::ActingUserScope(const ActingFor& acting)
 {
+    if (acting.refusal.isNotEmpty())
+    {
+        why = acting.refusal;
+        return;
+    }
+
+    const auto& user = acting.user;
+
     if (!user)
     {
         holding = true;
+        return;
+    }
+
+    // Taken before the user changes: the kernel may drop some of them with the file-system user.
+    previousCapabilities = threadCapabilities();
+
+    if (!previousCapabilities)
+    {
+        why = "the capabilities of the thread acting for " + userName(user->user) + " cannot be read";
         return;
     }
 
@@ -216,14 +288,26 @@ ActingUserScope::ActingUserScope(const std::optional<ActingUser>& user)
         if (!previousGroups || !setThreadGroups(*user->groups))
         {
             restore();
+            why = "the groups of " + userName(user->user) + " cannot be taken";
             return;
         }
     }
 
-    holding = setGroup(user->group) && setUser(user->user);
-
-    if (!holding)
+    if (!setGroup(user->group) || !setUser(user->user))
+    {
         restore();
+        why = "the rights of " + userName(user->user) + " cannot be taken";
+        return;
+    }
+
+    if (!dropFileCapabilities())
+    {
+        restore();
+        why = "root's capabilities that pass file permissions by cannot be dropped for " + userName(user->user);
+        return;
+    }
+
+    holding = true;
 }
 
 ActingUserScope::~ActingUserScope()
@@ -243,6 +327,9 @@ void ActingUserScope::restore()
 
     if (previousGroups)
         setThreadGroups(*previousGroups);
+
+    if (previousCapabilities)
+        setThreadCapabilities(*previousCapabilities);
 
     changed = false;
 }

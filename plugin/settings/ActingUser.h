@@ -6,18 +6,29 @@
 // A process whose effective user is not root runs them with its own rights. Root runs them for a user
 // when it acts for one, with exactly that user's rights and no more, so that what the user could not
 // read is not read, what the user could not write is not written, and what a step makes is the user's
-// from the first moment (nothing is handed over afterwards). Root acts for:
+// from the first moment (nothing is handed over afterwards). Whom root acts for is decided for each
+// step, from what is on disk then:
 // - its real user, when that is not root (a setuid-root host the user started), with the real group and
 //   the process's supplementary groups (the user's, kept from the user's start);
 // - otherwise (a host started with sudo -E, the user's HOME and XDG folders) the owner of the first entry
-//   that is not root's on the way from "/" to the settings folder, a folder or a link, looked at without
-//   following a link that anyone but root made (a system's /home may be root's link): that account's
-//   group and groups from the account database, or, without an account, the group of that entry alone;
-// - nobody when everything on the way is root's: root then acts for itself, with its own rights.
-// Only the owners on the way are looked at as root, to decide this; every step runs in the scope.
+//   that is not root's on the way from "/" to the settings folder, a folder or a link, when every entry
+//   from it on to the settings folder, the folder included, is that account's too (what is missing after
+//   one, the account makes). Links that root or that account made are followed (a whole path starts the
+//   way again at "/"); no other account's link is. The account's group and groups come from the account
+//   database; without an account, root acts with the overflow group (nogroup), which systems give to no
+//   one, and no other: a group taken from the way could grant what the user alone has not;
+// - itself, with its own rights, when the whole way is root's and exists, or what is missing can only be
+//   made by root (its folder is root's and no one else may write there).
+// Anything else is refused, and the step does not run: a missing entry that another account could make
+// before any entry that is not root's (whom root would act for cannot be told), an entry of another
+// account's or of root's after the account's, a settings folder that is not the account's, an entry on
+// the way that is not a folder. Only the owners on the way are looked at as root, to decide this.
 //
 // Threads: any. A scope changes the file-system identity (user, group, supplementary groups) of the
-// calling thread alone, and only file access checks use it. Allocates.
+// calling thread alone, and only file access checks use it; for as long as it holds, the thread has no
+// capability that passes file permissions by (FileCapabilities.h). Allocates.
+
+#include "plugin/settings/FileCapabilities.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,19 +47,27 @@ struct ActingUser
     std::optional<std::vector<gid_t>> groups;
 };
 
-// Whom root acts for in the settings folder (not made yet, perhaps); nothing when the steps run with the
-// process's own rights.
-std::optional<ActingUser> actingUserFor(const juce::File& settingsFolder);
+// Whom a step runs for: the process itself (no user), a user, or no one, when `refusal` says why.
+struct ActingFor
+{
+    std::optional<ActingUser> user;
+    juce::String refusal;
+};
 
-// The calling thread runs as `user` until the scope ends, and then as it did before. holds() is false,
-// and nothing changed, when any part of the identity could not be taken: no step may then run.
+// Whom root acts for in the settings folder (not made yet, perhaps), from what is there now.
+ActingFor actingUserFor(const juce::File& settingsFolder);
+
+// The calling thread runs as `acting` says until the scope ends, and then as it did before. holds() is
+// false, and nothing changed, when the step is refused or any part of the identity could not be taken:
+// no step may then run, and problem() says why.
 class ActingUserScope final
 {
 public:
-    explicit ActingUserScope(const std::optional<ActingUser>& user);
+    explicit ActingUserScope(const ActingFor& acting);
     ~ActingUserScope();
 
     bool holds() const noexcept { return holding; }
+    const juce::String& problem() const noexcept { return why; }
 
 private:
     void restore();
@@ -58,6 +77,8 @@ private:
     uid_t previousUser = 0;
     gid_t previousGroup = 0;
     std::optional<std::vector<gid_t>> previousGroups;
+    std::optional<ThreadCapabilities> previousCapabilities;
+    juce::String why;
 
     JUCE_DECLARE_NON_COPYABLE(ActingUserScope)
 };

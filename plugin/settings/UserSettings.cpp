@@ -102,8 +102,17 @@ StoreResult whetherItCanStore(const ActingUserScope& acting, const juce::File& f
 {
     return acting.holds() ? StoreResult::stored()
                           : StoreResult::failed("The settings file " + file.getFullPathName() +
-                                                " cannot be stored: the rights of the user it is stored for "
-                                                "cannot be taken");
+                                                " cannot be stored: " + acting.problem());
+}
+
+// A read runs only with them too; the one line for one that cannot.
+bool whetherItCanRead(const ActingUserScope& acting, const juce::File& file)
+{
+    if (!acting.holds())
+        juce::Logger::writeToLog("Settings not read: The settings file " + file.getFullPathName() +
+                                 " cannot be read: " + acting.problem());
+
+    return acting.holds();
 }
 
 // `filled`: a link leads to the place, and must keep leading to a file, readable by no more accounts
@@ -166,10 +175,9 @@ private:
 UserSettings::UserSettings()
     : options(makeSettingsFileOptions(true)),
       file(settingsFilePath(true).value_or(juce::File())),
-      actingFor(actingUserFor(file.getParentDirectory())),
       properties(std::make_unique<Properties>(*this, options))
 {
-    const ActingUserScope acting(actingFor);
+    const ActingUserScope acting(actingNow());
 
     if (!acting.holds())
         return;
@@ -204,13 +212,18 @@ UserSettings::UserSettings()
 
 UserSettings::~UserSettings() = default;
 
+ActingFor UserSettings::actingNow() const
+{
+    return actingUserFor(file.getParentDirectory());
+}
+
 juce::PropertiesFile* UserSettings::getPropertiesFile()
 {
     const juce::ScopedLock scopedLock(properties->getLock());
 
     if (!opened)
     {
-        if (const ActingUserScope acting(actingFor); acting.holds())
+        if (const ActingUserScope acting(actingNow()); whetherItCanRead(acting, file))
         {
             const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
             loadWhileLocked(fileLock);
@@ -223,9 +236,9 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
 std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
     const juce::ScopedLock scopedLock(properties->getLock());
-    const ActingUserScope acting(actingFor);
+    const ActingUserScope acting(actingNow());
 
-    if (!acting.holds())
+    if (!whetherItCanRead(acting, file))
         return nullptr;
 
     const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
@@ -238,7 +251,7 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 StoreResult UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
     const juce::ScopedLock scopedLock(properties->getLock());
-    const ActingUserScope acting(actingFor);
+    const ActingUserScope acting(actingNow());
 
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
         return logged(rights);
@@ -383,7 +396,7 @@ UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& file
 void UserSettings::storeDirectChange()
 {
     // Called with the properties' lock held, as every call here takes it first.
-    const ActingUserScope acting(actingFor);
+    const ActingUserScope acting(actingNow());
 
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
     {

@@ -23,9 +23,10 @@
 // one whose path is not UTF-8 text is met as something that is not a regular file.
 //
 // Every step (making folders, reading, setting aside, the lock, the store, the sweep, the move) runs
-// with the rights of the user the process acts for (ActingUser.h), decided once, when the object is
-// made: root acting for a user reads and writes only what that user could, and what it makes is the
-// user's. A call whose identity cannot be taken reads nothing and stores nothing.
+// with the rights of the user the process acts for (ActingUser.h), decided for each call from what is on
+// disk then: root acting for a user reads and writes only what that user could, and what it makes is the
+// user's. A call that is refused, or whose identity cannot be taken, reads nothing and stores nothing, and
+// says why in one line through juce::Logger (a store, in its result too).
 //
 // Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's),
@@ -105,12 +106,13 @@ private:
     // Reads the file again, and the properties hold its entries.
     FileNow loadWhileLocked(const SettingsFileLock& fileLock);
     void storeDirectChange();
+    // Whom this step runs for, from what is on disk now.
+    ActingFor actingNow() const;
 
     const juce::PropertiesFile::Options options;
     // An empty path when there is no settings file (SettingsFile.h): no folder opens for it, so nothing
     // is read and every store fails.
     const juce::File file;
-    const std::optional<ActingUser> actingFor;
     std::unique_ptr<Properties> properties;
     bool opened = false;
 

@@ -1,12 +1,16 @@
 // Root acting for a user (a host started with sudo -E, or a setuid-root host the user started) has
-// exactly that user's rights in every settings step, on the calling thread alone: a link to a file
-// only root can read is neither read, copied nor replaced, and what a store makes is the user's from
-// the first moment, even when root is killed the instant it has made a folder.
+// exactly that user's rights in every settings step, on the calling thread alone, whatever the process's
+// secure bits: a link to a file only root can read is neither read, copied nor replaced, and what a store
+// makes is the user's from the first moment, even when root is killed the instant it has made a folder.
+// Where whom it would act for cannot be told, or the way is not one account's, it acts for no one.
 
 #include "plugin/settings/ActingUser.h"
+#include "plugin/settings/FileCapabilities.h"
 #include "plugin/settings/UserSettings.h"
 
+#include "tests/plugin/settings/LogLines.h"
 #include "tests/plugin/settings/ProcessIds.h"
+#include "tests/plugin/settings/SettingsFileBytes.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +19,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <optional>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -33,8 +40,10 @@ using tavrin::melvora::ActingUserScope;
 using tavrin::test::ProcessIds;
 using tavrin::test::TemporarySettingsHome;
 
-constexpr uid_t user = 4242; // no account: the group is that of the entry that names the user
+constexpr uid_t user = 4242; // no account, and so, under sudo -E, no group
 constexpr gid_t usersGroup = 4242;
+constexpr uid_t otherAccount = 4343; // no account either
+constexpr gid_t noGroup = 65534;
 
 std::atomic<bool> dieAfterMakingAFolder{false};
 } // namespace acting_user_test
@@ -131,8 +140,8 @@ protected:
 };
 
 // Who root acts for, from its real uid or from the owners on the way to the settings folder, looked at
-// without following a link that anyone but root made.
-TEST_F(ActingUserTest, RootActsForTheRealUserOrTheFirstOwnerOnTheWayThatIsNotRoot)
+// without following a link that anyone but root or that owner made; and where it acts for no one.
+TEST_F(ActingUserTest, RootActsForTheRealUserOrTheOwnerOfTheWholeWayFromItsFirstEntry)
 {
     const auto rootsFolder = top.getChildFile("root's");
     ASSERT_TRUE(rootsFolder.createDirectory());
@@ -141,19 +150,41 @@ TEST_F(ActingUserTest, RootActsForTheRealUserOrTheFirstOwnerOnTheWayThatIsNotRoo
     const auto usersLink = top.getChildFile("user's link to root's folder");
     ASSERT_TRUE(rootsFolder.createSymbolicLink(usersLink, false));
     giveToUser(usersLink);
+    const auto usersLinkToItsOwn = top.getChildFile("user's link to its configuration");
+    ASSERT_TRUE(settingsHome.config().createSymbolicLink(usersLinkToItsOwn, false));
+    giveToUser(usersLinkToItsOwn);
+    const auto rootsInsideUsers = settingsHome.config().getChildFile("root's inside");
+    ASSERT_TRUE(rootsInsideUsers.createDirectory());
+    const auto shared = top.getChildFile("shared");
+    ASSERT_TRUE(shared.createDirectory());
+    ASSERT_EQ(::chmod(shared.getFullPathName().toRawUTF8(), 01777), 0);
+    const auto othersFolder = top.getChildFile("other's");
+    ASSERT_TRUE(othersFolder.getChildFile("user's").createDirectory());
+    ASSERT_EQ(::chown(othersFolder.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
+    giveToUser(othersFolder.getChildFile("user's"));
 
+    enum class Acts
+    {
+        forItself,
+        forTheUser,
+        forNoOne,
+    };
     const struct
     {
         const char* name;
         juce::File configuration;
         bool realUidIsUsers;
-        std::optional<uid_t> actsFor;
+        Acts acts;
     } rows[] = {
-        {"the user's folders", settingsHome.config(), false, user},
-        {"root's folders all the way", rootsFolder, false, std::nullopt},
-        {"root's link to the user's folders", rootsLink, false, user},
-        {"the user's link to root's folder", usersLink, false, user},
-        {"a setuid host in root's folders", rootsFolder, true, user},
+        {"the user's folders", settingsHome.config(), false, Acts::forTheUser},
+        {"root's folders all the way, what is missing only root may make", rootsFolder, false, Acts::forItself},
+        {"root's link to the user's folders", rootsLink, false, Acts::forTheUser},
+        {"the user's link to its own folders", usersLinkToItsOwn, false, Acts::forTheUser},
+        {"the user's link to root's folder", usersLink, false, Acts::forNoOne},
+        {"root's folder inside the user's", rootsInsideUsers, false, Acts::forNoOne},
+        {"missing in a folder anyone may write to", shared.getChildFile("home/.config"), false, Acts::forNoOne},
+        {"the user's folder inside another account's", othersFolder.getChildFile("user's"), false, Acts::forNoOne},
+        {"a setuid host in root's folders", rootsFolder, true, Acts::forTheUser},
     };
 
     for (const auto& row : rows)
@@ -163,13 +194,16 @@ TEST_F(ActingUserTest, RootActsForTheRealUserOrTheFirstOwnerOnTheWayThatIsNotRoo
         ASSERT_TRUE(startedAs.taken());
         const auto acting = tavrin::melvora::actingUserFor(row.configuration.getChildFile("Tavrin/Melvora"));
 
-        ASSERT_EQ(acting.has_value(), row.actsFor.has_value());
-        if (acting)
+        EXPECT_EQ(acting.refusal.isNotEmpty(), row.acts == Acts::forNoOne) << acting.refusal;
+        ASSERT_EQ(acting.user.has_value(), row.acts == Acts::forTheUser);
+        if (acting.user)
         {
-            EXPECT_EQ(acting->user, *row.actsFor);
-            EXPECT_EQ(acting->group, usersGroup);
-            // A setuid host's groups are already the user's; sudo's are root's and are replaced.
-            EXPECT_EQ(acting->groups.has_value(), !row.realUidIsUsers);
+            EXPECT_EQ(acting.user->user, user);
+            // A setuid host's groups are already the user's; sudo's are root's, and are replaced by none
+            // for a user without an account, whose group is the one systems give to no one.
+            EXPECT_EQ(acting.user->group, row.realUidIsUsers ? usersGroup : noGroup);
+            EXPECT_EQ(acting.user->groups,
+                      row.realUidIsUsers ? std::nullopt : std::optional<std::vector<gid_t>>(std::vector<gid_t>{}));
         }
     }
 }
@@ -194,7 +228,7 @@ TEST_F(ActingUserTest, AScopeChangesTheCallingThreadAloneAndRestoresIt)
         });
 
     {
-        const ActingUserScope scope(ActingUser{user, 4343, std::vector<gid_t>{4444, 4343}});
+        const ActingUserScope scope({ActingUser{user, 4343, std::vector<gid_t>{4444, 4343}}, {}});
         ASSERT_TRUE(scope.holds());
         EXPECT_EQ(tavrin::melvora::fileSystemUser(), user);
         EXPECT_EQ(threadGroups(), (std::vector<gid_t>{4343, 4444}));
@@ -281,11 +315,12 @@ TEST_F(ActingUserTest, WhatRootMakesForAUserIsTheUsersFromTheFirstMoment)
             EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("root")));
         }
 
+        // A user without an account has no group: what root makes for it under sudo has none either.
         for (const auto& made : {tavrin, settingsFile.getParentDirectory(), settingsFile,
                                  settingsFile.getSiblingFile(".Melvora.settings.lock")})
         {
             EXPECT_EQ(statusOf(made).st_uid, user) << made.getFullPathName();
-            EXPECT_EQ(statusOf(made).st_gid, usersGroup) << made.getFullPathName();
+            EXPECT_EQ(statusOf(made).st_gid, start.realUidIsUsers ? usersGroup : noGroup) << made.getFullPathName();
         }
         ASSERT_TRUE(tavrin.deleteRecursively());
 
@@ -308,6 +343,194 @@ TEST_F(ActingUserTest, WhatRootMakesForAUserIsTheUsersFromTheFirstMoment)
         EXPECT_EQ(statusOf(tavrin).st_uid, user);
         ASSERT_TRUE(tavrin.deleteRecursively());
     }
+}
+
+// A private settings document of another's, which a store for the user must neither read nor replace.
+class PrivateDocument final
+{
+public:
+    PrivateDocument(const juce::File& place, uid_t owner, gid_t group, mode_t mode) : file(place)
+    {
+        const auto bytes = tavrin::test::compressedSettingsFile(
+            {{"MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"private\"/></MicrotuningPresets>"}});
+        EXPECT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+        EXPECT_EQ(::chown(file.getFullPathName().toRawUTF8(), owner, group), 0);
+        EXPECT_EQ(::chmod(file.getFullPathName().toRawUTF8(), mode), 0);
+        before = statusOf(file);
+        file.loadFileAsData(content);
+    }
+
+    // As it was, and alone in its folder but for the user's own files.
+    void expectUntouched() const
+    {
+        const auto now = statusOf(file);
+        EXPECT_EQ(now.st_ino, before.st_ino);
+        EXPECT_EQ(now.st_uid, before.st_uid);
+        EXPECT_EQ(now.st_mode, before.st_mode);
+        EXPECT_EQ(now.st_nlink, 1u);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        EXPECT_EQ(bytes, content);
+
+        for (const auto& entry :
+             file.getParentDirectory().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            EXPECT_TRUE(entry == file || statusOf(entry).st_uid == user) << entry.getFullPathName();
+    }
+
+private:
+    const juce::File file;
+    struct stat before
+    {
+    };
+    juce::MemoryBlock content;
+};
+
+bool anyLineHas(const juce::StringArray& lines, const juce::String& start, const juce::String& part)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const juce::String& line) { return line.startsWith(start) && line.contains(part); });
+}
+
+// Root under sudo -E decides for each step whom it acts for, from the way as it is then, and acts for no
+// one where it cannot tell or where the way holds an entry of another account's: a HOME missing from a
+// folder anyone may write to when the host starts, made later by the user with the settings file a link
+// to root's private document; the user's HOME inside a folder of another account's, with the settings
+// file a link into that account's private folder.
+TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOwners)
+{
+    const auto shared = top.getChildFile("shared");
+    ASSERT_TRUE(shared.createDirectory());
+    ASSERT_EQ(::chmod(shared.getFullPathName().toRawUTF8(), 01777), 0);
+    const auto rootsFolder = top.getChildFile("root's");
+    ASSERT_TRUE(rootsFolder.createDirectory());
+    const auto others = top.getChildFile("other's");
+    ASSERT_TRUE(others.getChildFile("private").createDirectory());
+    for (const auto& folder : {others, others.getChildFile("private")})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
+    ASSERT_EQ(::chmod(others.getChildFile("private").getFullPathName().toRawUTF8(), 0700), 0);
+
+    const struct
+    {
+        const char* name;
+        juce::File home;
+        juce::File privateFile;
+        uid_t privateOwner;
+        bool homeMadeLater;
+        juce::String storeRefusedFor; // part of the reason, once the way is there
+    } rows[] = {
+        // Root then acts for the user, who may not take the lock in root's folder.
+        {"HOME missing from a shared folder, made later", shared.getChildFile("home"),
+         rootsFolder.getChildFile("secret"), 0, true, rootsFolder.getFullPathName()},
+        {"HOME inside another account's folder", others.getChildFile("home"), others.getChildFile("private/secret"),
+         otherAccount, false, "is user 4242's, on the way to user 4343's"},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto configuration = row.home.getChildFile(".config");
+        const auto file = configuration.getChildFile("Tavrin/Melvora/Melvora.settings");
+        TemporarySettingsHome::setVariable("HOME", row.home.getFullPathName().toStdString());
+        TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configuration.getFullPathName().toStdString());
+        const PrivateDocument privateDocument(row.privateFile, row.privateOwner, row.privateOwner, 0600);
+        const auto makeTheWay = [&]
+        {
+            ASSERT_TRUE(file.getParentDirectory().createDirectory());
+            for (auto folder = file.getParentDirectory(); folder != row.home.getParentDirectory();
+                 folder = folder.getParentDirectory())
+                giveToUser(folder);
+            file.deleteFile(); // where a store made one while the way was missing
+            ASSERT_TRUE(row.privateFile.createSymbolicLink(file, false));
+            giveToUser(file);
+        };
+
+        if (!row.homeMadeLater)
+            makeTheWay();
+
+        const tavrin::test::LogLines log;
+        tavrin::melvora::UserSettings settings;
+
+        if (row.homeMadeLater)
+        {
+            // Anyone could make the missing HOME: nothing is read, and nothing is made there.
+            EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+            EXPECT_TRUE(anyLineHas(log.lines(), "Settings not read: ", "another account could make it"))
+                << log.lines().joinIntoString("\n");
+            const auto refused = settings.appendMicrotuningPreset(makePreset("root"));
+            EXPECT_TRUE(refused.hasFailed());
+            EXPECT_TRUE(refused.problem().contains("another account could make it")) << refused.problem();
+            EXPECT_FALSE(row.home.exists());
+            makeTheWay();
+        }
+
+        EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        const auto stored = settings.appendMicrotuningPreset(makePreset("root"));
+        EXPECT_TRUE(stored.hasFailed());
+        EXPECT_TRUE(stored.problem().contains(row.storeRefusedFor)) << stored.problem();
+        privateDocument.expectUntouched();
+        ASSERT_TRUE(row.home.deleteRecursively());
+    }
+}
+
+// Without an account, the user has no group: a settings document of root's that only the group of the
+// user's HOME may read is neither read nor replaced.
+TEST_F(ActingUserTest, RootActingForAUserWithoutAnAccountHasNoGroupOfTheWays)
+{
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    for (const auto& folder : {settingsHome.home(), settingsHome.config(), tavrin, settingsFile.getParentDirectory()})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, otherAccount), 0);
+    const PrivateDocument groupsDocument(settingsFile, 0, otherAccount, 0040);
+
+    {
+        tavrin::melvora::UserSettings settings;
+        EXPECT_EQ(settings.getPropertiesFile()->getAllProperties().size(), 0);
+        EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        EXPECT_FALSE(settings.appendMicrotuningPreset(makePreset("root")));
+    }
+    groupsDocument.expectUntouched();
+}
+
+// A process that inherited SECBIT_NO_SETUID_FIXUP keeps root's capabilities when the file-system user
+// changes: the scope drops those that pass file permissions by itself, so that a private document of
+// root's at the user's own settings path is still not read, and gives them back afterwards.
+TEST_F(ActingUserTest, UnderTheNoFixupBitAScopeHasNoCapabilityThatPassesFilePermissions)
+{
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    giveToUser(tavrin);
+    giveToUser(settingsFile.getParentDirectory());
+    const PrivateDocument rootsDocument(settingsFile, 0, 0, 0600);
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0)
+            ::_exit(2);
+
+        int failed = 0;
+        for (const auto& start : starts)
+        {
+            const StartedAs startedAs(start);
+            const auto before = tavrin::melvora::threadCapabilities();
+            {
+                tavrin::melvora::UserSettings settings;
+                failed |= settings.readMicrotuningPresets() != nullptr ? 4 : 0;
+                failed |= settings.appendMicrotuningPreset(makePreset("root")) ? 8 : 0;
+            }
+            const auto after = tavrin::melvora::threadCapabilities();
+            failed |= !startedAs.taken() ? 16 : 0;
+            failed |= !before || !after || std::memcmp(&*before, &*after, sizeof *before) != 0 ? 32 : 0;
+        }
+        ::_exit(failed);
+    }
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "the secure bit cannot be set here";
+    // 4: read for the user, 8: replaced for the user, 16: ids not taken, 32: capabilities not given back.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    rootsDocument.expectUntouched();
 }
 
 } // namespace acting_user_test
