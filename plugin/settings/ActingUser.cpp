@@ -112,7 +112,7 @@ ActingFor decideFromTheWay(const std::string& path)
     };
 
     if (current.get() < 0 || ::fstat(current.get(), &folder) != 0)
-        return refused(path, "/", "cannot be looked at");
+        return refused(path, "/", "cannot be looked at (" + juce::String(std::strerror(errno)) + ")");
 
     std::string walked;           // the way to the current folder, as it was taken
     std::optional<uid_t> account; // the owner of the first entry that is not root's
@@ -177,7 +177,7 @@ ActingFor decideFromTheWay(const std::string& path)
                 walked.clear();
 
                 if (current.get() < 0 || ::fstat(current.get(), &folder) != 0)
-                    return refused(path, "/", "cannot be looked at");
+                    return refused(path, "/", "cannot be looked at (" + juce::String(std::strerror(errno)) + ")");
             }
 
             pushComponents(pending, target);
@@ -185,7 +185,7 @@ ActingFor decideFromTheWay(const std::string& path)
         }
 
         if (!S_ISDIR(status.st_mode))
-            return refused(path, entryPath, "is not a folder");
+            return refused(path, entryPath, "is not a folder (" + juce::String(std::strerror(ENOTDIR)) + ")");
 
         current.reset(next.release());
         folder = status;

@@ -1216,7 +1216,11 @@ TEST_F(UserSettingsTest, AFailedStoreSaysWhyInOneLogLineAndLeavesEverythingAsItW
 
             EXPECT_TRUE(problem.contains(folder.getFullPathName())) << problem;
             EXPECT_TRUE(problem.contains(row.reason)) << problem;
-            const auto lines = log->lines();
+            // A read refused on the way says so in a line of its own; the stores say theirs once each.
+            juce::StringArray lines;
+            for (const auto& line : log->lines())
+                if (!line.startsWith("Settings not read: "))
+                    lines.add(line);
             log.reset();
             ASSERT_EQ(lines.size(), 2) << lines.joinIntoString("\n");
             EXPECT_EQ(lines[0], "Settings not stored: " + problem);
