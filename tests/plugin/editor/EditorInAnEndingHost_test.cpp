@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -21,7 +22,9 @@
 // JUCE installs no handler of its own in a plug-in, so the host's takes every error of JUCE's
 // connection, whenever it was installed. Under a window manager that frames the host's window, with
 // the preferences or the preset list showing, the host closes the editor, hides its window or the
-// window manager restarts, at random moments: the process must live through all of it.
+// window manager restarts, at random moments; or it minimises its window while the window manager
+// offers the panel the focus and restarts; or its display had never seen a window manager when the
+// plug-in opened its own connection: the process must live through all of it.
 //
 // MELVORA_ENDING_HOST_SEED and MELVORA_ENDING_HOST_ROUNDS change the run (to count ends over many).
 
@@ -56,6 +59,21 @@ public:
             XMapWindow(display, window);
         else
             XUnmapWindow(display, window);
+        XSync(display, False);
+    }
+
+    // Back from minimised, as a task bar asks the window manager for it (EWMH _NET_ACTIVE_WINDOW): the
+    // window stays mapped in a frame that the window manager hid.
+    void restore()
+    {
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = window;
+        request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = 2; // from a pager or a task bar
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
         XSync(display, False);
     }
 
@@ -139,15 +157,33 @@ int endTheHost(::Display* display, XErrorEvent* event)
     std::abort();
 }
 
-class EditorInAnEndingHostTest : public tavrin::test::EditorFixture, public testing::WithParamInterface<HostHandler>
+// The processor and its editor, with nothing done to the display beforehand: what a host that knows
+// nothing of window managers has.
+class PluginOnABareDisplay : public tavrin::test::MessageThreadFixture
+{
+protected:
+    ~PluginOnABareDisplay() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    std::unique_ptr<MelvoraPlugin> processor = std::make_unique<MelvoraPlugin>();
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// The host: its own connection and its X error handler, the window manager it may start, and the
+// editor embedded in its windows; over the plug-in as either fixture has it.
+template <typename PluginFixture>
+class EndingHost : public PluginFixture, public testing::WithParamInterface<HostHandler>
 {
 protected:
     void SetUp() override
     {
-        EditorFixture::SetUp();
+        PluginFixture::SetUp();
         hostConnection = display;
         ASSERT_NE(display, nullptr);
-        XSetErrorHandler(GetParam() == HostHandler::endsLikeAToolkit ? endTheHost : nullptr);
+        XSetErrorHandler(this->GetParam() == HostHandler::endsLikeAToolkit ? endTheHost : nullptr);
         hostHandler = XSetErrorHandler(nullptr);
         XSetErrorHandler(hostHandler);
     }
@@ -166,8 +202,9 @@ protected:
 
     void openEditorIn(FramedHostWindow& window)
     {
+        auto& editor = this->editor;
         if (editor == nullptr)
-            editor.reset(processor->createEditor());
+            editor.reset(this->processor->createEditor());
         wrapper.addAndMakeVisible(*editor);
         wrapper.setBounds(editor->getBoundsInParent());
         wrapper.addToDesktop(0, reinterpret_cast<void*>(window.id()));
@@ -181,6 +218,39 @@ protected:
         return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
+    // The message loop runs for a random while: the next step comes at a random moment of what the
+    // last one set going.
+    void runForAWhile(std::mt19937& random)
+    {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random));
+        this->runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+
+    // As a VST3 host closes the editor: removed(), its window destroyed, then the view released.
+    void closeEditor(std::optional<FramedHostWindow>& window, std::mt19937& random)
+    {
+        wrapper.removeFromDesktop();
+        window.reset();
+        runForAWhile(random);
+        wrapper.removeAllChildren();
+        this->editor.reset();
+    }
+
+    bool windowManagerFrames(const FramedHostWindow& window)
+    {
+        return this->runUntil([&] { return window.parent() != DefaultRootWindow(display); });
+    }
+
+    ::Display* display = XOpenDisplay(nullptr);
+    std::optional<WindowManager> windowManager;
+    XErrorHandler hostHandler = nullptr;
+    juce::Component wrapper;
+};
+
+class EditorInAnEndingHostTest : public EndingHost<tavrin::test::EditorFixture>
+{
+protected:
     // The preferences or the preset list open and on the screen; false when it did not come.
     bool openPreferences()
     {
@@ -211,35 +281,45 @@ protected:
             });
     }
 
-    // The message loop runs for a random while: the next step comes at a random moment of what the
-    // last one set going.
-    void runForAWhile(std::mt19937& random)
+    // As a window manager offers a window the focus (ICCCM WM_TAKE_FOCUS), a few times over, with the
+    // current time, which the server always takes; waits until the server has them all (the window
+    // is one of the plug-in's that exists now).
+    void offerTheFocus(::Window window)
     {
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random));
-        runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+        XEvent offer{};
+        offer.xclient.type = ClientMessage;
+        offer.xclient.window = window;
+        offer.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        offer.xclient.format = 32;
+        offer.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_TAKE_FOCUS", False));
+        offer.xclient.data.l[1] = CurrentTime;
+        for (int i = 0; i < 4; ++i)
+            XSendEvent(display, window, False, NoEventMask, &offer);
+        XSync(display, False);
     }
 
-    // As a VST3 host closes the editor: removed(), its window destroyed, then the view released.
-    void closeEditor(std::optional<FramedHostWindow>& window, std::mt19937& random)
+    // Runs the message loop until done() holds, offering the preference panel the focus all the while.
+    bool runOfferingThePanelTheFocus(const std::function<bool()>& done,
+                                     std::chrono::milliseconds timeout = tavrin::test::messageTimeout)
     {
-        wrapper.removeFromDesktop();
-        window.reset();
-        runForAWhile(random);
-        wrapper.removeAllChildren();
-        editor.reset();
+        return runUntil(
+            [&]
+            {
+                if (auto* panel = findOnDesktop<PreferencePanel>(); panel != nullptr && panel->isOnDesktop())
+                    offerTheFocus(tavrin::test::nativeWindowOf(*panel));
+                return done();
+            },
+            timeout);
     }
 
-    bool windowManagerFrames(const FramedHostWindow& window)
+    bool preferencesViewable()
     {
-        return runUntil([&] { return window.parent() != DefaultRootWindow(display); });
+        auto* panel = findOnDesktop<PreferencePanel>();
+        return panel != nullptr && panel->isOnDesktop() && viewable(tavrin::test::nativeWindowOf(*panel));
     }
-
-    ::Display* display = XOpenDisplay(nullptr);
-    std::optional<WindowManager> windowManager;
-    XErrorHandler hostHandler = nullptr;
-    juce::Component wrapper;
 };
+
+using EditorBeforeAnyWindowManagerTest = EndingHost<PluginOnABareDisplay>;
 
 int fromEnvironment(const char* name, int otherwise)
 {
@@ -303,7 +383,103 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhileThePanelsShowAndTheHostOrTheWindo
     }
 }
 
+// The host minimises its window with the preferences showing while the window manager restarts, in
+// either order. A window manager offers a window the focus as it takes it on and as it hands the focus
+// around (openbox does, and the panel takes offers): here the panel is offered the focus all the
+// while, so that offers meet it as it stops being viewable, minimised with its editor or let go by the
+// window manager that ends.
+TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostMinimisesItsWindowWithThePreferencesOpenWhileTheWindowManagerRestarts)
+{
+    windowManager.emplace();
+    ASSERT_TRUE(runUntil([&] { return windowManager->runs(); })) << "openbox did not start";
+
+    const auto seed = static_cast<unsigned>(fromEnvironment("MELVORA_ENDING_HOST_SEED", 1));
+    const int rounds = fromEnvironment("MELVORA_ENDING_HOST_ROUNDS", 24);
+    std::mt19937 random(seed);
+    const auto aWhile = [&]
+    {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 200)(random));
+        runOfferingThePanelTheFocus([&] { return std::chrono::steady_clock::now() >= until; });
+    };
+
+    std::optional<FramedHostWindow> window(std::in_place, display, juce::Rectangle<int>(100, 100, 474, 453));
+    ASSERT_TRUE(windowManagerFrames(*window));
+    openEditorIn(*window);
+    ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)); }));
+
+    const auto minimise = [&]
+    {
+        XIconifyWindow(display, window->id(), DefaultScreen(display));
+        XSync(display, False);
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const bool minimiseFirst = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round
+                                        << (minimiseFirst ? ", minimised first" : ", restarted first"));
+
+        // A window manager that ended while no other carried the panel closed it; one that takes the
+        // windows on again may still be restoring it.
+        if (findOnDesktop<PreferencePanel>() == nullptr)
+        {
+            ASSERT_TRUE(openPreferences());
+        }
+        runOfferingThePanelTheFocus([&] { return preferencesViewable(); }, std::chrono::seconds(2));
+        aWhile();
+
+        if (minimiseFirst)
+            minimise();
+        aWhile();
+        windowManager->replace();
+        aWhile();
+        if (!minimiseFirst)
+            minimise();
+        ASSERT_TRUE(runOfferingThePanelTheFocus([&] { return windowManager->runs(); })) << "openbox did not come back";
+        ASSERT_TRUE(windowManagerFrames(*window));
+        aWhile();
+
+        window->restore();
+        ASSERT_TRUE(runOfferingThePanelTheFocus([&] { return viewable(window->id()); }));
+    }
+
+    closeEditor(window, random);
+    EXPECT_EQ(findOnDesktop<PreferencePanel>(), nullptr);
+}
+
+// The plug-in's connection was opened before any window manager had run on the display (a session
+// whose host starts before its window manager); one starts while the editor shows, and the host opens
+// the editor again under it. JUCE names the window managers' protocols on each window it makes.
+TEST_P(EditorBeforeAnyWindowManagerTest, NeverEndsAsItsViewsAttachBeforeAndAfterTheWindowManagerStarts)
+{
+    if (XInternAtom(display, "WM_PROTOCOLS", True) != None)
+    {
+        GTEST_SKIP() << "a window manager has run on this display: run the suite in a process of its own, as the "
+                        "test command does";
+    }
+    std::mt19937 random(1);
+    const juce::Rectangle<int> bounds(100, 100, 474, 453);
+
+    std::optional<FramedHostWindow> window(std::in_place, display, bounds);
+    openEditorIn(*window);
+    ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)); }));
+
+    windowManager.emplace();
+    ASSERT_TRUE(runUntil([&] { return windowManager->runs(); })) << "openbox did not start";
+    closeEditor(window, random);
+
+    window.emplace(display, bounds);
+    ASSERT_TRUE(windowManagerFrames(*window));
+    openEditorIn(*window);
+    ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)); }));
+    closeEditor(window, random);
+}
+
 INSTANTIATE_TEST_SUITE_P(HandlerThatAborts, EditorInAnEndingHostTest, testing::Values(HostHandler::endsLikeAToolkit));
 INSTANTIATE_TEST_SUITE_P(XlibDefaultHandler, EditorInAnEndingHostTest, testing::Values(HostHandler::xlibDefault));
+INSTANTIATE_TEST_SUITE_P(HandlerThatAborts, EditorBeforeAnyWindowManagerTest,
+                         testing::Values(HostHandler::endsLikeAToolkit));
+INSTANTIATE_TEST_SUITE_P(XlibDefaultHandler, EditorBeforeAnyWindowManagerTest, testing::Values(HostHandler::xlibDefault));
 
 } // namespace
