@@ -33,10 +33,28 @@ int codeOf(const juce::Component& button)
 {
     return button.getComponentID().getIntValue();
 }
+
+// Wide enough for the heading and message on lines of up to 1000 px, never below 200.
+int idealWidth(const juce::String& title, const juce::String& message, juce::LookAndFeel& lookAndFeel)
+{
+    juce::AttributedString measured;
+    measured.append(title + "\n" + message, robotoLight(lookAndFeel, 18.0f));
+    return juce::jmax(200, static_cast<int>(layOut(measured, 1000.0f).getWidth()));
+}
+
+// The size a dialog opens at when it is centred over an area or its owner. Over an owner, 200 x 100.
+// A window of its own is as wide as its text wants: a word wider than its lines (a path in a reason)
+// would be cut at both edges.
+juce::Rectangle<int> openingBounds(const juce::String& title, const juce::String& message, juce::Component* owner)
+{
+    if (owner != nullptr)
+        return {0, 0, 200, 100};
+    return {0, 0, idealWidth(title, message, juce::LookAndFeel::getDefaultLookAndFeel()) + 2 * sideMargin, 100};
+}
 } // namespace
 
 Dialog::Dialog(const juce::String& title, const juce::String& message, int dialogKind, juce::Component* owner)
-    : Panel({0, 0, 200, 100}, false, owner),
+    : Panel(openingBounds(title, message, owner), false, owner),
       kind(dialogKind)
 {
     setName("Dialog");
@@ -52,12 +70,8 @@ Dialog::Dialog(const juce::String& title, const juce::String& message, int dialo
         messageText.append(message, robotoLight(lookAndFeel, 15.0f), juce::Colour(0xffcdcdcd));
     }
 
-    // Wide enough for the heading and message on lines of up to 1000 px, never below 200.
-    juce::AttributedString measured;
-    measured.append(title + "\n" + message, robotoLight(lookAndFeel, 18.0f));
-    const auto measuredLayout = layOut(measured, 1000.0f);
-    const int width = juce::jmax(200, static_cast<int>(measuredLayout.getWidth()));
-    setBounds(-sideMargin, -topMargin, width + 2 * sideMargin, getHeight() + 2 * topMargin);
+    setBounds(-sideMargin, -topMargin, idealWidth(title, message, lookAndFeel) + 2 * sideMargin,
+              getHeight() + 2 * topMargin);
 }
 
 Dialog::~Dialog()
@@ -123,19 +137,24 @@ void Dialog::resized()
     const auto headingLayout = layOut(heading, static_cast<float>(headingWidth));
     const int needed = static_cast<int>(headingLayout.getHeight() + messageLayout.getHeight() + 30.0f);
 
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getPosition()))
-        setBounds(getX(), getY(), juce::jmin(getWidth(), display->userArea.getWidth()),
-                  juce::jmin(needed + 40, display->userArea.getHeight()));
+    // A dialog on the desktop counts in its own scale (its editor's on the screen), a display's work
+    // area in the desktop's: at twice the size, half the work area fills it.
+    const float scale = getDesktopScaleFactor() / juce::Component::getDesktopScaleFactor();
+    const auto topLeft = (getPosition().toFloat() * scale).roundToInt();
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft))
+        setBounds(getX(), getY(), juce::jmin(getWidth(), static_cast<int>(display->userArea.getWidth() / scale)),
+                  juce::jmin(needed + 40, static_cast<int>(display->userArea.getHeight() / scale)));
 }
 
 void Dialog::paint(juce::Graphics& g)
 {
+    // The panel's background under any look, with its corners as its window can show them.
+    Panel::paint(g);
+
     auto* lookAndFeel = dynamic_cast<tvrLookAndFeel*>(&getLookAndFeel());
     if (lookAndFeel == nullptr)
         return;
 
-    lookAndFeel->fillPanelBackground(g, getWidth(), getHeight());
-    lookAndFeel->drawPanelOutline(g, getWidth(), getHeight());
     const auto headingArea = lookAndFeel->drawDialogMessage(g, *this, titleText);
 
     // A dialog without buttons (closed by Escape only) still shows its message, down to the margin.

@@ -2,8 +2,9 @@
 
 // A message box on a Panel: the kind's icon, a heading, an optional message and a row of buttons,
 // each closing the dialog with its own code (Escape gives 0). Either kept by its creator and run
-// with runModal, or shown with showMessage as a notice that deletes itself. Painting needs a
-// tvrLookAndFeel in effect. Message thread only, except showMessage.
+// with runModal, or shown with showMessage as a notice that deletes itself. The icon and the text are
+// painted by the tvrLookAndFeel in effect (one given after the dialog is made will do); under any other
+// look only the panel's background shows. Message thread only, except showMessage.
 
 #include "framework/ui/Panel.h"
 
@@ -13,8 +14,8 @@ namespace tavrin
 class Dialog : public Panel, public juce::Button::Listener
 {
 public:
-    // kind: 0 information, 1 warning, 2 error; any other kind shows no icon. owner may be null (the
-    // dialog then opens as a window of its own).
+    // kind: 0 information, 1 warning, 2 error; any other kind shows no icon. owner may be null: the
+    // dialog then opens as a window of its own, as wide as its text wants wherever it is centred.
     Dialog(const juce::String& title, const juce::String& message, int kind, juce::Component* owner);
     ~Dialog() override;
 

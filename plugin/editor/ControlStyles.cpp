@@ -162,6 +162,11 @@ void TextButtonStyle::apply(juce::TextButton& button)
     button.setColour(juce::TextButton::textColourOffId, juce::Colour(0xffd8d8d8));
 }
 
+void DialogStyle::apply(juce::Component& dialog)
+{
+    textButtonLook.applyTo(dialog);
+}
+
 void PitchCorrectSliderStyle::apply(juce::Slider& slider)
 {
     pitchCorrectLook.applyTo(slider);

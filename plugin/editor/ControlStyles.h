@@ -48,6 +48,13 @@ struct TextButtonStyle
     static void apply(juce::TextButton& button);
 };
 
+// A dialog opened without an owner takes no look from one: this gives it the text buttons' look, whose
+// icons and faces it paints with, and which its buttons then share.
+struct DialogStyle
+{
+    static void apply(juce::Component& dialog);
+};
+
 struct PitchCorrectSliderStyle
 {
     static void apply(juce::Slider& slider);

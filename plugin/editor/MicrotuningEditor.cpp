@@ -197,6 +197,7 @@ void MicrotuningEditor::tellWhenNotStored(const juce::String& heading, const Sto
     // Over the editor, as its other panels; one at a time, the latest reason.
     ModalPanelHolder::close(storeFailure);
     auto dialog = std::make_unique<Dialog>(heading, result.problem(), 2, nullptr);
+    DialogStyle::apply(*dialog);
     dialog->addButton("OK", 1);
     storeFailure = ModalPanelHolder::open(std::move(dialog), findParentComponentOfClass<juce::AudioProcessorEditor>());
 }

@@ -3,12 +3,15 @@
 #include "plugin/settings/UserSettings.h"
 #include "tests/framework/ui/DesktopFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
+#include "tests/framework/ui/ScreenInspection.h"
+#include "tests/plugin/editor/EditorFixture.h"
 #include "tests/plugin/settings/FileSizeLimit.h"
 #include "tests/plugin/settings/LogLines.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -238,6 +241,113 @@ TEST_F(MicrotuningEditorTest, SlidersRunFromClassElevenDownAndResetToZero)
     mappings.setMapping(m);
     EXPECT_TRUE(runUntilIdle());
     sheet.add("mean tone, class 6 unused", tavrin::test::renderComponent(editor));
+}
+
+// The settings' home, made before the processor that opens the settings.
+struct SettingsHomeBeforeTheProcessor
+{
+    tavrin::test::TemporarySettingsHome home;
+};
+
+// The whole editor as a host holds it: in a window of its own, at the host's scale.
+class MicrotuningEditorInAHostTest : private SettingsHomeBeforeTheProcessor, public tavrin::test::EditorFixture
+{
+protected:
+    void TearDown() override
+    {
+        wrapper.removeFromDesktop();
+        wrapper.removeAllChildren();
+    }
+
+    void openEditor(float hostScale)
+    {
+        wrapper.removeFromDesktop();
+        editor->setScaleFactor(hostScale);
+        wrapper.addAndMakeVisible(*editor);
+        wrapper.setBounds(editor->getBoundsInParent().withPosition(100, 50));
+        wrapper.addToDesktop(0);
+        wrapper.setVisible(true);
+    }
+
+    // Pixels of the area (in the dialog's own units) that are opaque and pass the test.
+    static int pixelsIn(const juce::Image& image, juce::Rectangle<float> area, float scale,
+                        const std::function<bool(juce::Colour)>& test)
+    {
+        const auto pixels = (area * scale).getSmallestIntegerContainer().getIntersection(image.getBounds());
+        int count = 0;
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                count += image.getPixelAt(x, y).getAlpha() == 255 && test(image.getPixelAt(x, y));
+        return count;
+    }
+
+    // As light as the dialog's text over its grey, and the error icon's red.
+    static bool text(juce::Colour c) { return c.getBrightness() > 0.5f; }
+    static bool red(juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getGreen() + 80; }
+
+    juce::Component wrapper;
+};
+
+// The dialog that says why a preset was not stored, opened as the editor opens it, shows its icon, its
+// heading and the whole reason, at the host's scale, with square corners where nothing blends its
+// window: in what it paints and on the screen.
+TEST_F(MicrotuningEditorInAHostTest, TheDialogSayingAPresetWasNotStoredShowsItsIconHeadingAndReason)
+{
+    tavrin::test::RenderSheet sheet("MicrotuningEditor-store-failure");
+    tavrin::tvrLookAndFeel reference; // where the icon and the heading go, whatever the dialog's look
+    for (const float scale : {1.0f, 2.0f})
+        for (const bool compositing : {false, true})
+        {
+            const auto row = "host scale " + juce::String(scale) + (compositing ? ", a compositor" : ", no compositor");
+            SCOPED_TRACE(row);
+            const int pixelsPerUnit = juce::roundToInt(scale * scale);
+            std::optional<tavrin::test::CompositorClaim> compositor;
+            if (compositing)
+                compositor.emplace();
+            openEditor(scale);
+            auto* microtuning = openMicrotuningView();
+            ASSERT_NE(microtuning, nullptr);
+            {
+                const tavrin::test::FileSizeLimit full(16);
+                microtuning->itemAdded(microtuning->getPresetBox(), "mine");
+            }
+            const juce::Component::SafePointer<tavrin::Dialog> dialog(microtuning->getStoreFailureDialog());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(runUntil([&] { return dialog->isShowing(); }));
+            ASSERT_EQ(dialog->getButtons().size(), 1);
+
+            const auto painted = sheet.add(row, dialog->createComponentSnapshot(dialog->getLocalBounds(), true, scale));
+            const auto width = static_cast<float>(dialog->getWidth());
+            juce::Image scratch(juce::Image::ARGB, 1, 1, true);
+            juce::Graphics scratchGraphics(scratch);
+            const auto heading = reference.drawDialogMessage(scratchGraphics, dialog->getWidth(), dialog->getHeight(),
+                                                             2, dialog->getTitleText());
+            const auto icon = juce::Rectangle<float>(20.0f, 10.0f, heading.getX() - 20.0f, heading.getBottom());
+            const auto reason =
+                juce::Rectangle<float>(0.0f, heading.getBottom(), width,
+                                       static_cast<float>(dialog->getButtons()[0]->getY()) - heading.getBottom());
+
+            EXPECT_GT(pixelsIn(painted, icon, scale, red), 100 * pixelsPerUnit);
+            EXPECT_GT(pixelsIn(painted, heading, scale, text), 100 * pixelsPerUnit);
+            EXPECT_GT(pixelsIn(painted, reason, scale, text), 200 * pixelsPerUnit);
+            // Every line of the reason within the dialog's margins: none is cut at its edges.
+            ASSERT_NE(dialog->getMessageLayout(), nullptr);
+            EXPECT_LE(dialog->getMessageLayout()->getWidth(), width - 40.0f);
+            EXPECT_EQ(painted.getPixelAt(0, 0).getAlpha() == 255, !compositing) << "square corners without blending";
+
+            // The screen shows the heading too, once the window is painted.
+            const auto onScreen = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*dialog));
+            EXPECT_EQ(onScreen.getWidth(), juce::roundToInt(width * scale));
+            ASSERT_TRUE(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.contains(onScreen))
+                << onScreen.toString();
+            EXPECT_TRUE(runUntil(
+                [&]
+                { return pixelsIn(tavrin::test::grabScreen(onScreen), heading, scale, text) > 100 * pixelsPerUnit; }));
+            sheet.add(row + ", on the screen", tavrin::test::grabScreen(onScreen));
+
+            dialog->getButtons()[0]->triggerClick();
+            EXPECT_TRUE(runUntil([&] { return dialog == nullptr; }));
+        }
 }
 
 } // namespace
