@@ -161,6 +161,15 @@ void HostTopLevelWindow::setMapped(bool mapped)
     }
 }
 
+void HostTopLevelWindow::withdraw()
+{
+    if (auto* own = static_cast<::Display*>(display))
+    {
+        XWithdrawWindow(own, window, DefaultScreen(own));
+        XSync(own, False);
+    }
+}
+
 ExposuresWithheld::ExposuresWithheld(juce::Component& component) : window(nativeWindowOf(component))
 {
     auto* display = jucesDisplay();

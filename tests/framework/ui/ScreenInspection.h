@@ -48,6 +48,8 @@ public:
 
     unsigned long getId() const { return window; }
     void setMapped(bool mapped);
+    // The client withdraws it (ICCCM: unmapped, and a synthetic UnmapNotify sent to the root).
+    void withdraw();
 
 private:
     void* display = nullptr;
