@@ -3,6 +3,8 @@
 
 #include "tests/framework/ui/ScreenInspection.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <string>
 
 namespace tavrin::test
@@ -94,6 +96,12 @@ juce::Rectangle<int> boundsOnScreen(unsigned long window)
         XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) == 0)
         return {};
     return {x, y, attributes.width, attributes.height};
+}
+
+void readJucesConnection()
+{
+    if (auto* display = jucesDisplay())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
 }
 
 juce::Image grabScreen(juce::Rectangle<int> area)

@@ -69,7 +69,12 @@ TEST_F(ScreenPresenceWatchTest, TheHostHidingTheEditorsWindowIsHeardAtOnce)
         watch(editor, anHour, hiding.looksToLeave);
 
         hiding.hide(host);
-        EXPECT_TRUE(runUntil([&] { return leftAlone; }));
+        EXPECT_TRUE(runUntil(
+            [&]
+            {
+                tavrin::test::readJucesConnection();
+                return leftAlone;
+            }));
         presence.reset();
         editor.removeFromDesktop();
     }

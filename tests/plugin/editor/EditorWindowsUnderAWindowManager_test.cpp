@@ -258,7 +258,12 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesCloseAsCancelWhenTheHost
     host->withdraw();
     const juce::Point<int> moved(3, 2);
     host->moveEmbedded(tavrin::test::nativeWindowOf(wrapper), moved);
-    ASSERT_TRUE(runUntil([&] { return wrapper.getPosition() == moved; }));
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            tavrin::test::readJucesConnection();
+            return wrapper.getPosition() == moved;
+        }));
     EXPECT_EQ(panel, nullptr) << "the panel stayed on the screen after its editor's window left it";
     EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
