@@ -6,6 +6,8 @@
 
 #include "framework/ui/XErrorTrap.h"
 
+#include <cstring>
+
 namespace tavrin
 {
 
@@ -147,6 +149,23 @@ void makeDialogOf(juce::Component& window, juce::Component& editor)
     x.xChangeProperty(display, dialog, windowType, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&dialogType), 1);
     x.xFlush(display);
+}
+
+unsigned long dialogOwnerOf(juce::Component& window)
+{
+    auto* display = jucesDisplay();
+    const auto dialog = window.isOnDesktop() ? windowOf(window) : 0;
+    if (display == nullptr || dialog == 0)
+        return 0;
+
+    XErrorTrap trap(display);
+    const juce::XWindowSystemUtilities::GetXProperty read(display, dialog, XA_WM_TRANSIENT_FOR, 0, 1, false,
+                                                         XA_WINDOW);
+    ::Window owner = 0;
+    if (read.success && read.actualType == XA_WINDOW && read.actualFormat == 32 && read.numItems == 1 &&
+        read.data != nullptr)
+        std::memcpy(&owner, read.data, sizeof owner);
+    return trap.caughtError() ? 0 : owner;
 }
 
 bool isViewableOnScreen(juce::Component& component)

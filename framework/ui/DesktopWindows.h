@@ -34,6 +34,10 @@ void placeDirectlyBehind(juce::Component& window, juce::Component& owner);
 // and `editor` in a window.
 void makeDialogOf(juce::Component& window, juce::Component& editor);
 
+// The window that `window`'s desktop window is a dialog of (its WM_TRANSIENT_FOR); 0 for none. Asks
+// about this process's window only, under an error trap.
+unsigned long dialogOwnerOf(juce::Component& window);
+
 // Whether the window that shows `component` (its own or its top-level parent's) and all its
 // ancestors are mapped, as the X server says of that window alone; false without a window, or where
 // it is gone. Asks about this process's window only, under an error trap.

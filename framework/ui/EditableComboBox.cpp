@@ -1,6 +1,7 @@
 #include "framework/ui/EditableComboBox.h"
 
 #include "framework/ui/EditablePopupMenu.h"
+#include "framework/ui/ScreenPresenceWatch.h"
 
 namespace tavrin
 {
@@ -67,6 +68,12 @@ void EditableComboBox::openPopup()
     // Two requests queued before the first was delivered open one popup.
     if (popup != nullptr)
         return;
+    // A click handled after the host hid the box's window: the list would show alone.
+    if (ScreenPresenceWatch::isOffScreen(*this))
+    {
+        hidePopup();
+        return;
+    }
 
     for (int i = listeners.size(); --i >= 0;)
         if (i < listeners.size())

@@ -13,6 +13,9 @@ constexpr int looksToCancel = 2;
 
 juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Panel> panel, juce::Component* editor)
 {
+    // A click handled after the host hid the editor's window: the panel would show alone.
+    if (editor != nullptr && ScreenPresenceWatch::isOffScreen(*editor))
+        return {};
     const auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
     auto* holder = new ModalPanelHolder(std::move(panel), editor);
     juce::WeakReference<ModalPanelHolder> reference(holder);

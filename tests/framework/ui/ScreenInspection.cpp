@@ -3,6 +3,8 @@
 
 #include "tests/framework/ui/ScreenInspection.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <string>
 
 namespace tavrin::test
@@ -96,6 +98,12 @@ juce::Rectangle<int> boundsOnScreen(unsigned long window)
     return {x, y, attributes.width, attributes.height};
 }
 
+void readJucesConnection()
+{
+    if (auto* display = jucesDisplay())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
+}
+
 juce::Image grabScreen(juce::Rectangle<int> area)
 {
     juce::Image image(juce::Image::RGB, juce::jmax(1, area.getWidth()), juce::jmax(1, area.getHeight()), true,
@@ -157,6 +165,15 @@ void HostTopLevelWindow::setMapped(bool mapped)
             XMapWindow(own, window);
         else
             XUnmapWindow(own, window);
+        XSync(own, False);
+    }
+}
+
+void HostTopLevelWindow::withdraw()
+{
+    if (auto* own = static_cast<::Display*>(display))
+    {
+        XWithdrawWindow(own, window, DefaultScreen(own));
         XSync(own, False);
     }
 }

@@ -33,6 +33,10 @@ bool isViewable(unsigned long window);
 // it is not viewable.
 juce::Rectangle<int> boundsOnScreen(unsigned long window);
 
+// Has JUCE read its connection, as it does when bytes arrive on it: events that came in with the
+// answer to a request wait in Xlib's queue, unread by JUCE, until more bytes arrive.
+void readJucesConnection();
+
 // The screen's pixels inside the area, as an opaque image.
 juce::Image grabScreen(juce::Rectangle<int> area);
 
@@ -48,6 +52,8 @@ public:
 
     unsigned long getId() const { return window; }
     void setMapped(bool mapped);
+    // The client withdraws it (ICCCM: unmapped, and a synthetic UnmapNotify sent to the root).
+    void withdraw();
 
 private:
     void* display = nullptr;

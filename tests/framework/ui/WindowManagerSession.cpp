@@ -192,4 +192,13 @@ void ManagedHostWindow::focusEmbedded(unsigned long embedded)
         XSync(own, False);
     }
 }
+
+void ManagedHostWindow::moveEmbedded(unsigned long embedded, juce::Point<int> topLeft)
+{
+    if (auto* own = asDisplay(display))
+    {
+        XMoveWindow(own, embedded, topLeft.x, topLeft.y);
+        XSync(own, False);
+    }
+}
 } // namespace tavrin::test

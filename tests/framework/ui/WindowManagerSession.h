@@ -53,6 +53,9 @@ public:
     void withdraw();
     // Hands the keyboard focus to a window embedded in it, as a host's toolkit does on a click there.
     void focusEmbedded(unsigned long embedded);
+    // Moves a window embedded in it, as a host lays out its plug-in's. The X server tells that window's
+    // client after everything it told that client before: a mark of what the client has heard.
+    void moveEmbedded(unsigned long embedded, juce::Point<int> topLeft);
 
 private:
     void* display = nullptr;

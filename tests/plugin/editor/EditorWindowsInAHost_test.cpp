@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 // The windows that the editor opens of their own, as a host holds the editor: at the host's scale,
@@ -176,6 +177,58 @@ TEST_F(EditorWindowsInAHostTest, PreferencesCloseAsCancelWhenTheHostHidesTheEdit
     host->setMapped(true);
     EXPECT_TRUE(runUntil([&] { return tavrin::test::isViewable(tavrin::test::nativeWindowOf(wrapper)); }));
     EXPECT_EQ(findOnDesktop<PreferencePanel>(), nullptr);
+}
+
+// The host hides its window just before a click on the preset box or on the gear is handled: neither
+// the preset list nor the preferences open for an editor off the screen; both open once it is back.
+TEST_F(EditorWindowsInAHostTest, NothingOpensForAnEditorWhoseWindowTheHostHidBeforeTheClick)
+{
+    host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
+    openEditor({0, 0}, 1.0f);
+    ASSERT_TRUE(runUntil([&] { return tavrin::test::isViewable(tavrin::test::nativeWindowOf(wrapper)); }));
+    auto* microtuning = openMicrotuningView();
+    ASSERT_NE(microtuning, nullptr);
+    auto& box = microtuning->getPresetBox();
+
+    struct Opening
+    {
+        const char* name;
+        std::function<void()> click;
+        std::function<juce::Component*()> opened;
+    };
+    const Opening openings[] = {
+        {"the preset list", [&] { click(box.getScreenBounds().getCentre()); }, [&] { return box.getPopup(); }},
+        {"the preferences", [&] { controlAs<juce::Button>("PreferencesButton").triggerClick(); },
+         [&] { return findOnDesktop<PreferencePanel>(); }},
+    };
+    const auto closeIfOpen = [](const Opening& opening)
+    {
+        if (auto* opened = opening.opened())
+            opened->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        return runUntil([&] { return opening.opened() == nullptr; });
+    };
+    for (const auto& opening : openings)
+    {
+        SCOPED_TRACE(opening.name);
+        host->setMapped(false);
+        opening.click();
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(opening.opened(), nullptr) << "it opened for an editor off the screen";
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        ASSERT_TRUE(closeIfOpen(opening));
+
+        host->setMapped(true);
+        ASSERT_TRUE(runUntil([&] { return tavrin::test::isViewable(tavrin::test::nativeWindowOf(wrapper)); }));
+        opening.click();
+        EXPECT_TRUE(runUntil(
+            [&]
+            {
+                auto* opened = opening.opened();
+                return opened != nullptr && !windowOnScreen(*opened).isEmpty();
+            }))
+            << "it opens once the editor is back";
+        ASSERT_TRUE(closeIfOpen(opening));
+    }
 }
 
 } // namespace

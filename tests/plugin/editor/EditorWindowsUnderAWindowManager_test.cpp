@@ -245,7 +245,8 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, NothingOfTheEditorStaysOnAnotherDes
     box.hidePopup();
 }
 
-// The host withdraws its window while the panel shows: the panel closes as Cancel.
+// The host withdraws its window while the panel shows: the panel closes as Cancel, and leaves the
+// screen with the editor's window, before JUCE hears of anything the host did after the withdrawal.
 TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesCloseAsCancelWhenTheHostWithdrawsItsWindow)
 {
     const bool midiInputBefore = model().midiInputIsActive.getValue();
@@ -255,6 +256,15 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesCloseAsCancelWhenTheHost
     dispatchPending();
 
     host->withdraw();
+    const juce::Point<int> moved(3, 2);
+    host->moveEmbedded(tavrin::test::nativeWindowOf(wrapper), moved);
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            tavrin::test::readJucesConnection();
+            return wrapper.getPosition() == moved;
+        }));
+    EXPECT_EQ(panel, nullptr) << "the panel stayed on the screen after its editor's window left it";
     EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore) << "the panel's change was never applied";
