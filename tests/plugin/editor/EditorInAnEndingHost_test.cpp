@@ -23,8 +23,9 @@
 // connection, whenever it was installed. Under a window manager that frames the host's window, with
 // the preferences or the preset list showing, the host closes the editor, hides its window or the
 // window manager restarts, at random moments; or it minimises its window while the window manager
-// offers the panel the focus and restarts; or its display had never seen a window manager when the
-// plug-in opened its own connection: the process must live through all of it.
+// offers the panel the focus and restarts; or it destroys its window before it removes the view; or
+// its display had never seen a window manager when the plug-in opened its own connection; or a client
+// that asked for the clipboard is gone before the answer: the process must live through all of it.
 //
 // MELVORA_ENDING_HOST_SEED and MELVORA_ENDING_HOST_ROUNDS change the run (to count ends over many).
 
@@ -227,9 +228,21 @@ protected:
         this->runUntil([&] { return std::chrono::steady_clock::now() >= until; });
     }
 
-    // As a VST3 host closes the editor: removed(), its window destroyed, then the view released.
-    void closeEditor(std::optional<FramedHostWindow>& window, std::mt19937& random)
+    // As a VST3 host closes the editor: removed(), its window destroyed, then the view released. A host
+    // may also destroy its window first, the editor's with it, and call removed() a while later.
+    enum class Removal
     {
+        beforeTheWindowGoes,
+        afterTheWindowWent,
+    };
+    void closeEditor(std::optional<FramedHostWindow>& window, std::mt19937& random,
+                     Removal removal = Removal::beforeTheWindowGoes)
+    {
+        if (removal == Removal::afterTheWindowWent)
+        {
+            window.reset();
+            runForAWhile(random);
+        }
         wrapper.removeFromDesktop();
         window.reset();
         runForAWhile(random);
@@ -381,6 +394,90 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhileThePanelsShowAndTheHostOrTheWindo
         EXPECT_EQ(findOnDesktop<PreferencePanel>(), nullptr);
         EXPECT_EQ(findOnDesktop<tavrin::EditablePopupMenu>(), nullptr);
     }
+}
+
+// The host destroys its window, and the editor's with it, before it removes the view, with nothing, the
+// preferences or the preset list showing.
+TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostDestroysItsWindowBeforeRemovingTheView)
+{
+    windowManager.emplace();
+    ASSERT_TRUE(runUntil([&] { return windowManager->runs(); })) << "openbox did not start";
+
+    const auto seed = static_cast<unsigned>(fromEnvironment("MELVORA_ENDING_HOST_SEED", 1));
+    const int rounds = fromEnvironment("MELVORA_ENDING_HOST_ROUNDS", 24) / 4;
+    std::mt19937 random(seed);
+    enum Showing
+    {
+        nothing,
+        preferences,
+        presetList,
+        showings
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto showing = static_cast<Showing>(round % showings);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round << ", showing " << showing);
+
+        std::optional<FramedHostWindow> window(std::in_place, display, juce::Rectangle<int>(100, 100, 474, 453));
+        ASSERT_TRUE(windowManagerFrames(*window));
+        openEditorIn(*window);
+        ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)); }));
+        if (showing != nothing)
+        {
+            ASSERT_TRUE(showing == presetList ? openPresetList() : openPreferences());
+        }
+        runForAWhile(random);
+
+        closeEditor(window, random, Removal::afterTheWindowWent);
+        EXPECT_EQ(findOnDesktop<PreferencePanel>(), nullptr);
+        EXPECT_EQ(findOnDesktop<tavrin::EditablePopupMenu>(), nullptr);
+    }
+}
+
+// Another client asks for the text that the plug-in put on the clipboard, to be stored in a property of
+// a window of its own that it destroys at once (a client that ends or gives up): the plug-in answers a
+// window that is gone, whatever the client asked for.
+TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsGoneBeforeTheAnswer)
+{
+    // Read back as the information panel does after its copy, which sends JUCE's requests on.
+    juce::SystemClipboard::copyTextToClipboard("Melvora");
+    ASSERT_EQ(juce::SystemClipboard::getTextFromClipboard(), "Melvora");
+    const auto clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const auto property = XInternAtom(display, "MELVORA_PASTE", False);
+    ASSERT_TRUE(runUntil([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+
+    const auto ask = [&](::Window requestor, const char* target)
+    {
+        XConvertSelection(display, clipboard, XInternAtom(display, target, False), property, requestor, CurrentTime);
+        XSync(display, False);
+    };
+    // The text asked for by a window that stays, and answered.
+    const auto answered = [&]
+    {
+        const auto requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        ask(requestor, "UTF8_STRING");
+        XEvent answer{};
+        const bool came = runUntil([&]
+                                   { return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &answer) != 0; });
+        XDestroyWindow(display, requestor);
+        XSync(display, False);
+        return came && answer.xselection.property == property;
+    };
+
+    // The text, the forms it comes in, and a form that the plug-in does not give.
+    for (const char* target : {"UTF8_STRING", "STRING", "TARGETS", "image/png"})
+    {
+        SCOPED_TRACE(target);
+        const auto requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        ask(requestor, target);
+        XDestroyWindow(display, requestor);
+        XSync(display, False);
+        // Requests are answered in turn, and an answer's errors reach the plug-in before the next
+        // request does: hence one more request after the last row.
+        ASSERT_TRUE(answered());
+    }
+    ASSERT_TRUE(answered());
 }
 
 // The host minimises its window with the preferences showing while the window manager restarts, in
