@@ -28,7 +28,8 @@ set(melvora_vst3_wrapper_patches
 set(melvora_juce_core_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_core-utf8-strings.patch")
 set(melvora_juce_gui_basics_patches
-  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-gone-windows.patch")
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-gone-windows.patch"
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-returning-windows.patch")
 
 # Copies `module` into <build>/juce-patched and applies `patches` (a list); sets `out_root` to the
 # folder that holds the copy.

@@ -1,5 +1,7 @@
 #include "plugin/editor/commands/ModalPanelHolder.h"
 
+#include "framework/ui/DesktopWindows.h"
+
 namespace tavrin::melvora
 {
 
@@ -13,7 +15,7 @@ constexpr int looksToCancel = 2;
 
 juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Panel> panel, juce::Component* editor)
 {
-    const auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+    const auto area = editor != nullptr ? screenBoundsNow(*editor) : juce::Rectangle<int>();
     auto* holder = new ModalPanelHolder(std::move(panel), editor);
     juce::WeakReference<ModalPanelHolder> reference(holder);
 

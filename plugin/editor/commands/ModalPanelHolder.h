@@ -22,8 +22,8 @@ namespace tavrin::melvora
 class ModalPanelHolder final : private juce::ComponentListener
 {
 public:
-    // Shows the panel modally, centred over the editor's screen bounds, or without an editor where
-    // the panel places itself.
+    // Shows the panel modally, centred over the editor's screen bounds as the X server has them now,
+    // or without an editor where the panel places itself.
     static juce::WeakReference<ModalPanelHolder> open(std::unique_ptr<Panel> panel, juce::Component* editor);
 
     // Ends the holder if it is still open; the reference is cleared.
