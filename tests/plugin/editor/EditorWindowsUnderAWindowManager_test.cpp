@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-// The windows that the editor opens of its own under a real window manager (openbox, on the test's
-// own display), the editor embedded in a host's top-level window that it manages: what goes and
-// comes back with the editor's window as the user switches desktops, minimises and restores it, what
-// ends, and that nothing of the editor is ever left alone on the screen. What counts is what the X
-// server shows.
+// The windows that the editor opens of its own under a real window manager (openbox, and fvwm for the
+// trips, on the test's own display), the editor embedded in a host's top-level window that it
+// manages: what goes and comes back with the editor's window as the user switches desktops, minimises
+// and restores it, what ends, and that nothing of the editor is ever left alone on the screen. What
+// counts is what the X server shows.
 
 namespace
 {
@@ -91,8 +91,8 @@ protected:
     // Whether the screen shows, where the panel's window is, all that the panel paints.
     static bool paintedWhole(PreferencePanel& panel)
     {
-        const auto seen =
-            tavrin::test::likeness(tavrin::test::grabScreen(windowOnScreen(panel)), tavrin::test::renderComponent(panel));
+        const auto seen = tavrin::test::likeness(tavrin::test::grabScreen(windowOnScreen(panel)),
+                                                 tavrin::test::renderComponent(panel));
         return seen.all >= 0.95 && seen.ink >= 0.95;
     }
 
@@ -210,9 +210,7 @@ protected:
     juce::Component secondWrapper;
 };
 
-// Through a switch to another desktop and back, and a minimise and a restore, the preferences go and
-// come back with their editor, with the change not yet applied, exactly where they were over it, and
-// painted.
+// See preferencesGoAndComeBack.
 TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesGoAndComeBackWithTheirEditorKeepingTheChange)
 {
     preferencesGoAndComeBack();
