@@ -3,8 +3,9 @@
 # a host that breaks the block it agreed, and bytes that are not UTF-8 wherever juce_String.cpp makes a
 # String of them (names of files, folders and the host, environment variables), and JUCE's X11 requests
 # about windows that may be gone, whose errors reach the host's X error handler, which may end the
-# process; and one hands on what JUCE's connection hears of a top-level window unmapped, which JUCE
-# drops. The UTF-8 patch names the one form that it cannot reach, a template in juce_String.h, and
+# process; one hands on what JUCE's connection hears of a top-level window unmapped, which JUCE
+# drops; and one sends a window's bounds to the server only with its first image, not again when a
+# window back on the screen gets a new one (a window manager would move it by its frame). The UTF-8 patch names the one form that it cannot reach, a template in juce_String.h, and
 # why no such bytes reach that. Everything else comes from Debian's JUCE as it is.
 #
 # At configure time the module is copied from ${JUCE_MODULES_DIR} into <build>/juce-patched/ and the
@@ -30,7 +31,8 @@ set(melvora_juce_core_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_core-utf8-strings.patch")
 set(melvora_juce_gui_basics_patches
   "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-gone-windows.patch"
-  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-top-level-unmaps.patch")
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-top-level-unmaps.patch"
+  "${CMAKE_CURRENT_LIST_DIR}/patches/juce_gui_basics-returning-windows.patch")
 
 # Copies `module` into <build>/juce-patched and applies `patches` (a list); sets `out_root` to the
 # folder that holds the copy.

@@ -9,7 +9,7 @@ packages=(
   libfftw3-dev
   juce-modules-source juce-tools
   fonts-roboto-unhinted
-  xvfb xauth libx11-dev openbox
+  xvfb xauth libx11-dev openbox fvwm
   python3
   dosfstools fusefat
 )

@@ -6,6 +6,8 @@
 
 #include "framework/ui/XErrorTrap.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <cstring>
 
 namespace tavrin
@@ -17,6 +19,34 @@ namespace
 {
     return juce::XWindowSystem::getInstance()->getDisplay();
 }
+
+// Xlib takes the events that came before a reply into its own queue. JUCE reads its connection only
+// when the socket turns readable: an event taken by a request made here, outside JUCE's reading, would
+// wait for some later one (an expose after a return from another desktop left a panel black for
+// seconds). Ends after the scope's requests and their error trap; the events then read are handed to
+// JUCE once the current message is done.
+class QueuedEventsHandedOn
+{
+public:
+    explicit QueuedEventsHandedOn(::Display* connection) : display(connection) {}
+    ~QueuedEventsHandedOn()
+    {
+        if (display == nullptr || juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) <= 0)
+            return;
+        juce::MessageManager::callAsync(
+            []
+            {
+                if (auto* current = jucesDisplay())
+                    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(
+                        juce::X11Symbols::getInstance()->xConnectionNumber(current));
+            });
+    }
+
+private:
+    ::Display* display;
+
+    JUCE_DECLARE_NON_COPYABLE(QueuedEventsHandedOn)
+};
 
 // The window of the component's peer: its own where it is on the desktop, else its top-level parent's.
 ::Window windowOf(juce::Component& component)
@@ -79,6 +109,7 @@ bool displayBlendsTransparentWindows()
     if (display == nullptr)
         return false;
 
+    const QueuedEventsHandedOn handOn(display);
     auto& x = *juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const int screen = x.xDefaultScreen(display);
@@ -108,6 +139,7 @@ void placeDirectlyBehind(juce::Component& window, juce::Component& owner)
     if (display == nullptr || above == 0 || below == 0 || above == below)
         return;
 
+    const QueuedEventsHandedOn handOn(display);
     XErrorTrap trap(display);
     // XRestackWindows leaves the first window where it is and puts each following one under the one
     // before: siblings, children of the root. A window manager's frame holds a managed window.
@@ -129,6 +161,7 @@ void makeDialogOf(juce::Component& window, juce::Component& editor)
     if (display == nullptr || dialog == 0 || shown == 0)
         return;
 
+    const QueuedEventsHandedOn handOn(display);
     auto& x = *juce::X11Symbols::getInstance();
     ::Window topLevel = 0;
     {
@@ -175,10 +208,34 @@ bool isViewableOnScreen(juce::Component& component)
     if (display == nullptr || window == 0)
         return false;
 
+    const QueuedEventsHandedOn handOn(display);
     XErrorTrap trap(display);
     XWindowAttributes attributes{};
     return juce::X11Symbols::getInstance()->xGetWindowAttributes(display, window, &attributes) != 0 &&
            !trap.caughtError() && attributes.map_state == IsViewable;
+}
+
+juce::Rectangle<int> screenBoundsNow(juce::Component& component)
+{
+    const auto believed = component.getScreenBounds();
+    auto* peer = component.getPeer();
+    auto* display = jucesDisplay();
+    const auto window = windowOf(component);
+    if (peer == nullptr || display == nullptr || window == 0)
+        return believed;
+
+    const QueuedEventsHandedOn handOn(display);
+    auto& x = *juce::X11Symbols::getInstance();
+    int left = 0, top = 0;
+    {
+        XErrorTrap trap(display);
+        ::Window child = 0;
+        const auto root = x.xRootWindow(display, x.xDefaultScreen(display));
+        if (x.xTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child) == 0 || trap.caughtError())
+            return believed;
+    }
+    const auto now = juce::Desktop::getInstance().getDisplays().physicalToLogical(juce::Point<int>(left, top));
+    return believed + (now - peer->localToGlobal(juce::Point<int>()));
 }
 
 unsigned long keyboardFocusWindow()
@@ -187,6 +244,7 @@ unsigned long keyboardFocusWindow()
     if (display == nullptr)
         return 0;
 
+    const QueuedEventsHandedOn handOn(display);
     ::Window focused = None;
     int revertTo = 0;
     juce::X11Symbols::getInstance()->xGetInputFocus(display, &focused, &revertTo);

@@ -43,6 +43,13 @@ unsigned long dialogOwnerOf(juce::Component& window);
 // it is gone. Asks about this process's window only, under an error trap.
 bool isViewableOnScreen(juce::Component& component);
 
+// The component's bounds on the screen, where the X server has its window now. JUCE's answer for a
+// window embedded in another's (an editor in its host's window) follows only that window's own events,
+// none of which comes when the host's window is placed, moved or mapped again: it can be stale, or
+// the screen's origin. Asks about the component's window alone, under an error trap; JUCE's answer
+// where the server cannot tell.
+juce::Rectangle<int> screenBoundsNow(juce::Component& component);
+
 // The window to which the X server gives the keyboard focus: 0 for none (None, PointerRoot, or no
 // display). It asks about no window.
 unsigned long keyboardFocusWindow();

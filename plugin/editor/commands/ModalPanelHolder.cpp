@@ -1,5 +1,7 @@
 #include "plugin/editor/commands/ModalPanelHolder.h"
 
+#include "framework/ui/DesktopWindows.h"
+
 namespace tavrin::melvora
 {
 
@@ -16,7 +18,7 @@ juce::WeakReference<ModalPanelHolder> ModalPanelHolder::open(std::unique_ptr<Pan
     // A click handled after the host hid the editor's window: the panel would show alone.
     if (editor != nullptr && ScreenPresenceWatch::isOffScreen(*editor))
         return {};
-    const auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+    const auto area = editor != nullptr ? screenBoundsNow(*editor) : juce::Rectangle<int>();
     auto* holder = new ModalPanelHolder(std::move(panel), editor);
     juce::WeakReference<ModalPanelHolder> reference(holder);
 

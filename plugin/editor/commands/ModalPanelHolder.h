@@ -22,9 +22,9 @@ namespace tavrin::melvora
 class ModalPanelHolder final : private juce::ComponentListener
 {
 public:
-    // Shows the panel modally, centred over the editor's screen bounds, or without an editor where
-    // the panel places itself. Nothing opens (the reference is empty) where the editor's window is off
-    // the screen.
+    // Shows the panel modally, centred over the editor's screen bounds as the X server has them now,
+    // or without an editor where the panel places itself. Nothing opens (the reference is empty) where
+    // the editor's window is off the screen.
     static juce::WeakReference<ModalPanelHolder> open(std::unique_ptr<Panel> panel, juce::Component* editor);
 
     // Ends the holder if it is still open; the reference is cleared.

@@ -5,6 +5,7 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tavrin::test
@@ -131,6 +132,31 @@ juce::Image grabScreen(juce::Rectangle<int> area)
         }
     XDestroyImage(grabbed);
     return image;
+}
+
+Likeness likeness(const juce::Image& screen, const juce::Image& painted)
+{
+    int alike = 0, ink = 0, inkAlike = 0;
+    for (int y = 0; y < painted.getHeight(); ++y)
+        for (int x = 0; x < painted.getWidth(); ++x)
+        {
+            const auto wanted = painted.getPixelAt(x, y);
+            const auto shown = screen.getPixelAt(x, y);
+            const auto channel = [&wanted](juce::uint8 value) { return value * wanted.getAlpha() / 255; };
+            const int expected[] = {channel(wanted.getRed()), channel(wanted.getGreen()), channel(wanted.getBlue())};
+            const int actual[] = {shown.getRed(), shown.getGreen(), shown.getBlue()};
+            bool same = true, bright = false;
+            for (int c = 0; c < 3; ++c)
+            {
+                same = same && std::abs(expected[c] - actual[c]) <= 24;
+                bright = bright || expected[c] >= 0x60;
+            }
+            alike += same;
+            ink += bright;
+            inkAlike += bright && same;
+        }
+    return {alike / static_cast<double>(painted.getWidth() * painted.getHeight()),
+            ink > 0 ? inkAlike / static_cast<double>(ink) : 0.0};
 }
 
 HostTopLevelWindow::HostTopLevelWindow(juce::Rectangle<int> bounds)

@@ -40,6 +40,16 @@ void readJucesConnection();
 // The screen's pixels inside the area, as an opaque image.
 juce::Image grabScreen(juce::Rectangle<int> area);
 
+// The share of the pixels of a picture of the screen that show what a component paints (its image,
+// from the top-left corner; over black where it is transparent), among all and among those of its text
+// and controls (any channel 0x60 or brighter: the panels' grey is 0x33, their bars 0x2e).
+struct Likeness
+{
+    double all = 0.0;
+    double ink = 0.0;
+};
+Likeness likeness(const juce::Image& screen, const juce::Image& painted);
+
 // A host's top-level window, made on a connection of its own as another toolkit's would be: a plug-in's
 // editor is embedded in it (its id as the parent of the editor's window), and the host hides it and
 // shows it again without telling JUCE. Override-redirect: placed where asked, should a window manager

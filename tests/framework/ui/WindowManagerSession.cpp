@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -53,6 +54,16 @@ void sendToRoot(::Display* display, ::Window window, const char* message, std::i
     XSync(display, False);
 }
 
+// The window styles of Debian's stock configuration (/usr/share/fvwm2/default-config/config).
+constexpr const char* fvwmConfiguration = R"(DesktopSize 2x2
+EwmhNumberOfDesktops 4
+Style * SloppyFocus, MouseFocusClickRaises
+Style * MinOverlapPlacement, GrabFocusOff, !UsePPosition
+Style * DecorateTransient, StackTransientParent
+Style * !FPGrabFocusTransient, FPReleaseFocusTransient
+Style * BorderWidth 5, HandleWidth 5, MWMButtons, FvwmBorder, FirmBorder
+)";
+
 // Whether the window manager has marked the window as one it manages (ICCCM WM_STATE).
 bool isManaged(::Display* display, ::Window window)
 {
@@ -60,17 +71,25 @@ bool isManaged(::Display* display, ::Window window)
 }
 } // namespace
 
-WindowManagerSession::WindowManagerSession()
+WindowManagerSession::WindowManagerSession(WindowManager which)
 {
     auto* own = XOpenDisplay(nullptr);
     if (own == nullptr)
         return;
     display = own;
 
-    // Its stock configuration (four desktops), whatever the user's home holds.
-    const char* arguments[] = {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml", nullptr};
+    // Whatever the user's home holds.
+    std::vector<const char*> arguments{"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"};
+    const auto configurationPath = configuration.getFile().getFullPathName();
+    if (which == WindowManager::fvwm)
+    {
+        if (!configuration.getFile().replaceWithText(fvwmConfiguration))
+            return;
+        arguments = {"fvwm", "-f", configurationPath.toRawUTF8()};
+    }
+    arguments.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, "openbox", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
+    if (posix_spawnp(&child, arguments[0], nullptr, nullptr, const_cast<char**>(arguments.data()), environ) != 0)
         return;
     process = child;
 
@@ -182,6 +201,15 @@ void ManagedHostWindow::withdraw()
     event.xunmap.window = window;
     XSendEvent(own, DefaultRootWindow(own), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(own, False);
+}
+
+void ManagedHostWindow::map()
+{
+    if (auto* own = asDisplay(display))
+    {
+        XMapWindow(own, window);
+        XSync(own, False);
+    }
 }
 
 void ManagedHostWindow::focusEmbedded(unsigned long embedded)

@@ -1,23 +1,32 @@
 #pragma once
 
 // A real window manager on the test's own display, and a host's top-level window that it manages,
-// for tests of how desktop windows go and come back with their editor's. openbox (scripts/setup.sh)
-// is started on $DISPLAY and ended with the session; it is driven as a pager or a user would, by the
-// EWMH and ICCCM client messages to the root window, each sent on a connection of the session's own.
-// The requests return at once; a test waits for what the queries answer. Message thread.
+// for tests of how desktop windows go and come back with their editor's. openbox or fvwm
+// (scripts/setup.sh) is started on $DISPLAY and ended with the session; it is driven as a pager or a
+// user would, by the EWMH and ICCCM client messages to the root window, each sent on a connection of
+// the session's own. The requests return at once; a test waits for what the queries answer. Message
+// thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tavrin::test
 {
 
+enum class WindowManager
+{
+    // Its stock configuration: four desktops.
+    openbox,
+    // Debian's stock window styles (decorated dialogs, 5-px borders), four desktops, no modules.
+    fvwm,
+};
+
 class WindowManagerSession
 {
 public:
-    WindowManagerSession();
+    explicit WindowManagerSession(WindowManager which = WindowManager::openbox);
     ~WindowManagerSession();
 
-    // Whether openbox runs and manages the screen.
+    // Whether the window manager runs and manages the screen.
     bool isRunning() const { return running; }
 
     void switchToDesktop(long index);
@@ -28,6 +37,7 @@ private:
     void* display = nullptr;
     int process = 0;
     bool running = false;
+    juce::TemporaryFile configuration;
 
     JUCE_DECLARE_NON_COPYABLE(WindowManagerSession)
 };
@@ -49,8 +59,9 @@ public:
     void activate();
     // Whether the keyboard focus is on it (a window manager may leave it elsewhere for a while).
     bool hasFocus() const;
-    // The client unmaps it (ICCCM withdrawal).
+    // The client unmaps it (ICCCM withdrawal), and maps it again.
     void withdraw();
+    void map();
     // Hands the keyboard focus to a window embedded in it, as a host's toolkit does on a click there.
     void focusEmbedded(unsigned long embedded);
     // Moves a window embedded in it, as a host lays out its plug-in's. The X server tells that window's

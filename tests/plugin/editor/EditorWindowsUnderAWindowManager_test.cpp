@@ -1,22 +1,26 @@
 #include "framework/ui/EditablePopupMenu.h"
 #include "plugin/editor/PreferencePanel.h"
+#include "tests/framework/ui/RenderSheet.h"
 #include "tests/framework/ui/ScreenInspection.h"
 #include "tests/framework/ui/WindowManagerSession.h"
 #include "tests/plugin/editor/EditorFixture.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
-// The windows that the editor opens of its own under a real window manager (openbox, on the test's
-// own display), the editor embedded in a host's top-level window that it manages: what goes and
-// comes back with the editor's window as the user switches desktops, minimises and restores it, what
-// ends, and that nothing of the editor is ever left alone on the screen. What counts is what the X
-// server shows.
+// The windows that the editor opens of its own under a real window manager (openbox, and fvwm for the
+// trips, on the test's own display), the editor embedded in a host's top-level window that it
+// manages: what goes and comes back with the editor's window as the user switches desktops, minimises
+// and restores it, what ends, and that nothing of the editor is ever left alone on the screen. What
+// counts is what the X server shows.
 
 namespace
 {
 using tavrin::melvora::PreferencePanel;
+using tavrin::test::WindowManager;
 
 constexpr long normalState = 1;
 constexpr long iconicState = 3;
@@ -26,13 +30,23 @@ bool shownOnScreen(juce::Component& component)
     return tavrin::test::isViewable(tavrin::test::nativeWindowOf(component));
 }
 
+// Where the X server has a component's window.
+juce::Rectangle<int> windowOnScreen(juce::Component& component)
+{
+    return tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(component));
+}
+
 class EditorWindowsUnderAWindowManagerTest : public tavrin::test::EditorFixture
 {
 protected:
+    explicit EditorWindowsUnderAWindowManagerTest(WindowManager which = WindowManager::openbox) : windowManager(which)
+    {
+    }
+
     void SetUp() override
     {
         EditorFixture::SetUp();
-        ASSERT_TRUE(windowManager.isRunning()) << "openbox (scripts/setup.sh) did not start";
+        ASSERT_TRUE(windowManager.isRunning()) << "the window manager (scripts/setup.sh) did not start";
         host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
         ASSERT_TRUE(runUntil([&] { return host->state() == normalState; }));
         embed(*editor, wrapper, *host);
@@ -66,6 +80,22 @@ protected:
         return panel;
     }
 
+    // Whether the panel's window lies over the editor's, as the X server has both. Centred, but for
+    // the frame that a window manager may give the panel (fvwm puts the frame's corner where the
+    // window's was asked to be).
+    static bool overItsEditor(juce::Component& panel, juce::Component& editorWindow)
+    {
+        return windowOnScreen(editorWindow).contains(windowOnScreen(panel));
+    }
+
+    // Whether the screen shows, where the panel's window is, all that the panel paints.
+    static bool paintedWhole(PreferencePanel& panel)
+    {
+        const auto seen = tavrin::test::likeness(tavrin::test::grabScreen(windowOnScreen(panel)),
+                                                 tavrin::test::renderComponent(panel));
+        return seen.all >= 0.95 && seen.ink >= 0.95;
+    }
+
     // Whether a desktop window of the process other than the editors' own shows while the first
     // editor's does not.
     bool somethingShownWithoutTheEditor()
@@ -85,7 +115,8 @@ protected:
     // Runs the message loop until `done`, noting in `alone` a window shown without the editor's on
     // looks a tenth of a second apart: a window manager that maps a window and its dialog one after
     // the other may show one a moment before the other.
-    bool runUntilNoting(const std::function<bool()>& done, bool& alone)
+    bool runUntilNoting(const std::function<bool()>& done, bool& alone,
+                        std::chrono::milliseconds timeout = tavrin::test::messageTimeout)
     {
         std::optional<std::chrono::steady_clock::time_point> aloneSince;
         return runUntil(
@@ -98,7 +129,78 @@ protected:
                     aloneSince = now;
                 alone = alone || (aloneSince && now - *aloneSince >= std::chrono::milliseconds(100));
                 return done();
-            });
+            },
+            timeout);
+    }
+
+    // Through a switch to another desktop and back, and a minimise and a restore, the preferences open
+    // over their editor, go and come back with it, with the change not yet applied, exactly where they
+    // were and painted whole. Each trip three times with one panel: a window manager that loses track
+    // of a window does so on a later trip, and a place that creeps does so on each return. The second
+    // panel's trips last longer than JUCE keeps a window's image that does not paint (3 s), as a
+    // user's often do.
+    void preferencesGoAndComeBack()
+    {
+        struct Trip
+        {
+            const char* name;
+            std::function<void()> away;
+            std::function<void()> back;
+        };
+        const Trip trips[] = {
+            {"a switch to another desktop and back", [&] { windowManager.switchToDesktop(1); },
+             [&] { windowManager.switchToDesktop(0); }},
+            {"a minimise and a restore", [&] { host->minimise(); }, [&] { host->activate(); }},
+        };
+        for (const auto stay : {std::chrono::milliseconds(0), std::chrono::milliseconds(3500)})
+            for (const auto& trip : trips)
+            {
+                SCOPED_TRACE(std::string(trip.name) + ", away for " + std::to_string(stay.count()) + " ms");
+                const bool midiInputBefore = model().midiInputIsActive.getValue();
+                juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+                ASSERT_NE(panel, nullptr);
+                EXPECT_TRUE(overItsEditor(*panel, wrapper))
+                    << windowOnScreen(*panel).toString() << " over " << windowOnScreen(wrapper).toString();
+                const auto placed = windowOnScreen(*panel);
+                ASSERT_FALSE(placed.isEmpty());
+                auto& midiInput = *panel->getComponents().find<juce::Button>(PreferencePanel::midiInputButton);
+                midiInput.triggerClick();
+                dispatchPending();
+
+                for (int lap = 1; lap <= 3; ++lap)
+                {
+                    SCOPED_TRACE("return " + std::to_string(lap));
+                    bool alone = false;
+                    trip.away();
+                    EXPECT_TRUE(runUntilNoting(
+                        [&] { return !shownOnScreen(wrapper) && (panel == nullptr || !shownOnScreen(*panel)); },
+                        alone));
+                    EXPECT_FALSE(alone) << "the panel showed without its editor";
+                    ASSERT_NE(panel, nullptr) << "the panel was closed";
+                    const auto back = std::chrono::steady_clock::now() + stay;
+                    EXPECT_TRUE(runUntilNoting([&] { return std::chrono::steady_clock::now() >= back; }, alone,
+                                               stay + std::chrono::seconds(10)));
+                    EXPECT_FALSE(alone) << "the panel showed without its editor";
+
+                    trip.back();
+                    EXPECT_TRUE(runUntilNoting(
+                        [&] { return panel == nullptr || (shownOnScreen(wrapper) && shownOnScreen(*panel)); }, alone));
+                    EXPECT_FALSE(alone) << "the panel showed without its editor";
+                    ASSERT_NE(panel, nullptr) << "the panel was closed";
+                    EXPECT_TRUE(runUntil([&] { return paintedWhole(*panel); })) << "the panel is not painted";
+                    EXPECT_EQ(windowOnScreen(*panel).toString(), placed.toString())
+                        << "back where it was over its editor";
+                    EXPECT_TRUE(panel->isCurrentlyModal());
+                }
+                EXPECT_TRUE(panel->getComponents().find<juce::Button>(PreferencePanel::applyButton)->isEnabled());
+                EXPECT_NE(midiInput.getToggleState(), midiInputBefore);
+                EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore);
+
+                panel->getComponents().find<juce::Button>(PreferencePanel::okButton)->triggerClick();
+                EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+                EXPECT_NE(model().midiInputIsActive.getValue(), midiInputBefore)
+                    << "the change came back to be applied";
+            }
     }
 
     tavrin::test::WindowManagerSession windowManager;
@@ -108,58 +210,10 @@ protected:
     juce::Component secondWrapper;
 };
 
-// Through a switch to another desktop and back, and a minimise and a restore, the preferences go and
-// come back with their editor, with the change not yet applied, where they were over it.
+// See preferencesGoAndComeBack.
 TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesGoAndComeBackWithTheirEditorKeepingTheChange)
 {
-    struct Trip
-    {
-        const char* name;
-        std::function<void()> away;
-        std::function<void()> back;
-    };
-    const Trip trips[] = {
-        {"a switch to another desktop and back", [&] { windowManager.switchToDesktop(1); },
-         [&] { windowManager.switchToDesktop(0); }},
-        {"a minimise and a restore", [&] { host->minimise(); }, [&] { host->activate(); }},
-    };
-    // Twice each: a window manager that loses track of a window does so on a later trip.
-    for (int round = 0; round < 2; ++round)
-        for (const auto& trip : trips)
-        {
-            SCOPED_TRACE(trip.name);
-            const bool midiInputBefore = model().midiInputIsActive.getValue();
-            juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
-            ASSERT_NE(panel, nullptr);
-            const auto placed = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*panel));
-            ASSERT_FALSE(placed.isEmpty());
-            auto& midiInput = *panel->getComponents().find<juce::Button>(PreferencePanel::midiInputButton);
-            midiInput.triggerClick();
-            dispatchPending();
-
-            bool alone = false;
-            trip.away();
-            EXPECT_TRUE(runUntilNoting(
-                [&] { return !shownOnScreen(wrapper) && (panel == nullptr || !shownOnScreen(*panel)); }, alone));
-            EXPECT_FALSE(alone) << "the panel showed without its editor";
-            ASSERT_NE(panel, nullptr) << "the panel was closed";
-
-            trip.back();
-            EXPECT_TRUE(runUntilNoting(
-                [&] { return panel == nullptr || (shownOnScreen(wrapper) && shownOnScreen(*panel)); }, alone));
-            EXPECT_FALSE(alone) << "the panel showed without its editor";
-            ASSERT_NE(panel, nullptr) << "the panel was closed";
-            EXPECT_EQ(tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*panel)).toString(), placed.toString())
-                << "back where it was over its editor";
-            EXPECT_TRUE(panel->isCurrentlyModal());
-            EXPECT_TRUE(panel->getComponents().find<juce::Button>(PreferencePanel::applyButton)->isEnabled());
-            EXPECT_NE(midiInput.getToggleState(), midiInputBefore);
-            EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore);
-
-            panel->getComponents().find<juce::Button>(PreferencePanel::okButton)->triggerClick();
-            EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
-            EXPECT_NE(model().midiInputIsActive.getValue(), midiInputBefore) << "the change came back to be applied";
-        }
+    preferencesGoAndComeBack();
 }
 
 // Two editors of one process; the first minimised with its panel open. A click on the second, which
@@ -246,7 +300,8 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, NothingOfTheEditorStaysOnAnotherDes
 }
 
 // The host withdraws its window while the panel shows: the panel closes as Cancel, and leaves the
-// screen with the editor's window, before JUCE hears of anything the host did after the withdrawal.
+// screen with the editor's window, before JUCE hears of anything the host did after the withdrawal. The
+// host maps the window again, and the gear opens the panel over the editor.
 TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesCloseAsCancelWhenTheHostWithdrawsItsWindow)
 {
     const bool midiInputBefore = model().midiInputIsActive.getValue();
@@ -268,6 +323,15 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesCloseAsCancelWhenTheHost
     EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ(model().midiInputIsActive.getValue(), midiInputBefore) << "the panel's change was never applied";
+
+    host->map();
+    ASSERT_TRUE(runUntil([&] { return host->state() == normalState && shownOnScreen(wrapper); }));
+    panel = openPreferences();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(overItsEditor(*panel, wrapper))
+        << windowOnScreen(*panel).toString() << " over " << windowOnScreen(wrapper).toString();
+    panel->close();
+    EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
 }
 
 // After a trip off the screen with its editor, the preset list still closes when another application
@@ -312,6 +376,18 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, ThePresetListClosesWhenAnotherAppli
             return otherApplication.hasFocus();
         }));
     EXPECT_TRUE(runUntil([&] { return box.getPopup() == nullptr; })) << "the list stayed over the other application";
+}
+
+// The same under fvwm, whose dialogs have a frame and a title of their own.
+class EditorWindowsUnderFvwmTest : public EditorWindowsUnderAWindowManagerTest
+{
+protected:
+    EditorWindowsUnderFvwmTest() : EditorWindowsUnderAWindowManagerTest(WindowManager::fvwm) {}
+};
+
+TEST_F(EditorWindowsUnderFvwmTest, PreferencesGoAndComeBackWithTheirEditorKeepingTheChange)
+{
+    preferencesGoAndComeBack();
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 namespace
 {
 using tavrin::melvora::PreferencePanel;
+using tavrin::test::likeness;
+using tavrin::test::Likeness;
 
 class PreferencePanelTest : public tavrin::test::DesktopFixture
 {
@@ -226,40 +228,6 @@ protected:
         const bool shows =
             runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && panel->isShowing(); });
         return shows ? panel : nullptr;
-    }
-
-    // The share of the pixels that show what the panel paints (over black where it is transparent),
-    // among all and among those of its text and controls (any channel 0x60 or brighter: the panel's
-    // grey is 0x33, its bars 0x2e).
-    struct Likeness
-    {
-        double all = 0.0;
-        double ink = 0.0;
-    };
-    static Likeness likeness(const juce::Image& screen, const juce::Image& painted)
-    {
-        int alike = 0, ink = 0, inkAlike = 0;
-        for (int y = 0; y < painted.getHeight(); ++y)
-            for (int x = 0; x < painted.getWidth(); ++x)
-            {
-                const auto wanted = painted.getPixelAt(x, y);
-                const auto shown = screen.getPixelAt(x, y);
-                const auto channel = [&wanted](juce::uint8 value) { return value * wanted.getAlpha() / 255; };
-                const int expected[] = {channel(wanted.getRed()), channel(wanted.getGreen()),
-                                        channel(wanted.getBlue())};
-                const int actual[] = {shown.getRed(), shown.getGreen(), shown.getBlue()};
-                bool same = true, bright = false;
-                for (int c = 0; c < 3; ++c)
-                {
-                    same = same && std::abs(expected[c] - actual[c]) <= 24;
-                    bright = bright || expected[c] >= 0x60;
-                }
-                alike += same;
-                ink += bright;
-                inkAlike += bright && same;
-            }
-        return {alike / static_cast<double>(painted.getWidth() * painted.getHeight()),
-                ink > 0 ? inkAlike / static_cast<double>(ink) : 0.0};
     }
 
     // The pixels that show black now and did not before, in two pictures of the same area: outside
