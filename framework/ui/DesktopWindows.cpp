@@ -192,8 +192,7 @@ unsigned long dialogOwnerOf(juce::Component& window)
         return 0;
 
     XErrorTrap trap(display);
-    const juce::XWindowSystemUtilities::GetXProperty read(display, dialog, XA_WM_TRANSIENT_FOR, 0, 1, false,
-                                                         XA_WINDOW);
+    const juce::XWindowSystemUtilities::GetXProperty read(display, dialog, XA_WM_TRANSIENT_FOR, 0, 1, false, XA_WINDOW);
     ::Window owner = 0;
     if (read.success && read.actualType == XA_WINDOW && read.actualFormat == 32 && read.numItems == 1 &&
         read.data != nullptr)

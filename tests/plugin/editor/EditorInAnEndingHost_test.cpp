@@ -458,8 +458,8 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsG
         const auto requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         ask(requestor, "UTF8_STRING");
         XEvent answer{};
-        const bool came = runUntil([&]
-                                   { return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &answer) != 0; });
+        const bool came =
+            runUntil([&] { return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &answer) != 0; });
         XDestroyWindow(display, requestor);
         XSync(display, False);
         return came && answer.xselection.property == property;
@@ -485,7 +485,8 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsG
 // around (openbox does, and the panel takes offers): here the panel is offered the focus all the
 // while, so that offers meet it as it stops being viewable, minimised with its editor or let go by the
 // window manager that ends.
-TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostMinimisesItsWindowWithThePreferencesOpenWhileTheWindowManagerRestarts)
+TEST_P(EditorInAnEndingHostTest,
+       NeverEndsWhenTheHostMinimisesItsWindowWithThePreferencesOpenWhileTheWindowManagerRestarts)
 {
     windowManager.emplace();
     ASSERT_TRUE(runUntil([&] { return windowManager->runs(); })) << "openbox did not start";
@@ -577,6 +578,7 @@ INSTANTIATE_TEST_SUITE_P(HandlerThatAborts, EditorInAnEndingHostTest, testing::V
 INSTANTIATE_TEST_SUITE_P(XlibDefaultHandler, EditorInAnEndingHostTest, testing::Values(HostHandler::xlibDefault));
 INSTANTIATE_TEST_SUITE_P(HandlerThatAborts, EditorBeforeAnyWindowManagerTest,
                          testing::Values(HostHandler::endsLikeAToolkit));
-INSTANTIATE_TEST_SUITE_P(XlibDefaultHandler, EditorBeforeAnyWindowManagerTest, testing::Values(HostHandler::xlibDefault));
+INSTANTIATE_TEST_SUITE_P(XlibDefaultHandler, EditorBeforeAnyWindowManagerTest,
+                         testing::Values(HostHandler::xlibDefault));
 
 } // namespace
