@@ -1,5 +1,6 @@
 #include "plugin/settings/ActingUser.h"
 
+#include "plugin/settings/Descriptor.h"
 #include "plugin/settings/PathNames.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <utility>
 
 namespace tavrin::melvora
 {
@@ -28,30 +28,6 @@ constexpr int mostLinks = 40;                  // as the kernel follows at most 
 // The overflow group (nogroup), which systems give to no account: unlike a group taken from the way, it
 // was given rights by no one on purpose.
 constexpr gid_t noGroup = 65534;
-
-// A descriptor closed when it goes.
-class Opened final
-{
-public:
-    explicit Opened(int descriptor = -1) : fd(descriptor) {}
-    ~Opened() { reset(-1); }
-
-    void reset(int descriptor)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = descriptor;
-    }
-
-    int get() const { return fd; }
-
-    int release() { return std::exchange(fd, -1); }
-
-private:
-    int fd;
-
-    JUCE_DECLARE_NON_COPYABLE(Opened)
-};
 
 void pushComponents(std::deque<std::string>& pending, const std::string& path)
 {
@@ -106,7 +82,7 @@ ActingFor decideFromTheWay(const std::string& path)
 {
     std::deque<std::string> pending;
     pushComponents(pending, path);
-    Opened current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat folder
     {
     };
@@ -127,7 +103,7 @@ ActingFor decideFromTheWay(const std::string& path)
 
         const auto entryPath = walked + "/" + name;
         const bool inAccountsFolder = account && folder.st_uid == *account;
-        Opened next(::openat(current.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor next(::openat(current.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status
         {
         };

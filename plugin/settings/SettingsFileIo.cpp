@@ -1,5 +1,6 @@
 #include "plugin/settings/SettingsFileIo.h"
 
+#include "plugin/settings/Descriptor.h"
 #include "plugin/settings/FolderEntries.h"
 #include "framework/text/Utf8Text.h"
 
@@ -11,40 +12,12 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace tavrin::melvora
 {
 
 namespace
 {
-// Closes the descriptor when it goes out of scope, leaving errno as the last failed call set it;
-// release() hands it over.
-class Descriptor final
-{
-public:
-    explicit Descriptor(int fd) : handle(fd) {}
-    ~Descriptor()
-    {
-        const int error = errno;
-
-        if (handle >= 0)
-            ::close(handle);
-
-        errno = error;
-    }
-
-    int get() const noexcept { return handle; }
-    bool isOpen() const noexcept { return handle >= 0; }
-
-    int release() noexcept { return std::exchange(handle, -1); }
-
-private:
-    int handle;
-
-    JUCE_DECLARE_NON_COPYABLE(Descriptor)
-};
-
 bool writeAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0)
