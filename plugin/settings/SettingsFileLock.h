@@ -65,7 +65,8 @@ public:
 
     // The file this lock is for, in its folder as opened when the lock was taken (even when it was not):
     // what the holder reads and replaces, even when a link is re-pointed meanwhile. Nothing when no
-    // juce::File can name it (fileBehindLink), or its folder cannot be opened.
+    // juce::File can name it, a link to it is another account's (fileBehindLink), or its folder cannot be
+    // opened.
     const std::optional<FileInFolder>& place() const noexcept { return lockedPlace; }
 
 private:

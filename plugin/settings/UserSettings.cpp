@@ -201,7 +201,7 @@ UserSettings::UserSettings()
     }
 
     // Where a link leads nowhere (or once did), stores write beside the link itself.
-    if (fileBehindLink(file) != file)
+    if (const auto found = fileBehindLink(file); found.place && found.place->file != file)
     {
         const SettingsFileLock linkLock(file, lockTimeoutMilliseconds, SettingsFileLock::Follow::nothing);
 
