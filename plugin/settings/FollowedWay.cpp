@@ -85,13 +85,14 @@ bool FollowedWay::enter(const std::string& path)
             if (!mayFollow(status, name) || !readLink(next.get(), name, target))
                 return false;
 
+            push(target, pathOf(name));
+
             if (target.front() == '/')
             {
                 current.reset(::open("/", passing));
                 walked.clear();
             }
 
-            push(target, pathOf(name));
             continue;
         }
 
