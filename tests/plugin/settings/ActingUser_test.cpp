@@ -5,6 +5,7 @@
 // Where whom it would act for cannot be told, or the way is not one account's, it acts for no one.
 
 #include "plugin/settings/ActingUser.h"
+#include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FileCapabilities.h"
 #include "plugin/settings/UserSettings.h"
 
@@ -380,10 +381,15 @@ TEST_F(ActingUserTest, WhatRootMakesForAUserIsTheUsersFromTheFirstMoment)
 class PrivateDocument final
 {
 public:
-    PrivateDocument(const juce::File& place, uid_t owner, gid_t group, mode_t mode) : file(place)
+    // `largerThanAnyRead`: past the size that a read takes whole, so that a start of the user's would move
+    // it aside and leave a new file at its name.
+    PrivateDocument(const juce::File& place, uid_t owner, gid_t group, mode_t mode, bool largerThanAnyRead = false)
+        : file(place)
     {
-        const auto bytes = tavrin::test::compressedSettingsFile(
+        auto bytes = tavrin::test::compressedSettingsFile(
             {{"MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"private\"/></MicrotuningPresets>"}});
+        if (largerThanAnyRead)
+            bytes.setSize(tavrin::melvora::maxDocumentBytes + 1, true);
         EXPECT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
         EXPECT_EQ(::chown(file.getFullPathName().toRawUTF8(), owner, group), 0);
         EXPECT_EQ(::chmod(file.getFullPathName().toRawUTF8(), mode), 0);
@@ -464,6 +470,7 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         uid_t linkOwner = user;
         mode_t settingsFolderMode = 0;
         bool usersOwnProcess = false;
+        bool privateFileLargerThanAnyRead = false;
     } rows[] = {
         // Root then acts for the user, who may not take the lock in root's folder.
         {"HOME missing from a shared folder, made later", shared.getChildFile("home"),
@@ -482,6 +489,10 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
          anotherLink(top.getChildFile("root's sticky home")) + " is a link that user 4343 made, and only links that "
                                                                "root made are followed",
          0, otherAccount, 01777},
+        {"another account's link in root's sticky settings folder, to a file larger than any read",
+         top.getChildFile("root's sticky home"), rootsFolder.getChildFile("secret"), 0, false,
+         anotherLink(top.getChildFile("root's sticky home")) + " is a link that user 4343 made", 0, otherAccount, 01777,
+         false, true},
         {"another account's link in the user's shared settings folder, root storing", sharedHome,
          usersPrivate.getChildFile("secret"), user, false,
          anotherLink(sharedHome) + " is a link that user 4343 made, and only links that root or user 4242 made", user,
@@ -499,7 +510,8 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         const auto file = configuration.getChildFile("Tavrin/Melvora/Melvora.settings");
         TemporarySettingsHome::setVariable("HOME", row.home.getFullPathName().toStdString());
         TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configuration.getFullPathName().toStdString());
-        const PrivateDocument privateDocument(row.privateFile, row.privateOwner, row.privateOwner, 0600);
+        const PrivateDocument privateDocument(row.privateFile, row.privateOwner, row.privateOwner, 0600,
+                                              row.privateFileLargerThanAnyRead);
         const auto makeTheWay = [&]
         {
             ASSERT_TRUE(file.getParentDirectory().createDirectory());
