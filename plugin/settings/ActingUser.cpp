@@ -117,6 +117,7 @@ ActingFor decideFromTheWay(const std::string& path)
         // Only the account's own folders may be the account's to share.
         if (!inAccountsFolder && othersMayChangeEntriesOf(folder))
             return refused(path, walked.empty() ? "/" : walked, othersMayChange(folder));
+
         Descriptor next(::openat(current.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status
         {

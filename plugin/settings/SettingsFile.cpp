@@ -160,8 +160,7 @@ void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
     };
 
     if (::fstatat(to.descriptor(), newName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
-        moved.st_uid != fileSystemUser() &&
-        ::renameat2(to.descriptor(), newName.c_str(), from.descriptor(), oldName.c_str(), RENAME_NOREPLACE) != 0)
+        moved.st_uid != fileSystemUser() && !moveUnlessTaken(to, newName, from, oldName))
         ::unlinkat(to.descriptor(), newName.c_str(), 0);
 }
 
