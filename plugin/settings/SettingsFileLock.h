@@ -6,7 +6,8 @@
 // ".<file's name>.lock" (".Melvora.settings.lock"), so that every way of reaching that folder (links, a
 // linked folder, a bind mount, any spelling) meets the same lock. The folder is opened once; the holder
 // then reads and replaces the file through it (place()), so that a link re-pointed meanwhile cannot move
-// the work to a folder whose lock it does not hold.
+// the work to a folder whose lock it does not hold. Only links that root or the user whose rights the
+// calling thread has made lead there (fileBehindLink); at another account's, no lock is taken.
 //
 // A lock file is a plain file of mode 0600 with no other name, owned by the folder's owner: no other
 // user can open it, so none can hold the lock, and it is never deleted while someone may hold it.
