@@ -251,7 +251,7 @@ PlaceOfFile fileBehindLink(const juce::File& file)
 
     if (!file.getFullPathName().startsWithChar('/') ||
         !way.enter(file.getParentDirectory().getFullPathName().toStdString()))
-        return {std::nullopt, way.problem().isNotEmpty() ? way.problem() : "no file is named"};
+        return {std::nullopt, way.problem().isNotEmpty() ? way.problem() : "no file is named", way.refusedALink()};
 
     const FileInFolder itself{std::make_shared<const OpenFolder>(way), file};
 
@@ -297,7 +297,7 @@ PlaceOfFile fileBehindLink(const juce::File& file)
         std::string target;
 
         if (!way.mayFollow(status, name))
-            return {std::nullopt, way.problem()};
+            return {std::nullopt, way.problem(), true};
 
         if (!way.readLink(entry.get(), name, target))
             return {itself, {}};
@@ -306,7 +306,7 @@ PlaceOfFile fileBehindLink(const juce::File& file)
         name = slash == std::string::npos ? target : target.substr(slash + 1);
 
         if (slash != std::string::npos && !way.enter(target.substr(0, slash + 1)))
-            return way.refusedALink() ? PlaceOfFile{std::nullopt, way.problem()} : PlaceOfFile{itself, {}};
+            return way.refusedALink() ? PlaceOfFile{std::nullopt, way.problem(), true} : PlaceOfFile{itself, {}};
     }
 }
 

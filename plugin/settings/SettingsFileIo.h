@@ -91,6 +91,7 @@ struct PlaceOfFile
 {
     std::optional<FileInFolder> place;
     juce::String problem;
+    bool refusedALink = false; // rather than finding no folder or no name
 };
 
 PlaceOfFile fileBehindLink(const juce::File& file);

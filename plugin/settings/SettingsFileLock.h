@@ -70,8 +70,13 @@ public:
     // opened.
     const std::optional<FileInFolder>& place() const noexcept { return lockedPlace; }
 
+    // Whether there is no place because another account's link leads there: unlike a folder not made yet,
+    // a reader is told.
+    bool refusedALink() const noexcept { return refused; }
+
 private:
     int handle = -1;
+    bool refused = false;
     std::optional<FileInFolder> lockedPlace;
     juce::String why;
 

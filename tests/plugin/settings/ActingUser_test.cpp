@@ -554,6 +554,11 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         }
 
         EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        if (!row.homeMadeLater)
+        {
+            EXPECT_TRUE(anyLineHas(log.lines(), "Settings not read: ", row.storeRefusedFor))
+                << log.lines().joinIntoString("\n");
+        }
         const auto stored = settings.appendMicrotuningPreset(makePreset("root"));
         EXPECT_TRUE(stored.hasFailed());
         EXPECT_TRUE(stored.problem().contains(row.storeRefusedFor)) << stored.problem();
