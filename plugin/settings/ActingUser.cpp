@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -23,7 +24,6 @@ namespace tavrin::melvora
 namespace
 {
 constexpr auto query = static_cast<uid_t>(-1); // an id no one has: setfs*id then only says the current one
-constexpr int mostLinks = 40;                  // as the kernel follows at most 40 links in one path
 
 // The overflow group (nogroup), which systems give to no account: unlike a group taken from the way, it
 // was given rights by no one on purpose.
@@ -33,11 +33,6 @@ void pushComponents(std::deque<std::string>& pending, const std::string& path)
 {
     const auto names = namesOnPath(path);
     pending.insert(pending.begin(), names.begin(), names.end());
-}
-
-juce::String userName(uid_t user)
-{
-    return user == 0 ? juce::String("root") : "user " + juce::String(user);
 }
 
 // The account's group and groups; without an account, no group that grants anything.
@@ -76,6 +71,21 @@ ActingFor refused(const std::string& path, const std::string& entry, const juce:
     return {std::nullopt, "root acts for no one in " + juce::String(path) + ": " + juce::String(entry) + " " + why};
 }
 
+// Whether an account other than its owner may put, rename or remove entries in the folder: what is in it
+// then is no more certain than a missing entry. An ACL shows in the group's bits.
+bool othersMayChangeEntriesOf(const struct stat& folder)
+{
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (folder.st_mode & S_ISVTX) == 0;
+}
+
+juce::String othersMayChange(const struct stat& folder)
+{
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(folder.st_mode & 07777));
+    return "is " + userName(folder.st_uid) + "'s, and other accounts may change what is in it (mode " +
+           juce::String(mode) + ", no sticky bit)";
+}
+
 // Each entry is looked at through what was opened, so that nothing can be swapped in between looking
 // and passing.
 ActingFor decideFromTheWay(const std::string& path)
@@ -103,6 +113,11 @@ ActingFor decideFromTheWay(const std::string& path)
 
         const auto entryPath = walked + "/" + name;
         const bool inAccountsFolder = account && folder.st_uid == *account;
+
+        // Only the account's own folders may be the account's to share.
+        if (!inAccountsFolder && othersMayChangeEntriesOf(folder))
+            return refused(path, walked.empty() ? "/" : walked, othersMayChange(folder));
+
         Descriptor next(::openat(current.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status
         {
@@ -142,7 +157,7 @@ ActingFor decideFromTheWay(const std::string& path)
             std::string target(PATH_MAX, '\0');
             const auto length = ::readlinkat(next.get(), "", target.data(), target.size());
 
-            if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinks)
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinksOnAWay)
                 return refused(path, entryPath, "is a link that cannot be followed");
 
             target.resize(static_cast<std::size_t>(length));
@@ -168,9 +183,14 @@ ActingFor decideFromTheWay(const std::string& path)
         walked = entryPath;
     }
 
-    // The settings folder itself is the account's, or everything was root's.
+    // The settings folder itself, where a link on the way led, is the account's, or everything was root's.
+    const auto settingsFolder = walked.empty() ? std::string("/") : walked;
+
     if (account && folder.st_uid != *account)
-        return refused(path, path, "is not " + userName(*account) + "'s");
+        return refused(path, settingsFolder, "is " + userName(folder.st_uid) + "'s, not " + userName(*account) + "'s");
+
+    if (!account && othersMayChangeEntriesOf(folder))
+        return refused(path, settingsFolder, othersMayChange(folder));
 
     return account ? ActingFor{accountOf(*account), {}} : ActingFor{};
 }
@@ -313,6 +333,11 @@ void ActingUserScope::restore()
 uid_t fileSystemUser()
 {
     return static_cast<uid_t>(::setfsuid(query));
+}
+
+juce::String userName(uid_t user)
+{
+    return user == 0 ? juce::String("root") : "user " + juce::String(user);
 }
 
 } // namespace tavrin::melvora

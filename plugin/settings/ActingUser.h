@@ -20,9 +20,12 @@
 // - itself, with its own rights, when the whole way is root's and exists, or what is missing can only be
 //   made by root (its folder is root's and no one else may write there).
 // Anything else is refused, and the step does not run: a missing entry that another account could make
-// before any entry that is not root's (whom root would act for cannot be told), an entry of another
-// account's or of root's after the account's, a settings folder that is not the account's, an entry on
-// the way that is not a folder. Only the owners on the way are looked at as root, to decide this.
+// before any entry that is not root's (whom root would act for cannot be told), any entry in a folder
+// that is not the account's and that other accounts than its owner may change (a group or other write
+// bit without the sticky bit), the settings folder too when it is root's, an entry of another account's
+// or of root's after the account's, a settings folder that is not the account's, an entry on the way
+// that is not a folder. Only the owners on the way are looked at as root, to decide this. The account's
+// own folders may be shared: there the steps follow no other account's link (FollowedWay.h).
 //
 // Threads: any. A scope changes the file-system identity (user, group, supplementary groups) of the
 // calling thread alone, and only file access checks use it; for as long as it holds, the thread has no
@@ -85,5 +88,8 @@ private:
 
 // The user whose rights the calling thread's file access has now.
 uid_t fileSystemUser();
+
+// How a line names the account: "root", or "user <id>".
+juce::String userName(uid_t user);
 
 } // namespace tavrin::melvora

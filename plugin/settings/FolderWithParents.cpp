@@ -1,5 +1,6 @@
 #include "plugin/settings/FolderWithParents.h"
 
+#include "plugin/settings/FollowedWay.h"
 #include "plugin/settings/PathNames.h"
 
 #include <cerrno>
@@ -10,26 +11,6 @@
 namespace tavrin::melvora
 {
 
-namespace
-{
-// Only for passing through and for the *at calls: this needs the right to search a folder, as a path
-// does, not to read it.
-constexpr int passingFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-// The folder `name` in `parent`, made when it is missing; -1 when it is not a folder or cannot be made.
-int openOrMake(int parent, const char* name)
-{
-    if (const int existing = ::openat(parent, name, passingFlags); existing >= 0 || errno != ENOENT)
-        return existing;
-
-    // One made meanwhile by another process is opened as it is.
-    if (::mkdirat(parent, name, 0777) != 0 && errno != EEXIST)
-        return -1;
-
-    return ::openat(parent, name, passingFlags);
-}
-} // namespace
-
 bool makeFolderWithParents(const juce::File& folder)
 {
     const auto path = folder.getFullPathName().toStdString();
@@ -37,22 +18,23 @@ bool makeFolderWithParents(const juce::File& folder)
     if (path.empty() || path.front() != '/')
         return false;
 
-    int current = ::open("/", passingFlags);
+    FollowedWay way;
 
     for (const auto& name : namesOnPath(path))
     {
-        if (current < 0)
-            break;
+        struct stat entry
+        {
+        };
 
-        const int next = openOrMake(current, name.c_str());
-        ::close(current);
-        current = next;
+        // Only a name with nothing at it is made; one made meanwhile by another process is entered as it is.
+        if (::fstatat(way.folder(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 &&
+            (errno != ENOENT || (::mkdirat(way.folder(), name.c_str(), 0777) != 0 && errno != EEXIST)))
+            return false;
+
+        if (!way.enter(name))
+            return false;
     }
 
-    if (current < 0)
-        return false;
-
-    ::close(current);
     return true;
 }
 

@@ -10,8 +10,9 @@
 namespace tavrin::melvora
 {
 
-// Makes the folder and every missing folder on the way to it. Links on the way are followed, as opening
-// the path would. False when the folder is not there afterwards.
+// Makes the folder and every missing folder on the way to it. Links on the way are followed only where
+// root or the calling thread's user made them (FollowedWay.h); nothing is made behind a link that leads
+// nowhere. False when the folder is not there afterwards.
 bool makeFolderWithParents(const juce::File& folder);
 
 } // namespace tavrin::melvora

@@ -9,14 +9,30 @@ namespace tavrin::melvora
 {
 
 OpenFolder::OpenFolder(const juce::File& folder)
-    : handle(::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-      error(handle >= 0 ? 0 : errno)
 {
+    const auto path = folder.getFullPathName();
+    FollowedWay way;
+
+    if (!path.startsWithChar('/'))
+        why = "no folder is named (" + juce::String(std::strerror(ENOENT)) + ")";
+    else if (way.enter(path.toStdString()))
+        open(way);
+    else
+        why = way.problem();
 }
 
-juce::String OpenFolder::problem() const
+OpenFolder::OpenFolder(const FollowedWay& way)
 {
-    return error != 0 ? juce::String(std::strerror(error)) : juce::String();
+    open(way);
+}
+
+void OpenFolder::open(const FollowedWay& way)
+{
+    // Read through what the way opened: a folder swapped in at its name since is not the one passed.
+    handle = ::openat(way.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (handle < 0)
+        why = juce::String(way.path()) + " cannot be opened (" + juce::String(std::strerror(errno)) + ")";
 }
 
 OpenFolder::~OpenFolder()

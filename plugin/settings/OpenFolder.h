@@ -2,9 +2,12 @@
 
 // A folder held open, and a file in it. The folder's path is looked at once, when it is opened: what is
 // then read, written, renamed and deleted through it stays in that folder, even when a link on the way
-// to it is re-pointed meanwhile, and whichever path (a link, a bind mount) led to it.
+// to it is re-pointed meanwhile, and whichever path (a link, a bind mount) led to it. The way to it
+// follows only links that root or the user whose rights the calling thread has made (FollowedWay.h).
 //
 // Threads: any.
+
+#include "plugin/settings/FollowedWay.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,19 +20,22 @@ namespace tavrin::melvora
 class OpenFolder final
 {
 public:
-    // Follows links on the way, as opening the path would.
     explicit OpenFolder(const juce::File& folder);
+    // The folder the way is in.
+    explicit OpenFolder(const FollowedWay& way);
     ~OpenFolder();
 
     bool isOpen() const noexcept { return handle >= 0; }
     int descriptor() const noexcept { return handle; }
 
-    // The system's error text for why it is not open; empty when it is.
-    juce::String problem() const;
+    // Why it is not open, naming the entry at fault, with the system's error text; empty when it is open.
+    const juce::String& problem() const noexcept { return why; }
 
 private:
+    void open(const FollowedWay& way);
+
     int handle = -1;
-    int error = 0;
+    juce::String why;
 
     JUCE_DECLARE_NON_COPYABLE(OpenFolder)
 };

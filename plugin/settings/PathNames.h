@@ -11,6 +11,9 @@
 namespace tavrin::melvora
 {
 
+// As the kernel follows at most 40 links in one path.
+constexpr int mostLinksOnAWay = 40;
+
 // In order; a repeated '/' or one at either end names nothing.
 inline std::vector<std::string> namesOnPath(const std::string& path)
 {

@@ -2,11 +2,16 @@
 
 #include "plugin/settings/ActingUser.h"
 #include "plugin/settings/FolderWithParents.h"
+#include "plugin/settings/OpenFolder.h"
 #include "framework/text/Utf8Text.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +72,21 @@ std::optional<juce::File> settingsFolder(bool current)
 
     return std::nullopt;
 }
+
+// Never over what is at the new name; where the file system cannot promise that (NFS), over what a look
+// just before found missing.
+bool moveUnlessTaken(const OpenFolder& from, const std::string& name, const OpenFolder& to, const std::string& newName)
+{
+    if (::renameat2(from.descriptor(), name.c_str(), to.descriptor(), newName.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    struct stat taken
+    {
+    };
+
+    return errno == EINVAL && ::fstatat(to.descriptor(), newName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT && ::renameat(from.descriptor(), name.c_str(), to.descriptor(), newName.c_str()) == 0;
+}
 } // namespace
 
 juce::PropertiesFile::Options makeSettingsFileOptions(bool current)
@@ -123,7 +143,25 @@ void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
         return;
 
     makeFolderWithParents(newFile.getParentDirectory());
-    oldFile.moveFileTo(newFile);
+
+    // Both folders held open, so that a link put on the way since leads the file nowhere else.
+    const OpenFolder from(oldFile.getParentDirectory());
+    const OpenFolder to(newFile.getParentDirectory());
+    const auto oldName = oldFile.getFileName().toStdString();
+    const auto newName = newFile.getFileName().toStdString();
+
+    if (!from.isOpen() || !to.isOpen() || !moveUnlessTaken(from, oldName, to, newName))
+        return;
+
+    // What moved is judged as it arrived: another account's entry, put at the old name meanwhile in a
+    // folder it may write to, goes back, or away where it cannot.
+    struct stat moved
+    {
+    };
+
+    if (::fstatat(to.descriptor(), newName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+        moved.st_uid != fileSystemUser() && !moveUnlessTaken(to, newName, from, oldName))
+        ::unlinkat(to.descriptor(), newName.c_str(), 0);
 }
 
 std::unique_ptr<juce::XmlElement> createMicrotuningPresetsElement()

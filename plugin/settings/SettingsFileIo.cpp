@@ -2,10 +2,10 @@
 
 #include "plugin/settings/Descriptor.h"
 #include "plugin/settings/FolderEntries.h"
+#include "plugin/settings/FollowedWay.h"
 #include "framework/text/Utf8Text.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -60,6 +60,20 @@ void takeModeAndGroupOf(int made, const struct stat& original)
     (void)!::fchmod(made, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
 }
 
+// A link at the file's place, unread: as nothing where it leads nowhere, so that a store puts a file in its
+// place, and otherwise as what is not a file.
+FileBytes whatALinkIs(const FileInFolder& file)
+{
+    struct stat behind
+    {
+    };
+
+    if (::fstatat(file.folder->descriptor(), file.name().c_str(), &behind, 0) == 0)
+        return FileBytes::notAFile;
+
+    return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unreadable;
+}
+
 // As juce::TemporaryFile(target) names the new file, byte for byte: the hexadecimal digits are those of
 // a random int. A byte that the framework would decode as a digit (B0 to B9, C1 A1) is not one.
 bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::string_view extension)
@@ -82,8 +96,13 @@ bool isNamedAsNewFileOf(std::string_view name, std::string_view stem, std::strin
 FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes, struct stat* status)
 {
     bytes.reset();
-    const Descriptor fd(
-        ::openat(file.folder->descriptor(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Not through a link: where the file's link leads was decided when its place was found
+    // (fileBehindLink), and a link put at the name since is followed by no step.
+    const Descriptor fd(::openat(file.folder->descriptor(), file.name().c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+
+    if (!fd.isOpen() && errno == ELOOP)
+        return whatALinkIs(file);
 
     if (!fd.isOpen())
         return errno == ENOENT || errno == ENOTDIR ? FileBytes::absent : FileBytes::unreadable;
@@ -226,36 +245,69 @@ void deleteInFolder(const FileInFolder& file)
     ::unlinkat(file.folder->descriptor(), file.name().c_str(), 0);
 }
 
-std::optional<juce::File> fileBehindLink(const juce::File& file)
+PlaceOfFile fileBehindLink(const juce::File& file)
 {
-    const auto path = file.getFullPathName();
-    struct stat itself
+    FollowedWay way;
+
+    if (!file.getFullPathName().startsWithChar('/') ||
+        !way.enter(file.getParentDirectory().getFullPathName().toStdString()))
+        return {std::nullopt, way.problem().isNotEmpty() ? way.problem() : "no file is named", way.refusedALink()};
+
+    const FileInFolder itself{std::make_shared<const OpenFolder>(way), file};
+
+    if (!itself.folder->isOpen())
+        return {std::nullopt, itself.folder->problem()};
+
+    auto name = itself.name();
+
+    for (bool followed = false;; followed = true)
     {
-    };
-    struct stat behind
-    {
-    };
+        const Descriptor entry(::openat(way.folder(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status
+        {
+        };
 
-    if (::lstat(path.toRawUTF8(), &itself) != 0 || !S_ISLNK(itself.st_mode) || ::stat(path.toRawUTF8(), &behind) != 0 ||
-        !S_ISREG(behind.st_mode))
-        return file;
+        // Nothing there, no link, or a link that leads nowhere or to what is not a file: its own place.
+        if (!entry.isOpen() || ::fstat(entry.get(), &status) != 0 ||
+            (!S_ISLNK(status.st_mode) && (!followed || !S_ISREG(status.st_mode))))
+            return {itself, {}};
 
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.toRawUTF8(), nullptr), &std::free);
+        if (!S_ISLNK(status.st_mode))
+        {
+            const auto path = way.pathOf(name);
 
-    if (resolved == nullptr)
-        return file;
+            if (!isUtf8Text(path))
+                return {std::nullopt, file.getFullPathName() + " leads to a file that cannot be named"};
 
-    if (!isUtf8Text(resolved.get()))
-        return std::nullopt;
+            // A path the framework would spell otherwise would not come back as it is, and a store would
+            // write somewhere else.
+            const juce::File target(juce::String::fromUTF8(path.c_str()));
 
-    // A path the framework would spell otherwise would not come back as it is, and a store would
-    // write somewhere else.
-    const juce::File target(juce::String::fromUTF8(resolved.get()));
+            if (target.getFullPathName().toStdString() != path)
+                return {std::nullopt, file.getFullPathName() + " leads to a file that cannot be named"};
 
-    if (std::strcmp(target.getFullPathName().toRawUTF8(), resolved.get()) != 0)
-        return std::nullopt;
+            FileInFolder behind{std::make_shared<const OpenFolder>(way), target};
 
-    return target;
+            if (!behind.folder->isOpen())
+                return {std::nullopt, behind.folder->problem()};
+
+            return {std::move(behind), {}};
+        }
+
+        std::string target;
+
+        if (!way.mayFollow(status, name))
+            return {std::nullopt, way.problem(), true};
+
+        if (!way.readLink(entry.get(), name, target))
+            return {itself, {}};
+
+        const auto slash = target.rfind('/');
+        name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+        if (slash != std::string::npos && !way.enter(target.substr(0, slash + 1)))
+            return way.refusedALink() ? PlaceOfFile{std::nullopt, way.problem(), true} : PlaceOfFile{itself, {}};
+    }
 }
 
 void removeReplacementLeftovers(const FileInFolder& target, const juce::File& keep)

@@ -81,11 +81,20 @@ bool existsInFolder(const FileInFolder& file);
 // Deletes the file, if it is not a folder.
 void deleteInFolder(const FileInFolder& file);
 
-// Where a file's content lives: when `file` is a link (or a chain of them) that ends at a regular
-// file, that file, so that replacing it keeps the link; otherwise `file` itself. Nothing when the
-// link ends at a file whose path is not UTF-8 text: no juce::File names it, and replacing the link
-// instead would lose it.
-std::optional<juce::File> fileBehindLink(const juce::File& file);
+// Where a file's content lives, its folder opened: when `file` is a link (or a chain of them) that ends at
+// a regular file, that file, so that replacing it keeps the link; otherwise `file` itself. A link, on the
+// way or at a name of the chain, is followed only where root or the user whose rights the calling thread
+// has made it (FollowedWay.h): another account's is refused, and `problem` names it. Nothing either, and
+// the problem, when a folder cannot be opened, or the link ends at a file whose path is not UTF-8 text: no
+// juce::File names it, and replacing the link instead would lose it.
+struct PlaceOfFile
+{
+    std::optional<FileInFolder> place;
+    juce::String problem;
+    bool refusedALink = false; // rather than finding no folder or no name
+};
+
+PlaceOfFile fileBehindLink(const juce::File& file);
 
 // Deletes the new files that a ReplacementFile of `target` left beside it when it was stopped before
 // its rename: regular files of exactly that naming (compared as bytes), and never what `keep` leads

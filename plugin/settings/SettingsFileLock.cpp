@@ -358,30 +358,33 @@ private:
     int removals = 0;
     juce::String problem;
 };
+
+PlaceOfFile placeOfItself(const juce::File& file)
+{
+    auto folder = std::make_shared<const OpenFolder>(file.getParentDirectory());
+
+    if (!folder->isOpen())
+        return {std::nullopt, folder->problem()};
+
+    return {FileInFolder{std::move(folder), file}, {}};
+}
 } // namespace
 
 SettingsFileLock::SettingsFileLock(const juce::File& settingsFile, int timeoutMilliseconds, Follow follow)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    const auto file = follow == Follow::links ? fileBehindLink(settingsFile) : std::optional<juce::File>(settingsFile);
+    auto found = follow == Follow::links ? fileBehindLink(settingsFile) : placeOfItself(settingsFile);
 
-    if (!file)
+    if (!found.place)
     {
-        why = "The settings file " + settingsFile.getFullPathName() + " leads to a file that cannot be named";
+        why = "The settings file " + settingsFile.getFullPathName() + " cannot be reached: " + found.problem;
+        refused = found.refusedALink;
         return;
     }
 
-    auto folder = std::make_shared<const OpenFolder>(file->getParentDirectory());
-
-    if (!folder->isOpen())
-    {
-        why = "The settings folder " + file->getParentDirectory().getFullPathName() + " cannot be opened (" +
-              folder->problem() + ")";
-        return;
-    }
-
-    lockedPlace = FileInFolder{std::move(folder), *file};
-    const auto lockFile = file->getSiblingFile("." + file->getFileName() + ".lock");
+    lockedPlace = std::move(found.place);
+    const auto& file = lockedPlace->file;
+    const auto lockFile = file.getSiblingFile("." + file.getFileName() + ".lock");
     LockTaking taking(lockedPlace->folder->descriptor(), lockFile.getFileName().toStdString(), lockFile, deadline);
     handle = taking.take();
     why = taking.reason();

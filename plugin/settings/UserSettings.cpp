@@ -115,6 +115,13 @@ bool whetherItCanRead(const ActingUserScope& acting, const juce::File& file)
     return acting.holds();
 }
 
+// The one line for a read that another account's link stopped.
+void sayIfALinkWasRefused(const SettingsFileLock& fileLock)
+{
+    if (fileLock.refusedALink())
+        juce::Logger::writeToLog("Settings not read: " + fileLock.problem());
+}
+
 // `filled`: a link leads to the place, and must keep leading to a file, readable by no more accounts
 // than `original`, the file moved.
 StoreResult moveAside(const FileInFolder& place, bool filled, const struct stat& original)
@@ -201,7 +208,7 @@ UserSettings::UserSettings()
     }
 
     // Where a link leads nowhere (or once did), stores write beside the link itself.
-    if (fileBehindLink(file) != file)
+    if (const auto found = fileBehindLink(file); found.place && found.place->file != file)
     {
         const SettingsFileLock linkLock(file, lockTimeoutMilliseconds, SettingsFileLock::Follow::nothing);
 
@@ -226,6 +233,7 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
         if (const ActingUserScope acting(actingNow()); whetherItCanRead(acting, file))
         {
             const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+            sayIfALinkWasRefused(fileLock);
             loadWhileLocked(fileLock);
         }
     }
@@ -242,6 +250,7 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
         return nullptr;
 
     const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+    sayIfALinkWasRefused(fileLock);
 
     // Without the lock the read still runs: files are replaced whole, never seen half-written.
     loadWhileLocked(fileLock);

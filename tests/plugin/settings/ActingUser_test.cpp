@@ -5,6 +5,7 @@
 // Where whom it would act for cannot be told, or the way is not one account's, it acts for no one.
 
 #include "plugin/settings/ActingUser.h"
+#include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FileCapabilities.h"
 #include "plugin/settings/UserSettings.h"
 
@@ -162,6 +163,27 @@ TEST_F(ActingUserTest, RootActsForTheRealUserOrTheOwnerOfTheWholeWayFromItsFirst
     ASSERT_TRUE(othersFolder.getChildFile("user's").createDirectory());
     ASSERT_EQ(::chown(othersFolder.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
     giveToUser(othersFolder.getChildFile("user's"));
+    // Root's Tavrin that anyone may write to, with root's Melvora in it, and the same with a Melvora that
+    // the user put there in place of root's.
+    const auto rootsWritable = top.getChildFile("root's writable");
+    const auto swapped = top.getChildFile("swapped in root's writable");
+    for (const auto& configuration : {rootsWritable, swapped})
+    {
+        ASSERT_TRUE(configuration.getChildFile("Tavrin/Melvora").createDirectory());
+        ASSERT_EQ(::chmod(configuration.getChildFile("Tavrin").getFullPathName().toRawUTF8(), 0777), 0);
+    }
+    giveToUser(swapped.getChildFile("Tavrin/Melvora"));
+    // Root's settings folder that its group may write to.
+    const auto groupWritable = top.getChildFile("root's group-writable");
+    ASSERT_TRUE(groupWritable.getChildFile("Tavrin/Melvora").createDirectory());
+    ASSERT_EQ(::chmod(groupWritable.getChildFile("Tavrin/Melvora").getFullPathName().toRawUTF8(), 0775), 0);
+    // The user's Melvora a link of the user's to root's folder.
+    const auto usersMelvoraLink = top.getChildFile("user's Melvora link");
+    ASSERT_TRUE(usersMelvoraLink.getChildFile("Tavrin").createDirectory());
+    ASSERT_TRUE(rootsFolder.createSymbolicLink(usersMelvoraLink.getChildFile("Tavrin/Melvora"), false));
+    for (const auto& entry :
+         {usersMelvoraLink, usersMelvoraLink.getChildFile("Tavrin"), usersMelvoraLink.getChildFile("Tavrin/Melvora")})
+        giveToUser(entry);
 
     enum class Acts
     {
@@ -175,6 +197,7 @@ TEST_F(ActingUserTest, RootActsForTheRealUserOrTheOwnerOfTheWholeWayFromItsFirst
         juce::File configuration;
         bool realUidIsUsers;
         Acts acts;
+        juce::String refusalSays = {}; // where it acts for no one: the entry at fault and why
     } rows[] = {
         {"the user's folders", settingsHome.config(), false, Acts::forTheUser},
         {"root's folders all the way, what is missing only root may make", rootsFolder, false, Acts::forItself},
@@ -185,6 +208,14 @@ TEST_F(ActingUserTest, RootActsForTheRealUserOrTheOwnerOfTheWholeWayFromItsFirst
         {"missing in a folder anyone may write to", shared.getChildFile("home/.config"), false, Acts::forNoOne},
         {"the user's folder inside another account's", othersFolder.getChildFile("user's"), false, Acts::forNoOne},
         {"a setuid host in root's folders", rootsFolder, true, Acts::forTheUser},
+        {"root's folders in root's folder that anyone may write to", rootsWritable, false, Acts::forNoOne,
+         rootsWritable.getFullPathName() + "/Tavrin is root's, and other accounts may change what is in it (mode 0777"},
+        {"the user's folder swapped into root's folder that anyone may write to", swapped, false, Acts::forNoOne,
+         swapped.getFullPathName() + "/Tavrin is root's, and other accounts may change what is in it (mode 0777"},
+        {"root's settings folder that its group may write to", groupWritable, false, Acts::forNoOne,
+         groupWritable.getFullPathName() + "/Tavrin/Melvora is root's, and other accounts may change"},
+        {"the user's Melvora a link to root's folder", usersMelvoraLink, false, Acts::forNoOne,
+         ": " + rootsFolder.getFullPathName() + " is root's, not user 4242's"},
     };
 
     for (const auto& row : rows)
@@ -195,6 +226,7 @@ TEST_F(ActingUserTest, RootActsForTheRealUserOrTheOwnerOfTheWholeWayFromItsFirst
         const auto acting = tavrin::melvora::actingUserFor(row.configuration.getChildFile("Tavrin/Melvora"));
 
         EXPECT_EQ(acting.refusal.isNotEmpty(), row.acts == Acts::forNoOne) << acting.refusal;
+        EXPECT_TRUE(acting.refusal.contains(row.refusalSays)) << acting.refusal;
         ASSERT_EQ(acting.user.has_value(), row.acts == Acts::forTheUser);
         if (acting.user)
         {
@@ -349,10 +381,15 @@ TEST_F(ActingUserTest, WhatRootMakesForAUserIsTheUsersFromTheFirstMoment)
 class PrivateDocument final
 {
 public:
-    PrivateDocument(const juce::File& place, uid_t owner, gid_t group, mode_t mode) : file(place)
+    // `largerThanAnyRead`: past the size that a read takes whole, so that a start of the user's would move
+    // it aside and leave a new file at its name.
+    PrivateDocument(const juce::File& place, uid_t owner, gid_t group, mode_t mode, bool largerThanAnyRead = false)
+        : file(place)
     {
-        const auto bytes = tavrin::test::compressedSettingsFile(
+        auto bytes = tavrin::test::compressedSettingsFile(
             {{"MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"private\"/></MicrotuningPresets>"}});
+        if (largerThanAnyRead)
+            bytes.setSize(tavrin::melvora::maxDocumentBytes + 1, true);
         EXPECT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
         EXPECT_EQ(::chown(file.getFullPathName().toRawUTF8(), owner, group), 0);
         EXPECT_EQ(::chmod(file.getFullPathName().toRawUTF8(), mode), 0);
@@ -395,7 +432,9 @@ bool anyLineHas(const juce::StringArray& lines, const juce::String& start, const
 // one where it cannot tell or where the way holds an entry of another account's: a HOME missing from a
 // folder anyone may write to when the host starts, made later by the user with the settings file a link
 // to root's private document; the user's HOME inside a folder of another account's, with the settings
-// file a link into that account's private folder.
+// file a link into that account's private folder. Where others may write to the settings folder, another
+// account's link at the file's name leads no store to a private file: root's own, or the user's, whether
+// root or the user stores.
 TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOwners)
 {
     const auto shared = top.getChildFile("shared");
@@ -408,6 +447,14 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
     for (const auto& folder : {others, others.getChildFile("private")})
         ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
     ASSERT_EQ(::chmod(others.getChildFile("private").getFullPathName().toRawUTF8(), 0700), 0);
+    // The user's own private folder, beside the user's shared HOME.
+    const auto usersPrivate = top.getChildFile("user's private");
+    ASSERT_TRUE(usersPrivate.createDirectory());
+    giveToUser(usersPrivate);
+    ASSERT_EQ(::chmod(usersPrivate.getFullPathName().toRawUTF8(), 0700), 0);
+    const auto sharedHome = top.getChildFile("shared home");
+    const auto anotherLink = [&](const juce::File& home)
+    { return home.getChildFile(".config/Tavrin/Melvora/Melvora.settings").getFullPathName(); };
 
     const struct
     {
@@ -417,12 +464,43 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         uid_t privateOwner;
         bool homeMadeLater;
         juce::String storeRefusedFor; // part of the reason, once the way is there
+        // Who owns the way from HOME on and the link at the settings file's name, the settings folder's mode
+        // (0: as made), and whether the user's own process stores rather than root.
+        uid_t wayOwner = user;
+        uid_t linkOwner = user;
+        mode_t settingsFolderMode = 0;
+        bool usersOwnProcess = false;
+        bool privateFileLargerThanAnyRead = false;
     } rows[] = {
         // Root then acts for the user, who may not take the lock in root's folder.
         {"HOME missing from a shared folder, made later", shared.getChildFile("home"),
          rootsFolder.getChildFile("secret"), 0, true, rootsFolder.getFullPathName()},
         {"HOME inside another account's folder", others.getChildFile("home"), others.getChildFile("private/secret"),
          otherAccount, false, "is user 4242's, on the way to user 4343's"},
+        // Root's own settings folder, and the user's shared one: another account's link at the file's name
+        // is not followed.
+        {"another account's link in root's settings folder that anyone may write to", top.getChildFile("root's home"),
+         rootsFolder.getChildFile("secret"), 0, false,
+         top.getChildFile("root's home/.config/Tavrin/Melvora").getFullPathName() +
+             " is root's, and other accounts may change what is in it",
+         0, otherAccount, 0777},
+        {"another account's link in root's sticky settings folder", top.getChildFile("root's sticky home"),
+         rootsFolder.getChildFile("secret"), 0, false,
+         anotherLink(top.getChildFile("root's sticky home")) + " is a link that user 4343 made, and only links that "
+                                                               "root made are followed",
+         0, otherAccount, 01777},
+        {"another account's link in root's sticky settings folder, to a file larger than any read",
+         top.getChildFile("root's sticky home"), rootsFolder.getChildFile("secret"), 0, false,
+         anotherLink(top.getChildFile("root's sticky home")) + " is a link that user 4343 made", 0, otherAccount, 01777,
+         false, true},
+        {"another account's link in the user's shared settings folder, root storing", sharedHome,
+         usersPrivate.getChildFile("secret"), user, false,
+         anotherLink(sharedHome) + " is a link that user 4343 made, and only links that root or user 4242 made", user,
+         otherAccount, 0777},
+        {"another account's link in the user's shared settings folder, the user storing", sharedHome,
+         usersPrivate.getChildFile("secret"), user, false,
+         anotherLink(sharedHome) + " is a link that user 4343 made, and only links that root or user 4242 made", user,
+         otherAccount, 0777, true},
     };
 
     for (const auto& row : rows)
@@ -432,21 +510,33 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         const auto file = configuration.getChildFile("Tavrin/Melvora/Melvora.settings");
         TemporarySettingsHome::setVariable("HOME", row.home.getFullPathName().toStdString());
         TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configuration.getFullPathName().toStdString());
-        const PrivateDocument privateDocument(row.privateFile, row.privateOwner, row.privateOwner, 0600);
+        const PrivateDocument privateDocument(row.privateFile, row.privateOwner, row.privateOwner, 0600,
+                                              row.privateFileLargerThanAnyRead);
         const auto makeTheWay = [&]
         {
             ASSERT_TRUE(file.getParentDirectory().createDirectory());
             for (auto folder = file.getParentDirectory(); folder != row.home.getParentDirectory();
                  folder = folder.getParentDirectory())
-                giveToUser(folder);
+            {
+                ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), row.wayOwner, row.wayOwner), 0);
+            }
+            if (row.settingsFolderMode != 0)
+            {
+                ASSERT_EQ(::chmod(file.getParentDirectory().getFullPathName().toRawUTF8(), row.settingsFolderMode), 0);
+            }
             file.deleteFile(); // where a store made one while the way was missing
             ASSERT_TRUE(row.privateFile.createSymbolicLink(file, false));
-            giveToUser(file);
+            ASSERT_EQ(::lchown(file.getFullPathName().toRawUTF8(), row.linkOwner, row.linkOwner), 0);
         };
 
         if (!row.homeMadeLater)
             makeTheWay();
 
+        std::optional<ProcessIds> usersOwn;
+        if (row.usersOwnProcess)
+        {
+            ASSERT_TRUE(usersOwn.emplace(user, user, usersGroup).taken);
+        }
         const tavrin::test::LogLines log;
         tavrin::melvora::UserSettings settings;
 
@@ -464,9 +554,15 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         }
 
         EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        if (!row.homeMadeLater)
+        {
+            EXPECT_TRUE(anyLineHas(log.lines(), "Settings not read: ", row.storeRefusedFor))
+                << log.lines().joinIntoString("\n");
+        }
         const auto stored = settings.appendMicrotuningPreset(makePreset("root"));
         EXPECT_TRUE(stored.hasFailed());
         EXPECT_TRUE(stored.problem().contains(row.storeRefusedFor)) << stored.problem();
+        usersOwn.reset();
         privateDocument.expectUntouched();
         ASSERT_TRUE(row.home.deleteRecursively());
     }

@@ -4,7 +4,41 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace swapped_while_moving
+{
+// While armed, the next rename of this executable first runs `step`, once: another program's step in the
+// window between looking at a file and moving it.
+std::atomic<bool> armed{false};
+std::function<void()> step;
+
+void runIfArmed()
+{
+    if (armed.exchange(false))
+        step();
+}
+} // namespace swapped_while_moving
+
+// Every rename of this executable comes here, and goes on to the kernel.
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    swapped_while_moving::runIfArmed();
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0u));
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
+{
+    swapped_while_moving::runIfArmed();
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
 
 namespace
 {
@@ -140,6 +174,40 @@ TEST(SettingsFileMigration, AFailedMoveLeavesTheOlderFileInPlace)
     tavrin::melvora::migrateSettingsFile();
 
     EXPECT_EQ(older.loadFileAsString(), "older");
+}
+
+// Another account puts its link at the older file's name just before the move (in a folder it may write
+// to): what arrives in the current folder is looked at, and that link goes back.
+TEST(SettingsFileMigration, AnotherAccountsEntrySwappedInJustBeforeTheMoveIsNotMoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's entry needs root";
+
+    constexpr uid_t otherAccount = 40133;
+    const TemporarySettingsHome settingsHome;
+    const auto older = settingsHome.olderSettingsFile();
+    const auto current = settingsHome.currentSettingsFile();
+    const auto privateFile = settingsHome.home().getChildFile("private");
+    ASSERT_TRUE(older.getParentDirectory().createDirectory() && older.replaceWithText("older"));
+    ASSERT_TRUE(privateFile.replaceWithText("private"));
+
+    swapped_while_moving::step = [&]
+    {
+        ASSERT_TRUE(older.moveFileTo(older.getSiblingFile("moved away")));
+        ASSERT_TRUE(privateFile.createSymbolicLink(older, false));
+        ASSERT_EQ(::lchown(older.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
+    };
+    swapped_while_moving::armed = true;
+    tavrin::melvora::migrateSettingsFile();
+    ASSERT_FALSE(swapped_while_moving::armed) << "the move did not happen";
+
+    struct stat status
+    {
+    };
+    EXPECT_NE(::lstat(current.getFullPathName().toRawUTF8(), &status), 0) << "the link is in the current folder";
+    ASSERT_EQ(::lstat(older.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ(status.st_uid, otherAccount);
+    EXPECT_EQ(privateFile.loadFileAsString(), "private");
 }
 
 TEST(SettingsFile, MicrotuningPresetsElementIsNewAndEmpty)

@@ -1147,17 +1147,19 @@ void fillUp(const juce::File& folder)
 
 // Every store that fails says why in its result and in one line of the log, naming the path, and
 // leaves the file as it was and nothing beside it: a full disk, a read-only folder, a lock that cannot
-// be taken. A preset's store and a direct change alike.
+// be taken, a configuration folder that is a link to one not made yet (named with the link). A preset's
+// store and a direct change alike.
 TEST_F(UserSettingsTest, AFailedStoreSaysWhyInOneLogLineAndLeavesEverythingAsItWas)
 {
     const auto folder = settingsFile.getParentDirectory();
     const auto folderMoved = folder.getSiblingFile("Melvora moved");
+    const auto configMoved = settingsHome.config().getSiblingFile("config moved");
     const struct
     {
         const char* name;
         bool mounts;
         std::function<void()> spoil;
-        const char* reason;
+        juce::String reason;
         std::function<void()> mend = [] {};
     } rows[] = {
         {"a lock that cannot be taken", false,
@@ -1178,6 +1180,19 @@ TEST_F(UserSettingsTest, AFailedStoreSaysWhyInOneLogLineAndLeavesEverythingAsItW
          {
              ASSERT_TRUE(folder.deleteFile());
              ASSERT_TRUE(folderMoved.moveFileTo(folder));
+         }},
+        {"a configuration folder that is a link to one not made yet", false,
+         [&]
+         {
+             ASSERT_TRUE(settingsHome.config().moveFileTo(configMoved));
+             ASSERT_TRUE(settingsHome.home().getChildFile("not made").createSymbolicLink(settingsHome.config(), false));
+         },
+         settingsHome.home().getChildFile("not made").getFullPathName() + ", where the link " +
+             settingsHome.config().getFullPathName() + " leads, cannot be opened (No such file or directory)",
+         [&]
+         {
+             ASSERT_TRUE(settingsHome.config().deleteFile());
+             ASSERT_TRUE(configMoved.moveFileTo(settingsHome.config()));
          }},
         {"a full disk", true, [&] { fillUp(folder); }, "No space left on device"},
         {"a read-only folder", true,

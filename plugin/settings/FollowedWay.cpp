@@ -1,0 +1,140 @@
+#include "plugin/settings/FollowedWay.h"
+
+#include "plugin/settings/ActingUser.h"
+#include "plugin/settings/PathNames.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavrin::melvora
+{
+
+namespace
+{
+constexpr int passing = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+juce::String errorText(int error)
+{
+    return juce::String(std::strerror(error));
+}
+
+// A name still to pass, and the link whose target it came from (empty for the path's own names), so that
+// an entry missing behind a link names the link that leads nowhere.
+struct Pending
+{
+    std::string name;
+    std::string link;
+};
+} // namespace
+
+FollowedWay::FollowedWay() : current(::open("/", passing))
+{
+}
+
+bool FollowedWay::enter(const std::string& path)
+{
+    std::deque<Pending> pending;
+    const auto push = [&pending](const std::string& names, const std::string& link)
+    {
+        const auto list = namesOnPath(names);
+        for (auto name = list.rbegin(); name != list.rend(); ++name)
+            pending.push_front({*name, link});
+    };
+
+    if (!path.empty() && path.front() == '/')
+    {
+        current.reset(::open("/", passing));
+        walked.clear();
+    }
+
+    push(path, {});
+
+    while (!pending.empty())
+    {
+        const auto [name, link] = pending.front();
+        pending.pop_front();
+
+        if (!current.isOpen())
+            return fail("/ cannot be opened (" + errorText(errno) + ")");
+
+        if (name == ".")
+            continue;
+
+        const auto entry = name == ".." ? walked.substr(0, walked.rfind('/')) : pathOf(name);
+        Descriptor next(::openat(current.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status
+        {
+        };
+
+        if (!next.isOpen() || ::fstat(next.get(), &status) != 0)
+        {
+            const auto error = errorText(errno);
+            return fail(link.empty() ? juce::String(entry) + " cannot be opened (" + error + ")"
+                                     : juce::String(entry) + ", where the link " + juce::String(link) +
+                                           " leads, cannot be opened (" + error + ")");
+        }
+
+        if (S_ISLNK(status.st_mode))
+        {
+            std::string target;
+
+            if (!mayFollow(status, name) || !readLink(next.get(), name, target))
+                return false;
+
+            push(target, pathOf(name));
+
+            if (target.front() == '/')
+            {
+                current.reset(::open("/", passing));
+                walked.clear();
+            }
+
+            continue;
+        }
+
+        if (!S_ISDIR(status.st_mode))
+            return fail(juce::String(entry) + " is not a folder (" + errorText(ENOTDIR) + ")");
+
+        current.reset(next.release());
+        walked = entry;
+    }
+
+    return true;
+}
+
+bool FollowedWay::mayFollow(const struct stat& link, const std::string& name)
+{
+    const auto acting = fileSystemUser();
+
+    if (link.st_uid == 0 || link.st_uid == acting)
+        return true;
+
+    refused = true;
+    return fail(juce::String(pathOf(name)) + " is a link that " + userName(link.st_uid) +
+                " made, and only links that root" + (acting == 0 ? juce::String() : " or " + userName(acting)) +
+                " made are followed");
+}
+
+bool FollowedWay::readLink(int opened, const std::string& name, std::string& target)
+{
+    target.assign(PATH_MAX, '\0');
+    const auto length = ::readlinkat(opened, "", target.data(), target.size());
+
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinksOnAWay)
+        return fail(juce::String(pathOf(name)) + " is a link that cannot be followed");
+
+    target.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
+bool FollowedWay::fail(const juce::String& problem)
+{
+    why = problem;
+    return false;
+}
+
+} // namespace tavrin::melvora
