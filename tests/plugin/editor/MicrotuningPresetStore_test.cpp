@@ -4,7 +4,41 @@
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 
+#include <atomic>
+#include <cstdarg>
+#include <fcntl.h>
 #include <limits>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace held_lock_wait
+{
+// The thread (its kernel id) whose attempts at the settings lock wait, as behind another process's
+// lock, until it is cancelled; 0 for none. `waiting` gets a byte once it waits.
+std::atomic<pid_t> thread{0};
+int waiting[2] = {-1, -1};
+} // namespace held_lock_wait
+
+// Every fcntl of this executable comes here, and goes on to the kernel unless held_lock_wait says.
+extern "C" int fcntl(int descriptor, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+
+    if (command == F_OFD_SETLK && held_lock_wait::thread.load() == ::gettid())
+    {
+        (void)!::write(held_lock_wait::waiting[1], "w", 1);
+        // A cancellation point; only a failing test waits the whole minute.
+        ::poll(nullptr, 0, 60000);
+    }
+
+    return static_cast<int>(::syscall(SYS_fcntl, descriptor, command, argument));
+}
 
 namespace
 {
@@ -201,6 +235,91 @@ TEST_F(MicrotuningPresetStoreFileTest, RemovalCountsOnlyThePresetsTheListOffers)
     for (const auto* child : stored->getChildIterator())
         kept.add(child->getStringAttribute("Name"));
     EXPECT_EQ(kept, juce::StringArray({"", "a", "wide", "c"})) << "the hidden presets stay stored";
+}
+
+using StoreOperation = void (*)(MicrotuningPresetStore&);
+
+// Run in a child process: `operation` on a thread of its own, cancelled while it waits for the settings
+// lock; then `after` is stored from the calling thread. 0 when the thread ended cancelled and the store
+// worked.
+int cancelWhileWaitingForTheLock(MicrotuningPresetStore& store, StoreOperation operation, const juce::String& after)
+{
+    // A child that hangs ends, and the test says how.
+    ::alarm(120);
+    (void)store.getPresets();
+
+    struct Work
+    {
+        MicrotuningPresetStore& store;
+        StoreOperation operation;
+    } work{store, operation};
+
+    pthread_t thread{};
+    if (::pthread_create(
+            &thread, nullptr,
+            [](void* argument) -> void*
+            {
+                const auto& w = *static_cast<Work*>(argument);
+                held_lock_wait::thread = ::gettid();
+                w.operation(w.store);
+                return nullptr;
+            },
+            &work) != 0)
+        return 10;
+
+    pollfd waiting{held_lock_wait::waiting[0], POLLIN, 0};
+    if (::poll(&waiting, 1, 60000) != 1)
+        return 11;
+
+    ::pthread_cancel(thread);
+    void* ended = nullptr;
+    ::pthread_join(thread, &ended);
+    held_lock_wait::thread = 0;
+
+    if (ended != PTHREAD_CANCELED)
+        return 12;
+
+    return store.addPreset(after, {}).isStored() ? 0 : 13;
+}
+
+// A host may cancel a thread that lists, stores or removes a preset. The cancellation passes through:
+// the process lives, the presets stay as they were, and the settings lock and the settings object are
+// free for the next store.
+TEST_F(MicrotuningPresetStoreFileTest, AThreadCancelledWhileItWaitsForTheLockEndsAndTheProcessGoesOn)
+{
+    ASSERT_TRUE(first.addPreset("kept", cents));
+
+    const struct
+    {
+        const char* name;
+        StoreOperation operation;
+    } cases[] = {
+        {"listing", [](MicrotuningPresetStore& store) { (void)store.getPresets(); }},
+        {"adding", [](MicrotuningPresetStore& store) { (void)store.addPreset("cancelled", {}); }},
+        {"removing", [](MicrotuningPresetStore& store) { (void)store.removePreset(6); }},
+    };
+    juce::StringArray expected{"kept"};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto after = juce::String("after ") + c.name;
+        ASSERT_EQ(::pipe(held_lock_wait::waiting), 0);
+        const pid_t child = ::fork();
+
+        if (child == 0)
+            ::_exit(cancelWhileWaitingForTheLock(first, c.operation, after));
+
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(held_lock_wait::waiting[0]);
+        ::close(held_lock_wait::waiting[1]);
+
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expected.add(after);
+        EXPECT_EQ(namesOf(second.getPresets()).joinIntoString(", "), builtInsAnd(expected).joinIntoString(", "));
+    }
 }
 
 } // namespace
