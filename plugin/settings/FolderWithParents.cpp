@@ -1,5 +1,6 @@
 #include "plugin/settings/FolderWithParents.h"
 
+#include "plugin/settings/Descriptor.h"
 #include "plugin/settings/PathNames.h"
 
 #include <cerrno>
@@ -37,23 +38,17 @@ bool makeFolderWithParents(const juce::File& folder)
     if (path.empty() || path.front() != '/')
         return false;
 
-    int current = ::open("/", passingFlags);
+    Descriptor current(::open("/", passingFlags));
 
     for (const auto& name : namesOnPath(path))
     {
-        if (current < 0)
+        if (!current.isOpen())
             break;
 
-        const int next = openOrMake(current, name.c_str());
-        ::close(current);
-        current = next;
+        current.reset(openOrMake(current.get(), name.c_str()));
     }
 
-    if (current < 0)
-        return false;
-
-    ::close(current);
-    return true;
+    return current.isOpen();
 }
 
 } // namespace tavrin::melvora

@@ -1,5 +1,7 @@
 #include "plugin/settings/OpenFolder.h"
 
+#include "plugin/settings/Descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,7 +24,7 @@ juce::String OpenFolder::problem() const
 OpenFolder::~OpenFolder()
 {
     if (handle >= 0)
-        ::close(handle);
+        closeUncancelled(handle);
 }
 
 } // namespace tavrin::melvora
