@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cxxabi.h>
 #include <optional>
 
 namespace tavrin::melvora
@@ -16,6 +17,26 @@ bool holdsOnlyPlayableCents(const std::array<float, 12>& cents)
 {
     return std::all_of(cents.begin(), cents.end(),
                        [](float c) { return std::isfinite(c) && std::abs(c) <= microtuningLimitCents; });
+}
+
+// What `step` gives, or `otherwise()` when it throws. A cancelled thread's unwind passes on: it must
+// reach the thread's end, and one swallowed ends the process. That unwind carries no C++ object, so its
+// handler's reference is bound to none, which the null check would take for a fault.
+template <typename Step, typename Otherwise>
+__attribute__((no_sanitize("null"))) auto unlessItThrows(Step&& step, Otherwise&& otherwise) -> decltype(step())
+{
+    try
+    {
+        return step();
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        return otherwise();
+    }
 }
 
 // A stored preset as the list offers it; none for a preset without a name, or with a value the
@@ -55,20 +76,19 @@ std::vector<MicrotuningPreset> MicrotuningPresetStore::getPresets()
     if (settings == nullptr)
         return presets;
 
-    try
-    {
-        if (const auto stored = settings->readMicrotuningPresets())
-            for (const auto* child : stored->getChildIterator())
-                if (auto preset = listedPreset(*child))
-                {
-                    listedUserNames.push_back(preset->name);
-                    presets.push_back(std::move(*preset));
-                }
-    }
-    catch (...)
-    {
-        // What was read so far stands.
-    }
+    // What was read until something threw stands.
+    unlessItThrows(
+        [&]
+        {
+            if (const auto stored = settings->readMicrotuningPresets())
+                for (const auto* child : stored->getChildIterator())
+                    if (auto preset = listedPreset(*child))
+                    {
+                        listedUserNames.push_back(preset->name);
+                        presets.push_back(std::move(*preset));
+                    }
+        },
+        [] {});
     return presets;
 }
 
@@ -78,14 +98,11 @@ StoreResult MicrotuningPresetStore::addPreset(const juce::String& name, const st
     if (name.isEmpty() || settings == nullptr || !holdsOnlyPlayableCents(cents))
         return StoreResult::unchanged();
 
-    try
-    {
-        return settings->appendMicrotuningPreset(*MicrotuningPreset::toXml({name, true, cents}));
-    }
-    catch (...)
-    {
-        return StoreResult::failed("Storing the preset stopped with an unexpected error");
-    }
+    return unlessItThrows(
+        [&] {
+            return settings->appendMicrotuningPreset(*MicrotuningPreset::toXml({name, true, cents}));
+        },
+        [] { return StoreResult::failed("Storing the preset stopped with an unexpected error"); });
 }
 
 StoreResult MicrotuningPresetStore::removePreset(int index)
@@ -97,7 +114,7 @@ StoreResult MicrotuningPresetStore::removePreset(int index)
     const auto name = listedUserNames[static_cast<size_t>(userIndex)];
     const auto sameNameBefore = std::count(listedUserNames.begin(), listedUserNames.begin() + userIndex, name);
 
-    try
+    const auto remove = [&]
     {
         bool removed = false;
         auto stored = settings->updateMicrotuningPresets(
@@ -117,11 +134,9 @@ StoreResult MicrotuningPresetStore::removePreset(int index)
         if (stored.isStored())
             listedUserNames.erase(listedUserNames.begin() + userIndex);
         return stored;
-    }
-    catch (...)
-    {
-        return StoreResult::failed("Removing the preset stopped with an unexpected error");
-    }
+    };
+    return unlessItThrows(remove,
+                          [] { return StoreResult::failed("Removing the preset stopped with an unexpected error"); });
 }
 
 } // namespace tavrin::melvora

@@ -8,8 +8,8 @@
 // presets with a value the sliders cannot show (beyond 50 cents either way, or not finite).
 // A removal names the preset by the name it had in the last list read (and which of that name it
 // was), never by position alone: another instance may have changed the file since.
-// Never throws. A change that cannot be stored says why (StoreResult.h); one that is refused, or finds
-// nothing to change, is unchanged. Message thread.
+// Never throws (a cancelled thread's unwind passes through). A change that cannot be stored says why
+// (StoreResult.h); one that is refused, or finds nothing to change, is unchanged. Message thread.
 
 #include "plugin/editor/MicrotuningPreset.h"
 #include "plugin/settings/StoreResult.h"

@@ -1,5 +1,7 @@
 #include "plugin/settings/OpenFolder.h"
 
+#include "plugin/settings/Descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,7 +40,7 @@ void OpenFolder::open(const FollowedWay& way)
 OpenFolder::~OpenFolder()
 {
     if (handle >= 0)
-        ::close(handle);
+        closeUncancelled(handle);
 }
 
 } // namespace tavrin::melvora

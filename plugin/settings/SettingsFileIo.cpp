@@ -38,10 +38,11 @@ bool writeAll(int fd, const char* data, std::size_t size)
 }
 
 // The permission bits of the file that the new one replaces or copies, and its group where the storer
-// may give it that group (one of its own): otherwise the group's bits are left out, as another group's
-// members are other accounts. The new file was made with the owner's bits alone, so that no other account
-// can open it meanwhile, and where a mode cannot be set (FAT, a file system that refuses it) it stays no
-// wider than the original.
+// may give it that group (one of its own). Otherwise each account of the new group, and each other
+// account, may have been held to either the old group's bits or the others' bits: both get only what
+// both had, so 0604 of another group becomes 0600. The new file was made with the owner's bits alone, so
+// that no other account can open it meanwhile, and where a mode cannot be set (FAT, a file system that
+// refuses it) it stays no wider than the original.
 void takeModeAndGroupOf(int made, const struct stat& original)
 {
     struct stat status
@@ -56,8 +57,9 @@ void takeModeAndGroupOf(int made, const struct stat& original)
         ::fstat(made, &status) != 0)
         return;
 
-    const auto groupBits = status.st_gid == original.st_gid ? S_IRWXG : 0;
-    (void)!::fchmod(made, original.st_mode & (S_IRWXU | groupBits | S_IRWXO));
+    const mode_t both = (original.st_mode >> 3) & original.st_mode & S_IRWXO;
+    const mode_t shared = status.st_gid == original.st_gid ? original.st_mode & (S_IRWXG | S_IRWXO) : both << 3 | both;
+    (void)!::fchmod(made, (original.st_mode & S_IRWXU) | shared);
 }
 
 // A link at the file's place, unread: as nothing where it leads nowhere, so that a store puts a file in its

@@ -35,9 +35,10 @@ FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::Memor
 // A complete new file beside `target`, written and on the disk, that may then take its place; it is
 // deleted unless it did. It is made with the calling thread's rights (ActingUser.h). Given `original`, the
 // file it replaces or copies, it is readable by no more accounts than that file: it takes that file's
-// permission bits, and its group where the storer is in that group, else the bits without the group's;
-// where no mode can be set it keeps the owner's bits it was made with. Without one (no file was there),
-// it is mode 0644 under the umask, of the storer's group. Named
+// permission bits, and its group where the storer is in that group; else the group and everyone else
+// each get only what both had there (0604 of another group becomes 0600). Where no mode can be set it
+// keeps the owner's bits it was made with. Without one (no file was there), it is mode 0644 under the
+// umask, of the storer's group. Named
 // "<target's name without extension>_temp<1 to 8 hex digits><extension>".
 class ReplacementFile final
 {

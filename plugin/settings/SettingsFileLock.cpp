@@ -1,6 +1,7 @@
 #include "plugin/settings/SettingsFileLock.h"
 
 #include "plugin/settings/ActingUser.h"
+#include "plugin/settings/Descriptor.h"
 #include "plugin/settings/SettingsFileIo.h"
 
 #include <cerrno>
@@ -103,7 +104,7 @@ public:
     ~LockTaking()
     {
         if (prepared.value_or(-1) >= 0)
-            ::close(*prepared);
+            closeUncancelled(*prepared);
     }
 
     // The descriptor of the locked file, or -1 with the reason in problem.
@@ -256,19 +257,15 @@ private:
         // Not a lock file here, yet it may be held: where the file system keeps no mode, every lock file
         // has the mode it gives. Its own lock tells, once held; whoever opened it before and locks it
         // next finds the name gone if it goes.
+        Descriptor owned(opened); // closed however this ends, a cancelled wait included
         if (const int error = lockBefore(opened, deadline); error != 0)
-        {
-            ::close(opened);
             return notLocked(error);
-        }
 
         if (keepsNoMode(opened, status))
-            return keepIfStillNamed(opened);
+            return keepIfStillNamed(owned.release());
 
         const bool gone = removeIfStillThere(status);
-        const int error = errno;
-        ::close(opened);
-        return gone ? Step::lookAgain : failed("it cannot be removed", error);
+        return gone ? Step::lookAgain : failed("it cannot be removed", errno);
     }
 
     Step removeFound(const struct stat& found)
@@ -278,13 +275,11 @@ private:
 
     Step holdIfStillNamed(int opened)
     {
+        Descriptor owned(opened); // closed however this ends, a cancelled wait included
         if (const int error = lockBefore(opened, deadline); error != 0)
-        {
-            ::close(opened);
             return notLocked(error);
-        }
 
-        return keepIfStillNamed(opened);
+        return keepIfStillNamed(owned.release());
     }
 
     // With its lock held: one deleted and made anew meanwhile is another lock.
@@ -394,7 +389,7 @@ SettingsFileLock::~SettingsFileLock()
 {
     // Closing the file releases its lock.
     if (handle >= 0)
-        ::close(handle);
+        closeUncancelled(handle);
 }
 
 } // namespace tavrin::melvora

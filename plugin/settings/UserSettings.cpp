@@ -12,9 +12,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace tavrin::melvora
 {
@@ -23,6 +26,48 @@ namespace
 {
 constexpr int lockTimeoutMilliseconds = 5000; // a save waits this long for another process, then fails
 const char* const presetsKey = "MicrotuningPresets";
+
+// Calls visit(folder, name) for each entry beside the file named as its copies are:
+// "<file's name>…unreadable" (asideName). The file's own name is matched as it is, never as a pattern.
+void visitCopiesAside(const FileInFolder& place, const std::function<void(int folder, const char* name)>& visit)
+{
+    const auto start = place.name();
+    constexpr std::string_view end = ".unreadable";
+
+    visitFolderEntries(place.folder->descriptor(),
+                       [&](int folder, const char* entry)
+                       {
+                           const std::string_view name(entry);
+
+                           if (name.size() >= start.size() + end.size() && name.starts_with(start) &&
+                               name.ends_with(end))
+                               visit(folder, entry);
+                       });
+}
+
+// The copy of the storer's that was set aside last (its status changed last, as a rename or a new copy
+// does), if any. Another account's copy says nothing about the user's file.
+std::optional<struct stat> newestCopyAside(const FileInFolder& place)
+{
+    std::optional<struct stat> newest;
+    const auto storer = fileSystemUser();
+
+    visitCopiesAside(place,
+                     [&](int folder, const char* name)
+                     {
+                         struct stat copy
+                         {
+                         };
+
+                         if (::fstatat(folder, name, &copy, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(copy.st_mode) &&
+                             copy.st_uid == storer &&
+                             (!newest || std::tie(copy.st_ctim.tv_sec, copy.st_ctim.tv_nsec) >
+                                             std::tie(newest->st_ctim.tv_sec, newest->st_ctim.tv_nsec)))
+                             newest = copy;
+                     });
+
+    return newest;
+}
 
 // Failed, and nothing written, when the file with these entries would not read back whole. `replaced`
 // describes the file read before, whose mode and group the new one keeps; all zero when none was there.
@@ -36,7 +81,13 @@ StoreResult storeWhileLocked(const FileInFolder& place, const juce::StringPairAr
         return StoreResult::failed("The settings file " + place.file.getFullPathName() +
                                    " would not read back whole with these settings, and is kept as it was");
 
-    return replaceFileWithBytes(place, bytes, S_ISREG(replaced.st_mode) ? &replaced : nullptr);
+    if (S_ISREG(replaced.st_mode))
+        return replaceFileWithBytes(place, bytes, &replaced);
+
+    // A file set aside that nothing took the place of yet (a store stopped in between, or one after a
+    // read that moved it): the new file is readable by no more accounts than it was.
+    const auto aside = newestCopyAside(place);
+    return replaceFileWithBytes(place, bytes, aside ? &*aside : nullptr);
 }
 
 // The one line the log gets for a store that failed.
@@ -48,28 +99,22 @@ StoreResult logged(StoreResult result)
     return result;
 }
 
-// Whether a copy beside the file, other than `other`, holds these bytes. The copies are named
-// "<file's name>…unreadable" (asideName); the file's own name is matched as it is, never as a pattern.
+// Whether a copy beside the file, other than `other`, holds these bytes.
 bool isKeptAside(const FileInFolder& place, const juce::MemoryBlock& bytes, const juce::File& other)
 {
-    const auto start = place.name();
-    constexpr std::string_view end = ".unreadable";
     bool kept = false;
 
-    visitFolderEntries(place.folder->descriptor(),
-                       [&](int, const char* entry)
-                       {
-                           const std::string_view name(entry);
+    visitCopiesAside(place,
+                     [&](int, const char* entry)
+                     {
+                         if (kept || !isUtf8Text(entry))
+                             return;
 
-                           if (kept || name.size() < start.size() + end.size() || !name.starts_with(start) ||
-                               !name.ends_with(end) || !isUtf8Text(name))
-                               return;
-
-                           const auto copy = place.sibling(juce::String::fromUTF8(entry));
-                           juce::MemoryBlock content;
-                           kept = copy.file != other &&
-                                  readFileBytes(copy, bytes.getSize(), content) == FileBytes::read && content == bytes;
-                       });
+                         const auto copy = place.sibling(juce::String::fromUTF8(entry));
+                         juce::MemoryBlock content;
+                         kept = copy.file != other &&
+                                readFileBytes(copy, bytes.getSize(), content) == FileBytes::read && content == bytes;
+                     });
 
     return kept;
 }

@@ -15,10 +15,11 @@
 // "Melvora.settings.unreadable" beside it (readable by no more accounts than the file), and never
 // silently lost; so is a readable file whose presets entry does not parse, before an update replaces
 // the entry. A file that the framework's reader must not see (SettingsFileCheck.h, DocumentScreen.h)
-// is moved there instead, and the instance starts without it. Something at the file's place that is
-// not a regular file, or cannot be read, is neither read nor moved, and nothing replaces it. A file
-// is replaced only by a complete new one moved into its place (SettingsFileIo.h), so that a full disk
-// leaves it as it was. A link at the file's path that leads to a regular file stays a link: the file
+// is moved there instead, and the instance starts without it; the first file stored in its place takes
+// the mode and group of the storer's copy set aside last, as a file replaced would. Something at the
+// file's place that is not a regular file, or cannot be read, is neither read nor moved, and nothing
+// replaces it. A file is replaced only by a complete new one moved into its place (SettingsFileIo.h), so
+// that a full disk leaves it as it was. A link at the file's path that leads to a regular file stays a link: the file
 // it leads to is read, set aside and replaced in its own folder, and is never left without a file;
 // one whose path is not UTF-8 text is met as something that is not a regular file. Links, on the way
 // and at the file's name, are followed only where root or the user the step runs for made them

@@ -4,7 +4,81 @@
 #include "tests/framework/binding/MessageThreadFixture.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 
+#include <atomic>
+#include <cstdarg>
+#include <fcntl.h>
+#include <filesystem>
+#include <iterator>
 #include <limits>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace cancelled_thread
+{
+// The thread (its kernel id) that waits to be cancelled at its next settings lock attempt or descriptor
+// close where a cancellation can take effect, as behind another process's lock; 0 for none. `waiting`
+// gets a byte once it waits.
+std::atomic<pid_t> thread{0};
+int waiting[2] = {-1, -1};
+
+void waitHereIfChosen()
+{
+    if (thread.load() == 0)
+        return;
+
+    int state = PTHREAD_CANCEL_DISABLE;
+    ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &state);
+    ::pthread_setcancelstate(state, nullptr);
+    pid_t chosen = ::gettid();
+
+    if (state != PTHREAD_CANCEL_ENABLE || !thread.compare_exchange_strong(chosen, 0))
+        return;
+
+    try
+    {
+        // Cancellation points both; only a failing test waits the whole minute.
+        (void)!::write(waiting[1], "w", 1);
+        ::poll(nullptr, 0, 60000);
+    }
+    catch (...)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer clears its marks of the frames that a C++ throw leaves behind, but not of
+        // those a cancellation's unwind leaves, and would take them for a fault further up.
+        __asan_handle_no_return();
+#endif
+        throw;
+    }
+}
+} // namespace cancelled_thread
+
+// Every fcntl and close of this executable comes here, and goes on to the kernel, after waiting where
+// cancelled_thread says.
+extern "C" int fcntl(int descriptor, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+
+    if (command == F_OFD_SETLK)
+        cancelled_thread::waitHereIfChosen();
+
+    return static_cast<int>(::syscall(SYS_fcntl, descriptor, command, argument));
+}
+
+extern "C" int close(int descriptor)
+{
+    cancelled_thread::waitHereIfChosen();
+    return static_cast<int>(::syscall(SYS_close, descriptor));
+}
 
 namespace
 {
@@ -201,6 +275,102 @@ TEST_F(MicrotuningPresetStoreFileTest, RemovalCountsOnlyThePresetsTheListOffers)
     for (const auto* child : stored->getChildIterator())
         kept.add(child->getStringAttribute("Name"));
     EXPECT_EQ(kept, juce::StringArray({"", "a", "wide", "c"})) << "the hidden presets stay stored";
+}
+
+using StoreOperation = void (*)(MicrotuningPresetStore&);
+
+std::size_t openDescriptors()
+{
+    const std::filesystem::directory_iterator listing("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(listing), end(listing)));
+}
+
+// Run in a child process: `operation` on a thread of its own, cancelled at its first lock attempt or
+// close where that can take effect; then `after` is stored from the calling thread. 0 when the thread
+// ended cancelled, leaving no descriptor open, and the store worked; otherwise the step that failed.
+int cancelDuring(MicrotuningPresetStore& store, StoreOperation operation, const juce::String& after)
+{
+    // A child that hangs ends, and the test says how.
+    ::alarm(120);
+    (void)store.getPresets();
+    const auto descriptorsBefore = openDescriptors();
+
+    struct Work
+    {
+        MicrotuningPresetStore& store;
+        StoreOperation operation;
+    } work{store, operation};
+
+    pthread_t thread{};
+    if (::pthread_create(
+            &thread, nullptr,
+            [](void* argument) -> void*
+            {
+                const auto& w = *static_cast<Work*>(argument);
+                cancelled_thread::thread = ::gettid();
+                w.operation(w.store);
+                return nullptr;
+            },
+            &work) != 0)
+        return 10;
+
+    pollfd waiting{cancelled_thread::waiting[0], POLLIN, 0};
+    if (::poll(&waiting, 1, 60000) != 1)
+        return 11;
+
+    ::pthread_cancel(thread);
+    void* ended = nullptr;
+    ::pthread_join(thread, &ended);
+    cancelled_thread::thread = 0;
+
+    if (ended != PTHREAD_CANCELED)
+        return 12;
+
+    if (openDescriptors() != descriptorsBefore)
+        return 13;
+
+    return store.addPreset(after, {}).isStored() ? 0 : 14;
+}
+
+// A host may cancel a thread that lists, stores or removes a preset. The cancellation passes through
+// (and never takes effect in a destructor, where it would end the process): the process lives, the
+// presets stay as they were, no descriptor is left open, and the settings lock and the settings object
+// are free for the next store.
+TEST_F(MicrotuningPresetStoreFileTest, AThreadCancelledDuringAStoreEndsAndTheProcessGoesOn)
+{
+    ASSERT_TRUE(first.addPreset("kept", cents));
+
+    const struct
+    {
+        const char* name;
+        StoreOperation operation;
+    } cases[] = {
+        {"listing", [](MicrotuningPresetStore& store) { (void)store.getPresets(); }},
+        {"adding", [](MicrotuningPresetStore& store) { (void)store.addPreset("cancelled", {}); }},
+        {"removing", [](MicrotuningPresetStore& store) { (void)store.removePreset(6); }},
+    };
+    juce::StringArray expected{"kept"};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto after = juce::String("after ") + c.name;
+        ASSERT_EQ(::pipe(cancelled_thread::waiting), 0);
+        const pid_t child = ::fork();
+
+        if (child == 0)
+            ::_exit(cancelDuring(first, c.operation, after));
+
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(cancelled_thread::waiting[0]);
+        ::close(cancelled_thread::waiting[1]);
+
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expected.add(after);
+        EXPECT_EQ(namesOf(second.getPresets()).joinIntoString(", "), builtInsAnd(expected).joinIntoString(", "));
+    }
 }
 
 } // namespace

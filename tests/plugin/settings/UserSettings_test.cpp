@@ -613,7 +613,8 @@ TEST_F(UserSettingsTest, AReadableFileKeepsItsOtherEntriesAndIsNotCopied)
 // A store that replaces the file keeps its permission bits, and its group where the storer is in that
 // group, whatever the umask: a private file stays private and a file shared with a group stays that
 // group's, for the user's own stores and for root's stores for the user. A group the storer is not in is
-// not given, nor are its bits.
+// not given, and then the new group and everyone else get only what both had. So do a copy set aside,
+// and a file made after a read set the user's file aside.
 TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
 {
     if (::geteuid() != 0)
@@ -639,10 +640,37 @@ TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
         const char* name;
         mode_t mode;
         gid_t group;
+        mode_t withoutItsGroup;
     } files[] = {
-        {"a private file", 0600, usersGroup},
-        {"a file shared with a group of the user's", 0640, sharedGroup},
-        {"a file of a group the user is not in", 0640, othersGroup},
+        {"a private file", 0600, usersGroup, 0600},
+        {"a file shared with a group of the user's", 0640, sharedGroup, 0600},
+        {"a file of a group the user is not in", 0640, othersGroup, 0600},
+        {"a file that shuts out a group the user is not in", 0604, othersGroup, 0600},
+        {"a file that gives a group the user is not in more than everyone", 0664, othersGroup, 0644},
+    };
+    const auto scratch = settingsHome.config().getChildFile("scratch.settings");
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock content;
+        std::vector<juce::String> stored;
+        bool copied;    // a copy is made beside it, then it is replaced
+        bool readFirst; // a read moves it aside, and the store finds no file
+    } contents[] = {
+        {"a readable file",
+         writtenByAnotherProgram(scratch,
+                                 presetsEntry("<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>")),
+         {"old", "new"},
+         false,
+         false},
+        {"a file read in part",
+         binarySettingsFile(
+             entryBody({{"MicrotuningPresets", "<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>"}}, 2),
+             false),
+         {"old", "new"},
+         true,
+         false},
+        {"a file the screen refuses", textBlock("<PROPERTIES><?p?>x</PROPERTIES>"), {"new"}, false, true},
     };
 
     ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
@@ -654,42 +682,58 @@ TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
 
     for (const auto& start : starts)
         for (const auto& file : files)
-            for (const mode_t mask : {mode_t{022}, mode_t{077}})
-            {
-                SCOPED_TRACE(start.name);
-                SCOPED_TRACE(file.name);
-                SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
-                writeAsAnotherProgram(settingsFile,
-                                      presetsEntry("<MicrotuningPresets><Preset Name=\"old\"/></MicrotuningPresets>"));
-                ASSERT_EQ(::chown(settingsFile.getFullPathName().toRawUTF8(), user, file.group), 0);
-                ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), file.mode), 0);
-
-                const auto umaskBefore = ::umask(mask);
+            for (const auto& content : contents)
+                for (const mode_t mask : {mode_t{022}, mode_t{077}})
                 {
-                    std::optional<tavrin::test::ProcessIds> ids;
-                    if (start.real != 0)
+                    SCOPED_TRACE(start.name);
+                    SCOPED_TRACE(file.name);
+                    SCOPED_TRACE(content.name);
+                    SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
+                    ASSERT_TRUE(settingsFile.replaceWithData(content.content.getData(), content.content.getSize()));
+                    ASSERT_EQ(::chown(settingsFile.getFullPathName().toRawUTF8(), user, file.group), 0);
+                    ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), file.mode), 0);
+
+                    const auto umaskBefore = ::umask(mask);
                     {
-                        ids.emplace(start.real, start.effective, usersGroup, std::vector<gid_t>{sharedGroup});
-                        ASSERT_TRUE(ids->taken);
+                        std::optional<tavrin::test::ProcessIds> ids;
+                        if (start.real != 0)
+                        {
+                            ids.emplace(start.real, start.effective, usersGroup, std::vector<gid_t>{sharedGroup});
+                            ASSERT_TRUE(ids->taken);
+                        }
+                        UserSettings settings;
+                        if (content.readFirst)
+                            (void)settings.readMicrotuningPresets();
+                        EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("new")));
                     }
-                    UserSettings settings;
-                    EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("new")));
-                }
-                ::umask(umaskBefore);
+                    ::umask(umaskBefore);
 
-                EXPECT_EQ(presetNamesOnDisk(settingsFile), (std::vector<juce::String>{"old", "new"}));
-                struct stat status
-                {
-                };
-                ASSERT_EQ(::stat(settingsFile.getFullPathName().toRawUTF8(), &status), 0);
-                EXPECT_EQ(status.st_uid, user);
-                const bool keptGroup = status.st_gid == file.group;
-                EXPECT_EQ(status.st_mode & 07777, keptGroup ? file.mode : file.mode & ~mode_t{S_IRWXG});
-                if (start.groupsKnown)
-                {
-                    EXPECT_EQ(keptGroup, file.group != othersGroup) << "group " << status.st_gid;
+                    EXPECT_EQ(presetNamesOnDisk(settingsFile), content.stored);
+
+                    // What the store made: the file, and the copy where it made one.
+                    std::vector<juce::File> made{settingsFile};
+                    if (content.copied)
+                        made.push_back(unreadableCopy);
+
+                    for (const auto& f : made)
+                    {
+                        SCOPED_TRACE(f.getFileName());
+                        struct stat status
+                        {
+                        };
+                        ASSERT_EQ(::stat(f.getFullPathName().toRawUTF8(), &status), 0);
+                        EXPECT_EQ(status.st_uid, user);
+                        const bool keptGroup = status.st_gid == file.group;
+                        EXPECT_EQ(status.st_mode & 07777, keptGroup ? file.mode : file.withoutItsGroup);
+                        if (start.groupsKnown)
+                        {
+                            EXPECT_EQ(keptGroup, file.group != othersGroup) << "group " << status.st_gid;
+                        }
+                    }
+
+                    EXPECT_EQ(unreadableCopy.exists(), content.copied || content.readFirst);
+                    unreadableCopy.deleteFile();
                 }
-            }
 }
 
 TEST_F(UserSettingsTest, EveryReadAndUpdateStartsFromTheFileAsItIsNow)
@@ -836,7 +880,8 @@ TEST_F(UserSettingsTest, ARefusedChangeWritesNothing)
 }
 
 // A disk that fills up: a store that cannot be written whole fails and leaves every file as it was,
-// whole, and once there is room again every preset is there and stores work.
+// whole, and once there is room again every preset is there and stores work, into a file of the mode
+// the user's had, even where the user's was set aside and nothing took its place.
 TEST_F(UserSettingsTest, AWriteThatCannotCompleteFailsAndLosesNothing)
 {
     const auto scratch = settingsHome.config().getChildFile("scratch.settings");
@@ -869,6 +914,7 @@ TEST_F(UserSettingsTest, AWriteThatCannotCompleteFailsAndLosesNothing)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
         ASSERT_TRUE(settingsFile.replaceWithData(c.content.getData(), c.content.getSize()));
+        ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), 0640), 0);
 
         {
             const tavrin::test::FileSizeLimit full(16);
@@ -891,6 +937,11 @@ TEST_F(UserSettingsTest, AWriteThatCannotCompleteFailsAndLosesNothing)
         expected.push_back("new");
         EXPECT_EQ(presetNamesOnDisk(settingsFile), expected);
         EXPECT_EQ(unreadableCopy.exists(), c.setAside);
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(settingsFile.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640);
 
         if (c.setAside)
         {
