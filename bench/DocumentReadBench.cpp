@@ -16,16 +16,17 @@
 #include "plugin/settings/UserSettings.h"
 #include "tests/plugin/processor/StateDocumentTexts.h"
 #include "tests/support/MarkupText.h"
+#include "bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 namespace
 {
+using melvora::bench::sideBySide;
 using melvora::test::repeated;
 using tavrin::melvora::DocumentVerdict;
 using tavrin::melvora::maxDocumentBytes;
@@ -71,25 +72,6 @@ const std::string& kind(int which)
     return kinds[which];
 }
 
-template <typename Read>
-void sideBySide(benchmark::State& state, Read&& readKind, Read&& readPlain)
-{
-    double kindSeconds = 0, plainSeconds = 0;
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
-        readKind();
-        kindSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
-        readPlain();
-        plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const auto reads = static_cast<double>(state.iterations());
-    state.counters["ms"] = 1000.0 * kindSeconds / reads;
-    state.counters["plainMs"] = 1000.0 * plainSeconds / reads;
-    state.counters["vsPlain"] = kindSeconds / plainSeconds;
-}
-
 void stateRead(benchmark::State& state)
 {
     const auto block = tavrin::test::StateDocumentTexts::wrap(kind(static_cast<int>(state.range(0))));
@@ -100,7 +82,7 @@ void stateRead(benchmark::State& state)
         { benchmark::DoNotOptimize(tavrin::melvora::parseStateDocument(b.getData(), static_cast<int>(b.getSize()))); };
     };
     std::function<void()> readKind = read(block), readPlain = read(plain);
-    sideBySide(state, readKind, readPlain);
+    sideBySide(state, readKind, readPlain, "Plain");
 }
 
 // A settings folder of its own for each document, and the list read from a fresh settings object.
@@ -146,7 +128,7 @@ void settingsList(benchmark::State& state)
     const SettingsFolder withKind(kind(static_cast<int>(state.range(0))), asXml);
     const SettingsFolder plain(kind(0), asXml);
     std::function<void()> readKind = [&] { withKind.list(); }, readPlain = [&] { plain.list(); };
-    sideBySide(state, readKind, readPlain);
+    sideBySide(state, readKind, readPlain, "Plain");
 }
 } // namespace
 

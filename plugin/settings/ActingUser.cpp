@@ -1,7 +1,9 @@
 #include "plugin/settings/ActingUser.h"
 
+#include "plugin/settings/AccountGroups.h"
 #include "plugin/settings/Descriptor.h"
 #include "plugin/settings/PathNames.h"
+#include "plugin/settings/UserNamespace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
+#include <linux/capability.h>
 #include <string>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -25,45 +26,10 @@ namespace
 {
 constexpr auto query = static_cast<uid_t>(-1); // an id no one has: setfs*id then only says the current one
 
-// The overflow group (nogroup), which systems give to no account: unlike a group taken from the way, it
-// was given rights by no one on purpose.
-constexpr gid_t noGroup = 65534;
-
 void pushComponents(std::deque<std::string>& pending, const std::string& path)
 {
     const auto names = namesOnPath(path);
     pending.insert(pending.begin(), names.begin(), names.end());
-}
-
-// The account's group and groups; without an account, no group that grants anything.
-ActingUser accountOf(uid_t user)
-{
-    ActingUser acting{user, noGroup, std::vector<gid_t>()};
-    struct passwd account
-    {
-    };
-    struct passwd* result = nullptr;
-    std::vector<char> text(16384);
-
-    if (::getpwuid_r(user, &account, text.data(), text.size(), &result) != 0 || result == nullptr)
-        return acting;
-
-    acting.group = account.pw_gid;
-    auto& groups = *acting.groups;
-
-    for (int count = 32;;)
-    {
-        groups.resize(static_cast<std::size_t>(count));
-
-        if (::getgrouplist(account.pw_name, account.pw_gid, groups.data(), &count) >= 0)
-        {
-            groups.resize(static_cast<std::size_t>(count));
-            return acting;
-        }
-
-        // The list's length, or more room when none was said.
-        count = std::max(count, static_cast<int>(groups.size()) * 2);
-    }
 }
 
 ActingFor refused(const std::string& path, const std::string& entry, const juce::String& why)
@@ -141,6 +107,11 @@ ActingFor decideFromTheWay(const std::string& path)
         if (next.get() < 0 || ::fstat(next.get(), &status) != 0)
             return refused(path, entryPath, "cannot be looked at (" + juce::String(std::strerror(errno)) + ")");
 
+        if (status.st_uid != 0 && isUnmappedOwner(status.st_uid))
+            return refused(path, entryPath,
+                           "has an owner that is not mapped into this user namespace (it shows as the overflow id " +
+                               juce::String(status.st_uid) + ")");
+
         if (status.st_uid != 0 && account && status.st_uid != *account)
             return refused(path, entryPath,
                            "is " + userName(status.st_uid) + "'s, on the way to " + userName(*account) + "'s");
@@ -212,26 +183,48 @@ std::optional<std::vector<gid_t>> threadGroups()
 }
 
 // The raw call: the library's setgroups changes every thread of the process, this one the calling
-// thread's alone. Checked, as the kernel keeps them (sorted).
+// thread's alone. Checked, as the kernel keeps them (sorted). Groups the thread has already are not set
+// again: that would take CAP_SETGID, which giving back what was not changed must not need.
 bool setThreadGroups(std::vector<gid_t> groups)
 {
-    if (::syscall(SYS_setgroups, groups.size(), groups.data()) != 0)
-        return false;
-
     std::sort(groups.begin(), groups.end());
-    return threadGroups() == groups;
+
+    if (threadGroups() == groups)
+        return true;
+
+    errno = 0;
+    return ::syscall(SYS_setgroups, groups.size(), groups.data()) == 0 && threadGroups() == groups;
 }
 
+// Without the capability, the kernel refuses these without a word: errno stays 0.
 bool setUser(uid_t user)
 {
+    errno = 0;
     ::setfsuid(user);
     return static_cast<uid_t>(::setfsuid(query)) == user;
 }
 
 bool setGroup(gid_t group)
 {
+    errno = 0;
     ::setfsgid(group);
     return static_cast<gid_t>(::setfsgid(query)) == group;
+}
+
+juce::String reasonOf(int error)
+{
+    return " (" + juce::String(error != 0 ? std::strerror(error) : "refused") + ")";
+}
+
+// What could not be taken, and why: the capability the change takes, where the thread has none in effect,
+// or the kernel's own reason (`error`, read at once, while errno is the refusal's).
+juce::String refusal(int error, const ThreadCapabilities& capabilities, int capability, const juce::String& what)
+{
+    if (inEffect(capabilities, capability))
+        return what + " cannot be taken" + reasonOf(error);
+
+    return what + " cannot be taken: the thread has no " + (capability == CAP_SETUID ? "CAP_SETUID" : "CAP_SETGID") +
+           " in effect";
 }
 } // namespace
 
@@ -264,70 +257,114 @@ ActingUserScope::ActingUserScope(const ActingFor& acting)
         return;
     }
 
+    actingFor = user->user;
+
     // Taken before the user changes: the kernel may drop some of them with the file-system user.
     previousCapabilities = threadCapabilities();
 
     if (!previousCapabilities)
     {
-        why = "the capabilities of the thread acting for " + userName(user->user) + " cannot be read";
+        why = "the capabilities of the thread acting for " + userName(actingFor) + " cannot be read";
+        return;
+    }
+
+    // Set as they are, to learn whether they can be set back: root's return as the file-system user
+    // raises every permitted capability that passes file permissions by, also those the host had taken
+    // out of effect, and only the thread itself can take them out again.
+    if (!setThreadCapabilities(*previousCapabilities))
+    {
+        const auto cause = reasonOf(errno);
+        why = "the capabilities of the thread acting for " + userName(actingFor) +
+              " could not be set back afterwards: the thread may not set them" + cause;
         return;
     }
 
     changed = true;
     previousUser = static_cast<uid_t>(::setfsuid(query));
     previousGroup = static_cast<gid_t>(::setfsgid(query));
+    const auto& capabilities = *previousCapabilities;
 
     if (user->groups)
     {
         previousGroups = threadGroups();
 
-        if (!previousGroups || !setThreadGroups(*user->groups))
+        if (!previousGroups)
+            why = "the groups of the thread acting for " + userName(actingFor) + " cannot be read";
+        else if (!setThreadGroups(*user->groups))
         {
-            restore();
-            why = "the groups of " + userName(user->user) + " cannot be taken";
-            return;
+            const int error = errno;
+            why = refusal(error, capabilities, CAP_SETGID, "the groups of " + userName(actingFor));
         }
     }
 
-    if (!setGroup(user->group) || !setUser(user->user))
+    if (why.isEmpty() && !setGroup(user->group))
     {
-        restore();
-        why = "the rights of " + userName(user->user) + " cannot be taken";
+        const int error = errno;
+        why = refusal(error, capabilities, CAP_SETGID,
+                      "the group " + juce::String(user->group) + " of " + userName(actingFor));
+    }
+
+    if (why.isEmpty() && !setUser(actingFor))
+    {
+        const int error = errno;
+        why = refusal(error, capabilities, CAP_SETUID, "the file-system user " + juce::String(actingFor));
+    }
+
+    if (why.isEmpty() && !dropFileCapabilities())
+        why = "root's capabilities that pass file permissions by cannot be dropped for " + userName(actingFor);
+
+    if (why.isEmpty())
+    {
+        holding = true;
         return;
     }
 
-    if (!dropFileCapabilities())
-    {
-        restore();
-        why = "root's capabilities that pass file permissions by cannot be dropped for " + userName(user->user);
-        return;
-    }
-
-    holding = true;
+    if (const auto notBack = restore(); notBack.isNotEmpty())
+        why << "; " << notBack;
 }
 
 ActingUserScope::~ActingUserScope()
 {
-    if (holding)
-        restore();
+    if (const auto notBack = end(); notBack.isNotEmpty())
+        juce::Logger::writeToLog("Settings thread not put back: " + notBack);
 }
 
-void ActingUserScope::restore()
+juce::String ActingUserScope::end()
+{
+    holding = false;
+    return restore();
+}
+
+// Root's user last, and root's capabilities only with it: where a change cannot be undone, the thread is
+// left with no capability that passes file permissions by, never with root's capabilities beside the
+// user's identity, nor as root with the user's groups and those capabilities.
+juce::String ActingUserScope::restore()
 {
     if (!changed)
-        return;
-
-    // The user first: as root again, the thread may take its group and groups back.
-    setUser(previousUser);
-    setGroup(previousGroup);
-
-    if (previousGroups)
-        setThreadGroups(*previousGroups);
-
-    if (previousCapabilities)
-        setThreadCapabilities(*previousCapabilities);
+        return {};
 
     changed = false;
+    const char* notBack = nullptr;
+
+    if (previousGroups && !setThreadGroups(*previousGroups))
+        notBack = "groups";
+    else if (!setGroup(previousGroup))
+        notBack = "file-system group";
+    else if (!setUser(previousUser))
+        notBack = "file-system user";
+    else if (!setThreadCapabilities(*previousCapabilities))
+    {
+        const auto cause = reasonOf(errno);
+        return "the thread that acted for " + userName(actingFor) + " cannot take its own capabilities back" + cause;
+    }
+    else
+        return {};
+
+    const auto cause = reasonOf(errno);
+    const auto problem =
+        "the thread that acted for " + userName(actingFor) + " cannot take its own " + notBack + " back" + cause;
+    return problem + (dropFileCapabilities() ? ", and acts on without the capabilities that pass file permissions by"
+                                             : ", nor drop the capabilities that pass file permissions by");
 }
 
 uid_t fileSystemUser()

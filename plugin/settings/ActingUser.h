@@ -15,8 +15,9 @@
 //   from it on to the settings folder, the folder included, is that account's too (what is missing after
 //   one, the account makes). Links that root or that account made are followed (a whole path starts the
 //   way again at "/"); no other account's link is. The account's group and groups come from the account
-//   database; without an account, root acts with the overflow group (nogroup), which systems give to no
-//   one, and no other: a group taken from the way could grant what the user alone has not;
+//   database (AccountGroups.h); without an account, root acts with the overflow group (nogroup), which
+//   systems give to no one, and no other: a group taken from the way could grant what the user alone
+//   has not;
 // - itself, with its own rights, when the whole way is root's and exists, or what is missing can only be
 //   made by root (its folder is root's and no one else may write there).
 // Anything else is refused, and the step does not run: a missing entry that another account could make
@@ -24,8 +25,9 @@
 // that is not the account's and that other accounts than its owner may change (a group or other write
 // bit without the sticky bit), the settings folder too when it is root's, an entry of another account's
 // or of root's after the account's, a settings folder that is not the account's, an entry on the way
-// that is not a folder. Only the owners on the way are looked at as root, to decide this. The account's
-// own folders may be shared: there the steps follow no other account's link (FollowedWay.h).
+// that is not a folder, an owner that this user namespace does not map (UserNamespace.h). Only the
+// owners on the way are looked at as root, to decide this. The account's own folders may be shared:
+// there the steps follow no other account's link (FollowedWay.h).
 //
 // Threads: any. A scope changes the file-system identity (user, group, supplementary groups) of the
 // calling thread alone, and only file access checks use it; for as long as it holds, the thread has no
@@ -60,9 +62,12 @@ struct ActingFor
 // Whom root acts for in the settings folder (not made yet, perhaps), from what is there now.
 ActingFor actingUserFor(const juce::File& settingsFolder);
 
-// The calling thread runs as `acting` says until the scope ends, and then as it did before. holds() is
-// false, and nothing changed, when the step is refused or any part of the identity could not be taken:
-// no step may then run, and problem() says why.
+// The calling thread runs as `acting` says until the scope ends, and then exactly as it did before: its
+// file-system user and group, its groups and its capability sets. holds() is false, and nothing is
+// changed, when the step is refused, any part of the identity cannot be taken, or the thread may not
+// set its capabilities (without that, they could not be set back): no step may then run, and problem()
+// says why. Where something cannot be set back all the same, the thread is left with no capability that
+// passes file permissions by, and the process is told: end() says so, or the destructor logs it.
 class ActingUserScope final
 {
 public:
@@ -72,11 +77,15 @@ public:
     bool holds() const noexcept { return holding; }
     const juce::String& problem() const noexcept { return why; }
 
+    // Ends the scope now: empty, or what of the thread could not be set back. Once only.
+    juce::String end();
+
 private:
-    void restore();
+    juce::String restore();
 
     bool holding = false;
     bool changed = false;
+    uid_t actingFor = 0;
     uid_t previousUser = 0;
     gid_t previousGroup = 0;
     std::optional<std::vector<gid_t>> previousGroups;

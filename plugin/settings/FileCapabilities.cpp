@@ -1,5 +1,6 @@
 #include "plugin/settings/FileCapabilities.h"
 
+#include <cerrno>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -55,6 +56,11 @@ std::optional<ThreadCapabilities> threadCapabilities()
     return capabilities;
 }
 
+bool inEffect(const ThreadCapabilities& capabilities, int capability)
+{
+    return capability >= 0 && capability < 64 && (capabilities.effective[capability / 32] & bit(capability)) != 0;
+}
+
 bool setThreadCapabilities(const ThreadCapabilities& capabilities)
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -62,6 +68,8 @@ bool setThreadCapabilities(const ThreadCapabilities& capabilities)
 
     for (int word = 0; word < 2; ++word)
         data[word] = {capabilities.effective[word], capabilities.permitted[word], capabilities.inheritable[word]};
+
+    errno = 0;
 
     if (::syscall(SYS_capset, &header, data) != 0)
         return false;

@@ -23,11 +23,15 @@ struct ThreadCapabilities
 
 std::optional<ThreadCapabilities> threadCapabilities();
 
+// Whether `capability` (a CAP_ number) is in the effective set.
+bool inEffect(const ThreadCapabilities& capabilities, int capability);
+
 // Every capability that passes file permissions by (those the kernel itself drops with the file-system
 // user) is out of the calling thread's effective set; false when one is left.
 bool dropFileCapabilities();
 
-// Checked: false when the thread's sets are not `capabilities` afterwards.
+// Checked: false when the thread's sets are not `capabilities` afterwards, with errno the kernel's
+// refusal, or 0 where it took other sets than these.
 bool setThreadCapabilities(const ThreadCapabilities& capabilities);
 
 } // namespace tavrin::melvora

@@ -150,6 +150,20 @@ StoreResult whetherItCanStore(const ActingUserScope& acting, const juce::File& f
                                                 " cannot be stored: " + acting.problem());
 }
 
+// A store after which the thread cannot be set back fails, whatever it wrote: the host must learn that
+// the thread's rights are not what they were.
+StoreResult endingTheScope(ActingUserScope& acting, const juce::File& file, const StoreResult& result)
+{
+    const auto notBack = acting.end();
+
+    if (notBack.isEmpty())
+        return result;
+
+    return StoreResult::failed(
+        (result.hasFailed() ? result.problem() + "; and " : "The settings file " + file.getFullPathName() + ": ") +
+        notBack);
+}
+
 // A read runs only with them too; the one line for one that cannot.
 bool whetherItCanRead(const ActingUserScope& acting, const juce::File& file)
 {
@@ -305,12 +319,12 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 StoreResult UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
     const juce::ScopedLock scopedLock(properties->getLock());
-    const ActingUserScope acting(actingNow());
+    ActingUserScope acting(actingNow());
 
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
         return logged(rights);
 
-    return logged(updateWhileHeld(change));
+    return logged(endingTheScope(acting, file, updateWhileHeld(change)));
 }
 
 StoreResult UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
@@ -450,7 +464,7 @@ UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& file
 void UserSettings::storeDirectChange()
 {
     // Called with the properties' lock held, as every call here takes it first.
-    const ActingUserScope acting(actingNow());
+    ActingUserScope acting(actingNow());
 
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
     {
@@ -458,17 +472,18 @@ void UserSettings::storeDirectChange()
         return;
     }
 
-    const auto fileLock = lockForStore();
-
-    if (!fileLock->isLocked())
+    const auto stored = [this]
     {
-        logged(StoreResult::failed(whyNotLocked(*fileLock)));
-        return;
-    }
+        const auto fileLock = lockForStore();
 
-    const auto now = readWhileLocked(*fileLock);
-    logged(now.replacing.hasFailed() ? now.replacing
-                                     : storeWhileLocked(now.place, properties->getAllProperties(), now.status));
+        if (!fileLock->isLocked())
+            return StoreResult::failed(whyNotLocked(*fileLock));
+
+        const auto now = readWhileLocked(*fileLock);
+        return now.replacing.hasFailed() ? now.replacing
+                                         : storeWhileLocked(now.place, properties->getAllProperties(), now.status);
+    }();
+    logged(endingTheScope(acting, file, stored));
 }
 
 } // namespace tavrin::melvora

@@ -13,6 +13,7 @@
 #include "tests/plugin/settings/ProcessIds.h"
 #include "tests/plugin/settings/SettingsFileBytes.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
+#include "tests/plugin/settings/ThreadSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,20 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <optional>
+#include <linux/capability.h>
 #include <linux/securebits.h>
+#include <pwd.h>
+#include <sched.h>
+#include <string>
 #include <sys/prctl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -45,9 +54,26 @@ constexpr uid_t user = 4242; // no account, and so, under sudo -E, no group
 constexpr gid_t usersGroup = 4242;
 constexpr uid_t otherAccount = 4343; // no account either
 constexpr gid_t noGroup = 65534;
+constexpr uid_t lookedUpOnce = 4545; // no account, and looked up by one test alone
 
 std::atomic<bool> dieAfterMakingAFolder{false};
 } // namespace acting_user_test
+
+namespace account_look_ups
+{
+std::atomic<int> counted{0}; // of acting_user_test::lookedUpOnce
+} // namespace account_look_ups
+
+// Every account look-up by id of this executable comes here, and goes on to the library.
+extern "C" int getpwuid_r(uid_t id, struct passwd* account, char* text, size_t size, struct passwd** result)
+{
+    static const auto next = reinterpret_cast<decltype(&getpwuid_r)>(::dlsym(RTLD_NEXT, "getpwuid_r"));
+
+    if (id == acting_user_test::lookedUpOnce)
+        ++account_look_ups::counted;
+
+    return next(id, account, text, size, result);
+}
 
 // Every mkdirat of this executable comes here: a child that sets the flag is killed the instant the
 // first folder it makes exists, as a host killed at the worst moment.
@@ -627,6 +653,216 @@ TEST_F(ActingUserTest, UnderTheNoFixupBitAScopeHasNoCapabilityThatPassesFilePerm
     // 4: read for the user, 8: replaced for the user, 16: ids not taken, 32: capabilities not given back.
     EXPECT_EQ(WEXITSTATUS(status), 0);
     rootsDocument.expectUntouched();
+}
+
+// What the calling thread's file access runs with.
+struct ThreadRights
+{
+    uid_t user = 0;
+    gid_t group = 0;
+    std::vector<gid_t> groups;
+    std::optional<tavrin::melvora::ThreadCapabilities> capabilities;
+
+    static ThreadRights now()
+    {
+        return {static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))),
+                static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1))), threadGroups(),
+                tavrin::melvora::threadCapabilities()};
+    }
+
+    bool operator==(const ThreadRights& other) const
+    {
+        return user == other.user && group == other.group && groups == other.groups && capabilities &&
+               other.capabilities && std::memcmp(&*capabilities, &*other.capabilities, sizeof *capabilities) == 0;
+    }
+
+    bool passesFilePermissions() const
+    {
+        return !capabilities ||
+               std::any_of(std::begin(fileCapabilities), std::end(fileCapabilities),
+                           [&](int capability)
+                           { return (capabilities->effective[capability / 32] >> (capability % 32) & 1) != 0; });
+    }
+
+    static constexpr int fileCapabilities[] = {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER,
+                                               CAP_FSETID};
+};
+
+void takeOutOfEffect(int capability)
+{
+    auto capabilities = tavrin::melvora::threadCapabilities();
+    ASSERT_TRUE(capabilities);
+    capabilities->effective[capability / 32] &= ~(std::uint32_t{1} << (capability % 32));
+    ASSERT_TRUE(tavrin::melvora::setThreadCapabilities(*capabilities));
+}
+
+// A host that limited the storing thread (its capabilities, or a sandbox refusing calls on the way back):
+// after a store or a read for the user, the thread is exactly as it was; where it cannot be, the store
+// fails, a line says why, and the thread keeps the user's file-system identity without a capability
+// that passes file permissions by (never root's capabilities beside the user's identity, nor root's
+// with the user's groups). Where the thread could not be set back, the step does not start.
+TEST_F(ActingUserTest, AThreadTheHostLimitedIsSetBackExactlyOrToldWhyNot)
+{
+    constexpr std::uint32_t threadsGroups = 3;
+    const struct
+    {
+        const char* name;
+        std::function<void()> limit;
+        std::vector<tavrin::test::RefusedCall> refused;
+        const char* told;
+        bool setBack;
+    } rows[] = {
+        {"CAP_DAC_OVERRIDE out of effect, and capset refused",
+         [] { takeOutOfEffect(CAP_DAC_OVERRIDE); },
+         {{SYS_capset, std::nullopt}},
+         "the thread may not set them (Operation not permitted)",
+         true},
+        {"setgroups back to the thread's own groups refused",
+         []
+         {
+             const gid_t groups[threadsGroups] = {0, 4444, 4445};
+             ASSERT_EQ(::syscall(SYS_setgroups, threadsGroups, groups), 0);
+         },
+         {{SYS_setgroups, threadsGroups}},
+         "cannot take its own groups back (Operation not permitted)",
+         false},
+        {"setfsgid back to root's group refused",
+         [] {},
+         {{SYS_setfsgid, 0}},
+         "cannot take its own file-system group back (Operation not permitted)",
+         false},
+        {"setfsuid back to root refused",
+         [] {},
+         {{SYS_setfsuid, 0}},
+         "cannot take its own file-system user back (Operation not permitted)",
+         false},
+        {"no CAP_SETGID in effect",
+         [] { takeOutOfEffect(CAP_SETGID); },
+         {},
+         "of user 4242 cannot be taken: the thread has no CAP_SETGID in effect",
+         true},
+        {"no CAP_SETUID in effect",
+         [] { takeOutOfEffect(CAP_SETUID); },
+         {},
+         "the file-system user 4242 cannot be taken: the thread has no CAP_SETUID in effect",
+         true},
+    };
+
+    for (const auto& row : rows)
+        for (const bool stores : {true, false})
+        {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(stores ? "a store" : "a read");
+            tavrin::melvora::UserSettings settings;
+            const tavrin::test::LogLines log;
+            std::optional<ThreadRights> before, after;
+            std::optional<tavrin::melvora::StoreResult> stored;
+            bool sandboxed = true;
+
+            // A thread of its own: the limits and the filter end with it.
+            std::thread(
+                [&]
+                {
+                    row.limit();
+                    before = ThreadRights::now();
+                    sandboxed = row.refused.empty() || tavrin::test::refuseOnThisThread(row.refused);
+                    if (!sandboxed)
+                        return;
+                    if (stores)
+                        stored = settings.appendMicrotuningPreset(makePreset("limited"));
+                    else
+                        settings.readMicrotuningPresets();
+                    after = ThreadRights::now();
+                })
+                .join();
+
+            if (!sandboxed)
+                GTEST_SKIP() << "no seccomp filter can be put in place here";
+            ASSERT_TRUE(before && after);
+            EXPECT_TRUE(anyLineHas(log.lines(), "Settings ", row.told)) << log.lines().joinIntoString("\n");
+            if (stores)
+            {
+                EXPECT_TRUE(stored->hasFailed());
+                EXPECT_TRUE(stored->problem().contains(row.told)) << stored->problem();
+            }
+            if (row.setBack)
+            {
+                EXPECT_TRUE(*after == *before);
+            }
+            else
+            {
+                EXPECT_EQ(after->user, user);
+                EXPECT_FALSE(after->passesFilePermissions());
+            }
+        }
+}
+
+// Root in a user namespace that maps root alone (unshare -U --map-root-user) sees the user's folders as
+// the overflow id's: the refusal names the first such folder, and that its owner is not mapped.
+TEST_F(ActingUserTest, AnOwnerTheUserNamespaceDoesNotMapIsNamedAsSuch)
+{
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(pipe[0]);
+        const auto write = [](const char* path, const std::string& text)
+        {
+            const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+            const bool written =
+                file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            return ::close(file) == 0 && written;
+        };
+        if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
+            !write("/proc/self/uid_map", "0 0 1") || !write("/proc/self/gid_map", "0 0 1"))
+            ::_exit(2);
+
+        tavrin::melvora::UserSettings settings;
+        const auto problem = settings.appendMicrotuningPreset(makePreset("root")).problem().toStdString();
+        ::_exit(::write(pipe[1], problem.data(), problem.size()) == static_cast<ssize_t>(problem.size()) ? 0 : 3);
+    }
+
+    ::close(pipe[1]);
+    std::string problem;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        problem.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no user namespace can be made here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_NE(problem.find(settingsHome.config().getFullPathName().toStdString() +
+                           " has an owner that is not mapped into this user namespace (it shows as the overflow id " +
+                           std::to_string(noGroup) + ")"),
+              std::string::npos)
+        << problem;
+}
+
+// Whom each step acts for is decided from the way as it is then, but the account's groups are looked up
+// once: with a large or networked account database, a look-up at every step would cost each read and
+// store its time.
+TEST_F(ActingUserTest, AnAccountIsLookedUpOncePerProcess)
+{
+    for (const auto& folder : {settingsHome.home(), settingsHome.config()})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), lookedUpOnce, lookedUpOnce), 0);
+    account_look_ups::counted = 0;
+
+    {
+        tavrin::melvora::UserSettings settings;
+        for (int step = 0; step < 3; ++step)
+        {
+            EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("root")));
+            EXPECT_NE(settings.readMicrotuningPresets(), nullptr);
+        }
+    }
+
+    EXPECT_EQ(statusOf(settingsFile).st_uid, lookedUpOnce);
+    EXPECT_LE(account_look_ups::counted.load(), 1);
 }
 
 } // namespace acting_user_test
