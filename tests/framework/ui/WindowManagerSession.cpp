@@ -64,6 +64,17 @@ Style * !FPGrabFocusTransient, FPReleaseFocusTransient
 Style * BorderWidth 5, HandleWidth 5, MWMButtons, FvwmBorder, FirmBorder
 )";
 
+// The stock configuration's choices; the fonts that every X server has, so that twm starts.
+constexpr const char* twmConfiguration = R"(NoGrabServer
+DecorateTransients
+RandomPlacement
+TitleFont "fixed"
+ResizeFont "fixed"
+MenuFont "fixed"
+IconFont "fixed"
+IconManagerFont "fixed"
+)";
+
 // Whether the window manager has marked the window as one it manages (ICCCM WM_STATE).
 bool isManaged(::Display* display, ::Window window)
 {
@@ -86,6 +97,12 @@ WindowManagerSession::WindowManagerSession(WindowManager which)
         if (!configuration.getFile().replaceWithText(fvwmConfiguration))
             return;
         arguments = {"fvwm", "-f", configurationPath.toRawUTF8()};
+    }
+    if (which == WindowManager::twm)
+    {
+        if (!configuration.getFile().replaceWithText(twmConfiguration))
+            return;
+        arguments = {"twm", "-f", configurationPath.toRawUTF8()};
     }
     arguments.push_back(nullptr);
     pid_t child = 0;
