@@ -96,7 +96,7 @@ protected:
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(runUntil([&] { return paintedWhole(*panel); })) << "the panel is not painted";
         ASSERT_TRUE(runUntilIdle());
-        EXPECT_EQ(windowOnScreen(*panel).getCentre(), windowOnScreen(wrapper).getCentre())
+        EXPECT_EQ(windowOnScreen(*panel).getCentre().toString(), windowOnScreen(wrapper).getCentre().toString())
             << windowOnScreen(*panel).toString() << " over " << windowOnScreen(wrapper).toString();
         panel->close();
         EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
