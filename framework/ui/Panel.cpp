@@ -99,6 +99,7 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
             peer->performAnyPendingRepaintsNow();
             keepPlaceInsideFrame(*this);
             placeAsked = peer->getBounds().getPosition();
+            settledBy.reset();
         }
         // Before it is mapped, when a window manager reads what the window is.
         if (auto* editor = editorOpenedOver.get())
@@ -282,19 +283,34 @@ bool Panel::keyPressed(const juce::KeyPress& key)
 
 void Panel::broughtToFront()
 {
-    if (!isClosing())
-        resized();
+    if (isClosing())
+        return;
+    resized();
+    moveToThePlaceAsked();
 }
 
 void Panel::moved()
 {
-    // fvwm frames a dialog a little below the place kept inside its frame; asked again once framed,
-    // it moves the window there.
+    moveToThePlaceAsked();
+}
+
+// fvwm moves a dialog it has just shown a little lower, as it lays out the frame's title; asked again,
+// it moves the window back. Only a move while the window settles is undone: later ones are the user's.
+void Panel::moveToThePlaceAsked()
+{
     if (!placeAsked || !isViewableOnScreen(*this))
         return;
-    const auto asked = *std::exchange(placeAsked, std::nullopt);
-    if (auto* peer = getPeer(); peer != nullptr && peer->getBounds().getPosition() != asked)
-        moveOnScreen(*this, asked);
+    const auto now = juce::Time::getMillisecondCounter();
+    if (!settledBy)
+        settledBy = now + settlingMs;
+    auto* peer = getPeer();
+    if (peer == nullptr || now > *settledBy)
+    {
+        placeAsked.reset();
+        return;
+    }
+    if (peer->getBounds().getPosition() != *placeAsked)
+        moveOnScreen(*this, *std::exchange(placeAsked, std::nullopt));
 }
 
 void Panel::inputAttemptWhenModal()

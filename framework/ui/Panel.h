@@ -95,6 +95,7 @@ private:
     // The top-left corner, in the panel's own scale, of a window of `size` centred on a screen point.
     juce::Point<int> placeOnScreen(juce::Point<int> centre, juce::Point<int> size) const;
     juce::Point<int> mostOnScreen(juce::Rectangle<int> area, juce::Point<int> centre) const;
+    void moveToThePlaceAsked();
 
     juce::WeakReference<juce::Component> owner;
     DropShadowFX shadow{juce::DropShadow(juce::Colour(0x90000000), 4, {})};
@@ -107,8 +108,11 @@ private:
     std::atomic<int> closing{0};
     ResultCallback dismissed;
     bool endedByMinimising = false;
-    // Where the panel's window was asked to show, until a window manager has framed it.
+    // Where the panel's window was asked to show, while a window manager frames it, and until when
+    // (the message thread's milliseconds) a move of the window shown is the window manager's.
+    static constexpr juce::uint32 settlingMs = 1000;
     std::optional<juce::Point<int>> placeAsked;
+    std::optional<juce::uint32> settledBy;
 
     JUCE_DECLARE_NON_COPYABLE(Panel)
 };

@@ -126,8 +126,19 @@ WindowManagerSession::~WindowManagerSession()
 {
     if (process > 0)
     {
+        // twm takes its SIGTERM with its next X event, which may never come: killed after a while.
         kill(process, SIGTERM);
-        waitpid(process, nullptr, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(process, nullptr, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                kill(process, SIGKILL);
+                waitpid(process, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     if (auto* own = asDisplay(display))
         XCloseDisplay(own);
