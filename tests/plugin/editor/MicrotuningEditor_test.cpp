@@ -451,31 +451,45 @@ TEST_F(MicrotuningEditorInAHostTest, ADialogWithALongReasonIsCentredOverItsEdito
     }
 }
 
-// At a host scale of 2, with the editor at the top of the screen, the preset list stays within the work
-// area with its buttons. The CTest entry OnASmallScreen runs it on 1024 x 768 too, where the list
-// under the box would run 674 px past the box's bottom.
+// At a host scale of 2 the preset list stays within the work area with its buttons, not over its box:
+// with the editor at the top of the screen it is cut off at the bottom (the CTest entry OnASmallScreen
+// runs this on 1024 x 768 too, where the list under the box, 674 px tall, passed the screen's bottom),
+// and with the box near the bottom it opens above the box.
 TEST_F(MicrotuningEditorInAHostTest, ThePresetListStaysOnTheScreenWithItsButtons)
 {
-    openEditor(2.0f, {100, 0});
-    auto* microtuning = openMicrotuningView();
-    ASSERT_NE(microtuning, nullptr);
-    auto& box = microtuning->getPresetBox();
-    box.showPopup();
-    tavrin::EditablePopupMenu* list = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (list = box.getPopup()) != nullptr && list->isShowing(); }));
-
     const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const auto onScreen = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*list));
-    EXPECT_TRUE(work.contains(onScreen)) << onScreen.toString() << " in " << work.toString();
-    for (juce::Button* button : {&list->getAddButton(), &list->getDeleteButton()})
+    const struct
     {
-        const auto buttonOnScreen = button->getScreenBounds();
-        EXPECT_TRUE(button->isShowing() && !buttonOnScreen.isEmpty() && work.contains(buttonOnScreen) &&
-                    onScreen.contains(buttonOnScreen))
-            << button->getName() << " at " << buttonOnScreen.toString();
+        const char* name;
+        bool boxNearTheBottom;
+    } rows[] = {{"the editor at the top", false}, {"the box near the bottom", true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        openEditor(2.0f, {100, 0});
+        auto* microtuning = openMicrotuningView();
+        ASSERT_NE(microtuning, nullptr);
+        auto& box = microtuning->getPresetBox();
+        if (row.boxNearTheBottom)
+            wrapper.setTopLeftPosition(100, work.getBottom() - 20 - box.getScreenBounds().getBottom());
+        box.showPopup();
+        tavrin::EditablePopupMenu* list = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (list = box.getPopup()) != nullptr && list->isShowing(); }));
+
+        const auto onScreen = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*list));
+        EXPECT_TRUE(work.contains(onScreen)) << onScreen.toString() << " in " << work.toString();
+        for (juce::Button* button : {&list->getAddButton(), &list->getDeleteButton()})
+        {
+            const auto buttonOnScreen = button->getScreenBounds();
+            EXPECT_TRUE(button->isShowing() && !buttonOnScreen.isEmpty() && work.contains(buttonOnScreen) &&
+                        onScreen.contains(buttonOnScreen))
+                << button->getName() << " at " << buttonOnScreen.toString();
+        }
+        EXPECT_FALSE(onScreen.intersects(box.getScreenBounds()))
+            << onScreen.toString() << " over the box at " << box.getScreenBounds().toString();
+        list->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        ASSERT_TRUE(runUntil([&] { return box.getPopup() == nullptr; }));
     }
-    EXPECT_FALSE(onScreen.intersects(box.getScreenBounds())) << "the list covers its box";
-    box.hidePopup();
 }
 
 } // namespace
