@@ -184,6 +184,49 @@ void makeDialogOf(juce::Component& window, juce::Component& editor)
     x.xFlush(display);
 }
 
+void keepPlaceInsideFrame(juce::Component& window)
+{
+    auto* display = jucesDisplay();
+    const auto handle = window.isOnDesktop() ? windowOf(window) : 0;
+    if (display == nullptr || handle == 0)
+        return;
+
+    const QueuedEventsHandedOn handOn(display);
+    // WM_SIZE_HINTS: 18 items, the flags first and the gravity last.
+    constexpr unsigned long items = 18;
+    constexpr long winGravityFlag = 1L << 9;
+    long hints[items] = {};
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    {
+        const juce::XWindowSystemUtilities::GetXProperty read(display, handle, XA_WM_NORMAL_HINTS, 0, items, false,
+                                                              XA_WM_SIZE_HINTS);
+        if (read.success && read.actualType == XA_WM_SIZE_HINTS && read.actualFormat == 32 && read.data != nullptr)
+            std::memcpy(hints, read.data, sizeof(long) * juce::jmin(items, read.numItems));
+    }
+    hints[0] |= winGravityFlag;
+    hints[items - 1] = StaticGravity;
+    juce::X11Symbols::getInstance()->xChangeProperty(display, handle, XA_WM_NORMAL_HINTS, XA_WM_SIZE_HINTS, 32,
+                                                     PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
+                                                     static_cast<int>(items));
+}
+
+void moveOnScreen(juce::Component& window, juce::Point<int> topLeft)
+{
+    auto* display = jucesDisplay();
+    auto* peer = window.getPeer();
+    const auto handle = window.isOnDesktop() ? windowOf(window) : 0;
+    if (display == nullptr || peer == nullptr || handle == 0)
+        return;
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto place = displays.logicalToPhysical(peer->getBounds().withPosition(topLeft));
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xMoveResizeWindow(display, handle, place.getX(), place.getY(),
+                                                       static_cast<unsigned int>(place.getWidth()),
+                                                       static_cast<unsigned int>(place.getHeight()));
+    juce::X11Symbols::getInstance()->xFlush(display);
+}
+
 unsigned long dialogOwnerOf(juce::Component& window)
 {
     auto* display = jucesDisplay();

@@ -34,6 +34,16 @@ void placeDirectlyBehind(juce::Component& window, juce::Component& owner);
 // and `editor` in a window.
 void makeDialogOf(juce::Component& window, juce::Component& editor);
 
+// Asks a window manager to frame `window`'s desktop window where the window is (ICCCM StaticGravity)
+// rather than put the frame's corner there, keeping the rest of its size hints. JUCE writes the hints
+// anew, without it, whenever it sends the window's bounds. Best before the window is mapped; nothing
+// unless it is on the desktop. Asks about this process's window only.
+void keepPlaceInsideFrame(juce::Component& window);
+
+// Asks for `window`'s desktop window at a place on the screen (the desktop's logical coordinates),
+// keeping the gravity that keepPlaceInsideFrame gave it, which JUCE's own moves write over.
+void moveOnScreen(juce::Component& window, juce::Point<int> topLeft);
+
 // The window that `window`'s desktop window is a dialog of (its WM_TRANSIENT_FOR); 0 for none. Asks
 // about this process's window only, under an error trap.
 unsigned long dialogOwnerOf(juce::Component& window);

@@ -1,5 +1,6 @@
 #include "framework/ui/Dialog.h"
 
+#include "framework/ui/LineBreaks.h"
 #include "framework/ui/TvrLookAndFeel.h"
 
 #include <cmath>
@@ -34,22 +35,35 @@ int codeOf(const juce::Component& button)
     return button.getComponentID().getIntValue();
 }
 
-// Wide enough for the heading and message on lines of up to 1000 px, never below 200.
-int idealWidth(const juce::String& title, const juce::String& message, juce::LookAndFeel& lookAndFeel)
+// The room that the look's icon takes beside the heading.
+int iconRoom(const Dialog& dialog, juce::LookAndFeel& lookAndFeel)
 {
-    juce::AttributedString measured;
-    measured.append(title + "\n" + message, robotoLight(lookAndFeel, 18.0f));
-    return juce::jmax(200, static_cast<int>(layOut(measured, 1000.0f).getWidth()));
+    if (auto* look = dynamic_cast<tvrLookAndFeel*>(&lookAndFeel))
+        return (look->getDialogIcon(dialog).getWidth() + 1) / 2 + 10;
+    return 0;
 }
 
-// The size a dialog opens at when it is centred over an area or its owner. Over an owner, 200 x 100.
-// A window of its own is as wide as its text wants: a word wider than its lines (a path in a reason)
-// would be cut at both edges.
+// Wide enough for the heading, beside its icon, and the message, each in its own font on lines of up
+// to 1000 px; never below 200.
+int idealWidth(const juce::String& title, const juce::String& message, juce::LookAndFeel& lookAndFeel, int iconWidth)
+{
+    juce::AttributedString heading;
+    heading.append(title, robotoLight(lookAndFeel, 18.0f));
+    juce::AttributedString body;
+    body.append(message, robotoLight(lookAndFeel, 15.0f));
+    const float widest =
+        juce::jmax(layOut(heading, 1000.0f - static_cast<float>(iconWidth)).getWidth() + static_cast<float>(iconWidth),
+                   layOut(body, 1000.0f).getWidth());
+    return juce::jmax(200, static_cast<int>(std::ceil(widest)));
+}
+
+// The size a dialog is made at. Over an owner, 200 x 100; a window of its own as wide as its text
+// wants, until it is shown and fitted to the screen (sizeOnScreen).
 juce::Rectangle<int> openingBounds(const juce::String& title, const juce::String& message, juce::Component* owner)
 {
     if (owner != nullptr)
         return {0, 0, 200, 100};
-    return {0, 0, idealWidth(title, message, juce::LookAndFeel::getDefaultLookAndFeel()) + 2 * sideMargin, 100};
+    return {0, 0, idealWidth(title, message, juce::LookAndFeel::getDefaultLookAndFeel(), 0) + 2 * sideMargin, 100};
 }
 } // namespace
 
@@ -70,7 +84,8 @@ Dialog::Dialog(const juce::String& title, const juce::String& message, int dialo
         messageText.append(message, robotoLight(lookAndFeel, 15.0f), juce::Colour(0xffcdcdcd));
     }
 
-    setBounds(-sideMargin, -topMargin, idealWidth(title, message, lookAndFeel) + 2 * sideMargin,
+    setBounds(-sideMargin, -topMargin,
+              idealWidth(title, message, lookAndFeel, iconRoom(*this, lookAndFeel)) + 2 * sideMargin,
               getHeight() + 2 * topMargin);
 }
 
@@ -124,18 +139,8 @@ void Dialog::resized()
         }
     }
 
-    messageLayout = layOut(messageText, static_cast<float>(innerWidth));
+    messageLayout = layOutMessage(innerWidth);
     repaint();
-
-    int iconWidth = 0;
-    if (auto* lookAndFeel = dynamic_cast<tvrLookAndFeel*>(&getLookAndFeel()))
-        iconWidth = lookAndFeel->getDialogIcon(*this).getWidth();
-    const int headingWidth = juce::jmax(0, innerWidth - static_cast<int>(iconWidth * 0.5) - 3);
-
-    auto heading = titleText;
-    heading.setJustification(juce::Justification::topLeft);
-    const auto headingLayout = layOut(heading, static_cast<float>(headingWidth));
-    const int needed = static_cast<int>(headingLayout.getHeight() + messageLayout.getHeight() + 30.0f);
 
     // A dialog on the desktop counts in its own scale (its editor's on the screen), a display's work
     // area in the desktop's: at twice the size, half the work area fills it.
@@ -143,7 +148,40 @@ void Dialog::resized()
     const auto topLeft = (getPosition().toFloat() * scale).roundToInt();
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft))
         setBounds(getX(), getY(), juce::jmin(getWidth(), static_cast<int>(display->userArea.getWidth() / scale)),
-                  juce::jmin(needed + 40, static_cast<int>(display->userArea.getHeight() / scale)));
+                  juce::jmin(heightToShowAll(getWidth()), static_cast<int>(display->userArea.getHeight() / scale)));
+}
+
+juce::TextLayout Dialog::layOutMessage(int innerWidth) const
+{
+    if (messageText.getNumAttributes() == 0)
+        return {};
+    // JUCE breaks lines at spaces only: a path wider than the dialog would be cut at both edges.
+    const auto& attribute = messageText.getAttribute(0);
+    juce::AttributedString lines;
+    lines.setJustification(messageText.getJustification());
+    lines.append(breakIntoLines(messageText.getText(), attribute.font, static_cast<float>(innerWidth)), attribute.font,
+                 attribute.colour);
+    return layOut(lines, static_cast<float>(innerWidth));
+}
+
+int Dialog::heightToShowAll(int width) const
+{
+    const int innerWidth = juce::jmax(0, width - 2 * sideMargin);
+    auto heading = titleText;
+    heading.setJustification(juce::Justification::topLeft);
+    const auto headingLayout =
+        layOut(heading, static_cast<float>(juce::jmax(0, innerWidth - iconRoom(*this, getLookAndFeel()))));
+    return static_cast<int>(headingLayout.getHeight() + layOutMessage(innerWidth).getHeight() + 30.0f) + 40;
+}
+
+juce::Point<int> Dialog::sizeOnScreen(juce::Point<int>, juce::Point<int> most) const
+{
+    auto& lookAndFeel = getLookAndFeel();
+    const int wanted =
+        idealWidth(titleText.getText(), messageText.getText(), lookAndFeel, iconRoom(*this, lookAndFeel)) +
+        2 * sideMargin;
+    const int width = juce::jmin(wanted, most.x);
+    return {width, juce::jmin(heightToShowAll(width), most.y)};
 }
 
 void Dialog::paint(juce::Graphics& g)

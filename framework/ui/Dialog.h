@@ -15,7 +15,8 @@ class Dialog : public Panel, public juce::Button::Listener
 {
 public:
     // kind: 0 information, 1 warning, 2 error; any other kind shows no icon. owner may be null: the
-    // dialog then opens as a window of its own, as wide as its text wants wherever it is centred.
+    // dialog then opens as a window of its own, as wide as its text wants but no wider than the editor
+    // it is centred over, and as tall as its text then needs, within the work area.
     Dialog(const juce::String& title, const juce::String& message, int kind, juce::Component* owner);
     ~Dialog() override;
 
@@ -38,7 +39,16 @@ public:
     void parentHierarchyChanged() override;
     void buttonClicked(juce::Button* button) override;
 
+protected:
+    // As wide as its text wants, but no wider than the most it may take, and as tall as all of its
+    // text needs within that.
+    juce::Point<int> sizeOnScreen(juce::Point<int> size, juce::Point<int> most) const override;
+
 private:
+    // The message in lines that fit the width, a word too wide (a path) broken too.
+    juce::TextLayout layOutMessage(int innerWidth) const;
+    int heightToShowAll(int width) const;
+
     juce::AttributedString titleText;
     juce::AttributedString messageText;
     juce::TextLayout messageLayout;

@@ -3,8 +3,36 @@
 #include "framework/ui/EditablePopupMenu.h"
 #include "framework/ui/ScreenPresenceWatch.h"
 
+#include <cmath>
+
 namespace tavrin
 {
+
+namespace
+{
+// The popup's bounds, in its own scale (the box's on screen) where the box's screen bounds count in the
+// desktop's: under the box, and where that passes the work area's bottom, cut off there or, with more
+// room above the box, above it; so that its buttons at the bottom stay on the screen.
+juce::Rectangle<int> popupBounds(juce::Rectangle<int> boxOnScreen, int width, int height, float scale)
+{
+    const auto underTheBox = (boxOnScreen.getBottomLeft().toFloat() / scale).roundToInt();
+    const juce::Rectangle<int> wanted(underTheBox.x, underTheBox.y, width, juce::jmax(0, height));
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(boxOnScreen);
+    if (display == nullptr)
+        return wanted;
+
+    const auto work = display->userArea.toFloat() / scale;
+    const int below = static_cast<int>(std::floor(work.getBottom())) - wanted.getY();
+    if (wanted.getHeight() <= below)
+        return wanted;
+    const int boxTop = static_cast<int>(std::floor(static_cast<float>(boxOnScreen.getY()) / scale));
+    const int above = boxTop - static_cast<int>(std::ceil(work.getY()));
+    if (below >= above)
+        return wanted.withHeight(juce::jmax(0, below));
+    const int shown = juce::jmin(wanted.getHeight(), above);
+    return wanted.withY(boxTop - shown).withHeight(shown);
+}
+} // namespace
 
 // Holds its box weakly: a box deleted before the message is delivered is simply not opened.
 class EditableComboBox::ShowPopupMessage : public juce::CallbackMessage
@@ -89,10 +117,7 @@ void EditableComboBox::openPopup()
     menu.setOpaque(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId).isOpaque());
 
     const int height = popupHeight >= 0 ? popupHeight - getHeight() : getNumItems() * menu.getRowHeight() + 21 + 5;
-    // The popup's window counts its bounds in the box's scale on screen.
-    const auto underTheBox =
-        (getScreenBounds().getBottomLeft().toFloat() / getApproximateScaleFactorForComponent(this)).roundToInt();
-    menu.setBounds(underTheBox.x, underTheBox.y, getWidth(), juce::jmax(0, height));
+    menu.setBounds(popupBounds(getScreenBounds(), getWidth(), height, getApproximateScaleFactorForComponent(this)));
 
     menu.addToDesktop(lookAndFeel.getMenuWindowFlags() | juce::ComponentPeer::windowIsTemporary);
     menu.setVisible(true);

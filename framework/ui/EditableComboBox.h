@@ -4,9 +4,11 @@
 // of two buttons, one to type in a new entry, one to remove entries (except protected ones). The
 // listeners are told before the list opens and after each entry is added or removed.
 //
-// The popup is opened by a posted message, so that the click that asked for it is over first; the
-// message refers to the box weakly and does nothing once the box is gone, or where the box's window
-// is then off the screen. A box deleted while its popup is open deletes the popup. Message thread only.
+// The list opens under the box, cut off at the bottom of the work area, or above the box where there
+// is more room there: its buttons stay on the screen. The popup is opened by a posted message, so that
+// the click that asked for it is over first; the message refers to the box weakly and does nothing
+// once the box is gone, or where the box's window is then off the screen. A box deleted while its
+// popup is open deletes the popup. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,6 +5,7 @@
 #include "framework/ui/RunVariables.h"
 #include "framework/ui/TvrLookAndFeel.h"
 
+#include <cmath>
 #include <utility>
 
 namespace tavrin
@@ -70,7 +71,10 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
     }
 
     if (positioned && owner == nullptr)
+    {
+        size = sizeOnScreen(size, mostOnScreen(area, centre));
         setBounds(juce::Rectangle<int>(size.x, size.y).withPosition(placeOnScreen(centre, size)));
+    }
     else if (positioned)
         setBounds(centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y);
     resized();
@@ -87,6 +91,16 @@ void Panel::show(juce::Rectangle<int> area, ResultCallback onDismissed)
         if (!juce::JUCEApplicationBase::isStandaloneApp())
             setAlwaysOnTop(true);
         addToDesktop(0);
+        // JUCE sends a window's bounds again with its first image, and its size hints with them, which
+        // drops the gravity below: that image is made now, before the window is mapped.
+        if (auto* peer = getPeer())
+        {
+            peer->repaint(getLocalBounds());
+            peer->performAnyPendingRepaintsNow();
+            keepPlaceInsideFrame(*this);
+            placeAsked = peer->getBounds().getPosition();
+            settledBy.reset();
+        }
         // Before it is mapped, when a window manager reads what the window is.
         if (auto* editor = editorOpenedOver.get())
             makeDialogOf(*this, *editor);
@@ -179,6 +193,18 @@ juce::Point<int> Panel::placeOnScreen(juce::Point<int> centre, juce::Point<int> 
     return (area.getPosition().toFloat() / scale).roundToInt();
 }
 
+juce::Point<int> Panel::mostOnScreen(juce::Rectangle<int> area, juce::Point<int> centre) const
+{
+    constexpr int unlimited = 1 << 20;
+    juce::Point<int> most{unlimited, unlimited};
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(centre))
+        most = {display->userArea.getWidth(), display->userArea.getHeight()};
+    if (area.getWidth() >= 1 && area.getHeight() >= 1)
+        most.x = juce::jmin(most.x, area.getWidth());
+    return {static_cast<int>(std::floor(static_cast<float>(most.x) / scale)),
+            static_cast<int>(std::floor(static_cast<float>(most.y) / scale))};
+}
+
 void Panel::closeWithResult(int r)
 {
     result = r;
@@ -208,6 +234,8 @@ juce::Component* Panel::getTargetComponent()
 
 void Panel::mouseDown(const juce::MouseEvent& e)
 {
+    // Dragged where the user wants it.
+    placeAsked.reset();
     dragStart = e.getPosition();
 }
 
@@ -255,8 +283,34 @@ bool Panel::keyPressed(const juce::KeyPress& key)
 
 void Panel::broughtToFront()
 {
-    if (!isClosing())
-        resized();
+    if (isClosing())
+        return;
+    resized();
+    moveToThePlaceAsked();
+}
+
+void Panel::moved()
+{
+    moveToThePlaceAsked();
+}
+
+// fvwm moves a dialog it has just shown a little lower, as it lays out the frame's title; asked again,
+// it moves the window back. Only a move while the window settles is undone: later ones are the user's.
+void Panel::moveToThePlaceAsked()
+{
+    if (!placeAsked || !isViewableOnScreen(*this))
+        return;
+    const auto now = juce::Time::getMillisecondCounter();
+    if (!settledBy)
+        settledBy = now + settlingMs;
+    auto* peer = getPeer();
+    if (peer == nullptr || now > *settledBy)
+    {
+        placeAsked.reset();
+        return;
+    }
+    if (peer->getBounds().getPosition() != *placeAsked)
+        moveOnScreen(*this, *std::exchange(placeAsked, std::nullopt));
 }
 
 void Panel::inputAttemptWhenModal()

@@ -4,7 +4,7 @@
 // the display, with a drop shadow; dragged by its background, kept inside its parent while dragged;
 // closed by Escape and optionally by a double click or a click outside it. Without an owner it opens
 // as a window of its own, inside the work area of its display and at the scale on screen of the
-// editor it opens over.
+// editor it opens over, where it was placed whatever frame a window manager puts around it.
 //
 // Modal runs are asynchronous: show() returns at once and the callback given to it receives the
 // result when the modal state ends (Escape gives 0). A kept panel's modal state lasts while a window
@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace tavrin
 {
@@ -65,6 +66,7 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void broughtToFront() override;
+    void moved() override;
     bool canModalEventBeSentToComponent(const juce::Component*) override { return false; }
     void inputAttemptWhenModal() override;
     void minimisationStateChanged(bool minimised) override;
@@ -78,6 +80,11 @@ public:
     bool closesOnDoubleClick = false;
 
 protected:
+    // The size to open at as a window of its own, given the size it would take and the most it may:
+    // as wide as the area it is centred over (its editor) and within its display's work area, in the
+    // panel's own scale. The size given, by default.
+    virtual juce::Point<int> sizeOnScreen(juce::Point<int> size, juce::Point<int>) const { return size; }
+
     int result = 0;
 
 private:
@@ -87,6 +94,8 @@ private:
     void deleteSelf();
     // The top-left corner, in the panel's own scale, of a window of `size` centred on a screen point.
     juce::Point<int> placeOnScreen(juce::Point<int> centre, juce::Point<int> size) const;
+    juce::Point<int> mostOnScreen(juce::Rectangle<int> area, juce::Point<int> centre) const;
+    void moveToThePlaceAsked();
 
     juce::WeakReference<juce::Component> owner;
     DropShadowFX shadow{juce::DropShadow(juce::Colour(0x90000000), 4, {})};
@@ -99,6 +108,11 @@ private:
     std::atomic<int> closing{0};
     ResultCallback dismissed;
     bool endedByMinimising = false;
+    // Where the panel's window was asked to show, while a window manager frames it, and until when
+    // (the message thread's milliseconds) a move of the window shown is the window manager's.
+    static constexpr juce::uint32 settlingMs = 1000;
+    std::optional<juce::Point<int>> placeAsked;
+    std::optional<juce::uint32> settledBy;
 
     JUCE_DECLARE_NON_COPYABLE(Panel)
 };

@@ -64,6 +64,17 @@ Style * !FPGrabFocusTransient, FPReleaseFocusTransient
 Style * BorderWidth 5, HandleWidth 5, MWMButtons, FvwmBorder, FirmBorder
 )";
 
+// The stock configuration's choices; the fonts that every X server has, so that twm starts.
+constexpr const char* twmConfiguration = R"(NoGrabServer
+DecorateTransients
+RandomPlacement
+TitleFont "fixed"
+ResizeFont "fixed"
+MenuFont "fixed"
+IconFont "fixed"
+IconManagerFont "fixed"
+)";
+
 // Whether the window manager has marked the window as one it manages (ICCCM WM_STATE).
 bool isManaged(::Display* display, ::Window window)
 {
@@ -87,6 +98,12 @@ WindowManagerSession::WindowManagerSession(WindowManager which)
             return;
         arguments = {"fvwm", "-f", configurationPath.toRawUTF8()};
     }
+    if (which == WindowManager::twm)
+    {
+        if (!configuration.getFile().replaceWithText(twmConfiguration))
+            return;
+        arguments = {"twm", "-f", configurationPath.toRawUTF8()};
+    }
     arguments.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawnp(&child, arguments[0], nullptr, nullptr, const_cast<char**>(arguments.data()), environ) != 0)
@@ -109,8 +126,19 @@ WindowManagerSession::~WindowManagerSession()
 {
     if (process > 0)
     {
+        // twm takes its SIGTERM with its next X event, which may never come: killed after a while.
         kill(process, SIGTERM);
-        waitpid(process, nullptr, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(process, nullptr, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                kill(process, SIGKILL);
+                waitpid(process, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     if (auto* own = asDisplay(display))
         XCloseDisplay(own);

@@ -1,7 +1,7 @@
 #pragma once
 
 // A real window manager on the test's own display, and a host's top-level window that it manages,
-// for tests of how desktop windows go and come back with their editor's. openbox or fvwm
+// for tests of how desktop windows go and come back with their editor's. openbox, fvwm or twm
 // (scripts/setup.sh) is started on $DISPLAY and ended with the session; it is driven as a pager or a
 // user would, by the EWMH and ICCCM client messages to the root window, each sent on a connection of
 // the session's own. The requests return at once; a test waits for what the queries answer. Message
@@ -18,6 +18,10 @@ enum class WindowManager
     openbox,
     // Debian's stock window styles (decorated dialogs, 5-px borders), four desktops, no modules.
     fvwm,
+    // Its defaults (2-px borders, a title bar on every window, dialogs too), with the fonts every X
+    // server has; windows without a place of their own go anywhere, not where the user would put them.
+    // No desktops: it does not take the EWMH messages.
+    twm,
 };
 
 class WindowManagerSession

@@ -88,6 +88,20 @@ protected:
         return windowOnScreen(editorWindow).contains(windowOnScreen(panel));
     }
 
+    // The preferences open with their window's centre on the editor's, as the X server has both, once
+    // the window manager has framed the panel and it shows; closed again.
+    void preferencesOpenCentredOverTheirEditor()
+    {
+        juce::Component::SafePointer<PreferencePanel> panel(openPreferences());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(runUntil([&] { return paintedWhole(*panel); })) << "the panel is not painted";
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(windowOnScreen(*panel).getCentre().toString(), windowOnScreen(wrapper).getCentre().toString())
+            << windowOnScreen(*panel).toString() << " over " << windowOnScreen(wrapper).toString();
+        panel->close();
+        EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+    }
+
     // Whether the screen shows, where the panel's window is, all that the panel paints.
     static bool paintedWhole(PreferencePanel& panel)
     {
@@ -214,6 +228,11 @@ protected:
 TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesGoAndComeBackWithTheirEditorKeepingTheChange)
 {
     preferencesGoAndComeBack();
+}
+
+TEST_F(EditorWindowsUnderAWindowManagerTest, PreferencesOpenCentredOverTheirEditor)
+{
+    preferencesOpenCentredOverTheirEditor();
 }
 
 // Two editors of one process; the first minimised with its panel open. A click on the second, which
@@ -388,6 +407,23 @@ protected:
 TEST_F(EditorWindowsUnderFvwmTest, PreferencesGoAndComeBackWithTheirEditorKeepingTheChange)
 {
     preferencesGoAndComeBack();
+}
+
+TEST_F(EditorWindowsUnderFvwmTest, PreferencesOpenCentredOverTheirEditor)
+{
+    preferencesOpenCentredOverTheirEditor();
+}
+
+// Under twm, whose frames do not say their size (no _NET_FRAME_EXTENTS).
+class EditorWindowsUnderTwmTest : public EditorWindowsUnderAWindowManagerTest
+{
+protected:
+    EditorWindowsUnderTwmTest() : EditorWindowsUnderAWindowManagerTest(WindowManager::twm) {}
+};
+
+TEST_F(EditorWindowsUnderTwmTest, PreferencesOpenCentredOverTheirEditor)
+{
+    preferencesOpenCentredOverTheirEditor();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "plugin/editor/MicrotuningEditor.h"
 
+#include "framework/ui/EditablePopupMenu.h"
 #include "plugin/settings/UserSettings.h"
 #include "tests/framework/ui/DesktopFixture.h"
 #include "tests/framework/ui/RenderSheet.h"
@@ -259,12 +260,12 @@ protected:
         wrapper.removeAllChildren();
     }
 
-    void openEditor(float hostScale)
+    void openEditor(float hostScale, juce::Point<int> topLeft = {100, 50})
     {
         wrapper.removeFromDesktop();
         editor->setScaleFactor(hostScale);
         wrapper.addAndMakeVisible(*editor);
-        wrapper.setBounds(editor->getBoundsInParent().withPosition(100, 50));
+        wrapper.setBounds(editor->getBoundsInParent().withPosition(topLeft));
         wrapper.addToDesktop(0);
         wrapper.setVisible(true);
     }
@@ -280,6 +281,33 @@ protected:
                 count += image.getPixelAt(x, y).getAlpha() == 255 && test(image.getPixelAt(x, y));
         return count;
     }
+
+    // A processor and its editor anew, whose settings are under `folder`.
+    void keepSettingsUnder(const juce::File& folder)
+    {
+        ASSERT_TRUE(folder.createDirectory());
+        tavrin::test::TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", folder.getFullPathName().toStdString());
+        // The last first: processors share their settings while one lives.
+        editor.reset();
+        processor.reset();
+        processor = std::make_unique<MelvoraPlugin>();
+        editor.reset(processor->createEditor());
+    }
+
+    // The dialog that says the preset "mine" was not stored, on a full disk; null if none opened.
+    tavrin::Dialog* failToStore()
+    {
+        auto* microtuning = openMicrotuningView();
+        if (microtuning == nullptr)
+            return nullptr;
+        {
+            const tavrin::test::FileSizeLimit full(16);
+            microtuning->itemAdded(microtuning->getPresetBox(), "mine");
+        }
+        return microtuning->getStoreFailureDialog();
+    }
+
+    juce::File settingsHome() const { return home.config(); }
 
     // As light as the dialog's text over its grey, and the error icon's red.
     static bool text(juce::Colour c) { return c.getBrightness() > 0.5f; }
@@ -348,6 +376,120 @@ TEST_F(MicrotuningEditorInAHostTest, TheDialogSayingAPresetWasNotStoredShowsItsI
             dialog->getButtons()[0]->triggerClick();
             EXPECT_TRUE(runUntil([&] { return dialog == nullptr; }));
         }
+}
+
+// A reason naming settings under folders deeper than the screen is wide: the dialog opens centred over
+// its editor and no wider, at the host's scale, and shows the whole reason on lines of its own, the
+// path broken where it fits, none reaching the dialog's edges, all of them above its button.
+TEST_F(MicrotuningEditorInAHostTest, ADialogWithALongReasonIsCentredOverItsEditorAndShowsItWhole)
+{
+    auto deep = settingsHome();
+    for (int i = 0; i < 8; ++i)
+        deep = deep.getChildFile("settings-kept-below-a-folder-of-folders-" + juce::String(i));
+    keepSettingsUnder(deep);
+    tavrin::test::RenderSheet sheet("MicrotuningEditor-long-reason");
+    tavrin::tvrLookAndFeel reference;
+    for (const float scale : {1.0f, 2.0f})
+    {
+        const auto row = "host scale " + juce::String(scale);
+        SCOPED_TRACE(row);
+        openEditor(scale);
+        const juce::Component::SafePointer<tavrin::Dialog> dialog(failToStore());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(runUntil([&] { return dialog->isShowing(); }));
+        ASSERT_EQ(dialog->getButtons().size(), 1);
+        const auto reasonText = dialog->getMessageText().getText();
+        ASSERT_TRUE(reasonText.contains(deep.getFullPathName())) << reasonText.toStdString();
+
+        const auto editorOnScreen = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(wrapper));
+        const auto onScreen = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*dialog));
+        EXPECT_LE(onScreen.getWidth(), editorOnScreen.getWidth());
+        // Centred over the editor, shifted into the work area where the editor passes the screen's edge.
+        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        const auto centred = onScreen.withPosition(0, 0).withCentre(editorOnScreen.getCentre()).constrainedWithin(work);
+        EXPECT_LE(onScreen.getPosition().getDistanceFrom(centred.getPosition()), 1)
+            << onScreen.toString() << " over " << editorOnScreen.toString();
+        EXPECT_TRUE(work.contains(onScreen)) << onScreen.toString();
+
+        // The reason's area in what the dialog paints: between its heading and its button.
+        const auto painted = sheet.add(row, dialog->createComponentSnapshot(dialog->getLocalBounds(), true, scale));
+        juce::Image scratch(juce::Image::ARGB, 1, 1, true);
+        juce::Graphics scratchGraphics(scratch);
+        const auto heading = reference.drawDialogMessage(scratchGraphics, dialog->getWidth(), dialog->getHeight(), 2,
+                                                         dialog->getTitleText());
+        const float buttonTop = static_cast<float>(dialog->getButtons()[0]->getY());
+        const auto reason = (juce::Rectangle<float>(0.0f, heading.getBottom(), static_cast<float>(dialog->getWidth()),
+                                                    buttonTop - heading.getBottom()) *
+                             scale)
+                                .getSmallestIntegerContainer()
+                                .getIntersection(painted.getBounds());
+        // Lines: runs of pixel rows with text in them. Edges: the outer half of each side margin.
+        int lines = 0;
+        bool inLine = false;
+        int nearAnEdge = 0;
+        const int margin = juce::roundToInt(10 * scale);
+        for (int y = reason.getY(); y < reason.getBottom(); ++y)
+        {
+            bool inked = false;
+            for (int x = reason.getX(); x < reason.getRight(); ++x)
+                if (painted.getPixelAt(x, y).getAlpha() == 255 && text(painted.getPixelAt(x, y)))
+                {
+                    inked = true;
+                    nearAnEdge += x >= juce::roundToInt(2 * scale) && (x < margin || x >= painted.getWidth() - margin);
+                }
+            lines += inked && !inLine;
+            inLine = inked;
+        }
+        EXPECT_GT(lines, 2) << "the path is on a line of its own, cut";
+        EXPECT_EQ(nearAnEdge, 0) << "the reason's text reaches the dialog's edges";
+        ASSERT_NE(dialog->getMessageLayout(), nullptr);
+        EXPECT_LE(dialog->getMessageLayout()->getHeight(), buttonTop - heading.getBottom())
+            << "the reason's last lines are under the button";
+
+        dialog->getButtons()[0]->triggerClick();
+        EXPECT_TRUE(runUntil([&] { return dialog == nullptr; }));
+    }
+}
+
+// At a host scale of 2 the preset list stays within the work area with its buttons, not over its box:
+// with the editor at the top of the screen it is cut off at the bottom (the CTest entry OnASmallScreen
+// runs this on 1024 x 768 too, where the list under the box, 674 px tall, passed the screen's bottom),
+// and with the box near the bottom it opens above the box.
+TEST_F(MicrotuningEditorInAHostTest, ThePresetListStaysOnTheScreenWithItsButtons)
+{
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const struct
+    {
+        const char* name;
+        bool boxNearTheBottom;
+    } rows[] = {{"the editor at the top", false}, {"the box near the bottom", true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        openEditor(2.0f, {100, 0});
+        auto* microtuning = openMicrotuningView();
+        ASSERT_NE(microtuning, nullptr);
+        auto& box = microtuning->getPresetBox();
+        if (row.boxNearTheBottom)
+            wrapper.setTopLeftPosition(100, work.getBottom() - 20 - box.getScreenBounds().getBottom());
+        box.showPopup();
+        tavrin::EditablePopupMenu* list = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (list = box.getPopup()) != nullptr && list->isShowing(); }));
+
+        const auto onScreen = tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(*list));
+        EXPECT_TRUE(work.contains(onScreen)) << onScreen.toString() << " in " << work.toString();
+        for (juce::Button* button : {&list->getAddButton(), &list->getDeleteButton()})
+        {
+            const auto buttonOnScreen = button->getScreenBounds();
+            EXPECT_TRUE(button->isShowing() && !buttonOnScreen.isEmpty() && work.contains(buttonOnScreen) &&
+                        onScreen.contains(buttonOnScreen))
+                << button->getName() << " at " << buttonOnScreen.toString();
+        }
+        EXPECT_FALSE(onScreen.intersects(box.getScreenBounds()))
+            << onScreen.toString() << " over the box at " << box.getScreenBounds().toString();
+        list->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        ASSERT_TRUE(runUntil([&] { return box.getPopup() == nullptr; }));
+    }
 }
 
 } // namespace
