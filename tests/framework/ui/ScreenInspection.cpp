@@ -105,6 +105,18 @@ void readJucesConnection()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
 }
 
+unsigned long jucesNextRequest()
+{
+    auto* display = jucesDisplay();
+    return display != nullptr ? NextRequest(display) : 0;
+}
+
+bool jucesRequestAnswered(unsigned long request)
+{
+    auto* display = jucesDisplay();
+    return display != nullptr && LastKnownRequestProcessed(display) >= request;
+}
+
 namespace
 {
 // The pixels of the root window inside the area, read on `display`.

@@ -39,6 +39,11 @@ juce::Rectangle<int> boundsOnScreen(unsigned long window);
 // answer to a request wait in Xlib's queue, unread by JUCE, until more bytes arrive.
 void readJucesConnection();
 
+// The number JUCE's connection gives its next request, and whether the server's answers, as Xlib has
+// read them on that connection, have passed a request. Neither asks the server anything.
+unsigned long jucesNextRequest();
+bool jucesRequestAnswered(unsigned long request);
+
 // The screen's pixels inside the area, as an opaque image.
 juce::Image grabScreen(juce::Rectangle<int> area);
 
