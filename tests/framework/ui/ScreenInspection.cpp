@@ -105,15 +105,28 @@ void readJucesConnection()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
 }
 
-juce::Image grabScreen(juce::Rectangle<int> area)
+unsigned long jucesNextRequest()
+{
+    auto* display = jucesDisplay();
+    return display != nullptr ? NextRequest(display) : 0;
+}
+
+bool jucesRequestAnswered(unsigned long request)
+{
+    auto* display = jucesDisplay();
+    return display != nullptr && LastKnownRequestProcessed(display) >= request;
+}
+
+namespace
+{
+// The pixels of the root window inside the area, read on `display`.
+juce::Image grabRoot(::Display* display, juce::Rectangle<int> area)
 {
     juce::Image image(juce::Image::RGB, juce::jmax(1, area.getWidth()), juce::jmax(1, area.getHeight()), true,
                       juce::SoftwareImageType());
-    auto* display = jucesDisplay();
-    if (display == nullptr || area.isEmpty())
+    if (area.isEmpty())
         return image;
 
-    XSync(display, False);
     auto* grabbed = XGetImage(display, DefaultRootWindow(display), area.getX(), area.getY(),
                               static_cast<unsigned int>(area.getWidth()), static_cast<unsigned int>(area.getHeight()),
                               AllPlanes, ZPixmap);
@@ -132,6 +145,56 @@ juce::Image grabScreen(juce::Rectangle<int> area)
         }
     XDestroyImage(grabbed);
     return image;
+}
+} // namespace
+
+juce::Image grabScreen(juce::Rectangle<int> area)
+{
+    auto* display = jucesDisplay();
+    if (display == nullptr)
+        return grabRoot(nullptr, {});
+
+    XSync(display, False);
+    return grabRoot(display, area);
+}
+
+juce::Image grabScreenAside(juce::Rectangle<int> area)
+{
+    auto* own = XOpenDisplay(nullptr);
+    if (own == nullptr)
+        return grabRoot(nullptr, {});
+    auto image = grabRoot(own, area);
+    XCloseDisplay(own);
+    return image;
+}
+
+void movePointerTo(juce::Point<int> screenPoint)
+{
+    auto* own = XOpenDisplay(nullptr);
+    if (own == nullptr)
+        return;
+    XWarpPointer(own, None, DefaultRootWindow(own), 0, 0, 0, 0, screenPoint.x, screenPoint.y);
+    XSync(own, False);
+    XCloseDisplay(own);
+}
+
+ServerWaitCount::ServerWaitCount()
+{
+    auto& symbols = *juce::X11Symbols::getInstance();
+    waits = 0;
+    replaced = symbols.xSync;
+    symbols.xSync = &countedSync;
+}
+
+ServerWaitCount::~ServerWaitCount()
+{
+    juce::X11Symbols::getInstance()->xSync = replaced;
+}
+
+void ServerWaitCount::countedSync(_XDisplay* display, int discard)
+{
+    ++waits;
+    replaced(display, discard);
 }
 
 Likeness likeness(const juce::Image& screen, const juce::Image& painted)

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+struct _XDisplay;
+
 namespace tavrin::test
 {
 
@@ -37,8 +39,41 @@ juce::Rectangle<int> boundsOnScreen(unsigned long window);
 // answer to a request wait in Xlib's queue, unread by JUCE, until more bytes arrive.
 void readJucesConnection();
 
+// The number JUCE's connection gives its next request, and whether the server's answers, as Xlib has
+// read them on that connection, have passed a request. Neither asks the server anything.
+unsigned long jucesNextRequest();
+bool jucesRequestAnswered(unsigned long request);
+
 // The screen's pixels inside the area, as an opaque image.
 juce::Image grabScreen(juce::Rectangle<int> area);
+
+// The same, read on a connection of its own, as another client sees the screen: nothing is read on
+// JUCE's connection for it, so JUCE's requests need not have reached the server yet.
+juce::Image grabScreenAside(juce::Rectangle<int> area);
+
+// Moves the pointer to a point of the screen as a user's hand would: the X server sends the windows
+// on the way their crossing and motion events. Made on a connection of its own, and answered.
+void movePointerTo(juce::Point<int> screenPoint);
+
+// Counts, while it lives, the waits for the X server (XSync) that JUCE and the effect make: both call
+// Xlib through JUCE's table of its functions, whose entry the count takes over. The test's own
+// requests do not pass there. Message thread.
+class ServerWaitCount
+{
+public:
+    ServerWaitCount();
+    ~ServerWaitCount();
+
+    int count() const { return waits; }
+
+private:
+    static void countedSync(_XDisplay* display, int discard);
+
+    static inline int waits = 0;
+    static inline void (*replaced)(_XDisplay*, int) = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE(ServerWaitCount)
+};
 
 // The share of the pixels of a picture of the screen that show what a component paints (its image,
 // from the top-left corner; over black where it is transparent), among all and among those of its text

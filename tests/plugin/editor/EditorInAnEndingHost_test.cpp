@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 // The editor in a host whose X error handler ends the process on any error, as a GTK host's does and
 // as Xlib's default handler does: the plug-in's X connection is the process's, and so is the handler.
@@ -478,6 +479,51 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsG
         ASSERT_TRUE(answered());
     }
     ASSERT_TRUE(answered());
+}
+
+// The host destroys its window, the editor's with it, and the editor paints: the image goes to a window
+// that is gone, and its error comes after the paint is done, with nobody waiting for it. Meanwhile the
+// host sets its handler again (as a toolkit may, over the plug-in's); then JUCE reads its connection,
+// as when its socket turns readable, with nothing else in between: the error never reaches the host.
+TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAnErrorOfAPaintComes)
+{
+    std::mt19937 random(1);
+    struct PaintCount : juce::Component
+    {
+        int paints = 0;
+        void paint(juce::Graphics&) override { ++paints; }
+    } paintCount;
+    paintCount.setInterceptsMouseClicks(false, false);
+    std::optional<FramedHostWindow> window(std::in_place, display, juce::Rectangle<int>(100, 100, 474, 453));
+    openEditorIn(*window);
+    wrapper.addAndMakeVisible(paintCount);
+    paintCount.setBounds(wrapper.getLocalBounds());
+    // Its first image made, as the window is shown.
+    ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)) && paintCount.paints > 0; }));
+    ASSERT_TRUE(runUntilIdle());
+
+    auto* peer = wrapper.getPeer();
+    ASSERT_NE(peer, nullptr);
+    window.reset();
+    // Whatever the server says of it meanwhile heard first.
+    ASSERT_TRUE(runUntilIdle());
+    const auto firstPainted = tavrin::test::jucesNextRequest();
+    wrapper.repaint();
+    peer->performAnyPendingRepaintsNow();
+    const auto lastPainted = tavrin::test::jucesNextRequest() - 1;
+    ASSERT_GE(lastPainted, firstPainted) << "nothing was painted";
+    ASSERT_FALSE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was answered at once";
+
+    XSetErrorHandler(hostHandler);
+    const auto deadline = std::chrono::steady_clock::now() + tavrin::test::messageTimeout;
+    while (!tavrin::test::jucesRequestAnswered(lastPainted) && std::chrono::steady_clock::now() < deadline)
+    {
+        tavrin::test::readJucesConnection();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was never answered";
+
+    closeEditor(window, random, Removal::afterTheWindowWent);
 }
 
 // The host minimises its window with the preferences showing while the window manager restarts, in

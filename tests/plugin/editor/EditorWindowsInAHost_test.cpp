@@ -18,7 +18,7 @@ namespace
 {
 using tavrin::melvora::PreferencePanel;
 
-class EditorWindowsInAHostTest : public tavrin::test::EditorFixture
+class EditorWindowsInAHostTest : private tavrin::test::SettingsHomeOfItsOwn, public tavrin::test::EditorFixture
 {
 protected:
     void TearDown() override
@@ -229,6 +229,66 @@ TEST_F(EditorWindowsInAHostTest, NothingOpensForAnEditorWhoseWindowTheHostHidBef
             << "it opens once the editor is back";
         ASSERT_TRUE(closeIfOpen(opening));
     }
+}
+
+// With no window manager: see expectThePictureBackWhereItsWindowsClose.
+TEST_F(EditorWindowsInAHostTest, TheEditorIsPaintedAgainWhereItsWindowsClosed)
+{
+    host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
+    wrapper.setOpaque(true); // as JUCE's plug-in wrapper is
+    openEditor({0, 0}, 1.0f);
+    expectThePictureBackWhereItsWindowsClose(wrapper);
+}
+
+// JUCE and the effect wait for the X server neither per event nor per paint: over a burst of pointer
+// moves across the editor (each an X event that JUCE handles for its window), and over a burst of
+// repaints of the editor's window, no XSync.
+TEST_F(EditorWindowsInAHostTest, NoWaitForTheServerPerPointerMoveOrPerPaint)
+{
+    host.emplace(juce::Rectangle<int>(100, 100, 474, 453));
+    wrapper.setOpaque(true);
+    openEditor({0, 0}, 1.0f);
+    ASSERT_TRUE(runUntil([&] { return tavrin::test::isViewable(tavrin::test::nativeWindowOf(wrapper)); }));
+    ASSERT_TRUE(runUntilIdle());
+
+    struct Pointer : juce::MouseListener
+    {
+        int moves = 0;
+        void mouseMove(const juce::MouseEvent&) override { ++moves; }
+    } pointer;
+    struct PaintCount : juce::Component
+    {
+        int paints = 0;
+        void paint(juce::Graphics&) override { ++paints; }
+    } paintCount;
+    wrapper.addMouseListener(&pointer, true);
+    paintCount.setInterceptsMouseClicks(false, false);
+    wrapper.addAndMakeVisible(paintCount);
+    paintCount.setBounds(wrapper.getLocalBounds());
+
+    constexpr int burst = 40;
+    {
+        const tavrin::test::ServerWaitCount waits;
+        for (int i = 0; i < burst; ++i)
+            tavrin::test::movePointerTo({110 + 10 * i, 150 + 5 * i});
+        tavrin::test::movePointerTo({20, 20}); // off the editor: the last event is a crossing
+        const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+        ASSERT_TRUE(runUntil([&] { return pointer.moves > 0 && mouse.getComponentUnderMouse() == nullptr; }))
+            << "the pointer was never heard to leave";
+        EXPECT_GE(pointer.moves, burst / 2) << "the moves were not handled";
+        EXPECT_EQ(waits.count(), 0) << "over " << pointer.moves << " pointer moves";
+    }
+    {
+        const tavrin::test::ServerWaitCount waits;
+        for (int i = 0; i < burst; ++i)
+        {
+            const int before = paintCount.paints;
+            wrapper.repaint();
+            ASSERT_TRUE(runUntil([&] { return paintCount.paints > before; }));
+        }
+        EXPECT_EQ(waits.count(), 0) << "over " << burst << " repaints";
+    }
+    wrapper.removeMouseListener(&pointer);
 }
 
 } // namespace

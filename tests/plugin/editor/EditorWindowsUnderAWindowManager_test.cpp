@@ -36,7 +36,8 @@ juce::Rectangle<int> windowOnScreen(juce::Component& component)
     return tavrin::test::boundsOnScreen(tavrin::test::nativeWindowOf(component));
 }
 
-class EditorWindowsUnderAWindowManagerTest : public tavrin::test::EditorFixture
+class EditorWindowsUnderAWindowManagerTest : private tavrin::test::SettingsHomeOfItsOwn,
+                                             public tavrin::test::EditorFixture
 {
 protected:
     explicit EditorWindowsUnderAWindowManagerTest(WindowManager which = WindowManager::openbox) : windowManager(which)
@@ -395,6 +396,15 @@ TEST_F(EditorWindowsUnderAWindowManagerTest, ThePresetListClosesWhenAnotherAppli
             return otherApplication.hasFocus();
         }));
     EXPECT_TRUE(runUntil([&] { return box.getPopup() == nullptr; })) << "the list stayed over the other application";
+}
+
+// See expectThePictureBackWhereItsWindowsClose; the dialog is framed by the window manager.
+TEST_F(EditorWindowsUnderAWindowManagerTest, TheEditorIsPaintedAgainWhereItsWindowsClosed)
+{
+    wrapper.removeFromDesktop();
+    wrapper.setOpaque(true); // as JUCE's plug-in wrapper is
+    embed(*editor, wrapper, *host);
+    expectThePictureBackWhereItsWindowsClose(wrapper);
 }
 
 // The same under fvwm, whose dialogs have a frame and a title of their own.
