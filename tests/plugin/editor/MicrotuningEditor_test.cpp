@@ -244,14 +244,8 @@ TEST_F(MicrotuningEditorTest, SlidersRunFromClassElevenDownAndResetToZero)
     sheet.add("mean tone, class 6 unused", tavrin::test::renderComponent(editor));
 }
 
-// The settings' home, made before the processor that opens the settings.
-struct SettingsHomeBeforeTheProcessor
-{
-    tavrin::test::TemporarySettingsHome home;
-};
-
 // The whole editor as a host holds it: in a window of its own, at the host's scale.
-class MicrotuningEditorInAHostTest : private SettingsHomeBeforeTheProcessor, public tavrin::test::EditorFixture
+class MicrotuningEditorInAHostTest : private tavrin::test::SettingsHomeOfItsOwn, public tavrin::test::EditorFixture
 {
 protected:
     void TearDown() override
