@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -125,15 +124,12 @@ ActingFor decideFromTheWay(const std::string& path)
         if (S_ISLNK(status.st_mode))
         {
             // Made by root or by the account: the way goes on where it leads, from "/" for a whole path.
-            std::string target(PATH_MAX, '\0');
-            const auto length = ::readlinkat(next.get(), "", target.data(), target.size());
+            const auto target = linkTarget(next.get());
 
-            if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinksOnAWay)
+            if (!target || ++links > mostLinksOnAWay)
                 return refused(path, entryPath, "is a link that cannot be followed");
 
-            target.resize(static_cast<std::size_t>(length));
-
-            if (target.front() == '/')
+            if (target->front() == '/')
             {
                 current.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
                 walked.clear();
@@ -142,7 +138,7 @@ ActingFor decideFromTheWay(const std::string& path)
                     return refused(path, "/", "cannot be looked at (" + juce::String(std::strerror(errno)) + ")");
             }
 
-            pushComponents(pending, target);
+            pushComponents(pending, *target);
             continue;
         }
 

@@ -4,7 +4,6 @@
 #include "plugin/settings/PathNames.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -121,13 +120,12 @@ bool FollowedWay::mayFollow(const struct stat& link, const std::string& name)
 
 bool FollowedWay::readLink(int opened, const std::string& name, std::string& target)
 {
-    target.assign(PATH_MAX, '\0');
-    const auto length = ::readlinkat(opened, "", target.data(), target.size());
+    auto read = linkTarget(opened);
 
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinksOnAWay)
+    if (!read || ++links > mostLinksOnAWay)
         return fail(juce::String(pathOf(name)) + " is a link that cannot be followed");
 
-    target.resize(static_cast<std::size_t>(length));
+    target = std::move(*read);
     return true;
 }
 
