@@ -1,16 +1,27 @@
 #include "plugin/settings/UserNamespace.h"
 
 #include <fstream>
+#include <optional>
 
 namespace tavrin::melvora
 {
 
+namespace
+{
+// A system setting, made as the system starts: read once, not for each entry of each step's way.
+std::optional<unsigned long> overflowId()
+{
+    std::ifstream file("/proc/sys/kernel/overflowuid");
+    unsigned long id = 0;
+    return file >> id ? std::optional<unsigned long>(id) : std::nullopt;
+}
+} // namespace
+
 bool isUnmappedOwner(uid_t owner)
 {
-    std::ifstream overflowFile("/proc/sys/kernel/overflowuid");
-    unsigned long overflow = 0;
+    static const auto overflow = overflowId();
 
-    if (!(overflowFile >> overflow) || overflow != owner)
+    if (overflow != owner)
         return false;
 
     // Each line a range of the namespace's ids: its first id, the id outside, and its length.

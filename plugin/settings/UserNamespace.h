@@ -11,8 +11,8 @@
 namespace tavrin::melvora
 {
 
-// True where `owner` is the overflow id (/proc/sys/kernel/overflowuid) and no account of the process's
-// user namespace has it; false where that cannot be read.
+// True where `owner` is the overflow id (/proc/sys/kernel/overflowuid, read once per process) and no
+// account of the process's user namespace has it; false where that cannot be read.
 bool isUnmappedOwner(uid_t owner);
 
 } // namespace tavrin::melvora
