@@ -1,11 +1,8 @@
 #include "plugin/settings/OpenFolder.h"
 
-#include "plugin/settings/Descriptor.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace tavrin::melvora
 {
@@ -31,16 +28,10 @@ OpenFolder::OpenFolder(const FollowedWay& way)
 void OpenFolder::open(const FollowedWay& way)
 {
     // Read through what the way opened: a folder swapped in at its name since is not the one passed.
-    handle = ::openat(way.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    handle.reset(::openat(way.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
-    if (handle < 0)
+    if (!handle.isOpen())
         why = juce::String(way.path()) + " cannot be opened (" + juce::String(std::strerror(errno)) + ")";
-}
-
-OpenFolder::~OpenFolder()
-{
-    if (handle >= 0)
-        closeUncancelled(handle);
 }
 
 } // namespace tavrin::melvora

@@ -7,6 +7,7 @@
 //
 // Threads: any.
 
+#include "plugin/settings/Descriptor.h"
 #include "plugin/settings/FollowedWay.h"
 
 #include <juce_core/juce_core.h>
@@ -23,10 +24,9 @@ public:
     explicit OpenFolder(const juce::File& folder);
     // The folder the way is in.
     explicit OpenFolder(const FollowedWay& way);
-    ~OpenFolder();
 
-    bool isOpen() const noexcept { return handle >= 0; }
-    int descriptor() const noexcept { return handle; }
+    bool isOpen() const noexcept { return handle.isOpen(); }
+    int descriptor() const noexcept { return handle.get(); }
 
     // Why it is not open, naming the entry at fault, with the system's error text; empty when it is open.
     const juce::String& problem() const noexcept { return why; }
@@ -34,7 +34,7 @@ public:
 private:
     void open(const FollowedWay& way);
 
-    int handle = -1;
+    Descriptor handle;
     juce::String why;
 
     JUCE_DECLARE_NON_COPYABLE(OpenFolder)

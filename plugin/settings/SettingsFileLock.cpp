@@ -381,15 +381,8 @@ SettingsFileLock::SettingsFileLock(const juce::File& settingsFile, int timeoutMi
     const auto& file = lockedPlace->file;
     const auto lockFile = file.getSiblingFile("." + file.getFileName() + ".lock");
     LockTaking taking(lockedPlace->folder->descriptor(), lockFile.getFileName().toStdString(), lockFile, deadline);
-    handle = taking.take();
+    handle.reset(taking.take());
     why = taking.reason();
-}
-
-SettingsFileLock::~SettingsFileLock()
-{
-    // Closing the file releases its lock.
-    if (handle >= 0)
-        closeUncancelled(handle);
 }
 
 } // namespace tavrin::melvora

@@ -36,6 +36,7 @@
 //
 // Threads: any; one object is held by one thread at a time.
 
+#include "plugin/settings/Descriptor.h"
 #include "plugin/settings/OpenFolder.h"
 
 #include <juce_core/juce_core.h>
@@ -57,9 +58,8 @@ public:
     // Waits up to timeoutMilliseconds while another holder has it; fails at once when the lock's file
     // cannot be opened or made, or the system refuses to lock it.
     SettingsFileLock(const juce::File& settingsFile, int timeoutMilliseconds, Follow follow = Follow::links);
-    ~SettingsFileLock();
 
-    bool isLocked() const noexcept { return handle >= 0; }
+    bool isLocked() const noexcept { return handle.isOpen(); }
 
     // Why it is not locked, naming the path, for a person to read; empty when it is.
     const juce::String& problem() const noexcept { return why; }
@@ -75,7 +75,7 @@ public:
     bool refusedALink() const noexcept { return refused; }
 
 private:
-    int handle = -1;
+    Descriptor handle; // closing the file releases its lock
     bool refused = false;
     std::optional<FileInFolder> lockedPlace;
     juce::String why;
