@@ -120,6 +120,12 @@ std::optional<juce::File> settingsFilePath(bool current)
     return std::nullopt;
 }
 
+bool makeSettingsFolder(const juce::File& currentFile)
+{
+    const auto folder = currentFile.getParentDirectory();
+    return makeFolderWithParents(folder, folder.getParentDirectory().getParentDirectory());
+}
+
 void migrateSettingsFile()
 {
     if (const auto oldFile = settingsFilePath(false), newFile = settingsFilePath(true); oldFile && newFile)
@@ -142,7 +148,7 @@ void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
     if (!isOwnOldSettingsFile(oldFile) || newFile.exists())
         return;
 
-    makeFolderWithParents(newFile.getParentDirectory());
+    makeSettingsFolder(newFile);
 
     // Both folders held open, so that a link put on the way since leads the file nowhere else.
     const OpenFolder from(oldFile.getParentDirectory());

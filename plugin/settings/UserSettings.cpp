@@ -2,7 +2,6 @@
 
 #include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FolderEntries.h"
-#include "plugin/settings/FolderWithParents.h"
 #include "plugin/settings/FollowedWay.h"
 #include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/SettingsFileCheck.h"
@@ -255,7 +254,7 @@ UserSettings::UserSettings()
     {
         // The lock lives in the current folder, which the move would make anyway.
         if (const auto older = settingsFilePath(false); older && isOwnOldSettingsFile(*older))
-            makeFolderWithParents(file.getParentDirectory());
+            makeSettingsFolder(file);
 
         const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
@@ -386,7 +385,7 @@ StoreResult UserSettings::updateWhileHeld(const std::function<bool(juce::XmlElem
 std::unique_ptr<SettingsFileLock> UserSettings::lockForStore() const
 {
     // The lock lives in the file's folder, which the first store makes.
-    makeFolderWithParents(file.getParentDirectory());
+    makeSettingsFolder(file);
     return std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
 }
 

@@ -736,6 +736,59 @@ TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
                 }
 }
 
+// The folders that a first store makes give no group and no one else write access, whatever the umask
+// (user private groups use 002), so that the rule for folders that others may change never refuses them:
+// the configuration folder 0700, Tavrin and Melvora 0755 under the umask. Root's own settings and the
+// user's are stored, read and stored again.
+TEST_F(UserSettingsTest, TheFoldersAFirstStoreMakesAreNeverOnesItsRuleRefuses)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root's own settings, and another account's, need root";
+
+    constexpr uid_t user = 40136;
+    const auto configuration = settingsHome.home().getChildFile(".config");
+    const auto tavrin = configuration.getChildFile("Tavrin");
+    const auto own = tavrin.getChildFile("Melvora");
+    TemporarySettingsHome::unsetVariable("XDG_CONFIG_HOME");
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+
+    for (const uid_t owner : {uid_t{0}, user})
+        for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}})
+        {
+            SCOPED_TRACE(owner == 0 ? "root's own settings" : "the user's own settings");
+            SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
+            ASSERT_EQ(::chown(settingsHome.home().getFullPathName().toRawUTF8(), owner, owner), 0);
+
+            const auto umaskBefore = ::umask(mask);
+            {
+                std::optional<tavrin::test::ProcessIds> ids;
+                if (owner != 0)
+                {
+                    EXPECT_TRUE(ids.emplace(owner, owner, owner).taken);
+                }
+                UserSettings settings;
+                EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("first")));
+                EXPECT_EQ(namesIn(settings.readMicrotuningPresets().get()), std::vector<juce::String>{"first"});
+                EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("second")));
+                EXPECT_EQ(namesIn(settings.readMicrotuningPresets().get()),
+                          (std::vector<juce::String>{"first", "second"}));
+            }
+            ::umask(umaskBefore);
+
+            for (const auto& [folder, mode] : {std::pair{configuration, mode_t{0700}},
+                                               std::pair{tavrin, 0755 & ~mask}, std::pair{own, 0755 & ~mask}})
+            {
+                struct stat status
+                {
+                };
+                ASSERT_EQ(::stat(folder.getFullPathName().toRawUTF8(), &status), 0) << folder.getFullPathName();
+                EXPECT_EQ(status.st_uid, owner) << folder.getFullPathName();
+                EXPECT_EQ(status.st_mode & 07777, mode) << folder.getFullPathName();
+            }
+            ASSERT_TRUE(configuration.deleteRecursively());
+        }
+}
+
 TEST_F(UserSettingsTest, EveryReadAndUpdateStartsFromTheFileAsItIsNow)
 {
     ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
