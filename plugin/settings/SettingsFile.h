@@ -40,9 +40,11 @@ void migrateSettingsFile();
 bool isOwnOldSettingsFile(const juce::File& oldFile);
 
 // Moves the old file to the new one when the old one is the calling user's own (isOwnOldSettingsFile) and
-// the new one does not exist, creating the new folder first (makeSettingsFolder), with the calling
-// thread's rights. The move runs between the two folders held open (OpenFolder.h), and what arrives is the user's own entry, or goes
-// back. Failures are ignored: the old file then stays where it is.
+// the new one does not exist, creating the new folder first (makeSettingsFolder), with the calling thread's
+// rights. The move runs between the two folders held open (OpenFolder.h), and what arrives is the user's
+// own entry, or goes back: another account's entry swapped in at the old name leaves the new folder, and
+// the user's file put back in its place takes the new name. Failures are ignored: the old file then stays
+// where it is.
 void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile);
 
 // A new, empty "MicrotuningPresets" element.
