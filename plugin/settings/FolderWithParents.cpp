@@ -21,9 +21,8 @@ bool makeFolderWithParents(const juce::File& folder, const juce::File& privateUp
     FollowedWay way;
     const auto names = namesOnPath(path);
     // Where the folder is not inside it, every folder made is private.
-    const auto privateNames = folder.isAChildOf(privateUpTo)
-                                  ? namesOnPath(privateUpTo.getFullPathName().toStdString()).size()
-                                  : names.size();
+    const auto privateNames =
+        folder.isAChildOf(privateUpTo) ? namesOnPath(privateUpTo.getFullPathName().toStdString()).size() : names.size();
 
     for (std::size_t index = 0; index < names.size(); ++index)
     {

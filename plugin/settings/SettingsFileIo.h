@@ -20,8 +20,8 @@ namespace tavrin::melvora
 // Neither of the last two is read or to be moved.
 enum class FileBytes
 {
-    absent,    // nothing at the path (nor its folder)
-    read,      // a regular file, read up to the limit
+    absent,         // nothing at the path (nor its folder)
+    read,           // a regular file, read up to the limit
     notAFile,       // not a regular file
     unreadable,     // it cannot be opened or read: errno says why
     anotherAccounts // neither root's nor the calling thread's user's (FollowedWay.h): `status` says whose

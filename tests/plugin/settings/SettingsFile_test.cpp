@@ -212,14 +212,13 @@ TEST(SettingsFileMigration, AnotherAccountsEntrySwappedInJustBeforeTheMoveIsNotM
     ASSERT_TRUE(older.getParentDirectory().createDirectory() && older.replaceWithText("older"));
     ASSERT_TRUE(privateFile.replaceWithText("private"));
 
-    swapped_while_moving::steps = {[&]
-                                   {
-                                       ASSERT_TRUE(older.moveFileTo(older.getSiblingFile("moved away")));
-                                       ASSERT_TRUE(privateFile.createSymbolicLink(older, false));
-                                       ASSERT_EQ(::lchown(older.getFullPathName().toRawUTF8(), otherAccount,
-                                                          otherAccount),
-                                                 0);
-                                   }};
+    swapped_while_moving::steps = {
+        [&]
+        {
+            ASSERT_TRUE(older.moveFileTo(older.getSiblingFile("moved away")));
+            ASSERT_TRUE(privateFile.createSymbolicLink(older, false));
+            ASSERT_EQ(::lchown(older.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
+        }};
     tavrin::melvora::migrateSettingsFile();
     ASSERT_EQ(swapped_while_moving::stepsLeft(), 0u) << "the move did not happen";
 
@@ -256,9 +255,9 @@ TEST(SettingsFileMigration, AnotherAccountsFolderSwappedInGoesBackAndTheUsersFil
         ASSERT_TRUE(tavrin.createDirectory() && older.replaceWithText("older"));
         ASSERT_TRUE(othersFolder.createDirectory() && othersFolder.getChildFile("its own").replaceWithText("its own"));
         ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
-        for (const auto& [entry, owner] : {std::pair{settingsHome.config(), user}, std::pair{tavrin, user},
-                                           std::pair{older, user}, std::pair{othersFolder, otherAccount},
-                                           std::pair{othersFolder.getChildFile("its own"), otherAccount}})
+        for (const auto& [entry, owner] :
+             {std::pair{settingsHome.config(), user}, std::pair{tavrin, user}, std::pair{older, user},
+              std::pair{othersFolder, otherAccount}, std::pair{othersFolder.getChildFile("its own"), otherAccount}})
             ASSERT_EQ(::chown(entry.getFullPathName().toRawUTF8(), owner, owner), 0);
         for (const auto& folder : {tavrin, othersFolder})
             ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0777), 0);
@@ -278,9 +277,9 @@ TEST(SettingsFileMigration, AnotherAccountsFolderSwappedInGoesBackAndTheUsersFil
             }
             else
             {
-                ASSERT_TRUE(actingForTheUser.emplace(tavrin::melvora::ActingFor{
-                                                          tavrin::melvora::ActingUser{user, user, std::vector<gid_t>{}},
-                                                          {}})
+                ASSERT_TRUE(actingForTheUser
+                                .emplace(tavrin::melvora::ActingFor{
+                                    tavrin::melvora::ActingUser{user, user, std::vector<gid_t>{}}, {}})
                                 .holds());
             }
             tavrin::melvora::migrateSettingsFile();

@@ -775,8 +775,8 @@ TEST_F(UserSettingsTest, TheFoldersAFirstStoreMakesAreNeverOnesItsRuleRefuses)
             }
             ::umask(umaskBefore);
 
-            for (const auto& [folder, mode] : {std::pair{configuration, mode_t{0700}},
-                                               std::pair{tavrin, 0755 & ~mask}, std::pair{own, 0755 & ~mask}})
+            for (const auto& [folder, mode] : {std::pair{configuration, mode_t{0700}}, std::pair{tavrin, 0755 & ~mask},
+                                               std::pair{own, 0755 & ~mask}})
             {
                 struct stat status
                 {
