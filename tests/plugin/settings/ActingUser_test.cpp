@@ -624,35 +624,49 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
 
 // XDG_CONFIG_HOME in a folder that every account may write to (sticky, as /tmp is), made first by another
 // account and open to all: the user's own host, like a setuid-root host acting for the user, neither reads
-// nor makes anything in it, and says whose folder it is.
-TEST_F(ActingUserTest, AnotherAccountsFolderOnTheWayIsEnteredByNoStep)
+// nor makes anything in it, and says whose folder it is. Made first by the user, it holds the settings.
+TEST_F(ActingUserTest, AConfigurationFolderInAStickyFolderIsEnteredOnlyWhereTheUserMadeIt)
 {
     const auto shared = top.getChildFile("shared");
     ASSERT_TRUE(shared.createDirectory());
     ASSERT_EQ(::chmod(shared.getFullPathName().toRawUTF8(), 01777), 0);
-    const auto othersFolder = shared.getChildFile("configuration");
-    ASSERT_TRUE(othersFolder.createDirectory());
-    ASSERT_EQ(::chown(othersFolder.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
-    ASSERT_EQ(::chmod(othersFolder.getFullPathName().toRawUTF8(), 0777), 0);
-    TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", othersFolder.getFullPathName().toStdString());
-    const auto refusal = othersFolder.getFullPathName() +
+    const auto configuration = shared.getChildFile("configuration");
+    TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configuration.getFullPathName().toStdString());
+    const auto refusal = configuration.getFullPathName() +
                          " is a folder that user 4343 made, and only folders that root or user 4242 made are entered";
 
-    for (const uid_t effective : {user, uid_t{0}})
-    {
-        SCOPED_TRACE(effective == 0 ? "a setuid-root host the user started" : "the user's own host");
-        const ProcessIds ids(user, effective, usersGroup);
-        ASSERT_TRUE(ids.taken);
-        const tavrin::test::LogLines log;
-        tavrin::melvora::UserSettings settings;
+    for (const uid_t maker : {otherAccount, user})
+        for (const uid_t effective : {user, uid_t{0}})
+        {
+            SCOPED_TRACE(maker == user ? "made by the user" : "made by another account");
+            SCOPED_TRACE(effective == 0 ? "a setuid-root host the user started" : "the user's own host");
+            ASSERT_TRUE(configuration.createDirectory());
+            ASSERT_EQ(::chown(configuration.getFullPathName().toRawUTF8(), maker, maker), 0);
+            ASSERT_EQ(::chmod(configuration.getFullPathName().toRawUTF8(), maker == user ? 0700 : 0777), 0);
+            {
+                const ProcessIds ids(user, effective, usersGroup);
+                ASSERT_TRUE(ids.taken);
+                const tavrin::test::LogLines log;
+                tavrin::melvora::UserSettings settings;
+                const auto stored = settings.appendMicrotuningPreset(makePreset("user"));
 
-        EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
-        EXPECT_TRUE(anyLineHas(log.lines(), "Settings not read: ", refusal)) << log.lines().joinIntoString("\n");
-        const auto stored = settings.appendMicrotuningPreset(makePreset("user"));
-        EXPECT_TRUE(stored.hasFailed());
-        EXPECT_TRUE(stored.problem().contains(refusal)) << stored.problem();
-        EXPECT_EQ(othersFolder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
-    }
+                if (maker == user)
+                {
+                    EXPECT_TRUE(stored) << stored.problem();
+                    EXPECT_NE(settings.readMicrotuningPresets(), nullptr);
+                }
+                else
+                {
+                    EXPECT_TRUE(stored.hasFailed());
+                    EXPECT_TRUE(stored.problem().contains(refusal)) << stored.problem();
+                    EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+                    EXPECT_TRUE(anyLineHas(log.lines(), "Settings not read: ", refusal))
+                        << log.lines().joinIntoString("\n");
+                    EXPECT_EQ(configuration.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+                }
+            }
+            ASSERT_TRUE(configuration.deleteRecursively());
+        }
 }
 
 // Without an account, the user has no group: a settings document of root's that only the group of the
