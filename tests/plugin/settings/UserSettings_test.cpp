@@ -917,6 +917,57 @@ TEST_F(UserSettingsTest, AFileTheScreenRefusesIsMovedAsideAndNeverRead)
     }
 }
 
+// In the user's settings folder that every account may write to (sticky), another account puts a file
+// named as the user's copies are, holding the bytes of the user's file. It is not the user's copy: the
+// user's file that the screen refuses is moved aside and stays, in a copy that only the user may delete,
+// whether the user's own host reads or root acting for the user.
+TEST_F(UserSettingsTest, AnotherAccountsCopyBesideTheFileIsNotTakenForTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the user's file and another account's copy need root";
+
+    constexpr uid_t user = 40137;
+    constexpr uid_t otherAccount = 40138;
+    const auto content = textBlock("<PROPERTIES><?p?>x</PROPERTIES>");
+    const auto usersCopy = settingsFile.getSiblingFile("Melvora.settings2.unreadable");
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    for (const auto& folder :
+         {settingsHome.home(), settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
+          settingsFile.getParentDirectory()})
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, user), 0);
+    ASSERT_EQ(::chmod(settingsFile.getParentDirectory().getFullPathName().toRawUTF8(), 01777), 0);
+
+    for (const bool usersOwnHost : {true, false})
+    {
+        SCOPED_TRACE(usersOwnHost ? "the user's own host" : "root acting for the user");
+        for (const auto& [file, owner] : {std::pair{settingsFile, user}, std::pair{unreadableCopy, otherAccount}})
+        {
+            ASSERT_TRUE(file.replaceWithData(content.getData(), content.getSize()));
+            ASSERT_EQ(::chown(file.getFullPathName().toRawUTF8(), owner, owner), 0);
+            ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0644), 0);
+        }
+        {
+            std::optional<tavrin::test::ProcessIds> ids;
+            if (usersOwnHost)
+            {
+                ASSERT_TRUE(ids.emplace(user, user, user).taken);
+            }
+            UserSettings settings;
+            EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        }
+
+        EXPECT_FALSE(settingsFile.exists());
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::lstat(usersCopy.getFullPathName().toRawUTF8(), &status), 0) << "the user's copy is gone";
+        EXPECT_EQ(status.st_uid, user);
+        EXPECT_EQ(contentOf(usersCopy), content);
+        ASSERT_TRUE(usersCopy.deleteFile() && unreadableCopy.deleteFile());
+    }
+}
+
 TEST_F(UserSettingsTest, ARefusedChangeWritesNothing)
 {
     const SharedSettings settings;
