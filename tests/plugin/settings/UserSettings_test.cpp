@@ -167,6 +167,18 @@ protected:
         unreadableCopy.deleteFile();
         settingsFile.deleteFile();
     }
+
+    // The settings folder made, and it and the folders from HOME to it the user's, in a folder of root's
+    // that the user can enter.
+    void giveTheWayTo(uid_t user, gid_t group) const
+    {
+        ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+        for (const auto& folder :
+             {settingsHome.home(), settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
+              settingsFile.getParentDirectory()})
+            ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, group), 0);
+    }
 };
 
 // HOME as bytes that are not text, and no configuration folder: the framework reads HOME itself where it
@@ -673,12 +685,7 @@ TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
         {"a file the screen refuses", textBlock("<PROPERTIES><?p?>x</PROPERTIES>"), {"new"}, false, true},
     };
 
-    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
-    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
-    for (const auto& folder :
-         {settingsHome.home(), settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
-          settingsFile.getParentDirectory()})
-        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, usersGroup), 0);
+    ASSERT_NO_FATAL_FAILURE(giveTheWayTo(user, usersGroup));
 
     for (const auto& start : starts)
         for (const auto& file : files)
@@ -930,12 +937,7 @@ TEST_F(UserSettingsTest, AnotherAccountsCopyBesideTheFileIsNotTakenForTheUsers)
     constexpr uid_t otherAccount = 40138;
     const auto content = textBlock("<PROPERTIES><?p?>x</PROPERTIES>");
     const auto usersCopy = settingsFile.getSiblingFile("Melvora.settings2.unreadable");
-    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
-    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
-    for (const auto& folder :
-         {settingsHome.home(), settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
-          settingsFile.getParentDirectory()})
-        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, user), 0);
+    ASSERT_NO_FATAL_FAILURE(giveTheWayTo(user, user));
     ASSERT_EQ(::chmod(settingsFile.getParentDirectory().getFullPathName().toRawUTF8(), 01777), 0);
 
     for (const bool usersOwnHost : {true, false})
