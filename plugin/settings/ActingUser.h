@@ -27,7 +27,8 @@
 // or of root's after the account's, a settings folder that is not the account's, an entry on the way
 // that is not a folder, an owner that this user namespace does not map (UserNamespace.h). Only the
 // owners on the way are looked at as root, to decide this. The account's own folders may be shared:
-// there the steps follow no other account's link (FollowedWay.h).
+// there the steps follow no other account's link, enter no other account's folder and take no other
+// account's file as the user's (FollowedWay.h).
 //
 // Threads: any. A scope changes the file-system identity (user, group, supplementary groups) of the
 // calling thread alone, and only file access checks use it; for as long as it holds, the thread has no

@@ -11,7 +11,7 @@
 namespace tavrin::melvora
 {
 
-bool makeFolderWithParents(const juce::File& folder)
+bool makeFolderWithParents(const juce::File& folder, const juce::File& privateUpTo)
 {
     const auto path = folder.getFullPathName().toStdString();
 
@@ -19,16 +19,22 @@ bool makeFolderWithParents(const juce::File& folder)
         return false;
 
     FollowedWay way;
+    const auto names = namesOnPath(path);
+    // Where the folder is not inside it, every folder made is private.
+    const auto privateNames =
+        folder.isAChildOf(privateUpTo) ? namesOnPath(privateUpTo.getFullPathName().toStdString()).size() : names.size();
 
-    for (const auto& name : namesOnPath(path))
+    for (std::size_t index = 0; index < names.size(); ++index)
     {
+        const auto& name = names[index];
+        const mode_t mode = index < privateNames ? 0700 : 0755;
         struct stat entry
         {
         };
 
         // Only a name with nothing at it is made; one made meanwhile by another process is entered as it is.
         if (::fstatat(way.folder(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 &&
-            (errno != ENOENT || (::mkdirat(way.folder(), name.c_str(), 0777) != 0 && errno != EEXIST)))
+            (errno != ENOENT || (::mkdirat(way.folder(), name.c_str(), mode) != 0 && errno != EEXIST)))
             return false;
 
         if (!way.enter(name))

@@ -8,6 +8,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tavrin::melvora
 {
@@ -81,7 +82,7 @@ bool FollowedWay::enter(const std::string& path)
         {
             std::string target;
 
-            if (!mayFollow(status, name) || !readLink(next.get(), name, target))
+            if (!mayTake(status, name) || !readLink(next.get(), name, target))
                 return false;
 
             push(target, pathOf(name));
@@ -98,6 +99,9 @@ bool FollowedWay::enter(const std::string& path)
         if (!S_ISDIR(status.st_mode))
             return fail(juce::String(entry) + " is not a folder (" + errorText(ENOTDIR) + ")");
 
+        if (!mayTakeAt(status, entry))
+            return false;
+
         current.reset(next.release());
         walked = entry;
     }
@@ -105,17 +109,20 @@ bool FollowedWay::enter(const std::string& path)
     return true;
 }
 
-bool FollowedWay::mayFollow(const struct stat& link, const std::string& name)
+bool FollowedWay::mayTake(const struct stat& entry, const std::string& name)
 {
-    const auto acting = fileSystemUser();
+    return mayTakeAt(entry, pathOf(name));
+}
 
-    if (link.st_uid == 0 || link.st_uid == acting)
+bool FollowedWay::mayTakeAt(const struct stat& entry, const std::string& path)
+{
+    const auto why = whyNotTaken(entry, path);
+
+    if (why.isEmpty())
         return true;
 
     refused = true;
-    return fail(juce::String(pathOf(name)) + " is a link that " + userName(link.st_uid) +
-                " made, and only links that root" + (acting == 0 ? juce::String() : " or " + userName(acting)) +
-                " made are followed");
+    return fail(why);
 }
 
 bool FollowedWay::readLink(int opened, const std::string& name, std::string& target)
@@ -127,6 +134,25 @@ bool FollowedWay::readLink(int opened, const std::string& name, std::string& tar
 
     target = std::move(*read);
     return true;
+}
+
+bool isRootOrActingUser(uid_t owner)
+{
+    return owner == 0 || owner == fileSystemUser();
+}
+
+juce::String whyNotTaken(const struct stat& entry, const std::string& path)
+{
+    if (isRootOrActingUser(entry.st_uid))
+        return {};
+
+    const auto acting = fileSystemUser();
+
+    const auto [kind, taken] = S_ISLNK(entry.st_mode)   ? std::pair{"link", "followed"}
+                               : S_ISDIR(entry.st_mode) ? std::pair{"folder", "entered"}
+                                                        : std::pair{"file", "read or replaced"};
+    return juce::String(path) + " is a " + kind + " that " + userName(entry.st_uid) + " made, and only " + kind +
+           "s that root" + (acting == 0 ? juce::String() : " or " + userName(acting)) + " made are " + taken;
 }
 
 bool FollowedWay::fail(const juce::String& problem)

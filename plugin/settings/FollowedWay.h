@@ -1,9 +1,9 @@
 #pragma once
 
-// A way through folders taken one entry at a time through what was opened, where a link is followed only
-// when root or the user whose rights the calling thread has (ActingUser.h) made it: a link that another
-// account put where it may write leads no step elsewhere, and nothing can be swapped in between looking
-// at an entry and passing it.
+// A way through folders taken one entry at a time through what was opened, where a folder is entered and a
+// link followed only when root or the user whose rights the calling thread has (ActingUser.h) made it: a
+// link or folder that another account put where it may write leads no step elsewhere, and nothing can be
+// swapped in between looking at an entry and passing it.
 //
 // Threads: any. Allocates.
 
@@ -28,9 +28,10 @@ public:
     // passed; problem() then names the entry at fault and why.
     bool enter(const std::string& path);
 
-    // Whether the link `name` in the way's folder, looked at as `link`, may be followed; false names it in
-    // problem().
-    bool mayFollow(const struct stat& link, const std::string& name);
+    // Whether the entry `name` in the way's folder, looked at as `entry`, is root's or the calling thread's
+    // user's, so that a step may follow it (a link), enter it (a folder) or take it as the user's (a file);
+    // false names it and its owner in problem().
+    bool mayTake(const struct stat& entry, const std::string& name);
 
     // The link `name` in the way's folder, opened without following it, as it leads: false, with the
     // problem, when it cannot be read or too many links were followed.
@@ -46,11 +47,12 @@ public:
 
     const juce::String& problem() const noexcept { return why; }
 
-    // Whether the way stopped at a link that another account made, rather than where nothing leads on.
-    bool refusedALink() const noexcept { return refused; }
+    // Whether the way stopped at an entry that another account made, rather than where nothing leads on.
+    bool refusedAnEntry() const noexcept { return refused; }
 
 private:
     bool fail(const juce::String& problem);
+    bool mayTakeAt(const struct stat& entry, const std::string& path);
 
     Descriptor current;
     std::string walked;
@@ -60,5 +62,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(FollowedWay)
 };
+
+// Whether `owner` is root or the user whose rights the calling thread has: the only owners whose entries a
+// step takes as the user's.
+bool isRootOrActingUser(uid_t owner);
+
+// Why a step does not take the entry at `path`, looked at as `entry`, as the user's: it is not root's nor the
+// calling thread's user's. Empty where it may.
+juce::String whyNotTaken(const struct stat& entry, const std::string& path);
 
 } // namespace tavrin::melvora

@@ -3,7 +3,8 @@
 // A folder held open, and a file in it. The folder's path is looked at once, when it is opened: what is
 // then read, written, renamed and deleted through it stays in that folder, even when a link on the way
 // to it is re-pointed meanwhile, and whichever path (a link, a bind mount) led to it. The way to it
-// follows only links that root or the user whose rights the calling thread has made (FollowedWay.h).
+// follows only links, and enters only folders, that root or the user whose rights the calling thread has
+// made (FollowedWay.h).
 //
 // Threads: any.
 

@@ -73,6 +73,9 @@ std::optional<juce::File> settingsFolder(bool current)
     return std::nullopt;
 }
 
+// How often the older file's move gives back another account's entry for what took its place meanwhile.
+constexpr int mostExchanges = 3;
+
 // Never over what is at the new name; where the file system cannot promise that (NFS), over what a look
 // just before found missing.
 bool moveUnlessTaken(const OpenFolder& from, const std::string& name, const OpenFolder& to, const std::string& newName)
@@ -120,6 +123,12 @@ std::optional<juce::File> settingsFilePath(bool current)
     return std::nullopt;
 }
 
+bool makeSettingsFolder(const juce::File& currentFile)
+{
+    const auto folder = currentFile.getParentDirectory();
+    return makeFolderWithParents(folder, folder.getParentDirectory().getParentDirectory());
+}
+
 void migrateSettingsFile()
 {
     if (const auto oldFile = settingsFilePath(false), newFile = settingsFilePath(true); oldFile && newFile)
@@ -142,7 +151,7 @@ void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
     if (!isOwnOldSettingsFile(oldFile) || newFile.exists())
         return;
 
-    makeFolderWithParents(newFile.getParentDirectory());
+    makeSettingsFolder(newFile);
 
     // Both folders held open, so that a link put on the way since leads the file nowhere else.
     const OpenFolder from(oldFile.getParentDirectory());
@@ -154,14 +163,25 @@ void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile)
         return;
 
     // What moved is judged as it arrived: another account's entry, put at the old name meanwhile in a
-    // folder it may write to, goes back, or away where it cannot.
-    struct stat moved
+    // folder it may write to, goes back. Where the old name is taken again (the user's file put back), the
+    // two change places, and what came in is judged in turn; where neither can be, it is removed.
+    for (int exchanges = 0;; ++exchanges)
     {
-    };
+        struct stat moved
+        {
+        };
 
-    if (::fstatat(to.descriptor(), newName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
-        moved.st_uid != fileSystemUser() && !moveUnlessTaken(to, newName, from, oldName))
-        ::unlinkat(to.descriptor(), newName.c_str(), 0);
+        if (::fstatat(to.descriptor(), newName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
+            moved.st_uid == fileSystemUser() || moveUnlessTaken(to, newName, from, oldName))
+            return;
+
+        if (errno != EEXIST || exchanges == mostExchanges ||
+            ::renameat2(to.descriptor(), newName.c_str(), from.descriptor(), oldName.c_str(), RENAME_EXCHANGE) != 0)
+        {
+            ::unlinkat(to.descriptor(), newName.c_str(), S_ISDIR(moved.st_mode) ? AT_REMOVEDIR : 0);
+            return;
+        }
+    }
 }
 
 std::unique_ptr<juce::XmlElement> createMicrotuningPresetsElement()

@@ -26,6 +26,11 @@ juce::PropertiesFile::Options makeSettingsFileOptions(bool current);
 // The current file (current true) or the older releases' file; nothing when there is none.
 std::optional<juce::File> settingsFilePath(bool current);
 
+// Makes the current file's folder, and those on the way to it, with the calling thread's rights: the
+// configuration folder that holds "Tavrin" private (0700), "Tavrin" and "Melvora" 0755, under the umask
+// (FolderWithParents.h).
+bool makeSettingsFolder(const juce::File& currentFile);
+
 // moveOldSettingsFile from the older releases' file to the current one.
 void migrateSettingsFile();
 
@@ -35,9 +40,11 @@ void migrateSettingsFile();
 bool isOwnOldSettingsFile(const juce::File& oldFile);
 
 // Moves the old file to the new one when the old one is the calling user's own (isOwnOldSettingsFile) and
-// the new one does not exist, creating the new folder first, with the calling thread's rights. The move
-// runs between the two folders held open (OpenFolder.h), and what arrives is the user's own entry, or goes
-// back. Failures are ignored: the old file then stays where it is.
+// the new one does not exist, creating the new folder first (makeSettingsFolder), with the calling thread's
+// rights. The move runs between the two folders held open (OpenFolder.h), and what arrives is the user's
+// own entry, or goes back: another account's entry swapped in at the old name leaves the new folder, and
+// the user's file put back in its place takes the new name. Failures are ignored: the old file then stays
+// where it is.
 void moveOldSettingsFile(const juce::File& oldFile, const juce::File& newFile);
 
 // A new, empty "MicrotuningPresets" element.

@@ -123,6 +123,10 @@ FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::Memor
     if (status != nullptr)
         *status = opened;
 
+    // Looked at before too (fileBehindLink); this is what was opened, had it been swapped in meanwhile.
+    if (!isRootOrActingUser(opened.st_uid))
+        return FileBytes::anotherAccounts;
+
     int failure = 0;
 
     {
@@ -253,7 +257,7 @@ PlaceOfFile fileBehindLink(const juce::File& file)
 
     if (!file.getFullPathName().startsWithChar('/') ||
         !way.enter(file.getParentDirectory().getFullPathName().toStdString()))
-        return {std::nullopt, way.problem().isNotEmpty() ? way.problem() : "no file is named", way.refusedALink()};
+        return {std::nullopt, way.problem().isNotEmpty() ? way.problem() : "no file is named", way.refusedAnEntry()};
 
     const FileInFolder itself{std::make_shared<const OpenFolder>(way), file};
 
@@ -269,9 +273,15 @@ PlaceOfFile fileBehindLink(const juce::File& file)
         {
         };
 
-        // Nothing there, no link, or a link that leads nowhere or to what is not a file: its own place.
-        if (!entry.isOpen() || ::fstat(entry.get(), &status) != 0 ||
-            (!S_ISLNK(status.st_mode) && (!followed || !S_ISREG(status.st_mode))))
+        if (!entry.isOpen() || ::fstat(entry.get(), &status) != 0)
+            return {itself, {}};
+
+        // What another account put at the name, or where a link leads, is neither followed nor the user's.
+        if (!way.mayTake(status, name))
+            return {std::nullopt, way.problem(), true};
+
+        // No link, or a link that leads to what is not a file: its own place.
+        if (!S_ISLNK(status.st_mode) && (!followed || !S_ISREG(status.st_mode)))
             return {itself, {}};
 
         if (!S_ISLNK(status.st_mode))
@@ -298,9 +308,6 @@ PlaceOfFile fileBehindLink(const juce::File& file)
 
         std::string target;
 
-        if (!way.mayFollow(status, name))
-            return {std::nullopt, way.problem(), true};
-
         if (!way.readLink(entry.get(), name, target))
             return {itself, {}};
 
@@ -308,7 +315,7 @@ PlaceOfFile fileBehindLink(const juce::File& file)
         name = slash == std::string::npos ? target : target.substr(slash + 1);
 
         if (slash != std::string::npos && !way.enter(target.substr(0, slash + 1)))
-            return way.refusedALink() ? PlaceOfFile{std::nullopt, way.problem(), true} : PlaceOfFile{itself, {}};
+            return way.refusedAnEntry() ? PlaceOfFile{std::nullopt, way.problem(), true} : PlaceOfFile{itself, {}};
     }
 }
 

@@ -20,15 +20,16 @@ namespace tavrin::melvora
 // Neither of the last two is read or to be moved.
 enum class FileBytes
 {
-    absent,    // nothing at the path (nor its folder)
-    read,      // a regular file, read up to the limit
-    notAFile,  // not a regular file
-    unreadable // it cannot be opened or read: errno says why
+    absent,         // nothing at the path (nor its folder)
+    read,           // a regular file, read up to the limit
+    notAFile,       // not a regular file
+    unreadable,     // it cannot be opened or read: errno says why
+    anotherAccounts // neither root's nor the calling thread's user's (FollowedWay.h): `status` says whose
 };
 
 // At most `limit` + 1 bytes, so that one more than the limit tells a file too large. The file is
-// opened without waiting (a pipe would block) and read only when, once open, it is a regular file;
-// `status`, when given, then describes what was read.
+// opened without waiting (a pipe would block) and read only when, once open, it is a regular file of
+// root's or of the calling thread's user's; `status`, when given, then describes what was opened.
 FileBytes readFileBytes(const FileInFolder& file, std::size_t limit, juce::MemoryBlock& bytes,
                         struct stat* status = nullptr);
 
@@ -83,16 +84,17 @@ bool existsInFolder(const FileInFolder& file);
 void deleteInFolder(const FileInFolder& file);
 
 // Where a file's content lives, its folder opened: when `file` is a link (or a chain of them) that ends at
-// a regular file, that file, so that replacing it keeps the link; otherwise `file` itself. A link, on the
-// way or at a name of the chain, is followed only where root or the user whose rights the calling thread
-// has made it (FollowedWay.h): another account's is refused, and `problem` names it. Nothing either, and
+// a regular file, that file, so that replacing it keeps the link; otherwise `file` itself. A link or a
+// folder, on the way or at a name of the chain, is followed only where root or the user whose rights the
+// calling thread has made it (FollowedWay.h), and what is at the file's name or where the chain ends is
+// taken only where they made it: another account's is refused, and `problem` names it. Nothing either, and
 // the problem, when a folder cannot be opened, or the link ends at a file whose path is not UTF-8 text: no
 // juce::File names it, and replacing the link instead would lose it.
 struct PlaceOfFile
 {
     std::optional<FileInFolder> place;
     juce::String problem;
-    bool refusedALink = false; // rather than finding no folder or no name
+    bool refusedAnEntry = false; // another account's, rather than finding no folder or no name
 };
 
 PlaceOfFile fileBehindLink(const juce::File& file);

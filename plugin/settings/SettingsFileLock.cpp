@@ -373,7 +373,7 @@ SettingsFileLock::SettingsFileLock(const juce::File& settingsFile, int timeoutMi
     if (!found.place)
     {
         why = "The settings file " + settingsFile.getFullPathName() + " cannot be reached: " + found.problem;
-        refused = found.refusedALink;
+        refused = found.refusedAnEntry;
         return;
     }
 

@@ -6,8 +6,9 @@
 // ".<file's name>.lock" (".Melvora.settings.lock"), so that every way of reaching that folder (links, a
 // linked folder, a bind mount, any spelling) meets the same lock. The folder is opened once; the holder
 // then reads and replaces the file through it (place()), so that a link re-pointed meanwhile cannot move
-// the work to a folder whose lock it does not hold. Only links that root or the user whose rights the
-// calling thread has made lead there (fileBehindLink); at another account's, no lock is taken.
+// the work to a folder whose lock it does not hold. Only links and folders that root or the user whose
+// rights the calling thread has made lead there (fileBehindLink); at another account's, or at its file at
+// the name, no lock is taken.
 //
 // A lock file is a plain file of mode 0600 with no other name, owned by the folder's owner: no other
 // user can open it, so none can hold the lock, and it is never deleted while someone may hold it.
@@ -66,13 +67,13 @@ public:
 
     // The file this lock is for, in its folder as opened when the lock was taken (even when it was not):
     // what the holder reads and replaces, even when a link is re-pointed meanwhile. Nothing when no
-    // juce::File can name it, a link to it is another account's (fileBehindLink), or its folder cannot be
-    // opened.
+    // juce::File can name it, it or a link or folder on the way to it is another account's
+    // (fileBehindLink), or its folder cannot be opened.
     const std::optional<FileInFolder>& place() const noexcept { return lockedPlace; }
 
-    // Whether there is no place because another account's link leads there: unlike a folder not made yet,
-    // a reader is told.
-    bool refusedALink() const noexcept { return refused; }
+    // Whether there is no place because another account's link or folder leads there, or its file is at
+    // the name: unlike a folder not made yet, a reader is told.
+    bool refusedAnEntry() const noexcept { return refused; }
 
 private:
     Descriptor handle; // closing the file releases its lock

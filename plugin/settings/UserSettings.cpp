@@ -2,7 +2,7 @@
 
 #include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FolderEntries.h"
-#include "plugin/settings/FolderWithParents.h"
+#include "plugin/settings/FollowedWay.h"
 #include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/SettingsFileCheck.h"
 #include "plugin/settings/SettingsFileIo.h"
@@ -174,10 +174,10 @@ bool whetherItCanRead(const ActingUserScope& acting, const juce::File& file)
     return acting.holds();
 }
 
-// The one line for a read that another account's link stopped.
+// The one line for a read that another account's link, folder or file stopped.
 void sayIfALinkWasRefused(const SettingsFileLock& fileLock)
 {
-    if (fileLock.refusedALink())
+    if (fileLock.refusedAnEntry())
         juce::Logger::writeToLog("Settings not read: " + fileLock.problem());
 }
 
@@ -254,7 +254,7 @@ UserSettings::UserSettings()
     {
         // The lock lives in the current folder, which the move would make anyway.
         if (const auto older = settingsFilePath(false); older && isOwnOldSettingsFile(*older))
-            makeFolderWithParents(file.getParentDirectory());
+            makeSettingsFolder(file);
 
         const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
 
@@ -385,7 +385,7 @@ StoreResult UserSettings::updateWhileHeld(const std::function<bool(juce::XmlElem
 std::unique_ptr<SettingsFileLock> UserSettings::lockForStore() const
 {
     // The lock lives in the file's folder, which the first store makes.
-    makeFolderWithParents(file.getParentDirectory());
+    makeSettingsFolder(file);
     return std::make_unique<SettingsFileLock>(file, lockTimeoutMilliseconds);
 }
 
@@ -424,6 +424,10 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
                                             " cannot be read (" + why + "), and nothing replaces it");
         return now;
     }
+    case FileBytes::anotherAccounts:
+        now.replacing = StoreResult::failed("The settings file " +
+                                            whyNotTaken(now.status, now.place.file.getFullPathName().toStdString()));
+        return now;
     case FileBytes::read:
         break;
     }

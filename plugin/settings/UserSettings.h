@@ -21,9 +21,10 @@
 // replaces it. A file is replaced only by a complete new one moved into its place (SettingsFileIo.h), so
 // that a full disk leaves it as it was. A link at the file's path that leads to a regular file stays a link: the file
 // it leads to is read, set aside and replaced in its own folder, and is never left without a file;
-// one whose path is not UTF-8 text is met as something that is not a regular file. Links, on the way
-// and at the file's name, are followed only where root or the user the step runs for made them
-// (FollowedWay.h): at another account's, nothing is read and stores fail, naming it.
+// one whose path is not UTF-8 text is met as something that is not a regular file. Links and folders, on
+// the way and at the file's name, are followed, and the file or a copy of it taken as the user's, only
+// where root or the user the step runs for made them (FollowedWay.h): at another account's, nothing is
+// read and stores fail, naming it and its owner.
 //
 // Every step (making folders, reading, setting aside, the lock, the store, the sweep, the move) runs
 // with the rights of the user the process acts for (ActingUser.h), decided for each call from what is on

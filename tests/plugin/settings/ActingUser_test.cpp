@@ -479,8 +479,14 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
     giveToUser(usersPrivate);
     ASSERT_EQ(::chmod(usersPrivate.getFullPathName().toRawUTF8(), 0700), 0);
     const auto sharedHome = top.getChildFile("shared home");
-    const auto anotherLink = [&](const juce::File& home)
-    { return home.getChildFile(".config/Tavrin/Melvora/Melvora.settings").getFullPathName(); };
+    const auto settingsFileIn = [](const juce::File& home)
+    { return home.getChildFile(".config/Tavrin/Melvora/Melvora.settings"); };
+    const auto anotherLink = [&](const juce::File& home) { return settingsFileIn(home).getFullPathName(); };
+    const auto anotherFile = [&](const juce::File& home, const char* trusted)
+    {
+        return settingsFileIn(home).getFullPathName() + " is a file that user 4343 made, and only files that " +
+               trusted + " made are read or replaced";
+    };
 
     const struct
     {
@@ -491,12 +497,14 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         bool homeMadeLater;
         juce::String storeRefusedFor; // part of the reason, once the way is there
         // Who owns the way from HOME on and the link at the settings file's name, the settings folder's mode
-        // (0: as made), and whether the user's own process stores rather than root.
+        // (0: as made), and whether the user's own process stores rather than root. A private file at the
+        // settings file's name stands there in place of the link.
         uid_t wayOwner = user;
         uid_t linkOwner = user;
         mode_t settingsFolderMode = 0;
         bool usersOwnProcess = false;
         bool privateFileLargerThanAnyRead = false;
+        mode_t privateMode = 0600;
     } rows[] = {
         // Root then acts for the user, who may not take the lock in root's folder.
         {"HOME missing from a shared folder, made later", shared.getChildFile("home"),
@@ -527,6 +535,23 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
          usersPrivate.getChildFile("secret"), user, false,
          anotherLink(sharedHome) + " is a link that user 4343 made, and only links that root or user 4242 made", user,
          otherAccount, 0777, true},
+        // Another account's file, that all may read and write, put at the settings file's name before the first
+        // store, where that account may make entries but not replace the owner's.
+        {"another account's file in the user's settings folder of a group it is in, root storing", sharedHome,
+         settingsFileIn(sharedHome), otherAccount, false, anotherFile(sharedHome, "root or user 4242"), user, user,
+         0770, false, false, 0666},
+        {"another account's file in the user's settings folder of a group it is in, the user storing", sharedHome,
+         settingsFileIn(sharedHome), otherAccount, false, anotherFile(sharedHome, "root or user 4242"), user, user,
+         0770, true, false, 0666},
+        {"another account's file in the user's sticky settings folder, root storing", sharedHome,
+         settingsFileIn(sharedHome), otherAccount, false, anotherFile(sharedHome, "root or user 4242"), user, user,
+         01777, false, false, 0666},
+        {"another account's file in the user's sticky settings folder, the user storing", sharedHome,
+         settingsFileIn(sharedHome), otherAccount, false, anotherFile(sharedHome, "root or user 4242"), user, user,
+         01777, true, false, 0666},
+        {"another account's file in root's sticky settings folder", top.getChildFile("root's sticky home"),
+         settingsFileIn(top.getChildFile("root's sticky home")), otherAccount, false,
+         anotherFile(top.getChildFile("root's sticky home"), "root"), 0, 0, 01777, false, false, 0660},
     };
 
     for (const auto& row : rows)
@@ -536,8 +561,7 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         const auto file = configuration.getChildFile("Tavrin/Melvora/Melvora.settings");
         TemporarySettingsHome::setVariable("HOME", row.home.getFullPathName().toStdString());
         TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configuration.getFullPathName().toStdString());
-        const PrivateDocument privateDocument(row.privateFile, row.privateOwner, row.privateOwner, 0600,
-                                              row.privateFileLargerThanAnyRead);
+        const bool privateFileAtTheName = row.privateFile == file;
         const auto makeTheWay = [&]
         {
             ASSERT_TRUE(file.getParentDirectory().createDirectory());
@@ -550,6 +574,8 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
             {
                 ASSERT_EQ(::chmod(file.getParentDirectory().getFullPathName().toRawUTF8(), row.settingsFolderMode), 0);
             }
+            if (privateFileAtTheName)
+                return;
             file.deleteFile(); // where a store made one while the way was missing
             ASSERT_TRUE(row.privateFile.createSymbolicLink(file, false));
             ASSERT_EQ(::lchown(file.getFullPathName().toRawUTF8(), row.linkOwner, row.linkOwner), 0);
@@ -557,6 +583,8 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
 
         if (!row.homeMadeLater)
             makeTheWay();
+        const PrivateDocument privateDocument(row.privateFile, row.privateOwner, row.privateOwner, row.privateMode,
+                                              row.privateFileLargerThanAnyRead);
 
         std::optional<ProcessIds> usersOwn;
         if (row.usersOwnProcess)
@@ -592,6 +620,53 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         privateDocument.expectUntouched();
         ASSERT_TRUE(row.home.deleteRecursively());
     }
+}
+
+// XDG_CONFIG_HOME in a folder that every account may write to (sticky, as /tmp is), made first by another
+// account and open to all: the user's own host, like a setuid-root host acting for the user, neither reads
+// nor makes anything in it, and says whose folder it is. Made first by the user, it holds the settings.
+TEST_F(ActingUserTest, AConfigurationFolderInAStickyFolderIsEnteredOnlyWhereTheUserMadeIt)
+{
+    const auto shared = top.getChildFile("shared");
+    ASSERT_TRUE(shared.createDirectory());
+    ASSERT_EQ(::chmod(shared.getFullPathName().toRawUTF8(), 01777), 0);
+    const auto configuration = shared.getChildFile("configuration");
+    TemporarySettingsHome::setVariable("XDG_CONFIG_HOME", configuration.getFullPathName().toStdString());
+    const auto refusal = configuration.getFullPathName() +
+                         " is a folder that user 4343 made, and only folders that root or user 4242 made are entered";
+
+    for (const uid_t maker : {otherAccount, user})
+        for (const uid_t effective : {user, uid_t{0}})
+        {
+            SCOPED_TRACE(maker == user ? "made by the user" : "made by another account");
+            SCOPED_TRACE(effective == 0 ? "a setuid-root host the user started" : "the user's own host");
+            ASSERT_TRUE(configuration.createDirectory());
+            ASSERT_EQ(::chown(configuration.getFullPathName().toRawUTF8(), maker, maker), 0);
+            ASSERT_EQ(::chmod(configuration.getFullPathName().toRawUTF8(), maker == user ? 0700 : 0777), 0);
+            {
+                const ProcessIds ids(user, effective, usersGroup);
+                ASSERT_TRUE(ids.taken);
+                const tavrin::test::LogLines log;
+                tavrin::melvora::UserSettings settings;
+                const auto stored = settings.appendMicrotuningPreset(makePreset("user"));
+
+                if (maker == user)
+                {
+                    EXPECT_TRUE(stored) << stored.problem();
+                    EXPECT_NE(settings.readMicrotuningPresets(), nullptr);
+                }
+                else
+                {
+                    EXPECT_TRUE(stored.hasFailed());
+                    EXPECT_TRUE(stored.problem().contains(refusal)) << stored.problem();
+                    EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+                    EXPECT_TRUE(anyLineHas(log.lines(), "Settings not read: ", refusal))
+                        << log.lines().joinIntoString("\n");
+                    EXPECT_EQ(configuration.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+                }
+            }
+            ASSERT_TRUE(configuration.deleteRecursively());
+        }
 }
 
 // Without an account, the user has no group: a settings document of root's that only the group of the

@@ -1,13 +1,17 @@
 #include "plugin/settings/SettingsFile.h"
 
+#include "plugin/settings/ActingUser.h"
+#include "tests/plugin/settings/ProcessIds.h"
 #include "tests/plugin/settings/TemporarySettingsHome.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,28 +19,45 @@
 
 namespace swapped_while_moving
 {
-// While armed, the next rename of this executable first runs `step`, once: another program's step in the
-// window between looking at a file and moving it.
-std::atomic<bool> armed{false};
-std::function<void()> step;
+// Another program's steps, each run in turn at the start of the next rename of this executable (not of a
+// rename that a step makes): what another account does in the window between looking at a file and moving
+// it, and between moving it and looking at what arrived.
+std::mutex guard;
+std::deque<std::function<void()>> steps;
+thread_local bool inAStep = false;
 
-void runIfArmed()
+void runTheNextStep()
 {
-    if (armed.exchange(false))
-        step();
+    std::function<void()> step;
+    {
+        const std::scoped_lock lock(guard);
+        if (inAStep || steps.empty())
+            return;
+        step = std::move(steps.front());
+        steps.pop_front();
+    }
+    inAStep = true;
+    step();
+    inAStep = false;
+}
+
+std::size_t stepsLeft()
+{
+    const std::scoped_lock lock(guard);
+    return steps.size();
 }
 } // namespace swapped_while_moving
 
 // Every rename of this executable comes here, and goes on to the kernel.
 extern "C" int rename(const char* from, const char* to) noexcept
 {
-    swapped_while_moving::runIfArmed();
+    swapped_while_moving::runTheNextStep();
     return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0u));
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
 {
-    swapped_while_moving::runIfArmed();
+    swapped_while_moving::runTheNextStep();
     return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
 }
 
@@ -191,15 +212,15 @@ TEST(SettingsFileMigration, AnotherAccountsEntrySwappedInJustBeforeTheMoveIsNotM
     ASSERT_TRUE(older.getParentDirectory().createDirectory() && older.replaceWithText("older"));
     ASSERT_TRUE(privateFile.replaceWithText("private"));
 
-    swapped_while_moving::step = [&]
-    {
-        ASSERT_TRUE(older.moveFileTo(older.getSiblingFile("moved away")));
-        ASSERT_TRUE(privateFile.createSymbolicLink(older, false));
-        ASSERT_EQ(::lchown(older.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
-    };
-    swapped_while_moving::armed = true;
+    swapped_while_moving::steps = {
+        [&]
+        {
+            ASSERT_TRUE(older.moveFileTo(older.getSiblingFile("moved away")));
+            ASSERT_TRUE(privateFile.createSymbolicLink(older, false));
+            ASSERT_EQ(::lchown(older.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
+        }};
     tavrin::melvora::migrateSettingsFile();
-    ASSERT_FALSE(swapped_while_moving::armed) << "the move did not happen";
+    ASSERT_EQ(swapped_while_moving::stepsLeft(), 0u) << "the move did not happen";
 
     struct stat status
     {
@@ -208,6 +229,76 @@ TEST(SettingsFileMigration, AnotherAccountsEntrySwappedInJustBeforeTheMoveIsNotM
     ASSERT_EQ(::lstat(older.getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_EQ(status.st_uid, otherAccount);
     EXPECT_EQ(privateFile.loadFileAsString(), "private");
+}
+
+// Another account that may write to the user's Tavrin folder puts a folder of its own at the older file's
+// name just before the move, and the user's file back just before what arrived is sent back: the move
+// ends with the user's file at the new name and that account's folder where it was, whether the user's own
+// host moves it or root acting for the user.
+TEST(SettingsFileMigration, AnotherAccountsFolderSwappedInGoesBackAndTheUsersFileMoves)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the user's file and another account's folder need root";
+
+    constexpr uid_t user = 40134;
+    constexpr uid_t otherAccount = 40135;
+
+    for (const bool usersOwnHost : {true, false})
+    {
+        SCOPED_TRACE(usersOwnHost ? "the user's own host" : "root acting for the user");
+        const TemporarySettingsHome settingsHome;
+        const auto older = settingsHome.olderSettingsFile();
+        const auto current = settingsHome.currentSettingsFile();
+        const auto tavrin = older.getParentDirectory();
+        const auto hidden = tavrin.getChildFile("hidden");
+        const auto othersFolder = tavrin.getChildFile("other account's");
+        ASSERT_TRUE(tavrin.createDirectory() && older.replaceWithText("older"));
+        ASSERT_TRUE(othersFolder.createDirectory() && othersFolder.getChildFile("its own").replaceWithText("its own"));
+        ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+        for (const auto& [entry, owner] :
+             {std::pair{settingsHome.config(), user}, std::pair{tavrin, user}, std::pair{older, user},
+              std::pair{othersFolder, otherAccount}, std::pair{othersFolder.getChildFile("its own"), otherAccount}})
+            ASSERT_EQ(::chown(entry.getFullPathName().toRawUTF8(), owner, owner), 0);
+        for (const auto& folder : {tavrin, othersFolder})
+            ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0777), 0);
+
+        swapped_while_moving::steps = {[&]
+                                       {
+                                           ASSERT_TRUE(older.moveFileTo(hidden));
+                                           ASSERT_TRUE(othersFolder.moveFileTo(older));
+                                       },
+                                       [&] { ASSERT_TRUE(hidden.moveFileTo(older)); }};
+        {
+            std::optional<tavrin::test::ProcessIds> usersIds;
+            std::optional<tavrin::melvora::ActingUserScope> actingForTheUser;
+            if (usersOwnHost)
+            {
+                ASSERT_TRUE(usersIds.emplace(user, user, user).taken);
+            }
+            else
+            {
+                ASSERT_TRUE(actingForTheUser
+                                .emplace(tavrin::melvora::ActingFor{
+                                    tavrin::melvora::ActingUser{user, user, std::vector<gid_t>{}}, {}})
+                                .holds());
+            }
+            tavrin::melvora::migrateSettingsFile();
+        }
+        ASSERT_EQ(swapped_while_moving::stepsLeft(), 0u) << "the other account did not get to act";
+
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::lstat(current.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_uid, user);
+        EXPECT_EQ(current.loadFileAsString(), "older");
+        ASSERT_EQ(::lstat(older.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_uid, otherAccount);
+        EXPECT_EQ(older.getChildFile("its own").loadFileAsString(), "its own");
+        EXPECT_FALSE(hidden.exists());
+    }
 }
 
 TEST(SettingsFile, MicrotuningPresetsElementIsNewAndEmpty)

@@ -167,6 +167,18 @@ protected:
         unreadableCopy.deleteFile();
         settingsFile.deleteFile();
     }
+
+    // The settings folder made, and it and the folders from HOME to it the user's, in a folder of root's
+    // that the user can enter.
+    void giveTheWayTo(uid_t user, gid_t group) const
+    {
+        ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+        ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+        for (const auto& folder :
+             {settingsHome.home(), settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
+              settingsFile.getParentDirectory()})
+            ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, group), 0);
+    }
 };
 
 // HOME as bytes that are not text, and no configuration folder: the framework reads HOME itself where it
@@ -673,12 +685,7 @@ TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
         {"a file the screen refuses", textBlock("<PROPERTIES><?p?>x</PROPERTIES>"), {"new"}, false, true},
     };
 
-    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
-    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
-    for (const auto& folder :
-         {settingsHome.home(), settingsHome.config(), settingsFile.getParentDirectory().getParentDirectory(),
-          settingsFile.getParentDirectory()})
-        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), user, usersGroup), 0);
+    ASSERT_NO_FATAL_FAILURE(giveTheWayTo(user, usersGroup));
 
     for (const auto& start : starts)
         for (const auto& file : files)
@@ -734,6 +741,59 @@ TEST_F(UserSettingsTest, AStoreKeepsTheModeAndGroupOfTheFileItReplaces)
                     EXPECT_EQ(unreadableCopy.exists(), content.copied || content.readFirst);
                     unreadableCopy.deleteFile();
                 }
+}
+
+// The folders that a first store makes give no group and no one else write access, whatever the umask
+// (user private groups use 002), so that the rule for folders that others may change never refuses them:
+// the configuration folder 0700, Tavrin and Melvora 0755 under the umask. Root's own settings and the
+// user's are stored, read and stored again.
+TEST_F(UserSettingsTest, TheFoldersAFirstStoreMakesAreNeverOnesItsRuleRefuses)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root's own settings, and another account's, need root";
+
+    constexpr uid_t user = 40136;
+    const auto configuration = settingsHome.home().getChildFile(".config");
+    const auto tavrin = configuration.getChildFile("Tavrin");
+    const auto own = tavrin.getChildFile("Melvora");
+    TemporarySettingsHome::unsetVariable("XDG_CONFIG_HOME");
+    ASSERT_EQ(::chmod(settingsHome.home().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+
+    for (const uid_t owner : {uid_t{0}, user})
+        for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}})
+        {
+            SCOPED_TRACE(owner == 0 ? "root's own settings" : "the user's own settings");
+            SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
+            ASSERT_EQ(::chown(settingsHome.home().getFullPathName().toRawUTF8(), owner, owner), 0);
+
+            const auto umaskBefore = ::umask(mask);
+            {
+                std::optional<tavrin::test::ProcessIds> ids;
+                if (owner != 0)
+                {
+                    EXPECT_TRUE(ids.emplace(owner, owner, owner).taken);
+                }
+                UserSettings settings;
+                EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("first")));
+                EXPECT_EQ(namesIn(settings.readMicrotuningPresets().get()), std::vector<juce::String>{"first"});
+                EXPECT_TRUE(settings.appendMicrotuningPreset(makePreset("second")));
+                EXPECT_EQ(namesIn(settings.readMicrotuningPresets().get()),
+                          (std::vector<juce::String>{"first", "second"}));
+            }
+            ::umask(umaskBefore);
+
+            for (const auto& [folder, mode] : {std::pair{configuration, mode_t{0700}}, std::pair{tavrin, 0755 & ~mask},
+                                               std::pair{own, 0755 & ~mask}})
+            {
+                struct stat status
+                {
+                };
+                ASSERT_EQ(::stat(folder.getFullPathName().toRawUTF8(), &status), 0) << folder.getFullPathName();
+                EXPECT_EQ(status.st_uid, owner) << folder.getFullPathName();
+                EXPECT_EQ(status.st_mode & 07777, mode) << folder.getFullPathName();
+            }
+            ASSERT_TRUE(configuration.deleteRecursively());
+        }
 }
 
 TEST_F(UserSettingsTest, EveryReadAndUpdateStartsFromTheFileAsItIsNow)
@@ -861,6 +921,52 @@ TEST_F(UserSettingsTest, AFileTheScreenRefusesIsMovedAsideAndNeverRead)
 
         watchdog.disarm();
         expectKeptAsideAndSavedAnew(c.content);
+    }
+}
+
+// In the user's settings folder that every account may write to (sticky), another account puts a file
+// named as the user's copies are, holding the bytes of the user's file. It is not the user's copy: the
+// user's file that the screen refuses is moved aside and stays, in a copy that only the user may delete,
+// whether the user's own host reads or root acting for the user.
+TEST_F(UserSettingsTest, AnotherAccountsCopyBesideTheFileIsNotTakenForTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the user's file and another account's copy need root";
+
+    constexpr uid_t user = 40137;
+    constexpr uid_t otherAccount = 40138;
+    const auto content = textBlock("<PROPERTIES><?p?>x</PROPERTIES>");
+    const auto usersCopy = settingsFile.getSiblingFile("Melvora.settings2.unreadable");
+    ASSERT_NO_FATAL_FAILURE(giveTheWayTo(user, user));
+    ASSERT_EQ(::chmod(settingsFile.getParentDirectory().getFullPathName().toRawUTF8(), 01777), 0);
+
+    for (const bool usersOwnHost : {true, false})
+    {
+        SCOPED_TRACE(usersOwnHost ? "the user's own host" : "root acting for the user");
+        for (const auto& [file, owner] : {std::pair{settingsFile, user}, std::pair{unreadableCopy, otherAccount}})
+        {
+            ASSERT_TRUE(file.replaceWithData(content.getData(), content.getSize()));
+            ASSERT_EQ(::chown(file.getFullPathName().toRawUTF8(), owner, owner), 0);
+            ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0644), 0);
+        }
+        {
+            std::optional<tavrin::test::ProcessIds> ids;
+            if (usersOwnHost)
+            {
+                ASSERT_TRUE(ids.emplace(user, user, user).taken);
+            }
+            UserSettings settings;
+            EXPECT_EQ(settings.readMicrotuningPresets(), nullptr);
+        }
+
+        EXPECT_FALSE(settingsFile.exists());
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::lstat(usersCopy.getFullPathName().toRawUTF8(), &status), 0) << "the user's copy is gone";
+        EXPECT_EQ(status.st_uid, user);
+        EXPECT_EQ(contentOf(usersCopy), content);
+        ASSERT_TRUE(usersCopy.deleteFile() && unreadableCopy.deleteFile());
     }
 }
 
