@@ -1,5 +1,6 @@
 #include "plugin/settings/UserSettings.h"
 
+#include "plugin/settings/CancellationHeldBack.h"
 #include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FolderEntries.h"
 #include "plugin/settings/FolderWithParents.h"
@@ -243,6 +244,8 @@ UserSettings::UserSettings()
       file(settingsFilePath(true).value_or(juce::File())),
       properties(std::make_unique<Properties>(*this, options))
 {
+    // An unwind from here would leave the shared object half made for the holder that makes it.
+    const CancellationHeldBack heldBack(CancellationHeldBack::AtTheEnd::leaveItPending);
     const ActingUserScope acting(actingNow());
 
     if (!acting.holds())
@@ -285,6 +288,7 @@ ActingFor UserSettings::actingNow() const
 
 juce::PropertiesFile* UserSettings::getPropertiesFile()
 {
+    const CancellationHeldBack heldBack;
     const juce::ScopedLock scopedLock(properties->getLock());
 
     if (!opened)
@@ -302,6 +306,7 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
 
 std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
+    const CancellationHeldBack heldBack;
     const juce::ScopedLock scopedLock(properties->getLock());
     const ActingUserScope acting(actingNow());
 
@@ -318,6 +323,7 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 
 StoreResult UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
+    const CancellationHeldBack heldBack;
     const juce::ScopedLock scopedLock(properties->getLock());
     ActingUserScope acting(actingNow());
 
@@ -464,6 +470,7 @@ UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& file
 void UserSettings::storeDirectChange()
 {
     // Called with the properties' lock held, as every call here takes it first.
+    const CancellationHeldBack heldBack;
     ActingUserScope acting(actingNow());
 
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())

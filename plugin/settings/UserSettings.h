@@ -31,7 +31,9 @@
 // user's. A call that is refused, or whose identity cannot be taken, reads nothing and stores nothing, and
 // says why in one line through juce::Logger (a store, in its result too).
 //
-// Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
+// Threads: any; calls are serialised. A cancellation of the calling thread takes effect when the call
+// ends, never inside it (CancellationHeldBack.h); the constructor leaves it pending. Allocates.
+// When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's),
 // an update fails and writes nothing. Every store that fails (that, a full disk, a folder that cannot
 // be written, rights that cannot be taken) says why, naming the path, in its result and in one line
