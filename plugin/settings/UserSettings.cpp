@@ -151,18 +151,27 @@ StoreResult whetherItCanStore(const ActingUserScope& acting, const juce::File& f
                                                 " cannot be stored: " + acting.problem());
 }
 
-// A store after which the thread cannot be set back fails, whatever it wrote: the host must learn that
-// the thread's rights are not what they were.
-StoreResult endingTheScope(ActingUserScope& acting, const juce::File& file, const StoreResult& result)
+// Ends the scope, and then writes the store's line, with the thread's own rights. A store after which the
+// thread cannot be set back fails, whatever it wrote: the host must learn that the thread's rights are not
+// what they were. Its line says whether the file holds the change.
+StoreResult endedAndLogged(ActingUserScope& acting, const juce::File& file, const StoreResult& result)
 {
     const auto notBack = acting.end();
 
     if (notBack.isEmpty())
-        return result;
+        return logged(result);
 
-    return StoreResult::failed(
+    if (result.isStored())
+    {
+        auto stored =
+            StoreResult::failed("The settings file " + file.getFullPathName() + " holds the change, but " + notBack);
+        juce::Logger::writeToLog("Settings stored, thread not put back: " + stored.problem());
+        return stored;
+    }
+
+    return logged(StoreResult::failed(
         (result.hasFailed() ? result.problem() + "; and " : "The settings file " + file.getFullPathName() + ": ") +
-        notBack);
+        notBack));
 }
 
 // A read runs only with them too; the one line for one that cannot.
@@ -173,13 +182,6 @@ bool whetherItCanRead(const ActingUserScope& acting, const juce::File& file)
                                  " cannot be read: " + acting.problem());
 
     return acting.holds();
-}
-
-// The one line for a read that another account's link stopped.
-void sayIfALinkWasRefused(const SettingsFileLock& fileLock)
-{
-    if (fileLock.refusedALink())
-        juce::Logger::writeToLog("Settings not read: " + fileLock.problem());
 }
 
 // `filled`: a link leads to the place, and must keep leading to a file, readable by no more accounts
@@ -292,14 +294,7 @@ juce::PropertiesFile* UserSettings::getPropertiesFile()
     const juce::ScopedLock scopedLock(properties->getLock());
 
     if (!opened)
-    {
-        if (const ActingUserScope acting(actingNow()); whetherItCanRead(acting, file))
-        {
-            const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-            sayIfALinkWasRefused(fileLock);
-            loadWhileLocked(fileLock);
-        }
-    }
+        readAsActingUser();
 
     return properties.get();
 }
@@ -308,16 +303,10 @@ std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
     const CancellationHeldBack heldBack;
     const juce::ScopedLock scopedLock(properties->getLock());
-    const ActingUserScope acting(actingNow());
 
-    if (!whetherItCanRead(acting, file))
+    if (!readAsActingUser())
         return nullptr;
 
-    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-    sayIfALinkWasRefused(fileLock);
-
-    // Without the lock the read still runs: files are replaced whole, never seen half-written.
-    loadWhileLocked(fileLock);
     return parseScreenedXml(properties->getValue(presetsKey));
 }
 
@@ -330,7 +319,7 @@ StoreResult UserSettings::updateMicrotuningPresets(const std::function<bool(juce
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
         return logged(rights);
 
-    return logged(endingTheScope(acting, file, updateWhileHeld(change)));
+    return endedAndLogged(acting, file, updateWhileHeld(change));
 }
 
 StoreResult UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
@@ -457,6 +446,30 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
     return now;
 }
 
+bool UserSettings::readAsActingUser()
+{
+    juce::String linkRefused;
+
+    {
+        const ActingUserScope acting(actingNow());
+
+        if (!whetherItCanRead(acting, file))
+            return false;
+
+        // Without the lock the read still runs: files are replaced whole, never seen half-written.
+        const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+        loadWhileLocked(fileLock);
+
+        if (fileLock.refusedALink())
+            linkRefused = fileLock.problem();
+    }
+
+    if (linkRefused.isNotEmpty())
+        juce::Logger::writeToLog("Settings not read: " + linkRefused);
+
+    return true;
+}
+
 UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& fileLock)
 {
     auto now = readWhileLocked(fileLock);
@@ -490,7 +503,7 @@ void UserSettings::storeDirectChange()
         return now.replacing.hasFailed() ? now.replacing
                                          : storeWhileLocked(now.place, properties->getAllProperties(), now.status);
     }();
-    logged(endingTheScope(acting, file, stored));
+    endedAndLogged(acting, file, stored);
 }
 
 } // namespace tavrin::melvora
