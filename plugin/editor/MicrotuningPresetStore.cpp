@@ -1,11 +1,11 @@
 #include "plugin/editor/MicrotuningPresetStore.h"
 
 #include "plugin/processor/StateModel.h"
+#include "plugin/settings/CancellationHeldBack.h"
 #include "plugin/settings/UserSettings.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cxxabi.h>
 #include <optional>
 
 namespace tavrin::melvora
@@ -19,19 +19,17 @@ bool holdsOnlyPlayableCents(const std::array<float, 12>& cents)
                        [](float c) { return std::isfinite(c) && std::abs(c) <= microtuningLimitCents; });
 }
 
-// What `step` gives, or `otherwise()` when it throws. A cancelled thread's unwind passes on: it must
-// reach the thread's end, and one swallowed ends the process. That unwind carries no C++ object, so its
-// handler's reference is bound to none, which the null check would take for a fault.
+// What `step` gives, or `otherwise()` when it throws, as one settings step: a cancellation of the thread
+// takes effect once it has ended, outside the handler, which would swallow its unwind and so end the
+// process.
 template <typename Step, typename Otherwise>
-__attribute__((no_sanitize("null"))) auto unlessItThrows(Step&& step, Otherwise&& otherwise) -> decltype(step())
+auto asOneStep(Step&& step, Otherwise&& otherwise) -> decltype(step())
 {
+    const CancellationHeldBack heldBack;
+
     try
     {
         return step();
-    }
-    catch (const abi::__forced_unwind&)
-    {
-        throw;
     }
     catch (...)
     {
@@ -77,7 +75,7 @@ std::vector<MicrotuningPreset> MicrotuningPresetStore::getPresets()
         return presets;
 
     // What was read until something threw stands.
-    unlessItThrows(
+    asOneStep(
         [&]
         {
             if (const auto stored = settings->readMicrotuningPresets())
@@ -98,7 +96,7 @@ StoreResult MicrotuningPresetStore::addPreset(const juce::String& name, const st
     if (name.isEmpty() || settings == nullptr || !holdsOnlyPlayableCents(cents))
         return StoreResult::unchanged();
 
-    return unlessItThrows(
+    return asOneStep(
         [&] {
             return settings->appendMicrotuningPreset(*MicrotuningPreset::toXml({name, true, cents}));
         },
@@ -135,8 +133,8 @@ StoreResult MicrotuningPresetStore::removePreset(int index)
             listedUserNames.erase(listedUserNames.begin() + userIndex);
         return stored;
     };
-    return unlessItThrows(remove,
-                          [] { return StoreResult::failed("Removing the preset stopped with an unexpected error"); });
+    return asOneStep(remove,
+                     [] { return StoreResult::failed("Removing the preset stopped with an unexpected error"); });
 }
 
 } // namespace tavrin::melvora

@@ -25,6 +25,10 @@ namespace
 {
 constexpr auto query = static_cast<uid_t>(-1); // an id no one has: setfs*id then only says the current one
 
+// Why the calling thread could not be put back after a step, as said the first time: its rights are not
+// what they were, and no later step could tell what to give back.
+thread_local juce::String firstReasonNotBack;
+
 void pushComponents(std::deque<std::string>& pending, const std::string& path)
 {
     const auto names = namesOnPath(path);
@@ -239,6 +243,12 @@ ActingFor actingUserFor(const juce::File& settingsFolder)
 
 ActingUserScope::ActingUserScope(const ActingFor& acting)
 {
+    if (firstReasonNotBack.isNotEmpty())
+    {
+        why = "the thread takes no settings step since one could not put it back: " + firstReasonNotBack;
+        return;
+    }
+
     if (acting.refusal.isNotEmpty())
     {
         why = acting.refusal;
@@ -270,8 +280,8 @@ ActingUserScope::ActingUserScope(const ActingFor& acting)
     if (!setThreadCapabilities(*previousCapabilities))
     {
         const auto cause = reasonOf(errno);
-        why = "the capabilities of the thread acting for " + userName(actingFor) +
-              " could not be set back afterwards: the thread may not set them" + cause;
+        why = "the thread cannot start acting for " + userName(actingFor) + ": it may not set its own capabilities" +
+              cause + ", so it could not set them back afterwards";
         return;
     }
 
@@ -331,10 +341,20 @@ juce::String ActingUserScope::end()
     return restore();
 }
 
+juce::String ActingUserScope::restore()
+{
+    const auto notBack = putBack();
+
+    if (notBack.isNotEmpty() && firstReasonNotBack.isEmpty())
+        firstReasonNotBack = notBack;
+
+    return notBack;
+}
+
 // Root's user last, and root's capabilities only with it: where a change cannot be undone, the thread is
 // left with no capability that passes file permissions by, never with root's capabilities beside the
 // user's identity, nor as root with the user's groups and those capabilities.
-juce::String ActingUserScope::restore()
+juce::String ActingUserScope::putBack()
 {
     if (!changed)
         return {};

@@ -68,7 +68,9 @@ ActingFor actingUserFor(const juce::File& settingsFolder);
 // changed, when the step is refused, any part of the identity cannot be taken, or the thread may not
 // set its capabilities (without that, they could not be set back): no step may then run, and problem()
 // says why. Where something cannot be set back all the same, the thread is left with no capability that
-// passes file permissions by, and the process is told: end() says so, or the destructor logs it.
+// passes file permissions by, and the process is told: end() says so, or the destructor logs it. Such a
+// thread takes no further step: every later scope on it holds nothing, and its problem() gives that
+// first reason.
 class ActingUserScope final
 {
 public:
@@ -82,7 +84,9 @@ public:
     juce::String end();
 
 private:
+    // putBack, and the thread's first reason it could not be.
     juce::String restore();
+    juce::String putBack();
 
     bool holding = false;
     bool changed = false;

@@ -6,26 +6,11 @@
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
-#include <pthread.h>
 #include <unistd.h>
 #include <utility>
 
 namespace tavrin::melvora
 {
-
-// close(), where a cancellation of the calling thread does not take effect: close is a cancellation point,
-// and the unwind of a thread cancelled in a destructor ends the process. For destructors; errno as close
-// left it.
-inline int closeUncancelled(int fd) noexcept
-{
-    int before = PTHREAD_CANCEL_ENABLE;
-    ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &before);
-    const int closed = ::close(fd);
-    const int error = errno;
-    ::pthread_setcancelstate(before, nullptr);
-    errno = error;
-    return closed;
-}
 
 class Descriptor final
 {
@@ -38,7 +23,7 @@ public:
         const int error = errno;
 
         if (handle >= 0)
-            closeUncancelled(handle);
+            ::close(handle);
 
         handle = fd;
         errno = error;

@@ -104,7 +104,7 @@ public:
     ~LockTaking()
     {
         if (prepared.value_or(-1) >= 0)
-            closeUncancelled(*prepared);
+            ::close(*prepared);
     }
 
     // The descriptor of the locked file, or -1 with the reason in problem.
@@ -257,7 +257,7 @@ private:
         // Not a lock file here, yet it may be held: where the file system keeps no mode, every lock file
         // has the mode it gives. Its own lock tells, once held; whoever opened it before and locks it
         // next finds the name gone if it goes.
-        Descriptor owned(opened); // closed however this ends, a cancelled wait included
+        Descriptor owned(opened); // closed however this ends
         if (const int error = lockBefore(opened, deadline); error != 0)
             return notLocked(error);
 
@@ -275,7 +275,7 @@ private:
 
     Step holdIfStillNamed(int opened)
     {
-        Descriptor owned(opened); // closed however this ends, a cancelled wait included
+        Descriptor owned(opened); // closed however this ends
         if (const int error = lockBefore(opened, deadline); error != 0)
             return notLocked(error);
 

@@ -1,5 +1,6 @@
 #include "plugin/settings/UserSettings.h"
 
+#include "plugin/settings/CancellationHeldBack.h"
 #include "plugin/settings/DocumentScreen.h"
 #include "plugin/settings/FolderEntries.h"
 #include "plugin/settings/FollowedWay.h"
@@ -150,18 +151,27 @@ StoreResult whetherItCanStore(const ActingUserScope& acting, const juce::File& f
                                                 " cannot be stored: " + acting.problem());
 }
 
-// A store after which the thread cannot be set back fails, whatever it wrote: the host must learn that
-// the thread's rights are not what they were.
-StoreResult endingTheScope(ActingUserScope& acting, const juce::File& file, const StoreResult& result)
+// Ends the scope, and then writes the store's line, with the thread's own rights. A store after which the
+// thread cannot be set back fails, whatever it wrote: the host must learn that the thread's rights are not
+// what they were. Its line says whether the file holds the change.
+StoreResult endedAndLogged(ActingUserScope& acting, const juce::File& file, const StoreResult& result)
 {
     const auto notBack = acting.end();
 
     if (notBack.isEmpty())
-        return result;
+        return logged(result);
 
-    return StoreResult::failed(
+    if (result.isStored())
+    {
+        auto stored =
+            StoreResult::failed("The settings file " + file.getFullPathName() + " holds the change, but " + notBack);
+        juce::Logger::writeToLog("Settings stored, thread not put back: " + stored.problem());
+        return stored;
+    }
+
+    return logged(StoreResult::failed(
         (result.hasFailed() ? result.problem() + "; and " : "The settings file " + file.getFullPathName() + ": ") +
-        notBack);
+        notBack));
 }
 
 // A read runs only with them too; the one line for one that cannot.
@@ -172,13 +182,6 @@ bool whetherItCanRead(const ActingUserScope& acting, const juce::File& file)
                                  " cannot be read: " + acting.problem());
 
     return acting.holds();
-}
-
-// The one line for a read that another account's link, folder or file stopped.
-void sayIfALinkWasRefused(const SettingsFileLock& fileLock)
-{
-    if (fileLock.refusedAnEntry())
-        juce::Logger::writeToLog("Settings not read: " + fileLock.problem());
 }
 
 // `filled`: a link leads to the place, and must keep leading to a file, readable by no more accounts
@@ -243,6 +246,8 @@ UserSettings::UserSettings()
       file(settingsFilePath(true).value_or(juce::File())),
       properties(std::make_unique<Properties>(*this, options))
 {
+    // An unwind from here would leave the shared object half made for the holder that makes it.
+    const CancellationHeldBack heldBack(CancellationHeldBack::AtTheEnd::leaveItPending);
     const ActingUserScope acting(actingNow());
 
     if (!acting.holds())
@@ -285,46 +290,36 @@ ActingFor UserSettings::actingNow() const
 
 juce::PropertiesFile* UserSettings::getPropertiesFile()
 {
+    const CancellationHeldBack heldBack;
     const juce::ScopedLock scopedLock(properties->getLock());
 
     if (!opened)
-    {
-        if (const ActingUserScope acting(actingNow()); whetherItCanRead(acting, file))
-        {
-            const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-            sayIfALinkWasRefused(fileLock);
-            loadWhileLocked(fileLock);
-        }
-    }
+        readAsActingUser();
 
     return properties.get();
 }
 
 std::unique_ptr<juce::XmlElement> UserSettings::readMicrotuningPresets()
 {
+    const CancellationHeldBack heldBack;
     const juce::ScopedLock scopedLock(properties->getLock());
-    const ActingUserScope acting(actingNow());
 
-    if (!whetherItCanRead(acting, file))
+    if (!readAsActingUser())
         return nullptr;
 
-    const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
-    sayIfALinkWasRefused(fileLock);
-
-    // Without the lock the read still runs: files are replaced whole, never seen half-written.
-    loadWhileLocked(fileLock);
     return parseScreenedXml(properties->getValue(presetsKey));
 }
 
 StoreResult UserSettings::updateMicrotuningPresets(const std::function<bool(juce::XmlElement&)>& change)
 {
+    const CancellationHeldBack heldBack;
     const juce::ScopedLock scopedLock(properties->getLock());
     ActingUserScope acting(actingNow());
 
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
         return logged(rights);
 
-    return logged(endingTheScope(acting, file, updateWhileHeld(change)));
+    return endedAndLogged(acting, file, updateWhileHeld(change));
 }
 
 StoreResult UserSettings::appendMicrotuningPreset(const juce::XmlElement& preset)
@@ -455,6 +450,30 @@ UserSettings::FileNow UserSettings::readWhileLocked(const SettingsFileLock& file
     return now;
 }
 
+bool UserSettings::readAsActingUser()
+{
+    juce::String entryRefused;
+
+    {
+        const ActingUserScope acting(actingNow());
+
+        if (!whetherItCanRead(acting, file))
+            return false;
+
+        // Without the lock the read still runs: files are replaced whole, never seen half-written.
+        const SettingsFileLock fileLock(file, lockTimeoutMilliseconds);
+        loadWhileLocked(fileLock);
+
+        if (fileLock.refusedAnEntry())
+            entryRefused = fileLock.problem();
+    }
+
+    if (entryRefused.isNotEmpty())
+        juce::Logger::writeToLog("Settings not read: " + entryRefused);
+
+    return true;
+}
+
 UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& fileLock)
 {
     auto now = readWhileLocked(fileLock);
@@ -468,6 +487,7 @@ UserSettings::FileNow UserSettings::loadWhileLocked(const SettingsFileLock& file
 void UserSettings::storeDirectChange()
 {
     // Called with the properties' lock held, as every call here takes it first.
+    const CancellationHeldBack heldBack;
     ActingUserScope acting(actingNow());
 
     if (const auto rights = whetherItCanStore(acting, file); rights.hasFailed())
@@ -487,7 +507,7 @@ void UserSettings::storeDirectChange()
         return now.replacing.hasFailed() ? now.replacing
                                          : storeWhileLocked(now.place, properties->getAllProperties(), now.status);
     }();
-    logged(endingTheScope(acting, file, stored));
+    endedAndLogged(acting, file, stored);
 }
 
 } // namespace tavrin::melvora

@@ -30,9 +30,12 @@
 // with the rights of the user the process acts for (ActingUser.h), decided for each call from what is on
 // disk then: root acting for a user reads and writes only what that user could, and what it makes is the
 // user's. A call that is refused, or whose identity cannot be taken, reads nothing and stores nothing, and
-// says why in one line through juce::Logger (a store, in its result too).
+// says why in one line through juce::Logger (a store, in its result too). Lines are written with the
+// thread's own rights, once the step has given the user's back.
 //
-// Threads: any; calls are serialised. Allocates. When another process holds the lock for more than
+// Threads: any; calls are serialised. A cancellation of the calling thread takes effect when the call
+// ends, never inside it (CancellationHeldBack.h); the constructor leaves it pending. Allocates.
+// When another process holds the lock for more than
 // five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's),
 // an update fails and writes nothing. Every store that fails (that, a full disk, a folder that cannot
 // be written, rights that cannot be taken) says why, naming the path, in its result and in one line
@@ -105,6 +108,9 @@ private:
     std::unique_ptr<SettingsFileLock> lockForStore() const;
     // Why a store cannot take the lock, or a read find the file, naming the path.
     juce::String whyNotLocked(const SettingsFileLock& fileLock) const;
+    // Reads the file again with the rights of the user the step is for (loadWhileLocked); false, and a
+    // line, when the step may not read. Its lines are written once the thread's own rights are back.
+    bool readAsActingUser();
     // The file is the lock's place, found when the lock was taken.
     FileNow readWhileLocked(const SettingsFileLock& fileLock) const;
     // Reads the file again, and the properties hold its entries.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
@@ -22,30 +23,35 @@
 
 namespace cancelled_thread
 {
-// The thread (its kernel id) that waits to be cancelled at its next settings lock attempt or descriptor
-// close where a cancellation can take effect, as behind another process's lock; 0 for none. `waiting`
-// gets a byte once it waits.
-std::atomic<pid_t> thread{0};
-int waiting[2] = {-1, -1};
-
-void waitHereIfChosen()
+// Where the chosen thread stops to be cancelled: a call the C library may act on a cancellation in, at
+// the moment it would.
+enum class Where
 {
-    if (thread.load() == 0)
-        return;
+    lockAttemptOrClose, // its first settings lock attempt or descriptor close
+    openedDescriptor,   // its first openat, once the descriptor is made
+    newFileMade,        // the openat that makes a store's new file, once made
+};
 
-    int state = PTHREAD_CANCEL_DISABLE;
-    ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &state);
-    ::pthread_setcancelstate(state, nullptr);
+// The thread (its kernel id) that stops where `where` says, until it is cancelled; 0 for none. `waiting`
+// gets a byte once it stops, and `going` one once it is cancelled.
+std::atomic<pid_t> thread{0};
+std::atomic<Where> where{Where::lockAttemptOrClose};
+int waiting[2] = {-1, -1};
+int going[2] = {-1, -1};
+
+void waitHereIfChosen(Where here)
+{
     pid_t chosen = ::gettid();
 
-    if (state != PTHREAD_CANCEL_ENABLE || !thread.compare_exchange_strong(chosen, 0))
+    if (thread.load() == 0 || where.load() != here || !thread.compare_exchange_strong(chosen, 0))
         return;
 
     try
     {
-        // Cancellation points both; only a failing test waits the whole minute.
-        (void)!::write(waiting[1], "w", 1);
-        ::poll(nullptr, 0, 60000);
+        // Both cancellation points, where the thread's cancellation is enabled.
+        char byte = 0;
+        if (::write(waiting[1], "w", 1) == 1)
+            (void)!::read(going[0], &byte, 1);
     }
     catch (...)
     {
@@ -59,8 +65,8 @@ void waitHereIfChosen()
 }
 } // namespace cancelled_thread
 
-// Every fcntl and close of this executable comes here, and goes on to the kernel, after waiting where
-// cancelled_thread says.
+// Every fcntl, close and openat of this executable comes here, and goes on to the kernel, after stopping
+// where cancelled_thread says.
 extern "C" int fcntl(int descriptor, int command, ...)
 {
     va_list arguments;
@@ -69,15 +75,39 @@ extern "C" int fcntl(int descriptor, int command, ...)
     va_end(arguments);
 
     if (command == F_OFD_SETLK)
-        cancelled_thread::waitHereIfChosen();
+        cancelled_thread::waitHereIfChosen(cancelled_thread::Where::lockAttemptOrClose);
 
     return static_cast<int>(::syscall(SYS_fcntl, descriptor, command, argument));
 }
 
 extern "C" int close(int descriptor)
 {
-    cancelled_thread::waitHereIfChosen();
+    cancelled_thread::waitHereIfChosen(cancelled_thread::Where::lockAttemptOrClose);
     return static_cast<int>(::syscall(SYS_close, descriptor));
+}
+
+extern "C" int openat(int folder, const char* name, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+    {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+
+    const auto opened = static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
+
+    if (opened >= 0)
+    {
+        const bool newFile = (flags & O_CREAT) != 0 && std::strstr(name, "_temp") != nullptr;
+        cancelled_thread::waitHereIfChosen(newFile ? cancelled_thread::Where::newFileMade
+                                                   : cancelled_thread::Where::openedDescriptor);
+    }
+
+    return opened;
 }
 
 namespace
@@ -285,10 +315,18 @@ std::size_t openDescriptors()
     return static_cast<std::size_t>(std::distance(begin(listing), end(listing)));
 }
 
-// Run in a child process: `operation` on a thread of its own, cancelled at its first lock attempt or
-// close where that can take effect; then `after` is stored from the calling thread. 0 when the thread
-// ended cancelled, leaving no descriptor open, and the store worked; otherwise the step that failed.
-int cancelDuring(MicrotuningPresetStore& store, StoreOperation operation, const juce::String& after)
+// A store's new files left in the folder.
+int newFilesIn(const juce::File& folder)
+{
+    return folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
+                                        "Melvora_temp*");
+}
+
+// Run in a child process: `operation` on a thread of its own, cancelled where cancelled_thread::where
+// says; then `after` is stored from the calling thread. 0 when the thread ended cancelled, leaving no
+// descriptor open and no new file in `folder`, and the store worked; otherwise the step that failed.
+int cancelDuring(MicrotuningPresetStore& store, StoreOperation operation, const juce::File& folder,
+                 const juce::String& after)
 {
     // A child that hangs ends, and the test says how.
     ::alarm(120);
@@ -319,6 +357,8 @@ int cancelDuring(MicrotuningPresetStore& store, StoreOperation operation, const 
         return 11;
 
     ::pthread_cancel(thread);
+    if (::write(cancelled_thread::going[1], "g", 1) != 1)
+        return 16;
     void* ended = nullptr;
     ::pthread_join(thread, &ended);
     cancelled_thread::thread = 0;
@@ -329,47 +369,79 @@ int cancelDuring(MicrotuningPresetStore& store, StoreOperation operation, const 
     if (openDescriptors() != descriptorsBefore)
         return 13;
 
+    if (newFilesIn(folder) != 0)
+        return 15;
+
     return store.addPreset(after, {}).isStored() ? 0 : 14;
 }
 
-// A host may cancel a thread that lists, stores or removes a preset. The cancellation passes through
-// (and never takes effect in a destructor, where it would end the process): the process lives, the
-// presets stay as they were, no descriptor is left open, and the settings lock and the settings object
-// are free for the next store.
+// A host may cancel a thread that opens the settings, lists, stores or removes a preset, at any call where
+// the C library may act on it: after an open has made its descriptor, or while a store makes its new
+// file. The cancellation takes effect once the step has ended, whole: the process lives, the presets hold
+// the step's change, no descriptor is left open and no new file beside the settings, and the settings lock
+// and the settings object are free for the next store.
 TEST_F(MicrotuningPresetStoreFileTest, AThreadCancelledDuringAStoreEndsAndTheProcessGoesOn)
 {
     ASSERT_TRUE(first.addPreset("kept", cents));
+    using cancelled_thread::Where;
+    using Change = void (*)(juce::StringArray&);
+    const auto listing = [](MicrotuningPresetStore& store) { (void)store.getPresets(); };
+    const auto adding = [](MicrotuningPresetStore& store) { (void)store.addPreset("cancelled", {}); };
+    const auto removing = [](MicrotuningPresetStore& store) { (void)store.removePreset(6); };
+    // The first holder's start (the older file's move, the sweep) leaves the cancellation to the thread's
+    // next cancellation point.
+    const auto opening = [](MicrotuningPresetStore&)
+    {
+        const UserSettings opened;
+        ::pthread_testcancel();
+    };
+    const Change none = [](juce::StringArray&) {};
+    const Change added = [](juce::StringArray& names) { names.add("cancelled"); };
+    const Change removed = [](juce::StringArray& names) { names.remove(0); };
 
     const struct
     {
         const char* name;
         StoreOperation operation;
+        Where where;
+        Change change;
     } cases[] = {
-        {"listing", [](MicrotuningPresetStore& store) { (void)store.getPresets(); }},
-        {"adding", [](MicrotuningPresetStore& store) { (void)store.addPreset("cancelled", {}); }},
-        {"removing", [](MicrotuningPresetStore& store) { (void)store.removePreset(6); }},
+        {"listing, at a lock attempt or close", listing, Where::lockAttemptOrClose, none},
+        {"adding, at a lock attempt or close", adding, Where::lockAttemptOrClose, added},
+        {"removing, at a lock attempt or close", removing, Where::lockAttemptOrClose, removed},
+        {"listing, once an open has made its descriptor", listing, Where::openedDescriptor, none},
+        {"removing, once an open has made its descriptor", removing, Where::openedDescriptor, removed},
+        {"adding, once its new file is made", adding, Where::newFileMade, added},
+        {"removing, once its new file is made", removing, Where::newFileMade, removed},
+        {"opening the settings, once an open has made its descriptor", opening, Where::openedDescriptor, none},
     };
     juce::StringArray expected{"kept"};
+    const auto folder = home.currentSettingsFile().getParentDirectory();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto after = juce::String("after ") + c.name;
+        const auto after = "after " + juce::String(static_cast<int>(&c - cases));
         ASSERT_EQ(::pipe(cancelled_thread::waiting), 0);
+        ASSERT_EQ(::pipe(cancelled_thread::going), 0);
+        cancelled_thread::where = c.where;
         const pid_t child = ::fork();
 
         if (child == 0)
-            ::_exit(cancelDuring(first, c.operation, after));
+            ::_exit(cancelDuring(first, c.operation, folder, after));
 
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ::close(cancelled_thread::waiting[0]);
-        ::close(cancelled_thread::waiting[1]);
+        for (const int end : {cancelled_thread::waiting[0], cancelled_thread::waiting[1], cancelled_thread::going[0],
+                              cancelled_thread::going[1]})
+            ::close(end);
 
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
+        c.change(expected);
         expected.add(after);
         EXPECT_EQ(namesOf(second.getPresets()).joinIntoString(", "), builtInsAnd(expected).joinIntoString(", "));
+        EXPECT_EQ(newFilesIn(folder), 0);
     }
 }
 

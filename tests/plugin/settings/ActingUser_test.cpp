@@ -616,6 +616,12 @@ TEST_F(ActingUserTest, RootDecidesAtEachStepAndActsForNoOneWhereTheWayIsNotOneOw
         const auto stored = settings.appendMicrotuningPreset(makePreset("root"));
         EXPECT_TRUE(stored.hasFailed());
         EXPECT_TRUE(stored.problem().contains(row.storeRefusedFor)) << stored.problem();
+        // Each line with the thread's own rights, never the user's it acted with: a host's log file of
+        // root's gets it.
+        const auto lines = log.lines();
+        const auto writers = log.writers();
+        for (std::size_t line = 0; line < writers.size(); ++line)
+            EXPECT_EQ(writers[line], row.usersOwnProcess ? user : 0u) << lines[static_cast<int>(line)];
         usersOwn.reset();
         privateDocument.expectUntouched();
         ASSERT_TRUE(row.home.deleteRecursively());
@@ -771,11 +777,17 @@ void takeOutOfEffect(int capability)
     ASSERT_TRUE(tavrin::melvora::setThreadCapabilities(*capabilities));
 }
 
+bool namesAPreset(const juce::XmlElement* presets, const juce::String& name)
+{
+    return presets != nullptr && presets->getChildByAttribute("Name", name) != nullptr;
+}
+
 // A host that limited the storing thread (its capabilities, or a sandbox refusing calls on the way back):
 // after a store or a read for the user, the thread is exactly as it was; where it cannot be, the store
-// fails, a line says why, and the thread keeps the user's file-system identity without a capability
-// that passes file permissions by (never root's capabilities beside the user's identity, nor root's
-// with the user's groups). Where the thread could not be set back, the step does not start.
+// fails, a line says why and whether the file holds the change, and the thread keeps the user's
+// file-system identity without a capability that passes file permissions by (never root's capabilities
+// beside the user's identity, nor root's with the user's groups), and takes no further step: each later
+// one is refused with that first reason. Where the thread could not be set back, the step does not start.
 TEST_F(ActingUserTest, AThreadTheHostLimitedIsSetBackExactlyOrToldWhyNot)
 {
     constexpr std::uint32_t threadsGroups = 3;
@@ -790,7 +802,7 @@ TEST_F(ActingUserTest, AThreadTheHostLimitedIsSetBackExactlyOrToldWhyNot)
         {"CAP_DAC_OVERRIDE out of effect, and capset refused",
          [] { takeOutOfEffect(CAP_DAC_OVERRIDE); },
          {{SYS_capset, std::nullopt}},
-         "the thread may not set them (Operation not permitted)",
+         "the thread cannot start acting for user 4242: it may not set its own capabilities (Operation not permitted)",
          true},
         {"setgroups back to the thread's own groups refused",
          []
@@ -828,10 +840,13 @@ TEST_F(ActingUserTest, AThreadTheHostLimitedIsSetBackExactlyOrToldWhyNot)
         {
             SCOPED_TRACE(row.name);
             SCOPED_TRACE(stores ? "a store" : "a read");
+            const auto limited = juce::String(stores ? "stored " : "read ") + row.name;
+            const auto later = "later, " + limited;
             tavrin::melvora::UserSettings settings;
             const tavrin::test::LogLines log;
-            std::optional<ThreadRights> before, after;
-            std::optional<tavrin::melvora::StoreResult> stored;
+            std::optional<ThreadRights> before, after, afterLater;
+            std::optional<tavrin::melvora::StoreResult> stored, storedLater;
+            int linesOfTheStep = 0;
             bool sandboxed = true;
 
             // A thread of its own: the limits and the filter end with it.
@@ -844,17 +859,33 @@ TEST_F(ActingUserTest, AThreadTheHostLimitedIsSetBackExactlyOrToldWhyNot)
                     if (!sandboxed)
                         return;
                     if (stores)
-                        stored = settings.appendMicrotuningPreset(makePreset("limited"));
+                        stored = settings.appendMicrotuningPreset(makePreset(limited));
                     else
                         settings.readMicrotuningPresets();
                     after = ThreadRights::now();
+                    linesOfTheStep = log.lines().size();
+                    storedLater = settings.appendMicrotuningPreset(makePreset(later));
+                    settings.readMicrotuningPresets();
+                    afterLater = ThreadRights::now();
                 })
                 .join();
 
             if (!sandboxed)
                 GTEST_SKIP() << "no seccomp filter can be put in place here";
-            ASSERT_TRUE(before && after);
-            EXPECT_TRUE(anyLineHas(log.lines(), "Settings ", row.told)) << log.lines().joinIntoString("\n");
+            ASSERT_TRUE(before && after && afterLater);
+            const auto lines = log.lines();
+            const auto writers = log.writers();
+            const auto onDisk = settings.readMicrotuningPresets();
+
+            // One line, which says whether the file holds the change and whether the thread is back, written
+            // once the thread is as far back as it gets.
+            const char* const says =
+                stores ? (row.setBack ? "Settings not stored: " : "Settings stored, thread not put back: ")
+                       : (row.setBack ? "Settings not read: " : "Settings thread not put back: ");
+            ASSERT_EQ(linesOfTheStep, 1) << lines.joinIntoString("\n");
+            EXPECT_TRUE(lines[0].startsWith(says) && lines[0].contains(row.told)) << lines[0];
+            EXPECT_EQ(writers[0], after->user) << lines[0];
+            EXPECT_EQ(namesAPreset(onDisk.get(), limited), stores && !row.setBack);
             if (stores)
             {
                 EXPECT_TRUE(stored->hasFailed());
@@ -863,12 +894,22 @@ TEST_F(ActingUserTest, AThreadTheHostLimitedIsSetBackExactlyOrToldWhyNot)
             if (row.setBack)
             {
                 EXPECT_TRUE(*after == *before);
+                continue;
             }
-            else
-            {
-                EXPECT_EQ(after->user, user);
-                EXPECT_FALSE(after->passesFilePermissions());
-            }
+            EXPECT_EQ(after->user, user);
+            EXPECT_FALSE(after->passesFilePermissions());
+
+            // Every later step on the thread is refused with that reason, in a line of its own, and changes
+            // nothing of the thread.
+            EXPECT_TRUE(*afterLater == *after);
+            EXPECT_TRUE(storedLater->hasFailed());
+            EXPECT_TRUE(storedLater->problem().contains("since one could not put it back: ") &&
+                        storedLater->problem().contains(row.told))
+                << storedLater->problem();
+            EXPECT_FALSE(namesAPreset(onDisk.get(), later));
+            ASSERT_EQ(lines.size(), 3) << lines.joinIntoString("\n");
+            EXPECT_EQ(lines[1], "Settings not stored: " + storedLater->problem());
+            EXPECT_TRUE(lines[2].startsWith("Settings not read: ") && lines[2].contains(row.told)) << lines[2];
         }
 }
 
