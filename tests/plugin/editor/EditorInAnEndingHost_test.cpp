@@ -326,6 +326,38 @@ protected:
             timeout);
     }
 
+    // The host destroys its window, the editor's with it, and the editor paints: the image goes to a
+    // window that is gone. `lastPainted`: the paint's last request, not answered yet.
+    void paintAfterTheHostsWindowWent(std::optional<FramedHostWindow>& window, unsigned long& lastPainted)
+    {
+        paintCount.setInterceptsMouseClicks(false, false);
+        window.emplace(display, juce::Rectangle<int>(100, 100, 474, 453));
+        openEditorIn(*window);
+        wrapper.addAndMakeVisible(paintCount);
+        paintCount.setBounds(wrapper.getLocalBounds());
+        // Its first image made, as the window is shown.
+        ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)) && paintCount.paints > 0; }));
+        ASSERT_TRUE(runUntilIdle());
+
+        auto* peer = wrapper.getPeer();
+        ASSERT_NE(peer, nullptr);
+        window.reset();
+        // Whatever the server says of it meanwhile heard first.
+        ASSERT_TRUE(runUntilIdle());
+        const auto firstPainted = tavrin::test::jucesNextRequest();
+        wrapper.repaint();
+        peer->performAnyPendingRepaintsNow();
+        lastPainted = tavrin::test::jucesNextRequest() - 1;
+        ASSERT_GE(lastPainted, firstPainted) << "nothing was painted";
+        ASSERT_FALSE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was answered at once";
+    }
+
+    struct PaintCount : juce::Component
+    {
+        int paints = 0;
+        void paint(juce::Graphics&) override { ++paints; }
+    } paintCount;
+
     bool preferencesViewable()
     {
         auto* panel = findOnDesktop<PreferencePanel>();
@@ -488,31 +520,11 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsG
 TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAnErrorOfAPaintComes)
 {
     std::mt19937 random(1);
-    struct PaintCount : juce::Component
-    {
-        int paints = 0;
-        void paint(juce::Graphics&) override { ++paints; }
-    } paintCount;
-    paintCount.setInterceptsMouseClicks(false, false);
-    std::optional<FramedHostWindow> window(std::in_place, display, juce::Rectangle<int>(100, 100, 474, 453));
-    openEditorIn(*window);
-    wrapper.addAndMakeVisible(paintCount);
-    paintCount.setBounds(wrapper.getLocalBounds());
-    // Its first image made, as the window is shown.
-    ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)) && paintCount.paints > 0; }));
-    ASSERT_TRUE(runUntilIdle());
-
-    auto* peer = wrapper.getPeer();
-    ASSERT_NE(peer, nullptr);
-    window.reset();
-    // Whatever the server says of it meanwhile heard first.
-    ASSERT_TRUE(runUntilIdle());
-    const auto firstPainted = tavrin::test::jucesNextRequest();
-    wrapper.repaint();
-    peer->performAnyPendingRepaintsNow();
-    const auto lastPainted = tavrin::test::jucesNextRequest() - 1;
-    ASSERT_GE(lastPainted, firstPainted) << "nothing was painted";
-    ASSERT_FALSE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was answered at once";
+    std::optional<FramedHostWindow> window;
+    unsigned long lastPainted = 0;
+    paintAfterTheHostsWindowWent(window, lastPainted);
+    if (HasFatalFailure())
+        return;
 
     XSetErrorHandler(hostHandler);
     const auto deadline = std::chrono::steady_clock::now() + tavrin::test::messageTimeout;
@@ -523,6 +535,39 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAn
     }
     EXPECT_TRUE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was never answered";
 
+    closeEditor(window, random, Removal::afterTheWindowWent);
+}
+
+// Errors a host's handler that only counts got, by connection.
+int hostsErrorsCounted = 0, pluginsErrorsCounted = 0;
+int countTheError(::Display* display, XErrorEvent*)
+{
+    ++(display == hostConnection ? hostsErrorsCounted : pluginsErrorsCounted);
+    return 0;
+}
+
+// The same with a host that counts its errors, and with the paint's error taken in by a request of the
+// plug-in's own that waits for its answer (the pointer's place) before JUCE reads its connection: it
+// reaches no handler of the host's either, and the host's own error reaches its handler once.
+TEST_P(EditorInAnEndingHostTest, AHostSettingItsHandlerAgainWhileTheEditorPaintsGetsItsOwnErrorsOnly)
+{
+    std::mt19937 random(1);
+    std::optional<FramedHostWindow> window;
+    unsigned long lastPainted = 0;
+    paintAfterTheHostsWindowWent(window, lastPainted);
+    if (HasFatalFailure())
+        return;
+
+    hostsErrorsCounted = pluginsErrorsCounted = 0;
+    hostHandler = countTheError;
+    XSetErrorHandler(hostHandler);
+    juce::Desktop::getMousePosition();
+    ASSERT_TRUE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the pointer's place was not asked";
+    XMapWindow(display, 0x7FFFFFF0); // a window that no client holds
+    XSync(display, False);
+
+    EXPECT_EQ(pluginsErrorsCounted, 0);
+    EXPECT_EQ(hostsErrorsCounted, 1);
     closeEditor(window, random, Removal::afterTheWindowWent);
 }
 
