@@ -515,8 +515,8 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsG
 
 // The host destroys its window, the editor's with it, and the editor paints: the image goes to a window
 // that is gone, and its error comes after the paint is done, with nobody waiting for it. Meanwhile the
-// host sets its handler again (as a toolkit may, over the plug-in's); then JUCE reads its connection,
-// as when its socket turns readable, with nothing else in between: the error never reaches the host.
+// host sets its handler again (as a toolkit may); then JUCE reads its connection, as when its socket
+// turns readable, with nothing else in between: the error never reaches the host.
 TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAnErrorOfAPaintComes)
 {
     std::mt19937 random(1);
