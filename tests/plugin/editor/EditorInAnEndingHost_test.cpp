@@ -265,6 +265,12 @@ protected:
 class EditorInAnEndingHostTest : public EndingHost<tavrin::test::EditorFixture>
 {
 protected:
+    void TearDown() override
+    {
+        goneWindow.reset(); // made on the host's connection, which closes
+        EndingHost::TearDown();
+    }
+
     // The preferences or the preset list open and on the screen; false when it did not come.
     bool openPreferences()
     {
@@ -328,8 +334,9 @@ protected:
 
     // The host destroys its window, the editor's with it, and the editor paints: the image goes to a
     // window that is gone. `lastPainted`: the paint's last request, not answered yet.
-    void paintAfterTheHostsWindowWent(std::optional<FramedHostWindow>& window, unsigned long& lastPainted)
+    void paintAfterTheHostsWindowWent()
     {
+        auto& window = goneWindow;
         paintCount.setInterceptsMouseClicks(false, false);
         window.emplace(display, juce::Rectangle<int>(100, 100, 474, 453));
         openEditorIn(*window);
@@ -357,6 +364,16 @@ protected:
         int paints = 0;
         void paint(juce::Graphics&) override { ++paints; }
     } paintCount;
+
+    // The editor closed after its window went.
+    void closeTheEditorWithoutItsWindow()
+    {
+        std::mt19937 random(1);
+        closeEditor(goneWindow, random, Removal::afterTheWindowWent);
+    }
+
+    std::optional<FramedHostWindow> goneWindow;
+    unsigned long lastPainted = 0;
 
     bool preferencesViewable()
     {
@@ -519,10 +536,7 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsG
 // turns readable, with nothing else in between: the error never reaches the host.
 TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAnErrorOfAPaintComes)
 {
-    std::mt19937 random(1);
-    std::optional<FramedHostWindow> window;
-    unsigned long lastPainted = 0;
-    paintAfterTheHostsWindowWent(window, lastPainted);
+    paintAfterTheHostsWindowWent();
     if (HasFatalFailure())
         return;
 
@@ -535,7 +549,7 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAn
     }
     EXPECT_TRUE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was never answered";
 
-    closeEditor(window, random, Removal::afterTheWindowWent);
+    closeTheEditorWithoutItsWindow();
 }
 
 // Errors a host's handler that only counts got, by connection.
@@ -551,10 +565,7 @@ int countTheError(::Display* display, XErrorEvent*)
 // reaches no handler of the host's either, and the host's own error reaches its handler once.
 TEST_P(EditorInAnEndingHostTest, AHostSettingItsHandlerAgainWhileTheEditorPaintsGetsItsOwnErrorsOnly)
 {
-    std::mt19937 random(1);
-    std::optional<FramedHostWindow> window;
-    unsigned long lastPainted = 0;
-    paintAfterTheHostsWindowWent(window, lastPainted);
+    paintAfterTheHostsWindowWent();
     if (HasFatalFailure())
         return;
 
@@ -568,7 +579,7 @@ TEST_P(EditorInAnEndingHostTest, AHostSettingItsHandlerAgainWhileTheEditorPaints
 
     EXPECT_EQ(pluginsErrorsCounted, 0);
     EXPECT_EQ(hostsErrorsCounted, 1);
-    closeEditor(window, random, Removal::afterTheWindowWent);
+    closeTheEditorWithoutItsWindow();
 }
 
 // The host minimises its window with the preferences showing while the window manager restarts, in
