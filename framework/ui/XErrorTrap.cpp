@@ -4,55 +4,88 @@
 
 #include "framework/ui/XErrorTrap.h"
 
+#include <X11/Xproto.h>
+
 namespace tavrin
 {
 
 namespace
 {
-using Handler = int (*)(::Display*, XErrorEvent*);
+using WireToError = Bool (*)(::Display*, XErrorEvent*, xError*);
+using HookSetter = WireToError (*)(::Display*, int, WireToError);
 
 // The innermost trap; only the message thread sets it.
 XErrorTrap* innermost = nullptr;
+
+// Xlib's own, loaded by JUCE: XESetWireToError is none of the functions that JUCE looks up.
+HookSetter hookSetter()
+{
+    static juce::DynamicLibrary xLib("libX11.so.6");
+    static const auto setter = reinterpret_cast<HookSetter>(xLib.getFunction("XESetWireToError"));
+    return setter;
+}
 } // namespace
 
-struct XErrorTrapHandler
+struct XErrorTrapHooks
 {
-    static int handle(::Display* display, XErrorEvent* error)
+    static Bool take(::Display* display, XErrorEvent* error, xError* wire)
     {
-        XErrorTrap* outermost = nullptr;
+        XErrorTrap* setter = nullptr;
         for (auto* trap = innermost; trap != nullptr; trap = trap->outer)
         {
-            outermost = trap;
-            if (trap->display == display && error->serial >= trap->firstSerial)
+            if (trap->display != display)
+                continue;
+            if (error->serial >= trap->firstSerial)
             {
                 trap->failed = true;
-                return 0;
+                return False;
             }
+            setter = trap;
         }
-        const auto replaced = outermost != nullptr ? reinterpret_cast<Handler>(outermost->replacedHandler) : nullptr;
-        return replaced != nullptr ? replaced(display, error) : 0;
+        const auto replaced = setter != nullptr ? reinterpret_cast<WireToError>(setter->replacedHooks[wire->errorCode])
+                                                : nullptr;
+        return replaced != nullptr ? replaced(display, error, wire) : True;
+    }
+
+    // Code 0 is no error; a trapped request may fail with a core error or any extension's.
+    static void set(XErrorTrap& trap)
+    {
+        auto* setHook = hookSetter();
+        if (setHook == nullptr)
+            return;
+        for (size_t code = 1; code < trap.replacedHooks.size(); ++code)
+            trap.replacedHooks[code] = reinterpret_cast<void (*)()>(setHook(trap.display, static_cast<int>(code), &take));
+        trap.hooksSet = true;
+    }
+
+    static void putBack(XErrorTrap& trap)
+    {
+        if (!trap.hooksSet)
+            return;
+        for (size_t code = 1; code < trap.replacedHooks.size(); ++code)
+            hookSetter()(trap.display, static_cast<int>(code), reinterpret_cast<WireToError>(trap.replacedHooks[code]));
     }
 };
 
 XErrorTrap::XErrorTrap(_XDisplay* trapped) : display(trapped), outer(innermost)
 {
-    auto& x = *juce::X11Symbols::getInstance();
-    x.xLockDisplay(display);
-    // Errors of earlier requests, answered meanwhile, are their makers' and go to the handler replaced.
+    juce::X11Symbols::getInstance()->xLockDisplay(display);
+    // Errors of earlier requests, answered meanwhile, are their makers' and go to the hooks replaced.
     firstSerial = NextRequest(display);
-    if (outer == nullptr)
-        replacedHandler = reinterpret_cast<void*>(x.xSetErrorHandler(&XErrorTrapHandler::handle));
+    bool outermostOfItsDisplay = true;
+    for (auto* trap = outer; trap != nullptr; trap = trap->outer)
+        outermostOfItsDisplay = outermostOfItsDisplay && trap->display != display;
+    if (outermostOfItsDisplay)
+        XErrorTrapHooks::set(*this);
     innermost = this;
 }
 
 XErrorTrap::~XErrorTrap()
 {
-    auto& x = *juce::X11Symbols::getInstance();
     awaitAnswers();
     innermost = outer;
-    if (outer == nullptr)
-        x.xSetErrorHandler(reinterpret_cast<Handler>(replacedHandler));
-    x.xUnlockDisplay(display);
+    XErrorTrapHooks::putBack(*this);
+    juce::X11Symbols::getInstance()->xUnlockDisplay(display);
 }
 
 bool XErrorTrap::caughtError()

@@ -8,7 +8,8 @@
 #include <vector>
 
 // A request of the trapped connection that fails is answered there: the error handler in place
-// (a host's, which may end the process) never sees it. Every other error still reaches that handler.
+// (a host's, which may end the process) never sees it, and stays in place all along. Every other
+// error still reaches that handler.
 
 namespace
 {
@@ -53,10 +54,12 @@ protected:
     XErrorHandler replaced = nullptr;
 };
 
-TEST_F(XErrorTrapTest, AFailedRequestOfTheTrappedConnectionIsAnsweredThereAndTheHandlerIsPutBack)
+TEST_F(XErrorTrapTest, AFailedRequestOfTheTrappedConnectionIsAnsweredThereAndTheHandlerIsLeftAlone)
 {
     {
         tavrin::XErrorTrap trap(display);
+        // A host may save the handler and put it back meanwhile: it must find its own.
+        EXPECT_EQ(XSetErrorHandler(hostsHandler), &hostsHandler) << "the trap's handler was in place";
         XWindowAttributes attributes{};
         EXPECT_EQ(XGetWindowAttributes(display, missingWindow, &attributes), 0);
         XMapWindow(display, missingWindow); // no reply: its error comes with the trap's last wait
@@ -64,7 +67,7 @@ TEST_F(XErrorTrapTest, AFailedRequestOfTheTrappedConnectionIsAnsweredThereAndThe
         XUnmapWindow(display, missingWindow);
     }
     EXPECT_TRUE(errorsSeen.empty());
-    EXPECT_EQ(XSetErrorHandler(hostsHandler), &hostsHandler) << "the handler in place before was put back";
+    EXPECT_EQ(XSetErrorHandler(hostsHandler), &hostsHandler) << "the handler in place was changed";
 
     tavrin::XErrorTrap quiet(display);
     XSync(display, False);

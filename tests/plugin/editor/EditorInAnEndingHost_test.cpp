@@ -265,6 +265,12 @@ protected:
 class EditorInAnEndingHostTest : public EndingHost<tavrin::test::EditorFixture>
 {
 protected:
+    void TearDown() override
+    {
+        goneWindow.reset(); // made on the host's connection, which closes
+        EndingHost::TearDown();
+    }
+
     // The preferences or the preset list open and on the screen; false when it did not come.
     bool openPreferences()
     {
@@ -325,6 +331,49 @@ protected:
             },
             timeout);
     }
+
+    // The host destroys its window, the editor's with it, and the editor paints: the image goes to a
+    // window that is gone. `lastPainted`: the paint's last request, not answered yet.
+    void paintAfterTheHostsWindowWent()
+    {
+        auto& window = goneWindow;
+        paintCount.setInterceptsMouseClicks(false, false);
+        window.emplace(display, juce::Rectangle<int>(100, 100, 474, 453));
+        openEditorIn(*window);
+        wrapper.addAndMakeVisible(paintCount);
+        paintCount.setBounds(wrapper.getLocalBounds());
+        // Its first image made, as the window is shown.
+        ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)) && paintCount.paints > 0; }));
+        ASSERT_TRUE(runUntilIdle());
+
+        auto* peer = wrapper.getPeer();
+        ASSERT_NE(peer, nullptr);
+        window.reset();
+        // Whatever the server says of it meanwhile heard first.
+        ASSERT_TRUE(runUntilIdle());
+        const auto firstPainted = tavrin::test::jucesNextRequest();
+        wrapper.repaint();
+        peer->performAnyPendingRepaintsNow();
+        lastPainted = tavrin::test::jucesNextRequest() - 1;
+        ASSERT_GE(lastPainted, firstPainted) << "nothing was painted";
+        ASSERT_FALSE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was answered at once";
+    }
+
+    struct PaintCount : juce::Component
+    {
+        int paints = 0;
+        void paint(juce::Graphics&) override { ++paints; }
+    } paintCount;
+
+    // The editor closed after its window went.
+    void closeTheEditorWithoutItsWindow()
+    {
+        std::mt19937 random(1);
+        closeEditor(goneWindow, random, Removal::afterTheWindowWent);
+    }
+
+    std::optional<FramedHostWindow> goneWindow;
+    unsigned long lastPainted = 0;
 
     bool preferencesViewable()
     {
@@ -483,36 +532,13 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenAClientThatAskedForTheClipboardIsG
 
 // The host destroys its window, the editor's with it, and the editor paints: the image goes to a window
 // that is gone, and its error comes after the paint is done, with nobody waiting for it. Meanwhile the
-// host sets its handler again (as a toolkit may, over the plug-in's); then JUCE reads its connection,
-// as when its socket turns readable, with nothing else in between: the error never reaches the host.
+// host sets its handler again (as a toolkit may); then JUCE reads its connection, as when its socket
+// turns readable, with nothing else in between: the error never reaches the host.
 TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAnErrorOfAPaintComes)
 {
-    std::mt19937 random(1);
-    struct PaintCount : juce::Component
-    {
-        int paints = 0;
-        void paint(juce::Graphics&) override { ++paints; }
-    } paintCount;
-    paintCount.setInterceptsMouseClicks(false, false);
-    std::optional<FramedHostWindow> window(std::in_place, display, juce::Rectangle<int>(100, 100, 474, 453));
-    openEditorIn(*window);
-    wrapper.addAndMakeVisible(paintCount);
-    paintCount.setBounds(wrapper.getLocalBounds());
-    // Its first image made, as the window is shown.
-    ASSERT_TRUE(runUntil([&] { return viewable(tavrin::test::nativeWindowOf(wrapper)) && paintCount.paints > 0; }));
-    ASSERT_TRUE(runUntilIdle());
-
-    auto* peer = wrapper.getPeer();
-    ASSERT_NE(peer, nullptr);
-    window.reset();
-    // Whatever the server says of it meanwhile heard first.
-    ASSERT_TRUE(runUntilIdle());
-    const auto firstPainted = tavrin::test::jucesNextRequest();
-    wrapper.repaint();
-    peer->performAnyPendingRepaintsNow();
-    const auto lastPainted = tavrin::test::jucesNextRequest() - 1;
-    ASSERT_GE(lastPainted, firstPainted) << "nothing was painted";
-    ASSERT_FALSE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was answered at once";
+    paintAfterTheHostsWindowWent();
+    if (HasFatalFailure())
+        return;
 
     XSetErrorHandler(hostHandler);
     const auto deadline = std::chrono::steady_clock::now() + tavrin::test::messageTimeout;
@@ -523,7 +549,37 @@ TEST_P(EditorInAnEndingHostTest, NeverEndsWhenTheHostSetsItsHandlerAgainBeforeAn
     }
     EXPECT_TRUE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the paint was never answered";
 
-    closeEditor(window, random, Removal::afterTheWindowWent);
+    closeTheEditorWithoutItsWindow();
+}
+
+// Errors a host's handler that only counts got, by connection.
+int hostsErrorsCounted = 0, pluginsErrorsCounted = 0;
+int countTheError(::Display* display, XErrorEvent*)
+{
+    ++(display == hostConnection ? hostsErrorsCounted : pluginsErrorsCounted);
+    return 0;
+}
+
+// The same with a host that counts its errors, and with the paint's error taken in by a request of the
+// plug-in's own that waits for its answer (the pointer's place) before JUCE reads its connection: it
+// reaches no handler of the host's either, and the host's own error reaches its handler once.
+TEST_P(EditorInAnEndingHostTest, AHostSettingItsHandlerAgainWhileTheEditorPaintsGetsItsOwnErrorsOnly)
+{
+    paintAfterTheHostsWindowWent();
+    if (HasFatalFailure())
+        return;
+
+    hostsErrorsCounted = pluginsErrorsCounted = 0;
+    hostHandler = countTheError;
+    XSetErrorHandler(hostHandler);
+    juce::Desktop::getMousePosition();
+    ASSERT_TRUE(tavrin::test::jucesRequestAnswered(lastPainted)) << "the pointer's place was not asked";
+    XMapWindow(display, 0x7FFFFFF0); // a window that no client holds
+    XSync(display, False);
+
+    EXPECT_EQ(pluginsErrorsCounted, 0);
+    EXPECT_EQ(hostsErrorsCounted, 1);
+    closeTheEditorWithoutItsWindow();
 }
 
 // The host minimises its window with the preferences showing while the window manager restarts, in
