@@ -2,6 +2,7 @@
 
 #include "plugin/settings/ActingUser.h"
 #include "plugin/settings/PathNames.h"
+#include "plugin/settings/UserNamespace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -141,9 +142,21 @@ bool isRootOrActingUser(uid_t owner)
     return owner == 0 || owner == fileSystemUser();
 }
 
+namespace
+{
+// A host sandboxed in a user namespace that maps the user alone (as Flatpak's are) sees root's folders, and
+// every other account's, as the overflow id's. Such a folder is entered where its owner alone may change
+// what is in it (or the sticky bit keeps others to their own entries), or every step there would be refused.
+bool isSandboxedSystemFolder(const struct stat& entry)
+{
+    const bool othersMayChangeIt = (entry.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (entry.st_mode & S_ISVTX) == 0;
+    return S_ISDIR(entry.st_mode) && !othersMayChangeIt && fileSystemUser() != 0 && isUnmappedOwner(entry.st_uid);
+}
+} // namespace
+
 juce::String whyNotTaken(const struct stat& entry, const std::string& path)
 {
-    if (isRootOrActingUser(entry.st_uid))
+    if (isRootOrActingUser(entry.st_uid) || isSandboxedSystemFolder(entry))
         return {};
 
     const auto acting = fileSystemUser();

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <grp.h>
 #include <optional>
 #include <linux/capability.h>
 #include <linux/securebits.h>
@@ -957,6 +958,93 @@ TEST_F(ActingUserTest, AnOwnerTheUserNamespaceDoesNotMapIsNamedAsSuch)
                            std::to_string(noGroup) + ")"),
               std::string::npos)
         << problem;
+}
+
+// A host sandboxed in a user namespace that maps its user alone sees root's folders as the overflow id's:
+// the user's own steps enter such a folder where no one else may change what is in it, a file or link
+// of that id is still not taken, and another account's folder that others may write to is still refused.
+TEST_F(ActingUserTest, AUserSandboxedInItsOwnNamespaceEntersTheSystemsFolders)
+{
+    struct Case
+    {
+        const char* name;
+        bool othersFolderOnTheWay; // XDG_CONFIG_HOME in another account's 0777 folder, unmapped too
+        bool stores;
+    };
+    const Case cases[] = {
+        {"the system's folders on the way", false, true},
+        {"another account's folder that others may write to", true, false},
+    };
+    const auto shared = top.getChildFile("shared");
+    ASSERT_TRUE(shared.createDirectory());
+    ASSERT_EQ(::chown(shared.getFullPathName().toRawUTF8(), otherAccount, otherAccount), 0);
+    ASSERT_EQ(::chmod(shared.getFullPathName().toRawUTF8(), 0777), 0);
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        if (row.othersFolderOnTheWay)
+            TemporarySettingsHome::setVariable("XDG_CONFIG_HOME",
+                                               shared.getChildFile("configuration").getFullPathName().toStdString());
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::close(pipe[0]);
+            const auto write = [](const char* path, const std::string& text)
+            {
+                const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+                const bool written =
+                    file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                return ::close(file) == 0 && written;
+            };
+            const auto mapsItself = [&write](const char* map, unsigned id)
+            { return write(map, std::to_string(id) + " " + std::to_string(id) + " 1"); };
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(usersGroup, usersGroup, usersGroup) != 0 ||
+                ::setresuid(user, user, user) != 0)
+                ::_exit(3);
+            // Changing ids made the process undumpable, which gives its /proc files to root.
+            ::prctl(PR_SET_DUMPABLE, 1);
+            if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
+                !mapsItself("/proc/self/uid_map", user) || !mapsItself("/proc/self/gid_map", usersGroup))
+                ::_exit(2);
+
+            tavrin::melvora::UserSettings settings;
+            const auto stored = settings.appendMicrotuningPreset(makePreset("sandboxed"));
+            const auto read = settings.readMicrotuningPresets();
+            const auto told = (stored ? std::string("stored ") : std::string("refused ")) +
+                              (read != nullptr ? "read " : "unread ") + stored.problem().toStdString();
+            ::_exit(::write(pipe[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 3);
+        }
+
+        ::close(pipe[1]);
+        std::string told;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "no user namespace can be made here by a user";
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+
+        if (row.stores)
+        {
+            EXPECT_EQ(told, "stored read ");
+            EXPECT_TRUE(settingsFile.existsAsFile());
+        }
+        else
+        {
+            EXPECT_EQ(told.rfind("refused unread ", 0), 0u) << told;
+            EXPECT_NE(told.find(shared.getFullPathName().toStdString() + " is a folder that user " +
+                                std::to_string(noGroup) + " made"),
+                      std::string::npos)
+                << told;
+        }
+    }
 }
 
 // Whom each step acts for is decided from the way as it is then, but the account's groups are looked up
