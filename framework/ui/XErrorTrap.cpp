@@ -42,8 +42,8 @@ struct XErrorTrapHooks
             }
             setter = trap;
         }
-        const auto replaced = setter != nullptr ? reinterpret_cast<WireToError>(setter->replacedHooks[wire->errorCode])
-                                                : nullptr;
+        const auto replaced =
+            setter != nullptr ? reinterpret_cast<WireToError>(setter->replacedHooks[wire->errorCode]) : nullptr;
         return replaced != nullptr ? replaced(display, error, wire) : True;
     }
 
@@ -54,7 +54,8 @@ struct XErrorTrapHooks
         if (setHook == nullptr)
             return;
         for (size_t code = 1; code < trap.replacedHooks.size(); ++code)
-            trap.replacedHooks[code] = reinterpret_cast<void (*)()>(setHook(trap.display, static_cast<int>(code), &take));
+            trap.replacedHooks[code] =
+                reinterpret_cast<void (*)()>(setHook(trap.display, static_cast<int>(code), &take));
         trap.hooksSet = true;
     }
 

@@ -180,8 +180,9 @@ protected:
         ASSERT_EQ(component->initialize(nullptr), kResultOk);
         TUID controllerId{};
         ASSERT_EQ(component->getControllerClassId(controllerId), kResultOk);
-        ASSERT_EQ(factory->createInstance(controllerId, Vst::IEditController_iid, reinterpret_cast<void**>(&controller)),
-                  kResultOk);
+        ASSERT_EQ(
+            factory->createInstance(controllerId, Vst::IEditController_iid, reinterpret_cast<void**>(&controller)),
+            kResultOk);
         ASSERT_EQ(controller->initialize(nullptr), kResultOk);
         componentPoint = interfaceOf<Vst::IConnectionPoint>(component, Vst::IConnectionPoint_iid);
         controllerPoint = interfaceOf<Vst::IConnectionPoint>(controller, Vst::IConnectionPoint_iid);
