@@ -914,12 +914,13 @@ TEST_F(ActingUserTest, AThreadTheHostLimitedIsSetBackExactlyOrToldWhyNot)
         }
 }
 
-// Root in a user namespace that maps root alone (unshare -U --map-root-user) sees the user's folders as
-// the overflow id's: the refusal names the first such folder, and that its owner is not mapped.
-TEST_F(ActingUserTest, AnOwnerTheUserNamespaceDoesNotMapIsNamedAsSuch)
+// What `step` tells, run in a forked child that has taken `id` and `group` and entered a user namespace
+// mapping those alone, each to itself; none where this machine makes no such namespace.
+std::optional<std::string> toldInOwnUserNamespace(uid_t id, gid_t group, const std::function<std::string()>& step)
 {
     int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
+    if (::pipe(pipe) != 0)
+        return "no pipe to the child";
     const pid_t child = ::fork();
     if (child == 0)
     {
@@ -931,44 +932,65 @@ TEST_F(ActingUserTest, AnOwnerTheUserNamespaceDoesNotMapIsNamedAsSuch)
                 file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
             return ::close(file) == 0 && written;
         };
+        const auto mapsItself = [&write](const char* map, unsigned taken)
+        { return write(map, std::to_string(taken) + " " + std::to_string(taken) + " 1"); };
+        if (id != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 || ::setresuid(id, id, id) != 0))
+            ::_exit(3);
+        // Changing ids made the process undumpable, which gives its /proc files to root.
+        ::prctl(PR_SET_DUMPABLE, 1);
         if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
-            !write("/proc/self/uid_map", "0 0 1") || !write("/proc/self/gid_map", "0 0 1"))
+            !mapsItself("/proc/self/uid_map", id) || !mapsItself("/proc/self/gid_map", group))
             ::_exit(2);
 
-        tavrin::melvora::UserSettings settings;
-        const auto problem = settings.appendMicrotuningPreset(makePreset("root")).problem().toStdString();
-        ::_exit(::write(pipe[1], problem.data(), problem.size()) == static_cast<ssize_t>(problem.size()) ? 0 : 3);
+        const auto told = step();
+        ::_exit(::write(pipe[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 3);
     }
 
     ::close(pipe[1]);
-    std::string problem;
+    std::string told;
     char buffer[512];
     for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        problem.append(buffer, static_cast<std::size_t>(got));
+        told.append(buffer, static_cast<std::size_t>(got));
     ::close(pipe[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return "the child did not end by itself";
     if (WEXITSTATUS(status) == 2)
-        GTEST_SKIP() << "no user namespace can be made here";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0 ? told : "the child ended with status " + std::to_string(WEXITSTATUS(status));
+}
 
-    EXPECT_NE(problem.find(settingsHome.config().getFullPathName().toStdString() +
-                           " has an owner that is not mapped into this user namespace (it shows as the overflow id " +
-                           std::to_string(noGroup) + ")"),
+// Root in a user namespace that maps root alone (unshare -U --map-root-user) sees the user's folders as
+// the overflow id's: the refusal names the first such folder, and that its owner is not mapped.
+TEST_F(ActingUserTest, AnOwnerTheUserNamespaceDoesNotMapIsNamedAsSuch)
+{
+    const auto problem =
+        toldInOwnUserNamespace(0, 0,
+                               []
+                               {
+                                   tavrin::melvora::UserSettings settings;
+                                   return settings.appendMicrotuningPreset(makePreset("root")).problem().toStdString();
+                               });
+    if (!problem)
+        GTEST_SKIP() << "no user namespace can be made here";
+
+    EXPECT_NE(problem->find(settingsHome.config().getFullPathName().toStdString() +
+                            " has an owner that is not mapped into this user namespace (it shows as the overflow id " +
+                            std::to_string(noGroup) + ")"),
               std::string::npos)
-        << problem;
+        << *problem;
 }
 
 // A host sandboxed in a user namespace that maps its user alone sees root's folders as the overflow id's:
-// the user's own steps enter such a folder where no one else may change what is in it, a file or link
-// of that id is still not taken, and another account's folder that others may write to is still refused.
+// the user's own steps enter such a folder where no one else may change what is in it, and still refuse
+// another account's (the same id there) that others may write to.
 TEST_F(ActingUserTest, AUserSandboxedInItsOwnNamespaceEntersTheSystemsFolders)
 {
     struct Case
     {
         const char* name;
-        bool othersFolderOnTheWay; // XDG_CONFIG_HOME in another account's 0777 folder, unmapped too
+        bool othersFolderOnTheWay; // XDG_CONFIG_HOME in another account's 0777 folder
         bool stores;
     };
     const Case cases[] = {
@@ -986,63 +1008,31 @@ TEST_F(ActingUserTest, AUserSandboxedInItsOwnNamespaceEntersTheSystemsFolders)
         if (row.othersFolderOnTheWay)
             TemporarySettingsHome::setVariable("XDG_CONFIG_HOME",
                                                shared.getChildFile("configuration").getFullPathName().toStdString());
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            ::close(pipe[0]);
-            const auto write = [](const char* path, const std::string& text)
-            {
-                const int file = ::open(path, O_WRONLY | O_CLOEXEC);
-                const bool written =
-                    file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-                return ::close(file) == 0 && written;
-            };
-            const auto mapsItself = [&write](const char* map, unsigned id)
-            { return write(map, std::to_string(id) + " " + std::to_string(id) + " 1"); };
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(usersGroup, usersGroup, usersGroup) != 0 ||
-                ::setresuid(user, user, user) != 0)
-                ::_exit(3);
-            // Changing ids made the process undumpable, which gives its /proc files to root.
-            ::prctl(PR_SET_DUMPABLE, 1);
-            if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
-                !mapsItself("/proc/self/uid_map", user) || !mapsItself("/proc/self/gid_map", usersGroup))
-                ::_exit(2);
-
-            tavrin::melvora::UserSettings settings;
-            const auto stored = settings.appendMicrotuningPreset(makePreset("sandboxed"));
-            const auto read = settings.readMicrotuningPresets();
-            const auto told = (stored ? std::string("stored ") : std::string("refused ")) +
-                              (read != nullptr ? "read " : "unread ") + stored.problem().toStdString();
-            ::_exit(::write(pipe[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 3);
-        }
-
-        ::close(pipe[1]);
-        std::string told;
-        char buffer[512];
-        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-            told.append(buffer, static_cast<std::size_t>(got));
-        ::close(pipe[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2)
+        const auto told =
+            toldInOwnUserNamespace(user, usersGroup,
+                                   []
+                                   {
+                                       tavrin::melvora::UserSettings settings;
+                                       const auto stored = settings.appendMicrotuningPreset(makePreset("sandboxed"));
+                                       const auto read = settings.readMicrotuningPresets();
+                                       return (stored ? std::string("stored ") : "refused ") +
+                                              (read != nullptr ? "read " : "unread ") + stored.problem().toStdString();
+                                   });
+        if (!told)
             GTEST_SKIP() << "no user namespace can be made here by a user";
-        ASSERT_EQ(WEXITSTATUS(status), 0);
 
         if (row.stores)
         {
-            EXPECT_EQ(told, "stored read ");
+            EXPECT_EQ(*told, "stored read ");
             EXPECT_TRUE(settingsFile.existsAsFile());
         }
         else
         {
-            EXPECT_EQ(told.rfind("refused unread ", 0), 0u) << told;
-            EXPECT_NE(told.find(shared.getFullPathName().toStdString() + " is a folder that user " +
-                                std::to_string(noGroup) + " made"),
+            EXPECT_EQ(told->rfind("refused unread ", 0), 0u) << *told;
+            EXPECT_NE(told->find(shared.getFullPathName().toStdString() + " is a folder that user " +
+                                 std::to_string(noGroup) + " made"),
                       std::string::npos)
-                << told;
+                << *told;
         }
     }
 }
