@@ -12,7 +12,7 @@ namespace tavrin::melvora
 
 // Makes the folder and every missing folder on the way to it, none with a write bit for its group or for
 // others, whatever the umask, so that no other account may change what is in them: `privateUpTo` and each
-// folder made on the way to it 0700 (as the XDG base directory specification asks of its base folder),
+// folder made on the way to it 0700 (XDG's base-directory rules ask that of its base folder),
 // each inside it 0755, under the umask. Links on the way are followed, and folders entered, only where
 // root or the calling thread's user made them (FollowedWay.h); nothing is made behind a link that leads
 // nowhere. False when the folder is not there afterwards.
