@@ -9,7 +9,7 @@ packages=(
   libfftw3-dev
   juce-modules-source juce-tools
   fonts-roboto-unhinted
-  xvfb xauth libx11-dev openbox fvwm twm
+  xvfb xauth libx11-dev libxtst-dev openbox fvwm twm
   python3
   dosfstools fusefat
 )

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <csignal>
@@ -154,6 +155,17 @@ long WindowManagerSession::currentDesktop() const
 {
     auto* own = asDisplay(display);
     return own != nullptr ? firstItemOf(own, DefaultRootWindow(own), "_NET_CURRENT_DESKTOP") : -1;
+}
+
+void WindowManagerSession::clickAt(juce::Point<int> screenPoint)
+{
+    auto* own = asDisplay(display);
+    if (own == nullptr)
+        return;
+    XTestFakeMotionEvent(own, -1, screenPoint.x, screenPoint.y, CurrentTime);
+    XTestFakeButtonEvent(own, 1, True, CurrentTime);
+    XTestFakeButtonEvent(own, 1, False, CurrentTime);
+    XSync(own, False);
 }
 
 ManagedHostWindow::ManagedHostWindow(juce::Rectangle<int> bounds)

@@ -37,6 +37,11 @@ public:
     // The root's _NET_CURRENT_DESKTOP; -1 for none.
     long currentDesktop() const;
 
+    // A user's click of the first button at a point of the screen, through the X server (XTest): the
+    // pointer goes there, and the press and the release reach whatever window is under it then, as a
+    // hand's would, after any grab the window manager holds.
+    void clickAt(juce::Point<int> screenPoint);
+
 private:
     void* display = nullptr;
     int process = 0;

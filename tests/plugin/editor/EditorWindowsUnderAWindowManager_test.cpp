@@ -424,6 +424,37 @@ TEST_F(EditorWindowsUnderFvwmTest, PreferencesOpenCentredOverTheirEditor)
     preferencesOpenCentredOverTheirEditor();
 }
 
+// The first opening by a user's click through the X server, so that JUCE's own handling of the press
+// runs (the editor's window takes the focus and asks to be made active) before the panel is made and
+// framed. The host's window stays where it was: fvwm moves a window by its frame's offsets when asked,
+// by _NET_MOVERESIZE_WINDOW, to place it where it is, and the panel then opens over where the editor
+// had been.
+TEST_F(EditorWindowsUnderFvwmTest, AClickOnTheGearOpensThePreferencesWithoutMovingTheHostsWindow)
+{
+    ASSERT_TRUE(runUntilIdle());
+    const auto hostBefore = tavrin::test::boundsOnScreen(host->getId());
+    ASSERT_FALSE(hostBefore.isEmpty());
+    auto& gear = controlAs<juce::Button>("PreferencesButton");
+    const auto gearCentre = wrapper.getLocalArea(&gear, gear.getLocalBounds()).getCentre();
+
+    // As a hand comes to the gear before it clicks; the window manager focuses the host's window.
+    const auto onTheGear = windowOnScreen(wrapper).getPosition() + gearCentre;
+    tavrin::test::movePointerTo(onTheGear);
+    ASSERT_TRUE(runUntil([&] { return gear.isMouseOver() && host->hasFocus(); }));
+    windowManager.clickAt(onTheGear);
+    juce::Component::SafePointer<PreferencePanel> panel;
+    ASSERT_TRUE(
+        runUntil([&] { return (panel = findOnDesktop<PreferencePanel>()) != nullptr && shownOnScreen(*panel); }))
+        << "the click did not open the preferences";
+    EXPECT_TRUE(runUntil([&] { return paintedWhole(*panel); })) << "the panel is not painted";
+    ASSERT_TRUE(runUntilIdle());
+
+    EXPECT_EQ(tavrin::test::boundsOnScreen(host->getId()).toString(), hostBefore.toString());
+    EXPECT_EQ(windowOnScreen(*panel).getCentre().toString(), windowOnScreen(wrapper).getCentre().toString());
+    panel->close();
+    EXPECT_TRUE(runUntil([&] { return panel == nullptr; }));
+}
+
 // Under twm, whose frames do not say their size (no _NET_FRAME_EXTENTS).
 class EditorWindowsUnderTwmTest : public EditorWindowsUnderAWindowManagerTest
 {
