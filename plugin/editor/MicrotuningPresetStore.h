@@ -9,8 +9,8 @@
 // A removal names the preset by the name it had in the last list read (and which of that name it
 // was), never by position alone: another instance may have changed the file since.
 // Never throws; a cancellation of the calling thread takes effect when a call ends, never inside it
-// (CancellationHeldBack.h). A change that cannot be stored says why
-// (StoreResult.h); one that is refused, or finds nothing to change, is unchanged. Message thread.
+// (CancellationHeldBack.h). A change that cannot be stored says why (StoreResult.h); one that is
+// refused, or finds nothing to change, is unchanged. Message thread.
 
 #include "plugin/editor/MicrotuningPreset.h"
 #include "plugin/settings/StoreResult.h"

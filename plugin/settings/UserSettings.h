@@ -34,13 +34,12 @@
 // thread's own rights, once the step has given the user's back.
 //
 // Threads: any; calls are serialised. A cancellation of the calling thread takes effect when the call
-// ends, never inside it (CancellationHeldBack.h); the constructor leaves it pending. Allocates.
-// When another process holds the lock for more than
-// five seconds, or the lock cannot be taken at all (SettingsFileLock.h: in a folder of another user's),
-// an update fails and writes nothing. Every store that fails (that, a full disk, a folder that cannot
-// be written, rights that cannot be taken) says why, naming the path, in its result and in one line
-// through juce::Logger. A process without the lock only reads: it sets nothing aside, moves no older
-// file, and writes nothing.
+// ends, never inside it (CancellationHeldBack.h); the constructor leaves it pending. Allocates. When
+// another process holds the lock for more than five seconds, or the lock cannot be taken at all
+// (SettingsFileLock.h: in a folder of another user's), an update fails and writes nothing. Every store
+// that fails (that, a full disk, a folder that cannot be written, rights that cannot be taken) says why,
+// naming the path, in its result and in one line through juce::Logger. A process without the lock only
+// reads: it sets nothing aside, moves no older file, and writes nothing.
 // The PropertiesFile of getPropertiesFile writes itself at once on every change, through the same
 // lock and checks; a change made on it directly writes the entries this process holds, and is not
 // merged with other processes' changes, so presets change through updateMicrotuningPresets.
